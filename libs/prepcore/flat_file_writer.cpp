@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -32,8 +33,7 @@ ValueTooLarge::ValueTooLarge(std::string_view recordId, int position)
 
 namespace {
 
-// The longest record of either output kind fits without growing.
-constexpr std::size_t kRecordCapacity = 1024;
+constexpr std::size_t kRecordCapacity = FlatRecord::kBufferSize;
 // Complete rows are held until this much is pending: an ANSI claim is tens of
 // kilobytes, and a write per row costs more than its bytes.
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
@@ -94,6 +94,13 @@ void giveSpareText(char* buffer, std::size_t used) {
   if (used != 0) std::memset(buffer, ' ', used);
   s.spare[s.count++] = buffer;
 }
+
+// The writer whose row is in hand on this thread: a record made now is
+// built in the room after that row's bytes.
+constinit thread_local FlatFileWriter* tRowWriter = nullptr;
+
+// The lent room is blanked this much ahead: one call for many records.
+constexpr std::size_t kBlankAhead = std::size_t{16} << 10;
 
 // Each byte as the file takes it: blanks for the unprintable, upper case.
 constexpr std::array<char, 256> kCleanBytes = [] {
@@ -193,50 +200,86 @@ bool cleanSse2(const char*& at, std::size_t& left) {
   return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(most, limit), limit)) == -1;
 }
 
-// 32 bytes copied, lifted as liftedAvx2 lifts them; with kTake, blanks
-// left where they were.
-template <bool kTake>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i copyLiftedAvx2(char* to, char* from) {
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), x);
-  if constexpr (kTake) _mm256_storeu_si256(reinterpret_cast<__m256i*>(from), _mm256_set1_epi8(' '));
-  return _mm256_add_epi8(x, _mm256_set1_epi8(-32));
+// Each byte as the file takes it, 32 at a time: as goodAvx2 finds them,
+// the lower case lifted and the rest blanked.
+[[gnu::target("avx2"), gnu::always_inline]] inline void cleanStepAvx2(char* at) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i printable = _mm256_cmpgt_epi8(_mm256_set1_epi8(-33), _mm256_add_epi8(x, _mm256_set1_epi8(0x60)));
+  const __m256i lower = _mm256_cmpgt_epi8(_mm256_set1_epi8(-102), _mm256_add_epi8(x, _mm256_set1_epi8(0x1F)));
+  const __m256i upper = _mm256_sub_epi8(x, _mm256_and_si256(lower, _mm256_set1_epi8(0x20)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_blendv_epi8(_mm256_set1_epi8(' '), upper, printable));
 }
 
-// Copies `n` bytes, at least 32, to `to` and answers plainAvx2 for them in
-// the same pass: a record is looked at as it goes into the file. With
-// kTake the record's buffer is left blank, ready for the next record.
-template <bool kTake>
-[[gnu::target("avx2")]] bool copyPlainAvx2(char* to, char* from, std::size_t n) {
+// At least 32 bytes cleaned, the last step overlapping: a byte cleaned
+// twice is the same.
+[[gnu::target("avx2")]] void cleanExactAvx2(char* at, std::size_t n) {
+  char* const end = at + n;
+  for (; end - at >= 32; at += 32) cleanStepAvx2(at);
+  if (at != end) cleanStepAvx2(end - 32);
+}
+
+// plainAvx2 for a block of many 256 bytes: eight steps to a look.
+[[gnu::target("avx2")]] bool plainBlockAvx2(const char* at, std::size_t n) {
   const __m256i limit = _mm256_set1_epi8(64);
-  // The last bytes in a step that ends with the text, overlapping the
-  // others: read before the steps blank any of them, written after.
-  const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 32));
-  __m256i most = _mm256_add_epi8(last, _mm256_set1_epi8(-32));
-  std::size_t at = 0;
-  // Records are hundreds of bytes: 128 a step, then what is left.
-  for (; n - at >= 128; at += 128) {
-    const __m256i a =
-        _mm256_max_epu8(copyLiftedAvx2<kTake>(to + at, from + at), copyLiftedAvx2<kTake>(to + at + 32, from + at + 32));
-    const __m256i b = _mm256_max_epu8(copyLiftedAvx2<kTake>(to + at + 64, from + at + 64),
-                                      copyLiftedAvx2<kTake>(to + at + 96, from + at + 96));
-    most = _mm256_max_epu8(most, _mm256_max_epu8(a, b));
+  __m256i most = _mm256_setzero_si256();
+  for (const char* const end = at + n; at != end; at += 256) {
+    const __m256i a = _mm256_max_epu8(liftedAvx2(at), liftedAvx2(at + 32));
+    const __m256i b = _mm256_max_epu8(liftedAvx2(at + 64), liftedAvx2(at + 96));
+    const __m256i c = _mm256_max_epu8(liftedAvx2(at + 128), liftedAvx2(at + 160));
+    const __m256i d = _mm256_max_epu8(liftedAvx2(at + 192), liftedAvx2(at + 224));
+    most = _mm256_max_epu8(most, _mm256_max_epu8(_mm256_max_epu8(a, b), _mm256_max_epu8(c, d)));
   }
-  if (n - at >= 64) {
-    most = _mm256_max_epu8(most, _mm256_max_epu8(copyLiftedAvx2<kTake>(to + at, from + at),
-                                                 copyLiftedAvx2<kTake>(to + at + 32, from + at + 32)));
-    at += 64;
-  }
-  if (n - at >= 32) most = _mm256_max_epu8(most, copyLiftedAvx2<kTake>(to + at, from + at));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 32), last);
-  if constexpr (kTake) _mm256_storeu_si256(reinterpret_cast<__m256i*>(from + n - 32), _mm256_set1_epi8(' '));
   return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(most, limit), limit)) == -1;
+}
+
+// The pending bytes as the file takes them, at least 32. Nearly every
+// block is plain: one look at it, and the exact pass only where it is not.
+[[gnu::target("avx2")]] void cleanPendingAvx2(char* at, std::size_t n) {
+  constexpr std::size_t kBlock = 2048;
+  char* const end = at + n;
+  for (; static_cast<std::size_t>(end - at) >= kBlock; at += kBlock)
+    if (!plainBlockAvx2(at, kBlock)) cleanExactAvx2(at, kBlock);
+  if (at != end) {
+    char* const from = end - at >= 32 ? at : end - 32;
+    if (!plainAvx2(from, static_cast<std::size_t>(end - from))) cleanExactAvx2(from, static_cast<std::size_t>(end - from));
+  }
+}
+
+// At least 32 blanks, a step of 32 at a time, the last overlapping.
+[[gnu::target("avx2")]] void blankAvx2(char* at, std::size_t n) {
+  __m256i blanks = _mm256_set1_epi8(' ');
+  // Not seen as a fill: the compiler would make it one of 16-byte stores.
+  __asm__("" : "+x"(blanks));
+  char* const end = at + n;
+  // One step, then aligned ones: a store of 32 bytes is then one store.
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), blanks);
+  at += 32 - (reinterpret_cast<std::uintptr_t>(at) & 31);
+  for (; end - at >= 256; at += 256) {
+    auto* const to = reinterpret_cast<__m256i*>(at);
+    _mm256_store_si256(to, blanks);
+    _mm256_store_si256(to + 1, blanks);
+    _mm256_store_si256(to + 2, blanks);
+    _mm256_store_si256(to + 3, blanks);
+    _mm256_store_si256(to + 4, blanks);
+    _mm256_store_si256(to + 5, blanks);
+    _mm256_store_si256(to + 6, blanks);
+    _mm256_store_si256(to + 7, blanks);
+  }
+  for (; end - at >= 32; at += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), blanks);
+  if (at != end) _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), blanks);
 }
 
 // Read before the file is written, so a record written during another
 // unit's start-up may see false and take the other path.
 const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
+
+void blank(char* at, std::size_t n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2 && n >= 32) return blankAvx2(at, n);
+#endif
+  if (n != 0) std::memset(at, ' ', n);
+}
 
 bool needsCleaning(std::string_view bytes) {
   const char* at = bytes.data();
@@ -267,47 +310,36 @@ bool needsCleaning(std::string_view bytes) {
   return false;
 }
 
-// Copies the bytes to `to`; whether they need cleaning.
-bool copyNeedsCleaning(char* to, std::string_view bytes) {
+// The pending bytes as the file takes them.
+void cleanPending(char* at, std::size_t n) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (kHasAvx2 && bytes.size() >= 32) {
-    // Only read: the buffer is written only when taken.
-    if (copyPlainAvx2<false>(to, const_cast<char*>(bytes.data()), bytes.size())) return false;
-    return needsCleaning({to, bytes.size()});
-  }
+  if (kHasAvx2 && n >= 32) return cleanPendingAvx2(at, n);
 #endif
-  if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
-  return needsCleaning({to, bytes.size()});
-}
-
-// Copies the bytes to `to` and blanks them where they were; whether they
-// need cleaning.
-bool takeNeedsCleaning(char* to, char* from, std::size_t n) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (kHasAvx2 && n >= 32) {
-    if (copyPlainAvx2<true>(to, from, n)) return false;
-    return needsCleaning({to, n});
-  }
-#endif
-  const bool clean = copyNeedsCleaning(to, {from, n});
-  if (n != 0) std::memset(from, ' ', n);
-  return clean;
+  if (needsCleaning({at, n}))
+    for (std::size_t i = 0; i < n; ++i) at[i] = kCleanBytes[static_cast<unsigned char>(at[i])];
 }
 
 }  // namespace
 
-FlatRecord::FlatRecord(std::string_view recordId)
-    : data_(takeSpareText()),
-      end_(data_),
-      limit_(data_ + kRecordCapacity),
-      idSize_(static_cast<std::uint32_t>(recordId.size())) {
-  // An ID is a few positions: the new buffer has room for it without a look.
-  if (recordId.size() <= kRecordCapacity) {
-    copyIn(data_, recordId.data(), recordId.size());
-    end_ = data_ + recordId.size();
+[[gnu::always_inline]] inline char* FlatFileWriter::lend(FlatRecord& record) {
+  // The record's buffer and its line end.
+  const std::size_t end = pendingSize_ + kRecordCapacity + 2;
+  if (blankEnd_ < end) [[unlikely]]
+    roomToLend(end);
+  lent_ = &record;
+  return pending_.get() + pendingSize_;
+}
+
+void FlatRecord::acquire() {
+  FlatFileWriter* const file = tRowWriter;
+  if (file != nullptr && file->lent_ == nullptr) {
+    data_ = file->lend(*this);
+    lender_ = file;
   } else {
-    Text(recordId, static_cast<int>(recordId.size()));
+    data_ = takeSpareText();
   }
+  end_ = data_;
+  limit_ = data_ + kRecordCapacity;
 }
 
 FlatRecord::FlatRecord(const FlatRecord& other)
@@ -327,22 +359,28 @@ FlatRecord& FlatRecord::operator=(const FlatRecord& other) {
 
 FlatRecord& FlatRecord::operator=(FlatRecord&& other) noexcept {
   if (this != &other) {
-    // The buffer handed over keeps this record's text: blank it for reuse.
-    if (data_ != nullptr) std::memset(data_, ' ', size());
-    std::swap(data_, other.data_);
-    std::swap(limit_, other.limit_);
+    if (data_ != nullptr) giveBack();
+    data_ = other.data_;
     end_ = other.end_;
-    other.end_ = other.data_;
+    limit_ = other.limit_;
+    lender_ = other.lender_;
     overflowPosition_ = other.overflowPosition_;
     idSize_ = other.idSize_;
+    other.data_ = other.end_ = other.limit_ = nullptr;
+    other.lender_ = nullptr;
     other.overflowPosition_ = 0;
     other.idSize_ = 0;
+    if (lender_ != nullptr) lentMoved();
   }
   return *this;
 }
 
+void FlatRecord::lentMoved() { lender_->lent_ = this; }
+
 void FlatRecord::giveBack() {
-  if (limit_ - data_ == static_cast<std::ptrdiff_t>(kRecordCapacity))
+  if (lender_ != nullptr)
+    lender_->takeBack(*this);
+  else if (limit_ - data_ == static_cast<std::ptrdiff_t>(kRecordCapacity))
     giveSpareText(data_, size());
   else
     delete[] data_;
@@ -365,13 +403,10 @@ FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int wid
   return Text(value.text, width);
 }
 
-bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool minus, bool signLast) {
-  // Two digits a step, straight into the zeros of the field once the count
-  // is known to fit.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
+// Inlined in the writers of a number: no call and no frame of its own
+// for each amount.
+[[gnu::always_inline]] inline bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool minus,
+                                                      bool signLast) {
   // They fit when the digits left beside the minus hold the value and
   // the zeros it must have: a look at one power of ten, not a count.
   static constexpr std::uint64_t kPowers[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
@@ -386,16 +421,17 @@ bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool mi
   const auto w = static_cast<std::size_t>(width);
   char* const field = zeros(w);
   if (ownMinus) field[0] = '-';
+  // Two digits a step, straight into the zeros of the field.
   char* at = field + w;
   while (magnitude >= 100) {
     const std::uint64_t pair = magnitude % 100;
     magnitude /= 100;
     at -= 2;
-    std::memcpy(at, kPairs + 2 * pair, 2);
+    std::memcpy(at, kDigitPairs + 2 * pair, 2);
   }
   if (magnitude >= 10) {
     at -= 2;
-    std::memcpy(at, kPairs + 2 * magnitude, 2);
+    std::memcpy(at, kDigitPairs + 2 * magnitude, 2);
   } else {
     at[-1] = static_cast<char>('0' + magnitude);
   }
@@ -403,7 +439,7 @@ bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool mi
   return true;
 }
 
-bool FlatRecord::exactDecimal(int digits, int decimals, double value, bool signLast) {
+[[gnu::always_inline]] inline bool FlatRecord::exactDecimal(int digits, int decimals, double value, bool signLast) {
   // The value as a whole number of units of its last decimal when it is
   // the double nearest one (every stored amount), as the formatter finds it.
   static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
@@ -453,6 +489,8 @@ std::string CleanFlatRecordText(std::string_view text) {
 }
 
 FlatFileWriter::~FlatFileWriter() {
+  if (lent_ != nullptr) evictLent();
+  if (tRowWriter == this) tRowWriter = nullptr;
   if (fd_ >= 0) {
     ::close(fd_);
     ::unlink(tempPath_.c_str());
@@ -485,6 +523,7 @@ void FlatFileWriter::writeOut(std::string_view bytes) {
 }
 
 [[gnu::always_inline]] inline char* FlatFileWriter::pendingRoom(std::size_t size) {
+  if (lent_ != nullptr) evictLent();
   const std::size_t end = pendingSize_ + size + 2;
   if (pendingCapacity_ < end) [[unlikely]]
     growPending(end);
@@ -499,63 +538,179 @@ void FlatFileWriter::growPending(std::size_t end) {
   if (pendingSize_ != 0) std::memcpy(grown.get(), pending_.get(), pendingSize_);
   pending_ = std::move(grown);
   pendingCapacity_ = capacity;
+  blankEnd_ = pendingSize_;
 }
 
-[[gnu::always_inline]] inline void FlatFileWriter::recordWritten(char* to, std::size_t size, bool needsCleaning) {
-  if (needsCleaning)
-    for (std::size_t i = 0; i < size; ++i) to[i] = kCleanBytes[static_cast<unsigned char>(to[i])];
-  to[size] = '\r';
-  to[size + 1] = '\n';
+void FlatFileWriter::roomToLend(std::size_t end) {
+  if (pendingCapacity_ < end) growPending(end);
+  blankTo(end);
+}
+
+void FlatFileWriter::blankTo(std::size_t end) {
+  const std::size_t to = std::min(pendingCapacity_, std::max(end, blankEnd_ + kBlankAhead));
+  blank(pending_.get() + blankEnd_, to - blankEnd_);
+  blankEnd_ = to;
+}
+
+void FlatFileWriter::takeBack(FlatRecord& record) {
+  blank(record.data_, record.size());
+  record.lender_ = nullptr;
+  lent_ = nullptr;
+}
+
+void FlatFileWriter::evictLent() {
+  FlatRecord& record = *lent_;
+  char* const buffer = takeSpareText();
+  const std::size_t used = record.size();
+  if (used != 0) std::memcpy(buffer, record.data_, used);
+  takeBack(record);
+  record.data_ = buffer;
+  record.end_ = buffer + used;
+  record.limit_ = buffer + kRecordCapacity;
+}
+
+void FlatFileWriter::growLineEnds() {
+  const std::size_t capacity = std::max<std::size_t>(2 * lineEndCapacity_, 4096);
+  auto grown = std::make_unique_for_overwrite<std::size_t[]>(capacity);
+  if (lineEndCount_ != 0) std::memcpy(grown.get(), lineEnds_.get(), lineEndCount_ * sizeof(std::size_t));
+  lineEnds_ = std::move(grown);
+  lineEndCapacity_ = capacity;
+}
+
+void FlatFileWriter::refuse(const FlatRecord& record) {
+  throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
+}
+
+[[gnu::always_inline]] inline void FlatFileWriter::recordWritten(char* to, std::size_t size) {
+  // The line end is two blanks until the bytes are cleaned, when the row
+  // is complete or they go out: the look for bytes to clean is one pass
+  // over many records.
+  to[size] = ' ';
+  to[size + 1] = ' ';
+  if (lineEndCount_ == lineEndCapacity_) [[unlikely]]
+    growLineEnds();
+  lineEnds_[lineEndCount_++] = pendingSize_ + size;
   pendingSize_ += size + 2;
+  if (blankEnd_ < pendingSize_) blankEnd_ = pendingSize_;
   // A record outside a row goes out at once, with the rows held before it.
   if (!inRow_) flushPending();
 }
 
 void FlatFileWriter::WriteFlatRecord(const FlatRecord& record) {
-  if (record.OverflowPosition() != 0) throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
+  if (record.OverflowPosition() != 0) refuse(record);
+  if (record.lender_ == this) {
+    // Built in place: the file takes the bytes where they lie, and the
+    // record's text moves on past them and their line end, room again.
+    const std::size_t size = record.size();
+    const std::size_t end = pendingSize_ + size + 2 + kRecordCapacity + 2;
+    if (end <= pendingCapacity_) {
+      if (blankEnd_ < end) blankTo(end);
+      char* const to = record.data_;
+      char* const moved = to + size + 2;
+      if (size != 0) std::memcpy(moved, to, size);
+      record.data_ = moved;
+      record.end_ = moved + size;
+      record.limit_ = moved + kRecordCapacity;
+      recordWritten(to, size);
+      return;
+    }
+    evictLent();
+  }
   const std::string_view text = record.View();
   char* const to = pendingRoom(text.size());
-  recordWritten(to, text.size(), copyNeedsCleaning(to, text));
+  if (!text.empty()) std::memcpy(to, text.data(), text.size());
+  recordWritten(to, text.size());
 }
 
 void FlatFileWriter::WriteFlatRecord(FlatRecord&& record) {
-  if (record.OverflowPosition() != 0) throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
+  // The other ways apart: the way of nearly every record needs no frame.
+  if (record.overflowPosition_ != 0) [[unlikely]]
+    refuse(record);
+  if (record.lender_ != this) [[unlikely]]
+    return takeCopy(record);
+  // The record is the room at the end of the pending bytes: nothing was
+  // added since it was lent.
+  const std::size_t size = record.size();
+  char* const to = record.data_;
+  record.data_ = record.end_ = record.limit_ = nullptr;
+  record.idSize_ = 0;
+  record.lender_ = nullptr;
+  lent_ = nullptr;
+  recordWritten(to, size);
+}
+
+void FlatFileWriter::takeCopy(FlatRecord& record) {
   const std::size_t size = record.size();
   char* const to = pendingRoom(size);
-  const bool cleaning = takeNeedsCleaning(to, record.data_, size);
+  if (size != 0) {
+    std::memcpy(to, record.data_, size);
+    blank(record.data_, size);
+  }
   record.end_ = record.data_;
   record.idSize_ = 0;
-  recordWritten(to, size, cleaning);
+  recordWritten(to, size);
 }
 
 void FlatFileWriter::flushPending() {
-  // A failed write leaves nothing pending.
+  if (lent_ != nullptr) evictLent();
+  // A failed write leaves nothing pending. The bytes written are blanked
+  // again only when lent.
+  const auto drop = [this] {
+    pendingSize_ = blankEnd_ = finishedTo_ = 0;
+    lineEndCount_ = 0;
+  };
   try {
-    if (pendingSize_ != 0) writeOut({pending_.get(), pendingSize_});
+    if (pendingSize_ != 0) {
+      finishPending();
+      writeOut({pending_.get(), pendingSize_});
+    }
   } catch (...) {
-    pendingSize_ = 0;
+    drop();
     throw;
   }
-  pendingSize_ = 0;
+  drop();
+}
+
+void FlatFileWriter::finishPending() {
+  char* const bytes = pending_.get();
+  if (pendingSize_ > finishedTo_) cleanPending(bytes + finishedTo_, pendingSize_ - finishedTo_);
+  for (const std::size_t at : std::span(lineEnds_.get(), lineEndCount_)) {
+    bytes[at] = '\r';
+    bytes[at + 1] = '\n';
+  }
+  finishedTo_ = pendingSize_;
+  lineEndCount_ = 0;
 }
 
 void FlatFileWriter::BeginRow() {
   rowStart_ = pendingSize_;
+  rowLineEnds_ = lineEndCount_;
   inRow_ = true;
+  if (lendsRoom_) tRowWriter = this;
 }
 
 void FlatFileWriter::CommitRow() {
   inRow_ = false;
+  if (tRowWriter == this) tRowWriter = nullptr;
+  // The row's bytes are looked at while they are at hand.
+  finishPending();
   if (pendingSize_ >= kWriteChunk) flushPending();
 }
 
 void FlatFileWriter::DiscardRow() {
-  if (inRow_) pendingSize_ = rowStart_;
+  if (inRow_) {
+    // A record still being built keeps its text; the row's bytes go.
+    if (lent_ != nullptr) evictLent();
+    pendingSize_ = blankEnd_ = rowStart_;
+    lineEndCount_ = rowLineEnds_;
+  }
   inRow_ = false;
+  if (tRowWriter == this) tRowWriter = nullptr;
 }
 
 bool FlatFileWriter::Close(bool remove) {
   DiscardRow();
+  if (lent_ != nullptr) evictLent();
   bool done = true;
   if (fd_ >= 0 && !remove) {
     try {
@@ -564,7 +719,8 @@ bool FlatFileWriter::Close(bool remove) {
       done = false;
     }
   }
-  pendingSize_ = 0;
+  pendingSize_ = blankEnd_ = finishedTo_ = 0;
+  lineEndCount_ = 0;
   if (fd_ >= 0) {
     done = ::close(fd_) == 0 && done;
     fd_ = -1;

@@ -1,10 +1,10 @@
 // The flat file of a prepare run. A record is built field by field at its
-// positions (FlatRecord); the writer cleans it (characters below 32 and above
-// 126 become blanks, a to z become upper case), ends it with CR LF, and holds
-// the records of the row in hand (the claim and the section and batch
-// records its breaks wrote) in memory until the row is complete. A record
-// with a value that does not fit refuses the whole row: nothing of it
-// reaches the file.
+// positions (FlatRecord); the writer ends it with CR LF, holds the records
+// of the row in hand (the claim and the section and batch records its
+// breaks wrote) in memory until the row is complete, and cleans the bytes
+// as they go out (characters below 32 and above 126 become blanks, a to z
+// become upper case). A record with a value that does not fit refuses the
+// whole row: nothing of it reaches the file.
 #pragma once
 
 #include <cstdint>
@@ -38,16 +38,46 @@ class FlatFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+class FlatFileWriter;
+
+// "00" to "99", for numbers written two digits a step.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The digits of `value` zero-filled at `width` positions, for a value that
+// has no more digits than that.
+inline void PutZeroFilledDigits(char* at, std::uint64_t value, int width) {
+  int i = width;
+  for (; i >= 2; i -= 2, value /= 100) std::memcpy(at + i - 2, kDigitPairs + 2 * (value % 100), 2);
+  if (i == 1) at[0] = static_cast<char>('0' + value % 10);
+}
+
 class FlatRecord {
  public:
-  // The record ID fills the first positions ("FA0", "AA101").
-  explicit FlatRecord(std::string_view recordId);
+  // The longest record of either output kind fits a buffer without growing.
+  static constexpr std::size_t kBufferSize = 1024;
+
+  // The record ID fills the first positions ("FA0", "AA101"). A new
+  // buffer has room for an ID of the usual size without a look.
+  explicit FlatRecord(std::string_view recordId) : idSize_(static_cast<std::uint32_t>(recordId.size())) {
+    acquire();
+    if (recordId.size() <= kBufferSize) {
+      copyIn(data_, recordId.data(), recordId.size());
+      end_ = data_ + recordId.size();
+    } else {
+      Text(recordId, static_cast<int>(recordId.size()));
+    }
+  }
   FlatRecord(const FlatRecord& other);
   FlatRecord(FlatRecord&& other) noexcept
       : data_(other.data_), end_(other.end_), limit_(other.limit_),
-        overflowPosition_(other.overflowPosition_), idSize_(other.idSize_) {
+        overflowPosition_(other.overflowPosition_), idSize_(other.idSize_), lender_(other.lender_) {
     other.data_ = other.end_ = other.limit_ = nullptr;
     other.idSize_ = 0;
+    other.lender_ = nullptr;
+    if (lender_ != nullptr) lentMoved();
   }
   FlatRecord& operator=(const FlatRecord& other);
   FlatRecord& operator=(FlatRecord&& other) noexcept;
@@ -149,6 +179,11 @@ class FlatRecord {
     if (static_cast<std::size_t>(limit_ - end_) < width) grow(width);
   }
   void grow(std::size_t width);
+  // A blank buffer of kBufferSize bytes: the room a file's row lends, or a
+  // spare one.
+  void acquire();
+  // The file that lent the buffer learns where the record now is.
+  void lentMoved();
   std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
   // The buffer back to the thread's spare ones, or to the heap.
   void giveBack();
@@ -188,11 +223,16 @@ class FlatRecord {
   // The text from data_ to end_, then blanks to limit_: a field takes its
   // positions by moving the end, and a value is copied over the blanks
   // already there. No buffer (moved from) until a field needs one.
-  char* data_ = nullptr;
-  char* end_ = nullptr;
-  char* limit_ = nullptr;
+  // A lent buffer is moved on by the file that takes a copy of its text:
+  // that changes where the text lies, not the record.
+  mutable char* data_ = nullptr;
+  mutable char* end_ = nullptr;
+  mutable char* limit_ = nullptr;
   int overflowPosition_ = 0;
   std::uint32_t idSize_ = 0;
+  // Set when the buffer is the room at the end of a file's row in hand:
+  // the record is built where the file takes it, and written without a copy.
+  FlatFileWriter* lender_ = nullptr;
 
   friend class FlatFileWriter;
 };
@@ -216,15 +256,22 @@ class FlatFileWriter {
   // Throws ValueTooLarge for a record with a value that does not fit, and
   // FlatFileError when a record outside a row cannot be written.
   void WriteFlatRecord(const FlatRecord& record);
-  // The same for a record that is done with: it is left empty, its buffer
-  // blanked in the pass that copies it (a refused record keeps its text).
+  // The same for a record that is done with: it is left empty (a refused
+  // record keeps its text). A record built in the room the file lent it is
+  // taken where it lies.
   void WriteFlatRecord(FlatRecord&& record);
 
   // Records written between BeginRow and CommitRow stay in memory;
-  // DiscardRow drops them. Committed rows are written in large pieces, the
-  // last at Close; a failed write of them throws at a later CommitRow or
-  // makes Close report the file incomplete.
+  // DiscardRow drops them. In a row, a record made on this thread may be
+  // lent the room after them to be built in (LendRoomInRows). Committed
+  // rows are written in large pieces, the last at Close; a failed write of
+  // them throws at a later CommitRow or makes Close report the file
+  // incomplete.
   void BeginRow();
+  // Whether a row lends its room: for records that are moved into the file,
+  // not for those it copies (a lent record it copies moves on past its
+  // copy, at more cost than a buffer of its own). Kept from file to file.
+  void LendRoomInRows(bool lend) { lendsRoom_ = lend; }
   void CommitRow();  // throws FlatFileError
   void DiscardRow();
   bool InRow() const { return inRow_; }
@@ -240,12 +287,30 @@ class FlatFileWriter {
   // Room for a record of `size` bytes and its line end; where it goes.
   char* pendingRoom(std::size_t size);
   void growPending(std::size_t end);
-  void recordWritten(char* to, std::size_t size, bool needsCleaning);
+  void recordWritten(char* to, std::size_t size);
+  [[noreturn, gnu::noinline, gnu::cold]] static void refuse(const FlatRecord& record);
+  [[gnu::noinline]] void growLineEnds();
+  // Cleans the pending bytes from finishedTo_ and puts in their line ends.
+  void finishPending();
+  // A record of a buffer of its own: copied in, the buffer left blank.
+  [[gnu::noinline]] void takeCopy(FlatRecord& record);
+  // The room after the pending bytes as a new record's buffer, blank; one
+  // record at a time has it.
+  char* lend(FlatRecord& record);
+  // A lent buffer given back unwritten: its bytes blank again.
+  void takeBack(FlatRecord& record);
+  // The record holding the room moves to a buffer of its own, so that other
+  // bytes may take the room.
+  void evictLent();
+  void roomToLend(std::size_t end);
+  // Blanks the room from blankEnd_ on, to at least `end`.
+  void blankTo(std::size_t end);
 
   int fd_ = -1;
   std::string path_;
   std::string tempPath_;
   bool inRow_ = false;
+  bool lendsRoom_ = false;
   // Committed rows not yet written, then the row in hand from rowStart_:
   // the first pendingSize_ bytes of the buffer. Not zeroed when made or
   // grown: only written bytes are read.
@@ -253,6 +318,20 @@ class FlatFileWriter {
   std::size_t pendingCapacity_ = 0;
   std::size_t pendingSize_ = 0;
   std::size_t rowStart_ = 0;
+  // The bytes from pendingSize_ to blankEnd_ are blanks (but a lent
+  // record's text): a lent buffer is built over them.
+  std::size_t blankEnd_ = 0;
+  FlatRecord* lent_ = nullptr;
+  // The pending bytes before finishedTo_ are cleaned and have their line
+  // ends. Where each record after them ends: its line end goes in when
+  // the bytes are cleaned, at the end of a row or as they go out. The row
+  // in hand's from rowLineEnds_.
+  std::size_t finishedTo_ = 0;
+  std::unique_ptr<std::size_t[]> lineEnds_;
+  std::size_t lineEndCount_ = 0, lineEndCapacity_ = 0;
+  std::size_t rowLineEnds_ = 0;
+
+  friend class FlatRecord;
 };
 
 // Where a group's records go as they are built, in file order: straight

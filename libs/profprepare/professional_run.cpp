@@ -424,6 +424,9 @@ int ProfessionalRun::Run(prepcore::PrepareRunContext& ctx) {
 
   const std::unique_ptr<RecordWriters> writers = MakeRecordWriters();
   ProfessionalRows rows(run, process_, *writers);
+  // The record writers move their records into the file: each is built
+  // where the file takes it.
+  ctx.output.LendRoomInRows(true);
   const int result = prepcore::RunProcessRows(ctx, process_, rows);
   run.Triggers.Free();
   return result;

@@ -204,6 +204,18 @@ void WriteCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
   r.Number(ff::ZeroFillNumericText(std::to_string(value), width), width);
 }
 
+namespace {
+// Apart from the usual counts, which then need no frame of their own.
+[[gnu::noinline]] void writeCutCountText(prepcore::FlatRecord& r, int width, std::int64_t value) {
+  std::string digits = std::to_string(value < 0 ? 0 : value);
+  if (digits.size() < static_cast<std::size_t>(width)) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+  r.Text(std::string_view(digits).substr(digits.size() - static_cast<std::size_t>(width)), width);
+}
+[[gnu::noinline]] void writeZeroPaddedText(prepcore::FlatRecord& r, int value, int digits) {
+  r.Text(ZeroPaddedDigits(value, digits), digits);
+}
+}  // namespace
+
 void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
   // Most are a line's or a record's number in two positions.
   if (width == 2 && value >= 0 && value < 100) {
@@ -216,9 +228,7 @@ void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
     r.Integer(value, width, false);
     return;
   }
-  std::string digits = std::to_string(value < 0 ? 0 : value);
-  if (digits.size() < static_cast<std::size_t>(width)) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
-  r.Text(std::string_view(digits).substr(digits.size() - static_cast<std::size_t>(width)), width);
+  writeCutCountText(r, width, value);
 }
 
 void WriteDate(prepcore::FlatRecord& r, std::string_view date) {
@@ -269,11 +279,10 @@ void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits) {
     r.Integer(0, digits, false);
   } else if (value > 0 && digits < 10 && value < kPowersOfTen[digits]) {
     char text[10];
-    auto rest = static_cast<std::uint32_t>(value);
-    for (int i = digits - 1; i >= 0; --i, rest /= 10) text[i] = static_cast<char>('0' + rest % 10);
+    prepcore::PutZeroFilledDigits(text, static_cast<std::uint32_t>(value), digits);
     r.Text({text, static_cast<std::size_t>(digits)}, digits);
   } else {
-    r.Text(ZeroPaddedDigits(value, digits), digits);
+    writeZeroPaddedText(r, value, digits);
   }
 }
 

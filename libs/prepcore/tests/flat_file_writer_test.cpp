@@ -190,8 +190,11 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
 // the file gets it cleaned and every other byte as it was. The records make
 // one row far larger than a write, so the row's buffer grows under them.
 TEST(PrepcoreFlatFile, EveryByteToCleanIsFoundAtEveryPlace) {
+  // Records in buffers of their own, and built in the room the row lends.
+  for (const bool lend : {false, true}) {
   testing::ScratchFolder folder;
   FlatFileWriter writer;
+  writer.LendRoomInRows(lend);
   writer.Create(folder.path() + "OUT.TXT");
   writer.BeginRow();
   std::string expectedFile;
@@ -220,7 +223,93 @@ TEST(PrepcoreFlatFile, EveryByteToCleanIsFoundAtEveryPlace) {
       }
   writer.CommitRow();
   ASSERT_TRUE(writer.Close(false));
-  EXPECT_TRUE(readFile(folder.path() + "OUT.TXT") == expectedFile);
+  EXPECT_TRUE(readFile(folder.path() + "OUT.TXT") == expectedFile) << lend;
+  }
+}
+
+// A record built in the room a row lends keeps its text whatever the
+// file does first: other records written before it, a row dropped, a write
+// of the file, a move, growth, a refusal; and the file gets only what it
+// was given, in the order given.
+TEST(PrepcoreFlatFile, ARecordBuiltInTheRowsRoomKeepsItsTextWhateverTheFileDoesFirst) {
+  testing::ScratchFolder folder;
+  const std::string path = folder.path() + "OUT.TXT";
+  std::string expected;
+  {
+    FlatFileWriter writer;
+    writer.LendRoomInRows(true);
+    writer.Create(path);
+    // Built first, written after another.
+    writer.BeginRow();
+    FlatRecord first("AA0");
+    first.Text("first", 5);
+    FlatRecord second("BA0");
+    second.Text("SECOND", 6);
+    writer.WriteFlatRecord(std::move(second));
+    first.Text("MORE", 4);
+    writer.WriteFlatRecord(std::move(first));
+    expected += "BA0SECOND\r\nAA0FIRSTMORE\r\n";
+    // Kept in a list that grows, copied in twice, then moved in.
+    std::vector<FlatRecord> list;
+    list.push_back(FlatRecord("CA0").Text("LISTED", 6));
+    for (int i = 0; i < 20; ++i) list.push_back(FlatRecord("CB0"));
+    writer.WriteFlatRecord(list.front());
+    list.front().Text("AGAIN", 5);
+    writer.WriteFlatRecord(list.front());
+    writer.WriteFlatRecord(std::move(list.front()));
+    expected += "CA0LISTED\r\nCA0LISTEDAGAIN\r\nCA0LISTEDAGAIN\r\n";
+    // Grown past the room, and assigned over.
+    FlatRecord grown("DA0");
+    grown.Text(std::string(1500, 'G'), 1500);
+    FlatRecord assigned("EA0");
+    assigned.Text("LOST", 4);
+    assigned = FlatRecord("EB0").Text("KEPT", 4);
+    writer.WriteFlatRecord(std::move(assigned));
+    writer.WriteFlatRecord(std::move(grown));
+    expected += "EB0KEPT\r\nDA0" + std::string(1500, 'G') + "\r\n";
+    writer.CommitRow();
+    // A row dropped while a record of it is still being built.
+    writer.BeginRow();
+    writer.WriteFlatRecord(FlatRecord("FA0").Text("DROPPED", 7));
+    FlatRecord pending("GA0");
+    pending.Text("PENDING", 7);
+    writer.DiscardRow();
+    writer.BeginRow();
+    pending.Text("!", 1);
+    writer.WriteFlatRecord(std::move(pending));
+    writer.CommitRow();
+    expected += "GA0PENDING!\r\n";
+    // Refused: nothing of the row reaches the file.
+    writer.BeginRow();
+    FlatRecord refused("HA0");
+    refused.Number(common::flatfile::FormatSignedInteger(100, 2), 2);
+    EXPECT_THROW(writer.WriteFlatRecord(std::move(refused)), ValueTooLarge);
+    writer.DiscardRow();
+    // A record outside a row writes the file while one is being built.
+    writer.BeginRow();
+    FlatRecord open("IA0");
+    open.Text("OPEN", 4);
+    writer.CommitRow();
+    writer.WriteFlatRecord(FlatRecord("ZA0"));
+    expected += "ZA0\r\n";
+    EXPECT_EQ(open.text(), "IA0OPEN");
+    // The file closed, and gone, under a record still being built.
+    writer.BeginRow();
+    FlatRecord last("JA0");
+    last.Text("LAST", 4);
+    ASSERT_TRUE(writer.Close(false));
+    EXPECT_EQ(last.text(), "JA0LAST");
+    FlatRecord outlives("KA0");
+    {
+      FlatFileWriter other;
+      other.LendRoomInRows(true);
+      other.Create(folder.path() + "OTHER.TXT");
+      other.BeginRow();
+      outlives = FlatRecord("KA0").Text("OUTLIVES", 8);
+    }
+    EXPECT_EQ(outlives.text(), "KA0OUTLIVES");
+  }
+  EXPECT_EQ(readFile(path), expected);
 }
 
 TEST(PrepcoreFlatFile, ARecordStartsBlankWhateverBufferItGets) {
