@@ -1582,7 +1582,7 @@ struct FileCore {
     if (fd < 0) return Status::invalidArgument;
     if (t.dropped_) return Status::tagDropped;
     if (write && readOnly) return Status::readOnly;
-    return trim();
+    return hold || cache.size() <= capacity ? Status::ok : trim();  // every move begins here
   }
 
   Status finishWrite(Tag& t) {
@@ -2243,7 +2243,12 @@ Status Cursor::seek(std::string_view key) {
 
 void Cursor::copyPosition(const Cursor& other) {
   tag_ = other.tag_;
-  path_.assign(other.path_.begin(), other.path_.end());
+  // A few levels, copied in place: a move keeps one copy aside each time.
+  const std::size_t depth = other.path_.size();
+  if (path_.size() == depth)
+    for (std::size_t i = 0; i < depth; ++i) path_[i] = other.path_[i];
+  else
+    path_.assign(other.path_.begin(), other.path_.end());
   generation_ = other.generation_;
   valid_ = other.valid_;
   if (currentKey_.size() == other.currentKey_.size())

@@ -113,21 +113,31 @@ TEST_P(MdxSeekFromPosition, AnswersAsAFreshCursorAndMovesOnAsIt) {
 
   Cursor walker(t);
   std::string sought = keyFor(c, 0);
+  std::uint32_t along = 0;  // the key value the in-order seeks reached
+  const auto seekAsFresh = [&](int round) {
+    const Status st = walker.seek(sought);
+    Cursor fresh(t);
+    const Status want = fresh.seek(sought);
+    ASSERT_EQ(seen(walker, st), seen(fresh, want)) << "round " << round;
+    // The position goes on as the fresh one does, either way.
+    const bool forward = rng() % 2 == 0;
+    for (int step = 0; step < 3; ++step) {
+      const Status a = forward ? walker.next() : walker.prev();
+      const Status b = forward ? fresh.next() : fresh.prev();
+      ASSERT_EQ(seen(walker, a), seen(fresh, b)) << "round " << round << " step " << step;
+    }
+  };
   for (int round = 0; round < 6000; ++round) {
-    const unsigned op = rng() % 16;
+    const unsigned op = rng() % 18;
     if (op < 7) {
       sought = probeFor(c, rng);
-      const Status st = walker.seek(sought);
-      Cursor fresh(t);
-      const Status want = fresh.seek(sought);
-      ASSERT_EQ(seen(walker, st), seen(fresh, want)) << "round " << round;
-      // The position goes on as the fresh one does, either way.
-      const bool forward = rng() % 2 == 0;
-      for (int step = 0; step < 3; ++step) {
-        const Status a = forward ? walker.next() : walker.prev();
-        const Status b = forward ? fresh.next() : fresh.prev();
-        ASSERT_EQ(seen(walker, a), seen(fresh, b)) << "round " << round << " step " << step;
-      }
+      ASSERT_NO_FATAL_FAILURE(seekAsFresh(round));
+    } else if (op >= 16) {
+      // Claim after claim in key order: the next key a few values on, most
+      // often in the leaf the last seek ended in.
+      along = (along + 1 + static_cast<std::uint32_t>(rng() % 6)) % c.distinct;
+      sought = keyFor(c, along);
+      ASSERT_NO_FATAL_FAILURE(seekAsFresh(round));
     } else if (op < 11) {
       // A claim's rows: the run of the key, then the next claim's seek.
       sought = probeFor(c, rng);

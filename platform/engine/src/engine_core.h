@@ -211,7 +211,7 @@ struct DbfFile {
   // it): copied from the file's mapping, within the size the file had under
   // that stamp; false when it cannot be (no mapping, past that size, the
   // page gone), and the caller reads the file.
-  bool readMapped(std::uint32_t rec, char* out, std::uint64_t stamp);
+  bool readMapped(std::uint32_t rec, char* out, std::uint64_t stamp) { return readMappedRun(rec, 1, out, stamp); }
   bool readMappedRun(std::uint32_t rec, std::uint32_t n, char* out, std::uint64_t stamp);  // n records from rec
   std::shared_ptr<const DataMapping> mapping;
   // Records a tag walk reaches next, asked of the mapping ahead of their
@@ -223,7 +223,9 @@ struct DbfFile {
         mapping->prefetch(recordOffset(recs[i]), header.recordLen);
   }
   bool mappingTried = false;
-  const DataMapping* mapped();  // the mapping, made at the first use; null where there is none
+  // The mapping, made at the first use; null where there is none.
+  const DataMapping* mapped() { return mappingTried ? mapping.get() : mapFirst(); }
+  const DataMapping* mapFirst();
   const DataMapping* keptMapping();  // the mapping when one is kept already; made by nobody
   std::uint64_t mappedStamp = 0;  // 0: no size measured yet
   std::uint64_t mappedSize = 0;
@@ -329,7 +331,8 @@ struct Data4 {
   const FieldDesc& desc(int i) const { return file->header.fields[static_cast<std::size_t>(i)]; }
   std::uint32_t count() const { return file->header.count; }
   bool shared() const { return !file->exclusive; }
-  bool holdsRecord(std::uint32_t rec) const;
+  bool holdsRecord(std::uint32_t rec) const { return !lockedRecords.empty() && holdsLocked(rec); }
+  bool holdsLocked(std::uint32_t rec) const;
   void noteLocked(std::uint32_t rec);
   void dropAhead() {
     aheadCount = 0;
@@ -410,7 +413,10 @@ struct ReadStamp {
   std::uint64_t changes = 0;
   bool operator==(const ReadStamp&) const = default;
 };
-bool readAheadOn(const Data4* d);
+inline bool readAheadOn(const Data4* d) {
+  if (d->c4->optSuspended) return false;
+  return (d->optimize != -1 ? d->optimize : d->c4->optimize) != 0;
+}
 inline ReadStamp readStamp(const Data4* d) { return {d->aheadDrops, d->file->changes}; }
 // Positions on rec from the copy when it may stand in, else reads the file.
 int goRecordCopy(Data4* d, std::uint32_t rec, const char* copy, const ReadStamp& stamp);

@@ -672,13 +672,7 @@ void IndexSet::mapHeaders() {
   for (auto& index : files) index->mdx->mapHeader();
 }
 
-bool IndexSet::unlockedStamp(bool first, std::uint64_t& stamp) const {
-  if (files.size() == 1) {  // the production index alone: its counter is the stamp
-    std::uint32_t one = 0;
-    const bool ok = files.front()->mdx->unlockedStamp(first, one);
-    stamp = ok ? one : 0;
-    return ok;
-  }
+bool IndexSet::unlockedStampOfAll(bool first, std::uint64_t& stamp) const {
   stamp = 0;
   for (const auto& index : files) {
     std::uint32_t one = 0;
@@ -1065,7 +1059,7 @@ void rereadBuffer(Data4* d, std::uint32_t recNo, bool eof) {
 
 }  // namespace
 
-int throughIndex(Data4* d, MoveRef move, MoveState* extra) {
+int throughIndex(Data4* d, MoveRef move, MoveState* extra, bool fromKey) {
   DbfFile& file = *d->file;
   IndexSet* set = file.index.get();
   std::uint64_t before = 0, after = 0;
@@ -1075,9 +1069,10 @@ int throughIndex(Data4* d, MoveRef move, MoveState* extra) {
     // position the cursor does not hold (the key comes from the buffer), or
     // relations that move along. Else the record the move lands on is
     // copied once, straight into the buffer.
-    const bool keepBuffer = d->changed || d->appending || !d->tagSynced || extra != nullptr;
+    const bool keepBuffer = d->changed || d->appending || (!d->tagSynced && !fromKey) || extra != nullptr;
     if (keepBuffer) d->savedRecord.assign(d->record.begin(), d->record.end());
-    if (d->cursor) {
+    const bool keepCursor = d->cursor && !fromKey;
+    if (keepCursor) {
       if (d->savedCursor)
         d->savedCursor->copyPosition(*d->cursor);
       else
@@ -1107,12 +1102,12 @@ int throughIndex(Data4* d, MoveRef move, MoveState* extra) {
       std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
     else
       rereadBuffer(d, recNo, eof);
-    if (d->cursor && d->savedCursor) d->cursor->copyPosition(*d->savedCursor);
+    if (keepCursor) d->cursor->copyPosition(*d->savedCursor);
     if (extra) extra->restore();
     d->recNo = recNo;
     d->bof = bof;
     d->eof = eof;
-    d->tagSynced = synced;
+    d->tagSynced = synced && !fromKey;
     d->c4->errorCode = errorCode;
     forgetMemos(d);
   }
@@ -1391,7 +1386,7 @@ int tagSeek(Data4* d, std::string_view text, bool next) {
       }
     }
     return seekIn(d, tag, *sought, next);
-  });
+  }, nullptr, !next);
 }
 
 namespace {
@@ -1476,7 +1471,7 @@ int tagSeekDouble(Data4* d, double value, bool next) {
     else
       return fail(d->c4, e4fieldType);
     return seekIn(d, tag, key, next);
-  });
+  }, nullptr, !next);
 }
 
 }  // namespace platform::engine

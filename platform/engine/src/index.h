@@ -121,9 +121,18 @@ class IndexSet {
   bool anyMarked() const;
   // Unlocked reads (see MdxFile::unlockedStamp), over every file.
   void mapHeaders();
-  bool unlockedStamp(bool first, std::uint64_t& stamp) const;
+  // Every move reads it twice: the production index alone (its counter is
+  // the stamp) is read here, in the caller.
+  bool unlockedStamp(bool first, std::uint64_t& stamp) const {
+    if (files.size() != 1) return unlockedStampOfAll(first, stamp);
+    std::uint32_t one = 0;
+    const bool ok = files.front()->mdx->unlockedStamp(first, one);
+    stamp = ok ? one : 0;
+    return ok;
+  }
 
  private:
+  bool unlockedStampOfAll(bool first, std::uint64_t& stamp) const;
   struct Plan {
     bool same, oldIn, newIn;  // same: the entry stands (Tag4::sameKeyIn)
   };
@@ -197,7 +206,10 @@ struct MoveState {
  protected:
   ~MoveState() = default;
 };
-int throughIndex(Data4* d, MoveRef move, MoveState* extra = nullptr);
+// fromKey: the move starts from a key it is given (a seek, not a seek on),
+// so neither the cursor's position nor the buffer is needed for it again
+// under the lock; a try that met a writer leaves the cursor unsynced.
+int throughIndex(Data4* d, MoveRef move, MoveState* extra = nullptr, bool fromKey = false);
 // The stamp the table's buffers are kept under for an index stamp (never 0).
 inline std::uint64_t bufferStampOf(std::uint64_t indexStamp) { return indexStamp * 2 + 1; }
 

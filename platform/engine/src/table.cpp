@@ -289,11 +289,6 @@ int Data4::locks() {
   return lockFd;
 }
 
-bool readAheadOn(const Data4* d) {
-  if (d->c4->optSuspended) return false;
-  return (d->optimize != -1 ? d->optimize : d->c4->optimize) != 0;
-}
-
 // ---- DbfFile ----
 
 DbfFile::~DbfFile() {
@@ -322,11 +317,9 @@ const DataMapping* DbfFile::keptMapping() {
   return mapping.get();
 }
 
-const DataMapping* DbfFile::mapped() {
-  if (!mappingTried) {
-    mappingTried = true;
-    mapping = mapDataFile(fd, device, inode, kMaxTableSize);
-  }
+const DataMapping* DbfFile::mapFirst() {
+  mappingTried = true;
+  mapping = mapDataFile(fd, device, inode, kMaxTableSize);
   return mapping.get();
 }
 
@@ -443,10 +436,6 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
   }
   std::memcpy(out, held->bytes.get() + static_cast<std::size_t>(rec - first) * len, len);
   return 0;
-}
-
-bool DbfFile::readMapped(std::uint32_t rec, char* out, std::uint64_t stamp) {
-  return readMappedRun(rec, 1, out, stamp);
 }
 
 bool DbfFile::readMappedRun(std::uint32_t rec, std::uint32_t n, char* out, std::uint64_t stamp) {
@@ -1241,7 +1230,7 @@ int markDeleted(Data4* d, bool deleted) {
 
 // ---- locks ----
 
-bool Data4::holdsRecord(std::uint32_t rec) const {
+bool Data4::holdsLocked(std::uint32_t rec) const {
   return std::binary_search(lockedRecords.begin(), lockedRecords.end(), rec);
 }
 

@@ -316,8 +316,14 @@ TEST(KeyedWalksWhileChanged, EveryRowReadIsWholeAndOfItsKey) {
         if (d4go(d, rec) == 0)
           if (std::string wrong = wholeRow(d); !wrong.empty()) return "go, " + wrong;
       // The same key walked a skip at a time, as the claim loader walks it.
-      for (int rc = d4seek(d, key.c_str()); rc == 0 && trimmedField(d, "KEY") == key; rc = d4skip(d, 1))
+      // A seek that met a writer is made again under the lock: the skips go
+      // on from where that one landed.
+      for (int rc = d4seek(d, key.c_str()), first = 1; rc == 0; rc = d4skip(d, 1), first = 0) {
         if (std::string wrong = wholeRow(d); !wrong.empty()) return "skip, " + wrong;
+        if (trimmedField(d, "KEY") == key) continue;
+        if (first) return "seek for the skips left its key at row " + std::to_string(d4recNo(d));
+        break;
+      }
       code4errorCode(c4, 0);
     }
     return "";
