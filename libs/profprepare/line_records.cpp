@@ -140,7 +140,9 @@ class LineInputs {
 
  private:
   [[gnu::noinline]] void keep(std::string& kept) const {
-    if (full_) kept.clear();
+    // Inputs that did not fit are kept as a size byte with no piece after
+    // it, which no inputs equal (not even none at all).
+    if (full_) kept.assign(1, '\xff');
     else kept.assign(text_, size_);
   }
   // Pieces of up to 255 bytes: one byte of size in front.
