@@ -75,6 +75,7 @@ class FlatRecord {
       : data_(other.data_), end_(other.end_), limit_(other.limit_),
         overflowPosition_(other.overflowPosition_), idSize_(other.idSize_), lender_(other.lender_) {
     other.data_ = other.end_ = other.limit_ = nullptr;
+    other.overflowPosition_ = 0;
     other.idSize_ = 0;
     other.lender_ = nullptr;
     if (lender_ != nullptr) lentMoved();
@@ -144,7 +145,8 @@ class FlatRecord {
   // The record ID, from the record's first positions.
   std::string RecordId() const { return std::string(data_, idSize_); }
   // The record's text as built: a copy, and a view valid until the record
-  // changes.
+  // changes or, for a record built in a row's room, until a file takes a
+  // record or ends a row (the text moves to a buffer of its own).
   std::string text() const { return std::string(View()); }
   std::string_view View() const { return {data_, size()}; }
   // 0 when every value fits, else the position of the first that does not.

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -310,6 +313,236 @@ TEST(PrepcoreFlatFile, ARecordBuiltInTheRowsRoomKeepsItsTextWhateverTheFileDoesF
     EXPECT_EQ(outlives.text(), "KA0OUTLIVES");
   }
   EXPECT_EQ(readFile(path), expected);
+}
+
+// Random call sequences on two files, against the plain rule: each record
+// written is its text cleaned and ended with CR LF, in write order; a
+// dropped row's records vanish; a record's text changes only by its own
+// field calls, whatever the files do with the room they lend.
+TEST(PrepcoreFlatFile, RandomCallsGiveEachRecordsCleanedTextInWriteOrder) {
+  const auto clean = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+      const auto u = static_cast<unsigned char>(c);
+      c = u < 32 || u > 126 ? ' ' : u >= 'a' && u <= 'z' ? static_cast<char>(u - 32) : c;
+    }
+    return out + "\r\n";
+  };
+  struct Model {
+    std::string text;
+    bool refused = false;
+  };
+  struct File {
+    FlatFileWriter writer;
+    std::string path, written, row;
+    int runs = 0;
+  };
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    testing::ScratchFolder folder;
+    File files[2];
+    const auto create = [&](int f) {
+      File& file = files[f];
+      file.path = folder.path() + "F" + std::to_string(f) + "R" + std::to_string(file.runs++) + ".TXT";
+      file.writer.Create(file.path);
+      file.written.clear();
+      file.row.clear();
+    };
+    const auto closeAndCheck = [&](int f) {
+      File& file = files[f];
+      ASSERT_TRUE(file.writer.Close(false));
+      EXPECT_EQ(readFile(file.path), file.written) << file.path;
+    };
+    for (int f = 0; f < 2; ++f) {
+      files[f].writer.LendRoomInRows(f == 0 || seed % 2 == 0);
+      create(f);
+    }
+    constexpr int kSlots = 4;
+    std::optional<FlatRecord> slots[kSlots];
+    std::optional<Model> models[kSlots];
+    std::vector<FlatRecord> list;
+    std::vector<Model> listModels;
+    const auto value = [&](std::size_t length) {
+      static constexpr char kBytes[] = "ABCXYZ019 -abcxyz{}~\t\r\n\x7f\xe9\x01";
+      std::string text(length, ' ');
+      for (char& c : text) c = kBytes[pick(sizeof kBytes - 1)];
+      return text;
+    };
+    const auto write = [&](int f, const FlatRecord& record, Model& model, bool move) {
+      File& file = files[f];
+      if (model.refused) {
+        EXPECT_THROW(move ? file.writer.WriteFlatRecord(std::move(const_cast<FlatRecord&>(record)))
+                          : file.writer.WriteFlatRecord(record),
+                     ValueTooLarge);
+        return;
+      }
+      if (move)
+        file.writer.WriteFlatRecord(std::move(const_cast<FlatRecord&>(record)));
+      else
+        file.writer.WriteFlatRecord(record);
+      (file.writer.InRow() ? file.row : file.written) += clean(model.text);
+      if (move) model.text.clear();
+    };
+    for (int step = 0; step < 4000; ++step) {
+      const int f = pick(4) == 0 ? 1 : 0;
+      File& file = files[f];
+      const int s = pick(kSlots), t = pick(kSlots);
+      switch (pick(16)) {
+        case 0:
+          if (!file.writer.InRow()) file.writer.BeginRow();
+          break;
+        case 1:
+          if (file.writer.InRow()) {
+            file.writer.CommitRow();
+            file.written += file.row;
+            file.row.clear();
+          }
+          break;
+        case 2:
+          file.writer.DiscardRow();
+          file.row.clear();
+          break;
+        case 3: {
+          const std::string id = value(static_cast<std::size_t>(1 + pick(5)));
+          if (pick(2) == 0)
+            slots[s].emplace(id);
+          else if (slots[s])
+            *slots[s] = FlatRecord(id);
+          else
+            slots[s] = FlatRecord(id);
+          models[s] = Model{id};
+          break;
+        }
+        case 4:
+        case 5:
+        case 6:
+          if (slots[s]) {
+            const int width = pick(40) == 0 ? 200 + pick(1200) : pick(40);
+            const std::string text = value(static_cast<std::size_t>(pick(width + 2)));
+            if (pick(4) == 0) {
+              slots[s]->Blank(width);
+              models[s]->text.append(static_cast<std::size_t>(std::max(width, 0)), ' ');
+            } else {
+              slots[s]->Text(text, width);
+              std::string field = text.substr(0, static_cast<std::size_t>(width));
+              field.resize(static_cast<std::size_t>(width), ' ');
+              models[s]->text += field;
+            }
+          }
+          break;
+        case 7:
+          if (slots[s] && pick(30) == 0) {
+            slots[s]->Number({"99", false}, 2);
+            models[s]->text += "99";
+            models[s]->refused = true;
+          } else if (slots[s]) {
+            const int number = pick(1000);
+            slots[s]->Integer(number, 4, false);
+            char digits[5];
+            std::snprintf(digits, sizeof digits, "%04d", number);
+            models[s]->text += digits;
+          }
+          break;
+        case 8:
+        case 9:
+          if (slots[s]) write(f, *slots[s], *models[s], false);
+          break;
+        case 10:
+        case 11:
+          if (slots[s]) write(f, *slots[s], *models[s], true);
+          break;
+        case 12:
+          if (slots[s] && s != t) {
+            if (pick(2) == 0 || !slots[t])
+              slots[t].emplace(*slots[s]);
+            else
+              *slots[t] = *slots[s];
+            models[t] = models[s];
+          }
+          break;
+        case 13:
+          if (slots[s] && s != t) {
+            if (pick(2) == 0 || !slots[t])
+              slots[t].emplace(std::move(*slots[s]));
+            else
+              *slots[t] = std::move(*slots[s]);
+            models[t] = models[s];
+            *models[s] = Model{};
+          } else if (slots[s]) {
+            slots[s].reset();
+            models[s].reset();
+          }
+          break;
+        case 14:
+          if (slots[s] && pick(2) == 0) {
+            list.push_back(std::move(*slots[s]));
+            listModels.push_back(*models[s]);
+            *models[s] = Model{};
+          } else if (!list.empty()) {
+            write(f, list.front(), listModels.front(), pick(2) == 0);
+            list.erase(list.begin());
+            listModels.erase(listModels.begin());
+          }
+          break;
+        case 15:
+          if (pick(8) == 0) {
+            // A file closed and begun again under the records being built.
+            files[f].row.clear();
+            closeAndCheck(f);
+            create(f);
+          } else if (file.writer.InRow()) {
+            // Enough rows to send the pending bytes out.
+            for (int i = 0; i < 150; ++i) {
+              Model model{"FILL" + value(static_cast<std::size_t>(pick(1000)))};
+              FlatRecord fill("FILL");
+              fill.Text(model.text.substr(4), static_cast<int>(model.text.size() - 4));
+              if (pick(4) == 0) {
+                // Copied in, then more fields over the room it moved on to.
+                write(f, fill, model, false);
+                const int width = pick(300);
+                fill.Text("z", width);
+                model.text += std::string(width == 0 ? "" : "z") + std::string(static_cast<std::size_t>(std::max(width - 1, 0)), ' ');
+              }
+              write(f, fill, model, true);
+            }
+          }
+          break;
+      }
+      for (int i = 0; i < kSlots; ++i)
+        if (slots[i]) ASSERT_EQ(slots[i]->View(), models[i]->text) << "slot " << i << " step " << step;
+      for (std::size_t i = 0; i < list.size(); ++i) ASSERT_EQ(list[i].View(), listModels[i].text) << "listed " << i;
+    }
+    for (int f = 0; f < 2; ++f) {
+      files[f].row.clear();
+      closeAndCheck(f);
+    }
+  }
+}
+
+// A record moved from is empty and starts over: a refusal of the text it
+// had goes with that text, however it was moved.
+TEST(PrepcoreFlatFile, ARecordMovedFromIsNotRefusedForTheTextItGaveAway) {
+  testing::ScratchFolder folder;
+  const std::string path = folder.path() + "OUT.TXT";
+  FlatFileWriter writer;
+  writer.Create(path);
+  for (const bool assign : {false, true}) {
+    FlatRecord refused("AA0");
+    refused.Number(common::flatfile::FormatSignedInteger(100, 2), 2);
+    std::optional<FlatRecord> taken;
+    if (assign)
+      taken.emplace("XX0") = std::move(refused);
+    else
+      taken.emplace(std::move(refused));
+    EXPECT_NE(taken->OverflowPosition(), 0) << assign;
+    EXPECT_EQ(refused.OverflowPosition(), 0) << assign;
+    refused.Text("BA0", 3);
+    writer.WriteFlatRecord(refused);
+  }
+  ASSERT_TRUE(writer.Close(false));
+  EXPECT_EQ(readFile(path), "BA0\r\nBA0\r\n");
 }
 
 TEST(PrepcoreFlatFile, ARecordStartsBlankWhateverBufferItGets) {
