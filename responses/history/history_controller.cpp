@@ -49,8 +49,10 @@ bool HistoryController::HasRow() { return dataSet_->IsFileOpen() && dataSet_->Is
 HistoryRow HistoryController::CurrentRow() { return ReadHistoryRow(static_cast<dbaccess::TCBDataSet&>(*dataSet_)); }
 
 HistoryButtons HistoryController::Buttons() {
-  const bool current = HasRow();
-  return UpdateHistoryButtons(current, current ? CurrentRow().type : std::string(), info_.readOnly);
+  // Two calls rather than a type made on one branch: GCC, inlining the
+  // compare, took the unmade one for read.
+  if (!HasRow()) return UpdateHistoryButtons(false, std::string(), info_.readOnly);
+  return UpdateHistoryButtons(true, CurrentRow().type, info_.readOnly);
 }
 
 ViewOutcome HistoryController::View(std::vector<std::string>& attention, DetailsView& details) {
