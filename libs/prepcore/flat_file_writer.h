@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/flatfile/numeric_fields.h"
+#include "libs/prepcore/serial_numbers.h"
 
 namespace prepcore {
 
@@ -39,20 +40,6 @@ class FlatFileError : public std::runtime_error {
 };
 
 class FlatFileWriter;
-
-// "00" to "99", for numbers written two digits a step.
-inline constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The digits of `value` zero-filled at `width` positions, for a value that
-// has no more digits than that.
-inline void PutZeroFilledDigits(char* at, std::uint64_t value, int width) {
-  int i = width;
-  for (; i >= 2; i -= 2, value /= 100) std::memcpy(at + i - 2, kDigitPairs + 2 * (value % 100), 2);
-  if (i == 1) at[0] = static_cast<char>('0' + value % 10);
-}
 
 class FlatRecord {
  public:
