@@ -97,7 +97,7 @@ struct Payer {
   bool sign() const { return s.SignLast; }
   template <prepcore::FieldLiteral F>
   void zip(prepcore::FlatRecord& r) const {
-    WriteNineDigitZip(r, text<F>(), s.ZeroFillZip);
+    WriteZip(r, text<F>(), s.ZeroFillZip);
   }
 
   // D2.
@@ -458,7 +458,7 @@ prepcore::FlatRecord buildDa2(const Payer& p) {
       .Text(p.text<"CP_ICITY">(), 20)
       .Text(p.text<"CP_ISTATE">(), 2);
   p.zip<"CP_IZIP">(r);
-  WriteTenDigitPhone(r, p.text<"CP_IPHONE">());
+  WritePhone(r, p.text<"CP_IPHONE">());
   r.Text(DateOrBlankView(p.text<"CP_RETIRE">()), 8)
       .Text(DateOrBlankView(p.text<"CP_SPOUSR">()), 8)
       .Text(p.text<"CP_ENAME">(), 33)

@@ -66,7 +66,7 @@ struct Patient {
   }
   template <prepcore::FieldLiteral F>
   void zip(prepcore::FlatRecord& r, bool alwaysZeroFill) const {
-    WriteNineDigitZip(r, text<F>(), alwaysZeroFill || zeroFillZip);
+    WriteZip(r, text<F>(), alwaysZeroFill || zeroFillZip);
   }
 
   // C1: the death indicator and date (none: blanks).
@@ -224,7 +224,7 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
       .Text(p.text<"C_PATCITY">(), 20)
       .Text(p.text<"C_PATSTATE">(), 2);
   p.zip<"C_PATZIP">(r, in.Code == "00680");
-  WriteTenDigitPhone(r, p.text<"C_PATPHONE">());
+  WritePhone(r, p.text<"C_PATPHONE">());
   r.Text(p.text<"C_PATMSTAT">(), 1)
       .Text(p.text<"C_PATSSTAT">(), 1)
       .Text(p.text<"C_PATESTAT">(), 1)
@@ -284,7 +284,7 @@ prepcore::FlatRecord buildCb0(const Patient& p) {
       .Text(p.text<"C_RPCITY">(), 20)
       .Text(p.text<"C_RPST">(), 2);
   p.zip<"C_RPZIP">(r, false);
-  WriteTenDigitPhone(r, p.text<"C_RPPHONE">());
+  WritePhone(r, p.text<"C_RPPHONE">());
   r.Blank(164);
   if (p.in.AnsiOutput) r.Text(noUs(p.text<"C_RPCNTRY">()), 3);
   return r;

@@ -231,17 +231,6 @@ void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
   writeCutCountText(r, width, value);
 }
 
-void WriteDate(prepcore::FlatRecord& r, std::string_view date) {
-  // FormatDateOrBlank at width 8, without its text.
-  const std::string_view text = common::TrimView(date);
-  if (text.size() != 8 || text == "00000000" || text == "18991230") r.Blank(8);
-  else r.Text(text, 8);
-}
-void WriteZip(prepcore::FlatRecord& r, std::string_view zip, bool zeroFill) {
-  r.Text(ff::FormatNineDigitZip(zip, zeroFill), 9);
-}
-void WritePhone(prepcore::FlatRecord& r, std::string_view phone) { r.Text(ff::ZeroFillPhoneNumber(phone), 10); }
-
 void WriteNameFields(prepcore::FlatRecord& r, const prepcore::TRecNameInfoRecord& e) {
   r.Text(e.Type, 4);
   for (const int sequence : {e.SequenceA, e.SequenceB, e.SequenceC}) WriteZeroPadded(r, sequence, 5);

@@ -21,6 +21,7 @@
 #include "libs/prepcore/literal_key_cache.h"
 #include "libs/prepcore/serial_numbers.h"
 #include "libs/profprepare/attachment_data.h"
+#include "libs/profprepare/field_formats.h"
 #include "libs/profprepare/intermediary_lists.h"
 #include "libs/profprepare/professional_run_state.h"
 #include "libs/profprepare/provider_ids.h"
@@ -204,9 +205,6 @@ void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value);
 inline void WriteCutAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {
   r.CutDecimal(width - 2, 2, value, signLast);
 }
-void WriteDate(prepcore::FlatRecord& r, std::string_view date);                 // D
-void WriteZip(prepcore::FlatRecord& r, std::string_view zip, bool zeroFill);    // Z
-void WritePhone(prepcore::FlatRecord& r, std::string_view phone);               // P
 // The name fields of EAL and JAL from the entry type code to the country.
 void WriteNameFields(prepcore::FlatRecord& r, const prepcore::TRecNameInfoRecord& entry);
 // The identifier fields of EAM, JAM and JAN from the sequence number to the

@@ -8,9 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/text_util.h"
 #include "libs/prepcore/bound_table.h"
-#include "libs/prepcore/flat_file_writer.h"
+#include "libs/profprepare/field_formats.h"
 
 namespace profprepare {
 
@@ -110,26 +109,5 @@ class ValueRowFields : public RowFields {
   std::map<std::string, std::string, std::less<>> values_;
   std::map<std::string, int, std::less<>> widths_;
 };
-
-// The formats of the group records' dates, zip codes and phone numbers,
-// written in place: what FormatDateOrBlank (width 8), FormatNineDigitZip
-// and ZeroFillPhoneNumber give, without a string each.
-inline std::string_view DateOrBlankView(std::string_view date) {
-  const std::string_view text = common::TrimView(date);
-  return text.size() == 8 && text != "00000000" && text != "18991230" ? text : std::string_view();
-}
-inline void WriteNineDigitZip(prepcore::FlatRecord& r, std::string_view zip, bool zeroFill) {
-  std::string_view text = common::TrimRightView(zip);
-  if (text == "00000" || text == "000000000") text = {};
-  if (zeroFill && text.empty()) r.Text("000000000", 9);
-  else if (zeroFill && text.size() == 5) r.Text(text, 5).Text("0000", 4);
-  else r.Text(text, 9);
-}
-inline void WriteTenDigitPhone(prepcore::FlatRecord& r, std::string_view phone) {
-  const std::string_view text = common::TrimRightView(phone);
-  if (common::TrimView(text).empty()) r.Blank(10);
-  else if (text.size() >= 10) r.Text(text, 10);
-  else r.Text(text, static_cast<int>(text.size())).Text("0000000000", static_cast<int>(10 - text.size()));
-}
 
 }  // namespace profprepare

@@ -619,17 +619,17 @@ TEST(KeptRowFields, InPlaceFormatsWriteWhatTheTextFormatsGive) {
     return r.text();
   };
   for (const char* date : {"", "20260105", " 20260105 ", "00000000", "18991230", "2026010", "202601051", "    "})
-    EXPECT_EQ(written([&](auto& r) { r.Text(DateOrBlankView(date), 8); }),
+    EXPECT_EQ(written([&](auto& r) { WriteDate(r, date); }),
               written([&](auto& r) { r.Text(ff::FormatDateOrBlank(date, 8), 8); }))
         << "[" << date << "]";
   for (const bool zeroFill : {false, true})
     for (const char* zip : {"", "33601", "336010000", "3360100001", "00000", "000000000", "3360", " 33601",
                             "33601  ", "336012"})
-      EXPECT_EQ(written([&](auto& r) { WriteNineDigitZip(r, zip, zeroFill); }),
+      EXPECT_EQ(written([&](auto& r) { WriteZip(r, zip, zeroFill); }),
                 written([&](auto& r) { r.Text(ff::FormatNineDigitZip(zip, zeroFill), 9); }))
           << "[" << zip << "] " << zeroFill;
   for (const char* phone : {"", "   ", "8135551234", "813555", "81355512345", " 813555", "813555  ", "\t"})
-    EXPECT_EQ(written([&](auto& r) { WriteTenDigitPhone(r, phone); }),
+    EXPECT_EQ(written([&](auto& r) { WritePhone(r, phone); }),
               written([&](auto& r) { r.Text(ff::ZeroFillPhoneNumber(phone), 10); }))
         << "[" << phone << "]";
 }
