@@ -13,6 +13,7 @@
 
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/literal_key_cache.h"
+#include "libs/prepcore/row_field_set.h"
 
 namespace instprepare {
 
@@ -28,7 +29,15 @@ class FieldSource {
   virtual double Number(std::string_view field) const = 0;
   // The field's declared width; 0 when the structure lacks it.
   virtual int Width(std::string_view field) const = 0;
+  // The table whose current row these are; none for a copy or a test's
+  // values.
+  virtual const prepcore::BoundTable* Table() const { return nullptr; }
 };
+
+// The fields of a fixed list read by slot: bound once over a table's row,
+// by name from any other source.
+template <const auto& Names>
+using FieldSet = prepcore::RowFieldSet<Names, FieldSource>;
 
 class TableFieldSource : public FieldSource {
  public:
@@ -37,6 +46,7 @@ class TableFieldSource : public FieldSource {
   std::string_view TextView(std::string_view field) const override { return table_.TextView(field); }
   double Number(std::string_view field) const override { return table_.Number(field); }
   int Width(std::string_view field) const override { return table_.Width(field); }
+  const prepcore::BoundTable* Table() const override { return &table_; }
 
  private:
   const prepcore::BoundTable& table_;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "libs/prepcore/bound_table.h"
+#include "libs/prepcore/row_field_set.h"
 #include "libs/profprepare/field_formats.h"
 
 namespace profprepare {
@@ -44,39 +45,9 @@ class TableRowFields : public RowFields {
   const prepcore::BoundTable& t_;
 };
 
-// The fields of a fixed list read from a RowFields by slot: a table's are
-// bound once (again only for another table) and read without a lookup by
-// name; other rows are read by name, so a test's values serve as well.
+// The fields of a fixed list read from a RowFields by slot.
 template <const auto& Names>
-class RowFieldSet {
- public:
-  void BindTo(const RowFields& row) {
-    row_ = &row;
-    table_ = row.Table() != nullptr && row.Table()->IsOpen();
-    if (table_) set_.BindTo(*row.Table());
-  }
-  template <prepcore::FieldLiteral F>
-  std::string_view TextView() const {
-    return table_ ? set_.template Get<F>().TextView() : row_->TextView(F.view());
-  }
-  template <prepcore::FieldLiteral F>
-  bool Has() const {
-    return table_ ? set_.template Get<F>().Has() : row_->Has(F.view());
-  }
-  template <prepcore::FieldLiteral F>
-  double Number() const {
-    return table_ ? set_.template Get<F>().Number() : row_->Number(F.view());
-  }
-  template <prepcore::FieldLiteral F>
-  int Width() const {
-    return table_ ? set_.template Get<F>().Width() : row_->Width(F.view());
-  }
-
- private:
-  const RowFields* row_ = nullptr;
-  bool table_ = false;
-  prepcore::BoundFieldSet<Names> set_;
-};
+using RowFieldSet = prepcore::RowFieldSet<Names, RowFields>;
 
 // Values by field name; a field's width is its value's length unless set.
 class ValueRowFields : public RowFields {
