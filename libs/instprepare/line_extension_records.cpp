@@ -7,6 +7,7 @@
 #include "common/flatfile/text_fields.h"
 #include "common/text_util.h"
 #include "libs/instprepare/legacy_id_filter.h"
+#include "libs/instprepare/line_row_fields.h"
 #include "libs/instprepare/revenue_line_records.h"
 #include "libs/instprepare/ub92_formatting.h"
 #include "libs/prepcore/fixed_entry_records.h"
@@ -116,16 +117,17 @@ void WriteLineDrugRecord(const ClaimRecordContext& ctx, const ClaimLineSource& s
   // Views into the line's row, which stays in place until the record is built.
   std::string_view drug, units, prescription, prescriptionType, description;
   double cost = 0, quantity = 0;
-  if (const FieldSource* row = source.Line(line)) {
-    if (row->Has("L_NDCODE")) {
-      drug = row->TextView("L_NDCODE");
-      cost = row->Number("L_NDCCOST");
-      quantity = row->Number("L_NDUNITS");
-      units = row->TextView("L_NDUNTYP");
-      prescription = row->TextView("L_SCRPTNO");
+  if (const FieldSource* lineRow = source.Line(line)) {
+    const LineRowFields& row = LineRowFieldsOver(*lineRow);
+    if (row.Has<"L_NDCODE">()) {
+      drug = row.TextView<"L_NDCODE">();
+      cost = row.Number<"L_NDCCOST">();
+      quantity = row.Number<"L_NDUNITS">();
+      units = row.TextView<"L_NDUNTYP">();
+      prescription = row.TextView<"L_SCRPTNO">();
     }
-    prescriptionType = row->TextView("L_SCRPTTYP");
-    description = row->TextView("L_PROCDSC");
+    prescriptionType = row.TextView<"L_SCRPTTYP">();
+    description = row.TextView<"L_PROCDSC">();
   }
   const LoadedClaim& c = run.claim;
   if (description.empty() && line == 1 && IsHospiceNoticeClaim(c)) description = "HOSPICE NOTIFICATION";

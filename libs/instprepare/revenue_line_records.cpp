@@ -15,6 +15,7 @@
 #include "common/text_util.h"
 #include "libs/instprepare/intermediary_lists.h"
 #include "libs/instprepare/line_extension_records.h"
+#include "libs/instprepare/line_row_fields.h"
 #include "libs/instprepare/provider_id_rules.h"
 #include "libs/instprepare/ub92_formatting.h"
 #include "libs/prepcore/other_payer_lists.h"
@@ -191,13 +192,14 @@ class LineRecordWriter {
         accommodationModifiers_(on("Ansi_Report_Accommodation_Hcpcs_Modifiers")),
         accommodationDates_(on("Ansi_Report_Accommodation_Service_Date")),
         ancillaryRate_(on("Ansi_Report_Ancilliary_Rate")), lineControl_(on("Auto_Generate_Line_Control_Numbers")),
+        suppressAssessmentDates_(on("Suppress_Assessment_Date_For_All_Payers_Post_2011")),
         advancedLineControl_(on("Use_Advanced_Line_Item_Control_Number_Algorithm")),
         parts_(layout_.entryWidths.size()) {}
 
   int Slots() const { return slots_; }
   bool Full() const { return Slots() == layout_.slots; }
 
-  void AddLine(int line, const FieldSource& row, bool accommodation);
+  void AddLine(int line, const FieldSource& source, bool accommodation);
   void AddSpecial(const SpecialSlot& slot);
   // Writes the record (filled up with filler slots) and, with ANSI output,
   // the extension records of `line`.
@@ -228,12 +230,12 @@ class LineRecordWriter {
     ++slots_;
   }
   // In place: the line's own field (valid until it is read again) or a literal.
-  std::string_view unitsQualifier(const FieldSource& row, bool accommodation, const std::string& revenue) const;
-  std::string_view procedureQualifier(const FieldSource& row, bool accommodation, const std::string& revenue) const;
-  std::string assessmentDate(const FieldSource& row, const std::string& revenue,
-                             const std::string& serviceDate) const;
-  std::string lineItemControlNumber(const FieldSource& row, int line) const;
-  void addTaxes(const FieldSource& row, std::size_t firstPart);
+  std::string_view unitsQualifier(const LineRowFields& row, bool accommodation, std::string_view revenue) const;
+  std::string_view procedureQualifier(const LineRowFields& row, bool accommodation, std::string_view revenue) const;
+  std::string_view assessmentDate(const LineRowFields& row, std::string_view revenue,
+                                  std::string_view serviceDate) const;
+  void addLineItemControlNumber(const LineRowFields& row, int line, Fields& part) const;
+  void addTaxes(const LineRowFields& row, std::size_t firstPart);
 
   const ClaimRecordContext& ctx_;
   const ClaimLineSource& source_;
@@ -246,7 +248,7 @@ class LineRecordWriter {
   std::string ic_, payer_;
   ff::NumericSignRules signs_;
   bool accommodationHcpcs_, accommodationModifiers_, accommodationDates_;
-  bool ancillaryRate_, lineControl_, advancedLineControl_;
+  bool ancillaryRate_, lineControl_, suppressAssessmentDates_, advancedLineControl_;
   mutable std::optional<std::string> serviceFrom_, serviceThrough_;
   std::optional<Fields> filler_;  // the filler slot, the same every time
   Fields slotText_;  // the slots so far, each with its tail
@@ -287,14 +289,13 @@ void LineRecordWriter::AddSpecial(const SpecialSlot& slot) {
     if (!slot.entries[part].empty()) render(slot.entries[part], parts_[part]);
 }
 
-std::string_view LineRecordWriter::unitsQualifier(const FieldSource& row, bool accommodation,
-                                                  const std::string& revenue) const {
-  if (const std::string_view own = row.TextView("L_UNITSTYP"); !own.empty()) return own;
+std::string_view LineRecordWriter::unitsQualifier(const LineRowFields& row, bool accommodation,
+                                                  std::string_view revenue) const {
+  if (const std::string_view own = row.TextView<"L_UNITSTYP">(); !own.empty()) return own;
   if (kind_ == Kind::Outpatient) return "UN";
   const std::string& lob = c_.Lob;
   static constexpr std::string_view kDayRevenueCodes = "|010|011|012|013|014|015|016|017|018|020|021|065|0724|085|";
-  const bool dayCode = kDayRevenueCodes.find("|" + revenue.substr(0, 3) + "|") != std::string_view::npos ||
-                       kDayRevenueCodes.find("|" + revenue + "|") != std::string_view::npos;
+  const bool dayCode = InBarList(kDayRevenueCodes, revenue.substr(0, 3)) || InBarList(kDayRevenueCodes, revenue);
   const bool receiver00190 = ic_ == "00190" && lob == "COM" && dayCode;
   if (kind_ == Kind::Ancillary && !accommodation) return receiver00190 ? "DA" : "UN";
   const std::string& forced = run_.options.Text("Ansi_Force_Accom_Days_Units_Qualifier_List");
@@ -303,48 +304,52 @@ std::string_view LineRecordWriter::unitsQualifier(const FieldSource& row, bool a
   return days ? "DA" : "UN";
 }
 
-std::string_view LineRecordWriter::procedureQualifier(const FieldSource& row, bool accommodation,
-                                                      const std::string& revenue) const {
-  if (const std::string_view own = row.TextView("L_PROCTYP"); !own.empty()) return own;
+std::string_view LineRecordWriter::procedureQualifier(const LineRowFields& row, bool accommodation,
+                                                      std::string_view revenue) const {
+  if (const std::string_view own = row.TextView<"L_PROCTYP">(); !own.empty()) return own;
   if (kind_ == Kind::Outpatient || (kind_ == Kind::Ancillary && !accommodation)) {
     const char* other = v5010_ ? "HP" : "ZZ";
-    if (revenue.rfind("002", 0) == 0) return other;
+    if (revenue.starts_with("002")) return other;
     if (ic_ == "00370" && c_.Lob == "BC" && c_.UsedCodeList.find("|04|") != std::string::npos) return other;
   }
   if (kind_ == Kind::Ancillary && accommodation && !accommodationHcpcs_) return {};
   return "HC";
 }
 
-std::string LineRecordWriter::assessmentDate(const FieldSource& row, const std::string& revenue,
-                                             const std::string& serviceDate) const {
+std::string_view LineRecordWriter::assessmentDate(const LineRowFields& row, std::string_view revenue,
+                                                  std::string_view serviceDate) const {
   // A 5010 file carries no assessment date.
   if (ansi_ && v5010_) return {};
-  std::string date = row.Text("L_ASSESSDT");
+  std::string_view date = row.TextView<"L_ASSESSDT">();
   if (ansi_ && (revenue == "0022" || revenue == "0024") && date.empty()) date = serviceDate;
-  if (c_.Lob == "MCA" || on("Suppress_Assessment_Date_For_All_Payers_Post_2011")) {
+  if (c_.Lob == "MCA" || suppressAssessmentDates_) {
     const std::string& from = serviceFrom();
-    if (prepcore::DateFromYmdText(from) != 0 && from >= "20110101") date.clear();
+    if (prepcore::DateFromYmdText(from) != 0 && from >= "20110101") date = {};
   }
   return date;
 }
 
-std::string LineRecordWriter::lineItemControlNumber(const FieldSource& row, int line) const {
-  if (const std::string_view own = row.TextView("L_LNREF"); !own.empty()) return std::string(own);
-  if (!lineControl_) return {};
-  if (advancedLineControl_)
-    return BuildLineItemControlNumber(line, c_.Number, static_cast<double>(run_.ctx.request.RunDateTime));
-  char text[16];
-  std::snprintf(text, sizeof text, "%-3.3d", line);
-  return text;
+void LineRecordWriter::addLineItemControlNumber(const LineRowFields& row, int line, Fields& part) const {
+  if (const std::string_view own = row.TextView<"L_LNREF">(); !own.empty()) {
+    part.Text(own, 30);
+  } else if (!lineControl_) {
+    part.Blank(30);
+  } else if (advancedLineControl_) {
+    part.Text(BuildLineItemControlNumber(line, c_.Number, static_cast<double>(run_.ctx.request.RunDateTime)), 30);
+  } else {
+    char text[16];
+    const int size = std::snprintf(text, sizeof text, "%-3.3d", line);
+    part.Text(std::string_view(text, static_cast<std::size_t>(size)), 30);
+  }
 }
 
-void LineRecordWriter::addTaxes(const FieldSource& row, std::size_t firstPart) {
-  std::size_t part = firstPart;
-  for (const char* field : {"L_SERVTAX", "L_FACTAX"}) {
-    Fields& f = parts_[part++];
-    if (row.Has(field)) f.Number(OverpunchedAmount(9, row.Number(field), signs_), 11);
+void LineRecordWriter::addTaxes(const LineRowFields& row, std::size_t firstPart) {
+  const auto tax = [&](Fields& f, bool has, auto number) {
+    if (has) f.Number(OverpunchedAmount(9, number(), signs_), 11);
     else f.Text("00000000000", 11);
-  }
+  };
+  tax(parts_[firstPart], row.Has<"L_SERVTAX">(), [&] { return row.Number<"L_SERVTAX">(); });
+  tax(parts_[firstPart + 1], row.Has<"L_FACTAX">(), [&] { return row.Number<"L_FACTAX">(); });
 }
 
 // The fields a slot and its ANSI entries date, at eight characters.
@@ -353,19 +358,24 @@ std::string_view date8(std::string_view date) {
   return text.size() == 8 ? text : std::string_view("00000000");
 }
 
-void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodation) {
-  static constexpr const char* kModifiers[] = {"L_MOD1", "L_MOD2", "L_MOD3", "L_MOD4"};
-  const std::string revenue = row.Text("L_REVCD"), hcpcs = row.Text("L_HCPCS");
-  const double rate = row.Number("L_RATE"), units = row.Number("L_UNITS");
-  const double charges = row.Number("L_TOTCHGS"), nonCovered = row.Number("L_NCOVCHGS");
+void LineRecordWriter::AddLine(int line, const FieldSource& source, bool accommodation) {
+  // Views into the line's row, which stays in place while the line is added.
+  const LineRowFields& row = LineRowFieldsOver(source);
+  const std::string_view revenue = row.TextView<"L_REVCD">(), hcpcs = row.TextView<"L_HCPCS">();
+  const double rate = row.Number<"L_RATE">(), units = row.Number<"L_UNITS">();
+  const double charges = row.Number<"L_TOTCHGS">(), nonCovered = row.Number<"L_NCOVCHGS">();
   const bool hcpcsOn = !accommodation || accommodationHcpcs_;
   const bool modifiersOn = !accommodation || accommodationModifiers_;
   const bool datesOn = !accommodation || accommodationDates_;
-  const std::string serviceDate = row.Text("L_SERVDATE");
-  const std::string_view from = datesOn ? std::string_view(serviceDate) : std::string_view();
-  const std::string_view through = datesOn ? row.TextView("L_SERVTHRU") : std::string_view();
+  const std::string_view serviceDate = row.TextView<"L_SERVDATE">();
+  const std::string_view from = datesOn ? serviceDate : std::string_view();
+  const std::string_view through = datesOn ? row.TextView<"L_SERVTHRU">() : std::string_view();
   const auto wholeUnits = static_cast<long long>(units);
-  const auto modifier = [&](int n) { return modifiersOn ? row.TextView(kModifiers[n - 1]) : std::string_view(); };
+  const std::array<std::string_view, 4> modifiers =
+      modifiersOn ? std::array{row.TextView<"L_MOD1">(), row.TextView<"L_MOD2">(), row.TextView<"L_MOD3">(),
+                               row.TextView<"L_MOD4">()}
+                  : std::array<std::string_view, 4>{};
+  const auto modifier = [&](int n) { return modifiers[static_cast<std::size_t>(n - 1)]; };
 
   Fields& slot = slotText_;
   slot.Text(revenue, 4);
@@ -378,11 +388,11 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
     else slot.Number(four, 4);
     slot.Number(amount(charges), 10).Number(amount(nonCovered), 10).Blank(4);
   } else {
-    slot.Text(hcpcsOn ? std::string_view(hcpcs) : std::string_view(), 5);
+    slot.Text(hcpcsOn ? hcpcs : std::string_view(), 5);
     slot.Text(modifier(1), 2).Text(modifier(2), 2);
     slot.Number(OverpunchedInteger(wholeUnits, 7, signs_), 7);
     if (kind_ == Kind::Outpatient) {
-      slot.Text(row.TextView("L_FL49"), 6).Number(amount(charges), 10).Number(amount(nonCovered), 10);
+      slot.Text(row.TextView<"L_FL49">(), 6).Number(amount(charges), 10).Number(amount(nonCovered), 10);
       const std::string& claimFrom = serviceFrom();
       slot.Text(!serviceDate.empty()                ? date8(serviceDate)
                 : claimFrom == serviceThrough() ? date8(claimFrom)
@@ -399,17 +409,16 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
   sums[first + 1] += nonCovered;
   if (!ansi_) return;
 
-  const std::string lic = lineItemControlNumber(row, line);
   std::vector<Fields>& p = parts_;
   if (kind_ == Kind::Accommodation) {
     p[0].Text(unitsQualifier(row, true, revenue), 2);
-    p[1].Text(hcpcsOn ? std::string_view(hcpcs) : std::string_view(), 5);
+    p[1].Text(hcpcsOn ? hcpcs : std::string_view(), 5);
     p[1].Text(hcpcsOn ? procedureQualifier(row, true, revenue) : std::string_view(), 2);
     for (int n = 1; n <= 4; ++n) p[1].Text(modifier(n), 2);
     p[1].Text(date8(from), 8);
     p[2].Text(date8(through), 8);
     p[3].Text(date8(assessmentDate(row, revenue, serviceDate)), 8);
-    p[4].Text(lic, 30);
+    addLineItemControlNumber(row, line, p[4]);
     addTaxes(row, 5);
     p[7].Number(ImpliedDecimalValue(7, 1, units), 8);
     return;
@@ -422,7 +431,7 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
   if (accommodation && rate == 0) p[5].Text("ZZZZZZZZZ", 9);
   else if (accommodation || ancillaryRate_) p[5].Number(ff::FormatImpliedDecimalAmount(7, rate), 9);
   else p[5].Text("000000000", 9);
-  p[6].Text(lic, 30);
+  addLineItemControlNumber(row, line, p[6]);
   addTaxes(row, 7);
   if (IsAmbulanceMileageLine(revenue, hcpcs, charges, units))
     p[9].Text(FormatAmbulanceMileage(units, c_.Lob, payer_, run_.options), 8);
