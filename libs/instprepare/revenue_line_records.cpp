@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -93,6 +95,28 @@ class Fields {
   std::string text_ = std::string(64, ' ');
   std::size_t size_ = 0;
   std::size_t overflow_ = kNone;
+};
+
+// One number field's text for the value it was last given: a claim's lines
+// mostly repeat their units, rates, taxes and non-covered charges. Keyed by
+// the value's bits, so a minus zero is not taken for a zero.
+class KeptNumber {
+ public:
+  template <class Format>
+  [[gnu::always_inline]] const FieldText& Of(double value, Format&& format) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    if (!kept_ || bits != bits_) {
+      text_ = format(value);
+      bits_ = bits;
+      kept_ = true;
+    }
+    return text_;
+  }
+
+ private:
+  bool kept_ = false;
+  std::uint64_t bits_ = 0;
+  FieldText text_;
 };
 
 // What a special slot's field holds.
@@ -208,6 +232,18 @@ class LineRecordWriter {
  private:
   bool on(const char* key) const { return run_.options.On(key); }
   FieldText amount(double value) const { return OverpunchedAmount(8, value, signs_); }
+  const FieldText& keptAmount(KeptNumber& kept, double value) const {
+    return kept.Of(value, [&](double v) { return amount(v); });
+  }
+  const FieldText& keptWholeUnits(KeptNumber& kept, double units, int width) const {
+    return kept.Of(units, [&](double v) { return OverpunchedInteger(static_cast<long long>(v), width, signs_); });
+  }
+  const FieldText& keptUnitTenths(double units) {
+    return unitTenths_.Of(units, [](double v) { return ImpliedDecimalValue(7, 1, v); });
+  }
+  const FieldText& keptRate(double rate) {
+    return rate_.Of(rate, [](double v) { return ff::FormatImpliedDecimalAmount(7, v); });
+  }
   // The claim's service dates, read from the claim row once per writer.
   const std::string& serviceFrom() const { return claimDate(serviceFrom_, "C_SERVFROM"); }
   const std::string& serviceThrough() const { return claimDate(serviceThrough_, "C_SERVTHRU"); }
@@ -254,6 +290,8 @@ class LineRecordWriter {
   Fields slotText_;  // the slots so far, each with its tail
   int slots_ = 0;
   std::vector<Fields> parts_;  // the entries of each ANSI part
+  // The writer's signs hold for the claim: its numbers' texts are kept.
+  KeptNumber charges_, nonCovered_, units4_, units7_, unitTenths_, rate_, serviceTax_, facilityTax_;
 };
 
 void LineRecordWriter::render(const Pieces& pieces, Fields& f) const {
@@ -344,12 +382,12 @@ void LineRecordWriter::addLineItemControlNumber(const LineRowFields& row, int li
 }
 
 void LineRecordWriter::addTaxes(const LineRowFields& row, std::size_t firstPart) {
-  const auto tax = [&](Fields& f, bool has, auto number) {
-    if (has) f.Number(OverpunchedAmount(9, number(), signs_), 11);
+  const auto tax = [&](Fields& f, KeptNumber& kept, bool has, auto number) {
+    if (has) f.Number(kept.Of(number(), [&](double v) { return OverpunchedAmount(9, v, signs_); }), 11);
     else f.Text("00000000000", 11);
   };
-  tax(parts_[firstPart], row.Has<"L_SERVTAX">(), [&] { return row.Number<"L_SERVTAX">(); });
-  tax(parts_[firstPart + 1], row.Has<"L_FACTAX">(), [&] { return row.Number<"L_FACTAX">(); });
+  tax(parts_[firstPart], serviceTax_, row.Has<"L_SERVTAX">(), [&] { return row.Number<"L_SERVTAX">(); });
+  tax(parts_[firstPart + 1], facilityTax_, row.Has<"L_FACTAX">(), [&] { return row.Number<"L_FACTAX">(); });
 }
 
 // The fields a slot and its ANSI entries date, at eight characters.
@@ -370,7 +408,6 @@ void LineRecordWriter::AddLine(int line, const FieldSource& source, bool accommo
   const std::string_view serviceDate = row.TextView<"L_SERVDATE">();
   const std::string_view from = datesOn ? serviceDate : std::string_view();
   const std::string_view through = datesOn ? row.TextView<"L_SERVTHRU">() : std::string_view();
-  const auto wholeUnits = static_cast<long long>(units);
   const std::array<std::string_view, 4> modifiers =
       modifiersOn ? std::array{row.TextView<"L_MOD1">(), row.TextView<"L_MOD2">(), row.TextView<"L_MOD3">(),
                                row.TextView<"L_MOD4">()}
@@ -381,25 +418,27 @@ void LineRecordWriter::AddLine(int line, const FieldSource& source, bool accommo
   slot.Text(revenue, 4);
   if (kind_ == Kind::Accommodation) {
     if (ansi_ && rate == 0) slot.Text("ZZZZZZZZZ", 9);
-    else slot.Number(ff::FormatImpliedDecimalAmount(7, rate), 9);
+    else slot.Number(keptRate(rate), 9);
     // In ANSI output the units in tenths decide whether the units fit.
-    const FieldText four = OverpunchedInteger(wholeUnits, 4, signs_);
+    const FieldText& four = keptWholeUnits(units4_, units, 4);
     if (ansi_) slot.Text(four.text, 4);
     else slot.Number(four, 4);
-    slot.Number(amount(charges), 10).Number(amount(nonCovered), 10).Blank(4);
+    slot.Number(keptAmount(charges_, charges), 10).Number(keptAmount(nonCovered_, nonCovered), 10).Blank(4);
   } else {
     slot.Text(hcpcsOn ? hcpcs : std::string_view(), 5);
     slot.Text(modifier(1), 2).Text(modifier(2), 2);
-    slot.Number(OverpunchedInteger(wholeUnits, 7, signs_), 7);
+    slot.Number(keptWholeUnits(units7_, units, 7), 7);
     if (kind_ == Kind::Outpatient) {
-      slot.Text(row.TextView<"L_FL49">(), 6).Number(amount(charges), 10).Number(amount(nonCovered), 10);
+      slot.Text(row.TextView<"L_FL49">(), 6);
+      slot.Number(keptAmount(charges_, charges), 10).Number(keptAmount(nonCovered_, nonCovered), 10);
       const std::string& claimFrom = serviceFrom();
       slot.Text(!serviceDate.empty()                ? date8(serviceDate)
                 : claimFrom == serviceThrough() ? date8(claimFrom)
                                                     : std::string_view("00000000"),
                 8);
     } else {
-      slot.Number(amount(charges), 10).Number(amount(nonCovered), 10).Blank(4).Text(date8(from), 8);
+      slot.Number(keptAmount(charges_, charges), 10).Number(keptAmount(nonCovered_, nonCovered), 10);
+      slot.Blank(4).Text(date8(from), 8);
     }
   }
   endSlot();
@@ -420,7 +459,7 @@ void LineRecordWriter::AddLine(int line, const FieldSource& source, bool accommo
     p[3].Text(date8(assessmentDate(row, revenue, serviceDate)), 8);
     addLineItemControlNumber(row, line, p[4]);
     addTaxes(row, 5);
-    p[7].Number(ImpliedDecimalValue(7, 1, units), 8);
+    p[7].Number(keptUnitTenths(units), 8);
     return;
   }
   p[0].Text(modifier(3), 2).Text(modifier(4), 2);
@@ -429,14 +468,14 @@ void LineRecordWriter::AddLine(int line, const FieldSource& source, bool accommo
   p[3].Text(date8(through), 8);
   p[4].Text(date8(assessmentDate(row, revenue, serviceDate)), 8);
   if (accommodation && rate == 0) p[5].Text("ZZZZZZZZZ", 9);
-  else if (accommodation || ancillaryRate_) p[5].Number(ff::FormatImpliedDecimalAmount(7, rate), 9);
+  else if (accommodation || ancillaryRate_) p[5].Number(keptRate(rate), 9);
   else p[5].Text("000000000", 9);
   addLineItemControlNumber(row, line, p[6]);
   addTaxes(row, 7);
   if (IsAmbulanceMileageLine(revenue, hcpcs, charges, units))
     p[9].Text(FormatAmbulanceMileage(units, c_.Lob, payer_, run_.options), 8);
   else
-    p[9].Number(ImpliedDecimalValue(7, 1, units), 8);
+    p[9].Number(keptUnitTenths(units), 8);
 }
 
 void LineRecordWriter::Write(int line) {
@@ -509,6 +548,9 @@ bool IsHospiceNoticeClaim(const LoadedClaim& c) {
 bool IsAmbulanceMileageLine(std::string_view revenueCode, std::string_view hcpcs, double charges, double units) {
   static constexpr std::string_view kRevenue = "|0540|0542|0543|0545|0546|0549|";
   static constexpr std::string_view kHcpcs = "|A0380|A0390|A0425|A0435|A0436|";
+  // Every line asks: most codes are told from the list's shared start
+  // (a code with a bar may still span members, and is looked up).
+  if (!revenueCode.starts_with("054") && revenueCode.find('|') == std::string_view::npos) return false;
   return InBarList(kRevenue, revenueCode) && InBarList(kHcpcs, hcpcs) && charges > 0 && units < 100;
 }
 

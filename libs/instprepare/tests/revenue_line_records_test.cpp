@@ -217,6 +217,42 @@ TEST(RevenueLineRecords, SlotFillingAndTheTotalLineVersionByVersion) {
         {"50", 0, "revenue code 2", "0000"},
         {"50", 1, "revenue code 1", "0120"},
         {"60", 0, "revenue code 1", "0250"}}},
+      // A line's numbers are its own when the line before had others, and
+      // again when they come back.
+      {"ANSI outpatient lines whose numbers change and change back",
+       [](LineHarness& h) {
+         h.Receiver("12345", true);
+         h.run.options.Set("Ansi_Report_Ancilliary_Rate", true);
+         outpatient(h);
+         h.AddLine({{"L_REVCD", "0250"}, {"L_UNITS", "1"}, {"L_TOTCHGS", "10"}, {"L_SERVTAX", "0"}});
+         h.AddLine({{"L_REVCD", "0250"}, {"L_UNITS", "3"}, {"L_TOTCHGS", "10"}, {"L_NCOVCHGS", "2"},
+                    {"L_RATE", "12.5"}, {"L_SERVTAX", "1.5"}, {"L_FACTAX", "0.25"}});
+         h.AddLine({{"L_REVCD", "0250"}, {"L_UNITS", "1"}, {"L_TOTCHGS", "-4"}, {"L_SERVTAX", "0"}});
+       },
+       "61 66 61 66 61 66 61 66",
+       {{"61", 0, "units 1", "0000001"},           {"61", 1, "units 1", "0000003"},
+        {"61", 2, "units 1", "0000001"},           {"61", 0, "units tenths 1", "00000010"},
+        {"61", 1, "units tenths 1", "00000030"},   {"61", 2, "units tenths 1", "00000010"},
+        {"61", 0, "charges 1", "0000001000"},      {"61", 1, "charges 1", "0000001000"},
+        {"61", 2, "charges 1", "000000040}"},      {"61", 0, "non-covered 1", "0000000000"},
+        {"61", 1, "non-covered 1", "0000000200"},  {"61", 2, "non-covered 1", "0000000000"},
+        {"61", 0, "rate 1", "000000000"},          {"61", 1, "rate 1", "000001250"},
+        {"61", 2, "rate 1", "000000000"},          {"61", 0, "service tax 1", "00000000000"},
+        {"61", 1, "service tax 1", "00000000150"}, {"61", 2, "service tax 1", "00000000000"},
+        {"61", 1, "facility tax 1", "00000000025"}, {"61", 2, "facility tax 1", "00000000000"},
+        {"61", 3, "units tenths 1", "00000050"}}},
+      {"accommodation lines of records 50 whose rate and units change and change back",
+       [](LineHarness& h) {
+         for (const char* units : {"2", "3", "2"})
+           h.AddLine({{"L_REVCD", "0110"}, {"L_RATE", units[0] == '3' ? "100" : "80"}, {"L_UNITS", units}}, true);
+       },
+       "50 60",
+       {{"50", 0, "rate 1", "000008000"},
+        {"50", 0, "rate 2", "000010000"},
+        {"50", 0, "rate 3", "000008000"},
+        {"50", 0, "units 1", "0002"},
+        {"50", 0, "units 2", "0003"},
+        {"50", 0, "units 3", "0002"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
