@@ -223,13 +223,45 @@ class LineRecordWriter {
   int Slots() const { return slots_; }
   bool Full() const { return Slots() == layout_.slots; }
 
+  // A line into the next slot; without ANSI output.
   void AddLine(int line, const FieldSource& source, bool accommodation);
+  // With ANSI output every line is a record of its own: written at once,
+  // into the record in place, then the line's extension records.
+  void WriteLine(int line, const FieldSource& source, bool accommodation);
   void AddSpecial(const SpecialSlot& slot);
   // Writes the record (filled up with filler slots) and, with ANSI output,
   // the extension records of `line`.
   void Write(int line);
 
  private:
+  // What a line's slot and ANSI entries read of its row; texts in place.
+  struct LineValues {
+    std::string_view revenue, hcpcs, serviceDate, from, through;
+    std::array<std::string_view, 4> modifiers;
+    double rate, units, charges, nonCovered;
+    bool accommodation, hcpcsOn;
+  };
+  LineValues read(const LineRowFields& row, bool accommodation) const;
+  // Into the slot text, or straight into an ANSI record.
+  template <class Out>
+  void writeSlot(const LineValues& v, const LineRowFields& row, Out& slot);
+  void writeEntries(const LineValues& v, const LineRowFields& row, int line, FlatRecord& r);
+  void addSums(const LineValues& v);
+  void writeHeader(FlatRecord& r) const;
+  // The record is built: it goes out, then the line's extension records.
+  void finishRecord(const FlatRecord& r, int line);
+  const Fields& filler() {
+    if (!filler_) render(layout_.filler.slot, filler_.emplace());
+    return *filler_;
+  }
+  // A slot's amount, rate and units in tenths: an ANSI record takes their
+  // digits in place (the ANSI sign rules are those of FlatRecord::Decimal).
+  void amountField(Fields& f, KeptNumber& kept, double value) const { f.Number(keptAmount(kept, value), 10); }
+  void amountField(FlatRecord& r, KeptNumber&, double value) const {
+    r.Decimal(8, 2, value, signs_.SignAnsiNegative);
+  }
+  void rateField(Fields& f, double rate) { f.Number(keptRate(rate), 9); }
+  void rateField(FlatRecord& r, double rate) const { r.Decimal(7, 2, rate, false); }
   bool on(const char* key) const { return run_.options.On(key); }
   FieldText amount(double value) const { return OverpunchedAmount(8, value, signs_); }
   const FieldText& keptAmount(KeptNumber& kept, double value) const {
@@ -237,9 +269,6 @@ class LineRecordWriter {
   }
   const FieldText& keptWholeUnits(KeptNumber& kept, double units, int width) const {
     return kept.Of(units, [&](double v) { return OverpunchedInteger(static_cast<long long>(v), width, signs_); });
-  }
-  const FieldText& keptUnitTenths(double units) {
-    return unitTenths_.Of(units, [](double v) { return ImpliedDecimalValue(7, 1, v); });
   }
   const FieldText& keptRate(double rate) {
     return rate_.Of(rate, [](double v) { return ff::FormatImpliedDecimalAmount(7, v); });
@@ -265,13 +294,15 @@ class LineRecordWriter {
     slotText_.Blank(layout_.tail[version_]);
     ++slots_;
   }
+  int tail() const { return layout_.tail[version_]; }
   // In place: the line's own field (valid until it is read again) or a literal.
   std::string_view unitsQualifier(const LineRowFields& row, bool accommodation, std::string_view revenue) const;
   std::string_view procedureQualifier(const LineRowFields& row, bool accommodation, std::string_view revenue) const;
   std::string_view assessmentDate(const LineRowFields& row, std::string_view revenue,
                                   std::string_view serviceDate) const;
-  void addLineItemControlNumber(const LineRowFields& row, int line, Fields& part) const;
-  void addTaxes(const LineRowFields& row, std::size_t firstPart);
+  void addLineItemControlNumber(const LineRowFields& row, int line, FlatRecord& r) const;
+  template <prepcore::FieldLiteral Tax>
+  void addTax(const LineRowFields& row, FlatRecord& r) const;
 
   const ClaimRecordContext& ctx_;
   const ClaimLineSource& source_;
@@ -291,7 +322,7 @@ class LineRecordWriter {
   int slots_ = 0;
   std::vector<Fields> parts_;  // the entries of each ANSI part
   // The writer's signs hold for the claim: its numbers' texts are kept.
-  KeptNumber charges_, nonCovered_, units4_, units7_, unitTenths_, rate_, serviceTax_, facilityTax_;
+  KeptNumber charges_, nonCovered_, units4_, units7_, rate_;
 };
 
 void LineRecordWriter::render(const Pieces& pieces, Fields& f) const {
@@ -316,8 +347,7 @@ void LineRecordWriter::render(const Pieces& pieces, Fields& f) const {
 
 void LineRecordWriter::AddSpecial(const SpecialSlot& slot) {
   if (&slot == &layout_.filler) {
-    if (!filler_) render(slot.slot, filler_.emplace());
-    slotText_.Append(*filler_);
+    slotText_.Append(filler());
   } else {
     render(slot.slot, slotText_);
   }
@@ -367,27 +397,26 @@ std::string_view LineRecordWriter::assessmentDate(const LineRowFields& row, std:
   return date;
 }
 
-void LineRecordWriter::addLineItemControlNumber(const LineRowFields& row, int line, Fields& part) const {
+void LineRecordWriter::addLineItemControlNumber(const LineRowFields& row, int line, FlatRecord& r) const {
   if (const std::string_view own = row.TextView<"L_LNREF">(); !own.empty()) {
-    part.Text(own, 30);
+    r.Text(own, 30);
   } else if (!lineControl_) {
-    part.Blank(30);
+    r.Blank(30);
   } else if (advancedLineControl_) {
-    part.Text(BuildLineItemControlNumber(line, c_.Number, static_cast<double>(run_.ctx.request.RunDateTime)), 30);
+    r.Text(BuildLineItemControlNumber(line, c_.Number, static_cast<double>(run_.ctx.request.RunDateTime)), 30);
   } else {
     char text[16];
     const int size = std::snprintf(text, sizeof text, "%-3.3d", line);
-    part.Text(std::string_view(text, static_cast<std::size_t>(size)), 30);
+    r.Text(std::string_view(text, static_cast<std::size_t>(size)), 30);
   }
 }
 
-void LineRecordWriter::addTaxes(const LineRowFields& row, std::size_t firstPart) {
-  const auto tax = [&](Fields& f, KeptNumber& kept, bool has, auto number) {
-    if (has) f.Number(kept.Of(number(), [&](double v) { return OverpunchedAmount(9, v, signs_); }), 11);
-    else f.Text("00000000000", 11);
-  };
-  tax(parts_[firstPart], serviceTax_, row.Has<"L_SERVTAX">(), [&] { return row.Number<"L_SERVTAX">(); });
-  tax(parts_[firstPart + 1], facilityTax_, row.Has<"L_FACTAX">(), [&] { return row.Number<"L_FACTAX">(); });
+// A tax is an ANSI amount: FlatRecord::Decimal writes what the sign rules
+// give it.
+template <prepcore::FieldLiteral Tax>
+void LineRecordWriter::addTax(const LineRowFields& row, FlatRecord& r) const {
+  if (row.Has<Tax>()) r.Decimal(9, 2, row.template Number<Tax>(), signs_.SignAnsiNegative);
+  else r.Text("00000000000", 11);
 }
 
 // The fields a slot and its ANSI entries date, at eight characters.
@@ -396,95 +425,171 @@ std::string_view date8(std::string_view date) {
   return text.size() == 8 ? text : std::string_view("00000000");
 }
 
-void LineRecordWriter::AddLine(int line, const FieldSource& source, bool accommodation) {
-  // Views into the line's row, which stays in place while the line is added.
-  const LineRowFields& row = LineRowFieldsOver(source);
-  const std::string_view revenue = row.TextView<"L_REVCD">(), hcpcs = row.TextView<"L_HCPCS">();
-  const double rate = row.Number<"L_RATE">(), units = row.Number<"L_UNITS">();
-  const double charges = row.Number<"L_TOTCHGS">(), nonCovered = row.Number<"L_NCOVCHGS">();
-  const bool hcpcsOn = !accommodation || accommodationHcpcs_;
-  const bool modifiersOn = !accommodation || accommodationModifiers_;
+LineRecordWriter::LineValues LineRecordWriter::read(const LineRowFields& row, bool accommodation) const {
+  LineValues v{};
+  v.accommodation = accommodation;
+  v.revenue = row.TextView<"L_REVCD">();
+  v.hcpcs = row.TextView<"L_HCPCS">();
+  v.rate = row.Number<"L_RATE">();
+  v.units = row.Number<"L_UNITS">();
+  v.charges = row.Number<"L_TOTCHGS">();
+  v.nonCovered = row.Number<"L_NCOVCHGS">();
+  v.hcpcsOn = !accommodation || accommodationHcpcs_;
   const bool datesOn = !accommodation || accommodationDates_;
-  const std::string_view serviceDate = row.TextView<"L_SERVDATE">();
-  const std::string_view from = datesOn ? serviceDate : std::string_view();
-  const std::string_view through = datesOn ? row.TextView<"L_SERVTHRU">() : std::string_view();
-  const std::array<std::string_view, 4> modifiers =
-      modifiersOn ? std::array{row.TextView<"L_MOD1">(), row.TextView<"L_MOD2">(), row.TextView<"L_MOD3">(),
-                               row.TextView<"L_MOD4">()}
-                  : std::array<std::string_view, 4>{};
-  const auto modifier = [&](int n) { return modifiers[static_cast<std::size_t>(n - 1)]; };
+  v.serviceDate = row.TextView<"L_SERVDATE">();
+  v.from = datesOn ? v.serviceDate : std::string_view();
+  v.through = datesOn ? row.TextView<"L_SERVTHRU">() : std::string_view();
+  if (!accommodation || accommodationModifiers_)
+    v.modifiers = {row.TextView<"L_MOD1">(), row.TextView<"L_MOD2">(), row.TextView<"L_MOD3">(),
+                   row.TextView<"L_MOD4">()};
+  return v;
+}
 
-  Fields& slot = slotText_;
-  slot.Text(revenue, 4);
+template <class Out>
+void LineRecordWriter::writeSlot(const LineValues& v, const LineRowFields& row, Out& slot) {
+  slot.Text(v.revenue, 4);
   if (kind_ == Kind::Accommodation) {
-    if (ansi_ && rate == 0) slot.Text("ZZZZZZZZZ", 9);
-    else slot.Number(keptRate(rate), 9);
+    if (ansi_ && v.rate == 0) slot.Text("ZZZZZZZZZ", 9);
+    else rateField(slot, v.rate);
     // In ANSI output the units in tenths decide whether the units fit.
-    const FieldText& four = keptWholeUnits(units4_, units, 4);
+    const FieldText& four = keptWholeUnits(units4_, v.units, 4);
     if (ansi_) slot.Text(four.text, 4);
     else slot.Number(four, 4);
-    slot.Number(keptAmount(charges_, charges), 10).Number(keptAmount(nonCovered_, nonCovered), 10).Blank(4);
+    amountField(slot, charges_, v.charges);
+    amountField(slot, nonCovered_, v.nonCovered);
+    slot.Blank(4);
   } else {
-    slot.Text(hcpcsOn ? hcpcs : std::string_view(), 5);
-    slot.Text(modifier(1), 2).Text(modifier(2), 2);
-    slot.Number(keptWholeUnits(units7_, units, 7), 7);
+    slot.Text(v.hcpcsOn ? v.hcpcs : std::string_view(), 5);
+    slot.Text(v.modifiers[0], 2).Text(v.modifiers[1], 2);
+    slot.Number(keptWholeUnits(units7_, v.units, 7), 7);
     if (kind_ == Kind::Outpatient) {
       slot.Text(row.TextView<"L_FL49">(), 6);
-      slot.Number(keptAmount(charges_, charges), 10).Number(keptAmount(nonCovered_, nonCovered), 10);
+      amountField(slot, charges_, v.charges);
+      amountField(slot, nonCovered_, v.nonCovered);
       const std::string& claimFrom = serviceFrom();
-      slot.Text(!serviceDate.empty()                ? date8(serviceDate)
+      slot.Text(!v.serviceDate.empty()              ? date8(v.serviceDate)
                 : claimFrom == serviceThrough() ? date8(claimFrom)
                                                     : std::string_view("00000000"),
                 8);
     } else {
-      slot.Number(keptAmount(charges_, charges), 10).Number(keptAmount(nonCovered_, nonCovered), 10);
-      slot.Blank(4).Text(date8(from), 8);
+      amountField(slot, charges_, v.charges);
+      amountField(slot, nonCovered_, v.nonCovered);
+      slot.Blank(4).Text(date8(v.from), 8);
     }
   }
-  endSlot();
+  slot.Blank(tail());
+}
+
+void LineRecordWriter::addSums(const LineValues& v) {
   std::array<double, 4>& sums = run_.m.Claim.Amounts;
   const std::size_t first = kind_ == Kind::Accommodation ? 0 : 2;
-  sums[first] += charges;
-  sums[first + 1] += nonCovered;
-  if (!ansi_) return;
+  sums[first] += v.charges;
+  sums[first + 1] += v.nonCovered;
+}
 
-  std::vector<Fields>& p = parts_;
+// The record's ANSI parts after its slots: the line's entry in each, then
+// blanks for the filler slots' (which have none).
+void LineRecordWriter::writeEntries(const LineValues& v, const LineRowFields& row, int line, FlatRecord& r) {
+  std::size_t part = 0;
+  std::size_t partStart = r.View().size();
+  // Parts are written in order; each ends at its width for all the slots.
+  const auto next = [&] {
+    const std::size_t end = partStart + static_cast<std::size_t>(layout_.entryWidths[part] * layout_.slots);
+    if (const std::size_t size = r.View().size(); end > size) r.Blank(static_cast<int>(end - size));
+    partStart = r.View().size();
+    ++part;
+  };
+  const std::string_view revenue = v.revenue;
+  // The line's through and assessment dates, and its control number and
+  // taxes, each in a part of its own: both kinds of record have them.
+  const auto dates = [&] {
+    r.Text(date8(v.through), 8);
+    next();
+    r.Text(date8(assessmentDate(row, revenue, v.serviceDate)), 8);
+    next();
+  };
+  const auto controlAndTaxes = [&] {
+    addLineItemControlNumber(row, line, r);
+    next();
+    addTax<"L_SERVTAX">(row, r);
+    next();
+    addTax<"L_FACTAX">(row, r);
+    next();
+  };
   if (kind_ == Kind::Accommodation) {
-    p[0].Text(unitsQualifier(row, true, revenue), 2);
-    p[1].Text(hcpcsOn ? hcpcs : std::string_view(), 5);
-    p[1].Text(hcpcsOn ? procedureQualifier(row, true, revenue) : std::string_view(), 2);
-    for (int n = 1; n <= 4; ++n) p[1].Text(modifier(n), 2);
-    p[1].Text(date8(from), 8);
-    p[2].Text(date8(through), 8);
-    p[3].Text(date8(assessmentDate(row, revenue, serviceDate)), 8);
-    addLineItemControlNumber(row, line, p[4]);
-    addTaxes(row, 5);
-    p[7].Number(keptUnitTenths(units), 8);
+    r.Text(unitsQualifier(row, true, revenue), 2);
+    next();
+    r.Text(v.hcpcsOn ? v.hcpcs : std::string_view(), 5);
+    r.Text(v.hcpcsOn ? procedureQualifier(row, true, revenue) : std::string_view(), 2);
+    for (const std::string_view modifier : v.modifiers) r.Text(modifier, 2);
+    r.Text(date8(v.from), 8);
+    next();
+    dates();
+    controlAndTaxes();
+    r.Decimal(7, 1, v.units, false);
+    next();
     return;
   }
-  p[0].Text(modifier(3), 2).Text(modifier(4), 2);
-  p[1].Text(unitsQualifier(row, accommodation, revenue), 2);
-  p[2].Text(procedureQualifier(row, accommodation, revenue), 2);
-  p[3].Text(date8(through), 8);
-  p[4].Text(date8(assessmentDate(row, revenue, serviceDate)), 8);
-  if (accommodation && rate == 0) p[5].Text("ZZZZZZZZZ", 9);
-  else if (accommodation || ancillaryRate_) p[5].Number(keptRate(rate), 9);
-  else p[5].Text("000000000", 9);
-  addLineItemControlNumber(row, line, p[6]);
-  addTaxes(row, 7);
-  if (IsAmbulanceMileageLine(revenue, hcpcs, charges, units))
-    p[9].Text(FormatAmbulanceMileage(units, c_.Lob, payer_, run_.options), 8);
+  r.Text(v.modifiers[2], 2).Text(v.modifiers[3], 2);
+  next();
+  r.Text(unitsQualifier(row, v.accommodation, revenue), 2);
+  next();
+  r.Text(procedureQualifier(row, v.accommodation, revenue), 2);
+  next();
+  dates();
+  if (v.accommodation && v.rate == 0) r.Text("ZZZZZZZZZ", 9);
+  else if (v.accommodation || ancillaryRate_) r.Decimal(7, 2, v.rate, false);
+  else r.Text("000000000", 9);
+  next();
+  controlAndTaxes();
+  if (IsAmbulanceMileageLine(revenue, v.hcpcs, v.charges, v.units))
+    r.Text(FormatAmbulanceMileage(v.units, c_.Lob, payer_, run_.options), 8);
   else
-    p[9].Number(keptUnitTenths(units), 8);
+    r.Decimal(7, 1, v.units, false);
+  next();
+}
+
+void LineRecordWriter::AddLine(int, const FieldSource& source, bool accommodation) {
+  // Views into the line's row, which stays in place while the line is added.
+  const LineRowFields& row = LineRowFieldsOver(source);
+  const LineValues v = read(row, accommodation);
+  writeSlot(v, row, slotText_);
+  ++slots_;
+  addSums(v);
+}
+
+void LineRecordWriter::WriteLine(int line, const FieldSource& source, bool accommodation) {
+  const LineRowFields& row = LineRowFieldsOver(source);
+  const LineValues v = read(row, accommodation);
+  FlatRecord r(layout_.type);
+  writeHeader(r);
+  writeSlot(v, row, r);
+  for (int slot = 1; slot < layout_.slots; ++slot) {
+    filler().AppendTo(r);
+    r.Blank(tail());
+  }
+  addSums(v);
+  writeEntries(v, row, line, r);
+  finishRecord(r, line);
+}
+
+void LineRecordWriter::writeHeader(FlatRecord& r) const {
+  const int width = layout_.sequenceWidth[version_];
+  // The sequence keeps its last digits, as the file's other counters do.
+  r.Text(CounterDigits(sequence(), width), width);
+  r.Text(c_.PatientControlNumber, 20).Blank(layout_.headerFiller[version_]);
+}
+
+void LineRecordWriter::finishRecord(const FlatRecord& r, int line) {
+  ctx_.Write(r, layout_.group);
+  ++sequence();
+  if (ansi_) WriteLineExtensionRecords(ctx_, source_, layout_.type, line);
 }
 
 void LineRecordWriter::Write(int line) {
   while (!Full()) AddSpecial(layout_.filler);
   FlatRecord r(layout_.type);
-  const int width = layout_.sequenceWidth[version_];
-  // The sequence keeps its last digits, as the file's other counters do.
-  r.Text(CounterDigits(sequence(), width), width);
-  r.Text(c_.PatientControlNumber, 20).Blank(layout_.headerFiller[version_]);
+  writeHeader(r);
   // The slots, then each ANSI part at its width, go into the record whole.
   if (ansi_) {
     for (std::size_t part = 0; part < parts_.size(); ++part) {
@@ -494,12 +599,10 @@ void LineRecordWriter::Write(int line) {
     }
   }
   slotText_.AppendTo(r);
-  ctx_.Write(r, layout_.group);
-  ++sequence();
   slotText_.Clear();
   slots_ = 0;
   for (Fields& part : parts_) part.Clear();
-  if (ansi_) WriteLineExtensionRecords(ctx_, source_, layout_.type, line);
+  finishRecord(r, line);
 }
 
 // The lines of the claim that the record type takes, walked in order; the
@@ -513,8 +616,12 @@ int walkLines(LineRecordWriter& w, const ClaimRecordContext& ctx, const ClaimLin
     if (row == nullptr) break;
     const bool accommodation = c.Line(n).Accommodation;
     if (!take(accommodation)) continue;
+    if (ctx.run.AnsiOutput) {
+      w.WriteLine(n, *row, accommodation);
+      continue;
+    }
     w.AddLine(n, *row, accommodation);
-    if (ctx.run.AnsiOutput || w.Full()) w.Write(n);
+    if (w.Full()) w.Write(n);
   }
   return n;
 }
