@@ -607,5 +607,37 @@ TEST(RevenueLineRecords, UnitsTooWideForTheSlot) {
   }
 }
 
+// A value too wide for its field marks the record at that field: the first
+// such field of the record, whether in a slot or in an ANSI part.
+TEST(RevenueLineRecords, TheFirstValueTooWideMarksTheRecordAtItsField) {
+  struct Case {
+    const char* name;
+    bool ansi;
+    FieldMap line;
+    const char* field;  // none: every value fits
+  } cases[] = {
+      {"ANSI, every value fits", true, {{"L_TOTCHGS", "99999999.99"}, {"L_SERVTAX", "999999999.99"}}, nullptr},
+      {"ANSI, charges", true, {{"L_TOTCHGS", "100000000"}, {"L_SERVTAX", "1000000000"}}, "charges 1"},
+      {"ANSI, non-covered before a tax", true, {{"L_NCOVCHGS", "-100000000"}, {"L_FACTAX", "1e10"}},
+       "non-covered 1"},
+      {"ANSI, the facility tax", true, {{"L_FACTAX", "1000000000"}}, "facility tax 1"},
+      {"ANSI, units in tenths", true, {{"L_UNITS", "10000000"}}, "units 1"},
+      {"UB-92, charges", false, {{"L_TOTCHGS", "100000000"}}, "charges 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineHarness h;
+    h.Receiver("12345", c.ansi);
+    outpatient(h);
+    FieldMap line = ancillary();
+    for (const auto& [k, v] : c.line) line[k] = v;
+    h.AddLine(line);
+    WriteOutpatientRecords(h.Context(), h.source);
+    ASSERT_FALSE(h.overflow.empty());
+    const prepcore::testing::LayoutField* at = c.field ? h.Layout("61").Find(c.field) : nullptr;
+    EXPECT_EQ(h.overflow.front(), at != nullptr ? at->position : 0);
+  }
+}
+
 }  // namespace
 }  // namespace instprepare::testing
