@@ -39,6 +39,9 @@ FlatRecord head(const ClaimRecordContext& ctx, std::string_view parent, char dig
   return r;
 }
 
+// The line's provider roles, in the order of their names and IDs.
+constexpr std::string_view kLineRoles[] = {"OPRL", "OOPL", "RNDL", "REFL"};
+
 std::string fiveDigits(std::size_t n) { return ff::ZeroFillNumericText(std::to_string(n), 5).text; }
 
 const prepcore::LineSvdList* adjudicationsOf(const LoadedClaim& c, int line) {
@@ -52,8 +55,9 @@ void WriteLineProviderNameRecord(const ClaimRecordContext& ctx, const ClaimLineS
                                  int line) {
   if (!ctx.run.AnsiOutput || !source.NamesOpen()) return;
   FlatRecord r = head(ctx, parent, '3', line);
-  for (const char* type : {"OPRL", "OOPL", "RNDL", "REFL"}) {
-    prepcore::TRecNameInfoLiteRecord name;
+  // LineName fills every field of a name it finds.
+  prepcore::TRecNameInfoLiteRecord name;
+  for (const std::string_view type : kLineRoles) {
     if (source.LineName(type, line, name))
       r.Text(name.LastName, 60).Text(name.FirstName, 35).Text(name.MiddleInitial, 25).Text(name.Suffix, 10);
     else
@@ -71,7 +75,7 @@ void WriteLineProviderIdRecords(const ClaimRecordContext& ctx, const ClaimLineSo
   // Most lines have none, and the rules below act on the line's own rows.
   if (ids.empty()) return;
   ApplyDefaultIdQualifiers(run, ids);
-  for (const char* role : {"OPRL", "OOPL", "RNDL", "REFL"}) FilterLineLegacyIds(run, ids, role);
+  for (const std::string_view role : kLineRoles) FilterLineLegacyIds(run, ids, role);
   for (const prepcore::TRecIDInfoRecord& id : ids) {
     if (id.Id.empty()) continue;
     const std::string& q = id.Qualifier;
@@ -132,8 +136,9 @@ void WriteLineDrugRecord(const ClaimRecordContext& ctx, const ClaimLineSource& s
   const LoadedClaim& c = run.claim;
   if (description.empty() && line == 1 && IsHospiceNoticeClaim(c)) description = "HOSPICE NOTIFICATION";
   FlatRecord r = head(ctx, "6", '6', line);
-  r.Text(drug, 48).Number(ImpliedDecimalValue(6, 3, cost), 9);
-  r.Number(ImpliedDecimalValue(7, 3, quantity), 10).Text(units, 2);
+  // The record's decimals are ImpliedDecimalValue's texts, in place.
+  r.Text(drug, 48).Decimal(6, 3, cost, false);
+  r.Decimal(7, 3, quantity, false).Text(units, 2);
   r.Text(prescription, 50).Text(prescriptionType, 3).Text(description, 80);
   ctx.Write(r);
 }

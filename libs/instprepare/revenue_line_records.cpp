@@ -84,15 +84,17 @@ class Fields {
     size_ = 0;
     overflow_ = kNone;
   }
-  std::size_t Size() const { return size_; }
 
  private:
   static constexpr std::size_t kNone = std::string::npos;
   void room(std::size_t width) {
     if (text_.size() - size_ < width) grow(width);
   }
-  [[gnu::noinline]] void grow(std::size_t width) { text_.resize(std::max(2 * text_.size(), size_ + width), ' '); }
-  std::string text_ = std::string(64, ' ');
+  [[gnu::noinline]] void grow(std::size_t width) {
+    text_.resize(std::max({std::size_t{64}, 2 * text_.size(), size_ + width}), ' ');
+  }
+  // Taken on the first field: an ANSI writer builds its records in place.
+  std::string text_;
   std::size_t size_ = 0;
   std::size_t overflow_ = kNone;
 };
@@ -217,8 +219,7 @@ class LineRecordWriter {
         accommodationDates_(on("Ansi_Report_Accommodation_Service_Date")),
         ancillaryRate_(on("Ansi_Report_Ancilliary_Rate")), lineControl_(on("Auto_Generate_Line_Control_Numbers")),
         suppressAssessmentDates_(on("Suppress_Assessment_Date_For_All_Payers_Post_2011")),
-        advancedLineControl_(on("Use_Advanced_Line_Item_Control_Number_Algorithm")),
-        parts_(layout_.entryWidths.size()) {}
+        advancedLineControl_(on("Use_Advanced_Line_Item_Control_Number_Algorithm")) {}
 
   int Slots() const { return slots_; }
   bool Full() const { return Slots() == layout_.slots; }
@@ -288,7 +289,10 @@ class LineRecordWriter {
     }
     return c_.OutpatientRecordSequence;
   }
-  void render(const Pieces& pieces, Fields& f) const;
+  template <class Out>
+  void render(const Pieces& pieces, Out& f) const;
+  // An ANSI record of special slots, filled up with filler slots.
+  void writeSpecials(int line);
   // The slot's fields are in; the version's tail closes it.
   void endSlot() {
     slotText_.Blank(layout_.tail[version_]);
@@ -320,12 +324,15 @@ class LineRecordWriter {
   std::optional<Fields> filler_;  // the filler slot, the same every time
   Fields slotText_;  // the slots so far, each with its tail
   int slots_ = 0;
-  std::vector<Fields> parts_;  // the entries of each ANSI part
+  // With ANSI output, the special slots of the record to come: their
+  // entries follow every slot, so they are rendered when it is written.
+  std::array<const SpecialSlot*, 4> specials_{};
   // The writer's signs hold for the claim: its numbers' texts are kept.
   KeptNumber charges_, nonCovered_, units4_, units7_, rate_;
 };
 
-void LineRecordWriter::render(const Pieces& pieces, Fields& f) const {
+template <class Out>
+void LineRecordWriter::render(const Pieces& pieces, Out& f) const {
   for (const Piece& p : pieces) {
     switch (p.value) {
       case Value::Text: f.Text(p.text, p.width); break;
@@ -346,15 +353,35 @@ void LineRecordWriter::render(const Pieces& pieces, Fields& f) const {
 }
 
 void LineRecordWriter::AddSpecial(const SpecialSlot& slot) {
-  if (&slot == &layout_.filler) {
-    slotText_.Append(filler());
-  } else {
-    render(slot.slot, slotText_);
+  if (ansi_) {
+    specials_.at(static_cast<std::size_t>(slots_++)) = &slot;
+    return;
   }
+  if (&slot == &layout_.filler) slotText_.Append(filler());
+  else render(slot.slot, slotText_);
   endSlot();
-  if (!ansi_) return;
-  for (std::size_t part = 0; part < slot.entries.size() && part < parts_.size(); ++part)
-    if (!slot.entries[part].empty()) render(slot.entries[part], parts_[part]);
+}
+
+void LineRecordWriter::writeSpecials(int line) {
+  FlatRecord r(layout_.type);
+  writeHeader(r);
+  const auto held = static_cast<std::size_t>(slots_);
+  for (std::size_t slot = 0; slot < static_cast<std::size_t>(layout_.slots); ++slot) {
+    if (slot < held && specials_[slot] != &layout_.filler) render(specials_[slot]->slot, r);
+    else filler().AppendTo(r);
+    r.Blank(tail());
+  }
+  // Each part holds the slots' entries in slot order, at its width.
+  for (std::size_t part = 0; part < layout_.entryWidths.size(); ++part) {
+    const std::size_t end = r.View().size() + static_cast<std::size_t>(layout_.entryWidths[part] * layout_.slots);
+    for (std::size_t slot = 0; slot < held; ++slot)
+      if (const std::vector<Pieces>& entries = specials_[slot]->entries;
+          part < entries.size() && !entries[part].empty())
+        render(entries[part], r);
+    if (const std::size_t size = r.View().size(); end > size) r.Blank(static_cast<int>(end - size));
+  }
+  slots_ = 0;
+  finishRecord(r, line);
 }
 
 std::string_view LineRecordWriter::unitsQualifier(const LineRowFields& row, bool accommodation,
@@ -587,21 +614,16 @@ void LineRecordWriter::finishRecord(const FlatRecord& r, int line) {
 }
 
 void LineRecordWriter::Write(int line) {
+  if (ansi_) {
+    writeSpecials(line);
+    return;
+  }
   while (!Full()) AddSpecial(layout_.filler);
   FlatRecord r(layout_.type);
   writeHeader(r);
-  // The slots, then each ANSI part at its width, go into the record whole.
-  if (ansi_) {
-    for (std::size_t part = 0; part < parts_.size(); ++part) {
-      const std::size_t end = slotText_.Size() + static_cast<std::size_t>(layout_.entryWidths[part] * layout_.slots);
-      slotText_.Append(parts_[part]);
-      if (end > slotText_.Size()) slotText_.Blank(static_cast<int>(end - slotText_.Size()));
-    }
-  }
   slotText_.AppendTo(r);
   slotText_.Clear();
   slots_ = 0;
-  for (Fields& part : parts_) part.Clear();
   finishRecord(r, line);
 }
 
