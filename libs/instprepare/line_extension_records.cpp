@@ -156,7 +156,9 @@ void WriteLineAdjudicationRecords(const ClaimRecordContext& ctx, std::string_vie
   const LoadedClaim& c = run.claim;
   const prepcore::LineSvdList* list = adjudicationsOf(c, line);
   if (!run.AnsiOutput || !c.CobIndicator || list == nullptr) return;
-  const auto signs = SignRulesOf(run.options, true);
+  // ANSI amounts and values: the record's decimals write what
+  // OverpunchedAmount and ImpliedDecimalValue give them, in place.
+  const bool signLast = SignRulesOf(run.options, true).SignAnsiNegative;
   std::size_t i = 0;
   for (const auto& [key, a] : *list) {
     ++i;
@@ -164,10 +166,10 @@ void WriteLineAdjudicationRecords(const ClaimRecordContext& ctx, std::string_vie
     r.Blank(14).Text(fiveDigits(i), 5).Text(c.PayerAnsiIdBySeq[a.PayerType == "S" ? 2 : 1], 30);
     r.Text(a.RevenueCode, 48).Text(a.Procedure, 48).Text(a.ProcedureQualifier, 2);
     for (const std::string* m : {&a.Modifier1, &a.Modifier2, &a.Modifier3, &a.Modifier4}) r.Text(*m, 2);
-    r.Number(OverpunchedAmount(9, a.PaidAmount, signs), 11);
-    r.Number(ImpliedDecimalValue(8, 3, a.PaidUnits), 11).Text(a.LineReference, 6);
+    r.Decimal(9, 2, a.PaidAmount, signLast);
+    r.Decimal(8, 3, a.PaidUnits, false).Text(a.LineReference, 6);
     r.Text(prepcore::YmdTextFromDate(a.PaidDate), 8).Text(a.ProcedureDescription, 80);
-    r.Number(OverpunchedAmount(9, a.PatientAmountOwed, signs), 11);
+    r.Decimal(9, 2, a.PatientAmountOwed, signLast);
     ctx.Write(r);
 
     const std::vector adjustments(a.Adjustments.begin(), a.Adjustments.end());
@@ -179,12 +181,12 @@ void WriteLineAdjudicationRecords(const ClaimRecordContext& ctx, std::string_vie
           [&](FlatRecord& record, std::size_t k) {
             const prepcore::TCasInfoRecord& adj = adjustments[k].second;
             record.Text(adj.GroupCode, 2).Text(adj.ReasonCode, 5);
-            record.Number(OverpunchedAmount(9, adj.Amount, signs), 11);
-            record.Number(ImpliedDecimalValue(8, 3, adj.Units), 11);
+            record.Decimal(9, 2, adj.Amount, signLast);
+            record.Decimal(8, 3, adj.Units, false);
           },
           [&](FlatRecord& record) {
-            record.Blank(7).Number(OverpunchedAmount(9, 0, signs), 11);
-            record.Number(ImpliedDecimalValue(8, 3, 0), 11);
+            record.Blank(7).Decimal(9, 2, 0, signLast);
+            record.Decimal(8, 3, 0, false);
           });
       ctx.Write(cas);
     }

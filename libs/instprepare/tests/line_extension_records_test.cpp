@@ -5,9 +5,11 @@
 
 #include <functional>
 
+#include "common/text_util.h"
 #include "libs/instprepare/legacy_id_filter.h"
 #include "libs/instprepare/line_extension_records.h"
 #include "libs/instprepare/revenue_line_records.h"
+#include "libs/instprepare/ub92_formatting.h"
 #include "libs/instprepare/tests/line_harness.h"
 
 namespace instprepare::testing {
@@ -16,6 +18,7 @@ namespace {
 using prepcore::testing::BuildGoldenRecord;
 using prepcore::testing::FirstFieldDifference;
 using Fields = std::map<std::string, std::string>;
+using common::Trim;
 
 constexpr const char* kValidNpi = "1234567893";
 
@@ -324,6 +327,45 @@ TEST(LineExtensionRecords, AdjudicationsOfTheLine) {
   EXPECT_EQ(h.At(sixtyNines[2], "69", "amount 10"), "00000000000");
   EXPECT_EQ(h.At(sixtyNines[2], "69", "units 10"), "00000000000");
   EXPECT_EQ(h.run.m.Claim.Records, 0);
+}
+
+// The amounts and values of the drug and adjudication records carry what
+// the file's number formats give them: signs by the switch, rounding, and
+// the mark of a value too wide.
+TEST(LineExtensionRecords, AmountsAndValuesAsTheNumberFormatsGiveThem) {
+  for (const bool signed_ : {false, true}) {
+    for (const double v : {-45.5, -0.01, 123.4565, -0.0, 2.0 / 3.0, 1e9}) {
+      SCOPED_TRACE(std::to_string(v) + (signed_ ? " signed" : " unsigned"));
+      ExtensionHarness h;
+      h.run.options.Set("Sign_Ansi_Negative_Numbers", signed_);
+      const auto rules = SignRulesOf(h.run.options, true);
+      h.source.lines[1].Set("L_NDCODE", "00002143380");
+      h.source.lines[1].Set("L_NDCCOST", std::to_string(v));
+      h.source.lines[1].Set("L_NDUNITS", std::to_string(v));
+      h.run.claim.CobIndicator = true;
+      prepcore::TLineSvdInfoRecord a = adjudication("P", 1);
+      a.PaidAmount = a.PatientAmountOwed = a.PaidUnits = v;
+      a.Adjustments.begin()->second.Amount = a.Adjustments.begin()->second.Units = v;
+      h.run.claim.Line(1).Adjudications["0000100001"] = a;
+      WriteLineExtensionRecords(h.Context(), h.source, "61", 1);
+      const double read = h.source.lines[1].Number("L_NDCCOST");
+      EXPECT_EQ(h.At(h.Record("66"), "66", "drug cost"), Trim(ImpliedDecimalValue(6, 3, read).text));
+      EXPECT_EQ(h.At(h.Record("66"), "66", "drug units"), Trim(ImpliedDecimalValue(7, 3, read).text));
+      EXPECT_EQ(h.At(h.Record("68"), "68", "paid"), Trim(OverpunchedAmount(9, v, rules).text));
+      EXPECT_EQ(h.At(h.Record("68"), "68", "paid units"), Trim(ImpliedDecimalValue(8, 3, v).text));
+      EXPECT_EQ(h.At(h.Record("68"), "68", "patient owed"), Trim(OverpunchedAmount(9, v, rules).text));
+      EXPECT_EQ(h.At(h.Record("69"), "69", "amount 1"), Trim(OverpunchedAmount(9, v, rules).text));
+      EXPECT_EQ(h.At(h.Record("69"), "69", "units 1"), Trim(ImpliedDecimalValue(8, 3, v).text));
+      // 1e9 is too wide for each of them: a record is marked at its first.
+      const std::map<std::string, std::string> first{{"66", "drug cost"}, {"68", "paid"}, {"69", "amount 1"}};
+      for (std::size_t n = 0; n < h.records.size(); ++n) {
+        const std::string type = h.records[n].substr(0, 2);
+        const auto field = first.find(type);
+        const int at = field != first.end() && v == 1e9 ? h.Layout(type).Find(field->second)->position : 0;
+        EXPECT_EQ(h.overflow[n], at) << type;
+      }
+    }
+  }
 }
 
 TEST(LineExtensionRecords, TheTotalLineRecordReportsNoAdjudications) {
