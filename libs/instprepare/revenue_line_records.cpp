@@ -91,7 +91,7 @@ class Fields {
     if (text_.size() - size_ < width) grow(width);
   }
   [[gnu::noinline]] void grow(std::size_t width) {
-    text_.resize(std::max({std::size_t{64}, 2 * text_.size(), size_ + width}), ' ');
+    text_.resize(std::max({std::size_t{256}, 2 * text_.size(), size_ + width}), ' ');
   }
   // Taken on the first field: an ANSI writer builds its records in place.
   std::string text_;
@@ -262,6 +262,18 @@ class LineRecordWriter {
     r.Decimal(8, 2, value, signs_.SignAnsiNegative);
   }
   void rateField(Fields& f, double rate) { f.Number(keptRate(rate), 9); }
+  // A special slot's amount and units in tenths, the same way where they
+  // take their usual widths.
+  void amountPiece(Fields& f, double value, int width) const { f.Number(amount(value), width); }
+  void amountPiece(FlatRecord& r, double value, int width) const {
+    if (width == 10) r.Decimal(8, 2, value, signs_.SignAnsiNegative);
+    else r.Number(amount(value), width);
+  }
+  void tenthsPiece(Fields& f, double value, int width) const { f.Number(ImpliedDecimalValue(7, 1, value), width); }
+  void tenthsPiece(FlatRecord& r, double value, int width) const {
+    if (width == 8) r.Decimal(7, 1, value, false);
+    else r.Number(ImpliedDecimalValue(7, 1, value), width);
+  }
   void rateField(FlatRecord& r, double rate) const { r.Decimal(7, 2, rate, false); }
   bool on(const char* key) const { return run_.options.On(key); }
   FieldText amount(double value) const { return OverpunchedAmount(8, value, signs_); }
@@ -337,17 +349,17 @@ void LineRecordWriter::render(const Pieces& pieces, Out& f) const {
     switch (p.value) {
       case Value::Text: f.Text(p.text, p.width); break;
       case Value::Blanks: f.Blank(p.width); break;
-      case Value::ZeroAmount: f.Number(amount(0), p.width); break;
+      case Value::ZeroAmount: amountPiece(f, 0, p.width); break;
       case Value::TotalUnits:
         f.Number(ff::ZeroFillNumericText(std::to_string(static_cast<long long>(std::trunc(c_.TotalUnits))), p.width),
                  p.width);
         break;
-      case Value::TotalCharges: f.Number(amount(c_.TotalCharges), p.width); break;
-      case Value::NonCoveredCharges: f.Number(amount(c_.NonCoveredCharges), p.width); break;
+      case Value::TotalCharges: amountPiece(f, c_.TotalCharges, p.width); break;
+      case Value::NonCoveredCharges: amountPiece(f, c_.NonCoveredCharges, p.width); break;
       case Value::ServiceFrom: f.Text(ff::FormatDateField(serviceFrom(), 8), p.width); break;
       case Value::OneUnit: f.Number(OverpunchedInteger(1, p.width, signs_), p.width); break;
-      case Value::TotalUnitsTenths: f.Number(ImpliedDecimalValue(7, 1, c_.TotalUnits), p.width); break;
-      case Value::OneUnitTenths: f.Number(ImpliedDecimalValue(7, 1, 1.0), p.width); break;
+      case Value::TotalUnitsTenths: tenthsPiece(f, c_.TotalUnits, p.width); break;
+      case Value::OneUnitTenths: tenthsPiece(f, 1.0, p.width); break;
     }
   }
 }
@@ -457,7 +469,9 @@ LineRecordWriter::LineValues LineRecordWriter::read(const LineRowFields& row, bo
   v.accommodation = accommodation;
   v.revenue = row.TextView<"L_REVCD">();
   v.hcpcs = row.TextView<"L_HCPCS">();
-  v.rate = row.Number<"L_RATE">();
+  // Only what the record takes is read: the rate of accommodations (and
+  // in ANSI output by switch), the ANSI parts' dates and modifiers.
+  if (kind_ == Kind::Accommodation || (ansi_ && (accommodation || ancillaryRate_))) v.rate = row.Number<"L_RATE">();
   v.units = row.Number<"L_UNITS">();
   v.charges = row.Number<"L_TOTCHGS">();
   v.nonCovered = row.Number<"L_NCOVCHGS">();
@@ -465,10 +479,15 @@ LineRecordWriter::LineValues LineRecordWriter::read(const LineRowFields& row, bo
   const bool datesOn = !accommodation || accommodationDates_;
   v.serviceDate = row.TextView<"L_SERVDATE">();
   v.from = datesOn ? v.serviceDate : std::string_view();
-  v.through = datesOn ? row.TextView<"L_SERVTHRU">() : std::string_view();
-  if (!accommodation || accommodationModifiers_)
-    v.modifiers = {row.TextView<"L_MOD1">(), row.TextView<"L_MOD2">(), row.TextView<"L_MOD3">(),
-                   row.TextView<"L_MOD4">()};
+  if (ansi_ && datesOn) v.through = row.TextView<"L_SERVTHRU">();
+  if (!accommodation || accommodationModifiers_) {
+    v.modifiers[0] = row.TextView<"L_MOD1">();
+    v.modifiers[1] = row.TextView<"L_MOD2">();
+    if (ansi_) {
+      v.modifiers[2] = row.TextView<"L_MOD3">();
+      v.modifiers[3] = row.TextView<"L_MOD4">();
+    }
+  }
   return v;
 }
 
