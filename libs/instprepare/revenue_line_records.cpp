@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,10 +34,10 @@ using prepcore::FlatRecord;
 enum class Kind { Accommodation, Ancillary, Outpatient };
 
 // Fields at their widths in one text, with where the first value that does
-// not fit starts, so slots and ANSI entries can be built before the record
-// they go into and added to it whole. Like a record, the text is kept blank
-// past its end: a field copies its value over the blanks, and a blank field
-// only moves the end.
+// not fit starts: the filler slot, built once and added to each record that
+// takes it whole. Like a record, the text is kept blank past its end: a
+// field copies its value over the blanks, and a blank field only moves the
+// end.
 class Fields {
  public:
   [[gnu::always_inline]] Fields& Text(std::string_view value, int width) {
@@ -61,13 +60,6 @@ class Fields {
     }
     return *this;
   }
-  Fields& Append(const Fields& other) {
-    if (overflow_ == kNone && other.overflow_ != kNone) overflow_ = size_ + other.overflow_;
-    room(other.size_);
-    if (other.size_ != 0) std::memcpy(text_.data() + size_, other.text_.data(), other.size_);
-    size_ += other.size_;
-    return *this;
-  }
   // The record marks the first value that does not fit at its own position.
   void AppendTo(FlatRecord& r) const {
     const std::string_view text(text_.data(), size_);
@@ -79,22 +71,14 @@ class Fields {
     const FieldText rest{std::string(text.substr(overflow_)), false};
     r.Number(rest, static_cast<int>(rest.text.size()));
   }
-  void Clear() {
-    std::memset(text_.data(), ' ', size_);
-    size_ = 0;
-    overflow_ = kNone;
-  }
 
  private:
   static constexpr std::size_t kNone = std::string::npos;
   void room(std::size_t width) {
     if (text_.size() - size_ < width) grow(width);
   }
-  [[gnu::noinline]] void grow(std::size_t width) {
-    text_.resize(std::max({std::size_t{256}, 2 * text_.size(), size_ + width}), ' ');
-  }
-  // Taken on the first field: an ANSI writer builds its records in place.
-  std::string text_;
+  [[gnu::noinline]] void grow(std::size_t width) { text_.resize(std::max(2 * text_.size(), size_ + width), ' '); }
+  std::string text_ = std::string(64, ' ');
   std::size_t size_ = 0;
   std::size_t overflow_ = kNone;
 };
@@ -214,6 +198,8 @@ class LineRecordWriter {
         version_(ctx.run.RecordVersionCode == "50" ? 1 : 0), ansi_(ctx.run.AnsiOutput),
         v5010_(ctx.run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2), ic_(Trim(ctx.run.m.ClaimIntermediary)),
         payer_(Trim(ctx.run.claim.Payer)), signs_(SignRulesOf(ctx.run.options, ctx.run.AnsiOutput)),
+        decimalAmounts_(signs_.AnsiOutput || !signs_.SignNumericFields),
+        signLast_(signs_.AnsiOutput && signs_.SignAnsiNegative),
         accommodationHcpcs_(on("Ansi_Report_Accommodation_Hcpcs")),
         accommodationModifiers_(on("Ansi_Report_Accommodation_Hcpcs_Modifiers")),
         accommodationDates_(on("Ansi_Report_Accommodation_Service_Date")),
@@ -243,9 +229,7 @@ class LineRecordWriter {
     bool accommodation, hcpcsOn;
   };
   LineValues read(const LineRowFields& row, bool accommodation) const;
-  // Into the slot text, or straight into an ANSI record.
-  template <class Out>
-  void writeSlot(const LineValues& v, const LineRowFields& row, Out& slot);
+  void writeSlot(const LineValues& v, const LineRowFields& row, FlatRecord& r);
   void writeEntries(const LineValues& v, const LineRowFields& row, int line, FlatRecord& r);
   void addSums(const LineValues& v);
   void writeHeader(FlatRecord& r) const;
@@ -255,18 +239,18 @@ class LineRecordWriter {
     if (!filler_) render(layout_.filler.slot, filler_.emplace());
     return *filler_;
   }
-  // A slot's amount, rate and units in tenths: an ANSI record takes their
-  // digits in place (the ANSI sign rules are those of FlatRecord::Decimal).
-  void amountField(Fields& f, KeptNumber& kept, double value) const { f.Number(keptAmount(kept, value), 10); }
-  void amountField(FlatRecord& r, KeptNumber&, double value) const {
-    r.Decimal(8, 2, value, signs_.SignAnsiNegative);
+  // A slot's amount: the record takes its digits in place where the file's
+  // sign rules are those of FlatRecord::Decimal (ANSI output, or plain
+  // amounts without an overpunched sign).
+  void amountField(FlatRecord& r, KeptNumber& kept, double value) const {
+    if (decimalAmounts_) r.Decimal(8, 2, value, signLast_);
+    else r.Number(keptAmount(kept, value), 10);
   }
-  void rateField(Fields& f, double rate) { f.Number(keptRate(rate), 9); }
   // A special slot's amount and units in tenths, the same way where they
   // take their usual widths.
   void amountPiece(Fields& f, double value, int width) const { f.Number(amount(value), width); }
   void amountPiece(FlatRecord& r, double value, int width) const {
-    if (width == 10) r.Decimal(8, 2, value, signs_.SignAnsiNegative);
+    if (decimalAmounts_ && width == 10) r.Decimal(8, 2, value, signLast_);
     else r.Number(amount(value), width);
   }
   void tenthsPiece(Fields& f, double value, int width) const { f.Number(ImpliedDecimalValue(7, 1, value), width); }
@@ -282,9 +266,6 @@ class LineRecordWriter {
   }
   const FieldText& keptWholeUnits(KeptNumber& kept, double units, int width) const {
     return kept.Of(units, [&](double v) { return OverpunchedInteger(static_cast<long long>(v), width, signs_); });
-  }
-  const FieldText& keptRate(double rate) {
-    return rate_.Of(rate, [](double v) { return ff::FormatImpliedDecimalAmount(7, v); });
   }
   // The claim's service dates, read from the claim row once per writer.
   const std::string& serviceFrom() const { return claimDate(serviceFrom_, "C_SERVFROM"); }
@@ -305,12 +286,12 @@ class LineRecordWriter {
   void render(const Pieces& pieces, Out& f) const;
   // An ANSI record of special slots, filled up with filler slots.
   void writeSpecials(int line);
-  // The slot's fields are in; the version's tail closes it.
-  void endSlot() {
-    slotText_.Blank(layout_.tail[version_]);
-    ++slots_;
-  }
   int tail() const { return layout_.tail[version_]; }
+  // Without ANSI output, the record the slots go into, begun at its first.
+  FlatRecord& record() {
+    if (!record_) writeHeader(record_.emplace(layout_.type));
+    return *record_;
+  }
   // In place: the line's own field (valid until it is read again) or a literal.
   std::string_view unitsQualifier(const LineRowFields& row, bool accommodation, std::string_view revenue) const;
   std::string_view procedureQualifier(const LineRowFields& row, bool accommodation, std::string_view revenue) const;
@@ -330,17 +311,18 @@ class LineRecordWriter {
   bool ansi_, v5010_;
   std::string ic_, payer_;
   ff::NumericSignRules signs_;
+  bool decimalAmounts_, signLast_;
   bool accommodationHcpcs_, accommodationModifiers_, accommodationDates_;
   bool ancillaryRate_, lineControl_, suppressAssessmentDates_, advancedLineControl_;
   mutable std::optional<std::string> serviceFrom_, serviceThrough_;
   std::optional<Fields> filler_;  // the filler slot, the same every time
-  Fields slotText_;  // the slots so far, each with its tail
+  std::optional<FlatRecord> record_;
   int slots_ = 0;
   // With ANSI output, the special slots of the record to come: their
   // entries follow every slot, so they are rendered when it is written.
   std::array<const SpecialSlot*, 4> specials_{};
   // The writer's signs hold for the claim: its numbers' texts are kept.
-  KeptNumber charges_, nonCovered_, units4_, units7_, rate_;
+  KeptNumber charges_, nonCovered_, units4_, units7_;
 };
 
 template <class Out>
@@ -369,9 +351,11 @@ void LineRecordWriter::AddSpecial(const SpecialSlot& slot) {
     specials_.at(static_cast<std::size_t>(slots_++)) = &slot;
     return;
   }
-  if (&slot == &layout_.filler) slotText_.Append(filler());
-  else render(slot.slot, slotText_);
-  endSlot();
+  FlatRecord& r = record();
+  if (&slot == &layout_.filler) filler().AppendTo(r);
+  else render(slot.slot, r);
+  r.Blank(tail());
+  ++slots_;
 }
 
 void LineRecordWriter::writeSpecials(int line) {
@@ -454,7 +438,7 @@ void LineRecordWriter::addLineItemControlNumber(const LineRowFields& row, int li
 // give it.
 template <prepcore::FieldLiteral Tax>
 void LineRecordWriter::addTax(const LineRowFields& row, FlatRecord& r) const {
-  if (row.Has<Tax>()) r.Decimal(9, 2, row.template Number<Tax>(), signs_.SignAnsiNegative);
+  if (row.Has<Tax>()) r.Decimal(9, 2, row.template Number<Tax>(), signLast_);
   else r.Text("00000000000", 11);
 }
 
@@ -491,12 +475,11 @@ LineRecordWriter::LineValues LineRecordWriter::read(const LineRowFields& row, bo
   return v;
 }
 
-template <class Out>
-void LineRecordWriter::writeSlot(const LineValues& v, const LineRowFields& row, Out& slot) {
+void LineRecordWriter::writeSlot(const LineValues& v, const LineRowFields& row, FlatRecord& slot) {
   slot.Text(v.revenue, 4);
   if (kind_ == Kind::Accommodation) {
     if (ansi_ && v.rate == 0) slot.Text("ZZZZZZZZZ", 9);
-    else rateField(slot, v.rate);
+    else slot.Decimal(7, 2, v.rate, false);
     // In ANSI output the units in tenths decide whether the units fit.
     const FieldText& four = keptWholeUnits(units4_, v.units, 4);
     if (ansi_) slot.Text(four.text, 4);
@@ -599,7 +582,7 @@ void LineRecordWriter::AddLine(int, const FieldSource& source, bool accommodatio
   // Views into the line's row, which stays in place while the line is added.
   const LineRowFields& row = LineRowFieldsOver(source);
   const LineValues v = read(row, accommodation);
-  writeSlot(v, row, slotText_);
+  writeSlot(v, row, record());
   ++slots_;
   addSums(v);
 }
@@ -638,10 +621,8 @@ void LineRecordWriter::Write(int line) {
     return;
   }
   while (!Full()) AddSpecial(layout_.filler);
-  FlatRecord r(layout_.type);
-  writeHeader(r);
-  slotText_.AppendTo(r);
-  slotText_.Clear();
+  const FlatRecord r = std::move(*record_);
+  record_.reset();
   slots_ = 0;
   finishRecord(r, line);
 }

@@ -4,8 +4,10 @@
 
 #include <functional>
 
+#include "common/text_util.h"
 #include "libs/instprepare/provider_id_rules.h"
 #include "libs/instprepare/revenue_line_records.h"
+#include "libs/instprepare/ub92_formatting.h"
 #include "libs/instprepare/tests/line_harness.h"
 
 namespace instprepare::testing {
@@ -605,6 +607,34 @@ TEST(RevenueLineRecords, UnitsTooWideForTheSlot) {
     ASSERT_FALSE(h.overflow.empty());
     EXPECT_EQ(h.overflow.front(), c.overflow);
   }
+}
+
+// A line's and the total line's amounts carry what the file's sign rules
+// make of them, in either output and by either sign switch.
+TEST(RevenueLineRecords, AmountsByTheSignRules) {
+  for (const bool ansi : {false, true})
+    for (const bool signNumeric : {false, true})
+      for (const bool signAnsi : {false, true})
+        for (const char* charges : {"-12.5", "0.07", "-0", "1234.5"}) {
+          SCOPED_TRACE(std::string(ansi ? "ANSI" : "UB-92") + (signNumeric ? " numeric" : "") +
+                       (signAnsi ? " ANSI-signed " : " ") + charges);
+          LineHarness h;
+          h.Receiver("12345", ansi);
+          h.run.options.Set("Sign_Numeric_Fields", signNumeric);
+          h.run.options.Set("Sign_Ansi_Negative_Numbers", signAnsi);
+          outpatient(h);
+          h.AddLine({{"L_REVCD", "0250"}, {"L_UNITS", "1"}, {"L_TOTCHGS", charges}, {"L_NCOVCHGS", charges}});
+          WriteOutpatientRecords(h.Context(), h.source);
+          const auto rules = SignRulesOf(h.run.options, ansi);
+          const double value = h.source.lines[1].Number("L_TOTCHGS");
+          const std::string expected = common::Trim(OverpunchedAmount(8, value, rules).text);
+          const std::string total = common::Trim(OverpunchedAmount(8, h.run.claim.TotalCharges, rules).text);
+          const auto records = h.All("61");
+          ASSERT_EQ(records.size(), ansi ? 2u : 1u);
+          EXPECT_EQ(h.At(records[0], "61", "charges 1"), expected);
+          EXPECT_EQ(h.At(records[0], "61", "non-covered 1"), expected);
+          EXPECT_EQ(h.At(records.back(), "61", ansi ? "charges 1" : "charges 2"), total);
+        }
 }
 
 // A value too wide for its field marks the record at that field: the first
