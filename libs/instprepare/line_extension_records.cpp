@@ -6,6 +6,7 @@
 #include "common/flatfile/numeric_fields.h"
 #include "common/flatfile/text_fields.h"
 #include "common/text_util.h"
+#include "libs/instprepare/counter_field.h"
 #include "libs/instprepare/legacy_id_filter.h"
 #include "libs/instprepare/line_row_fields.h"
 #include "libs/instprepare/revenue_line_records.h"
@@ -28,13 +29,7 @@ using prepcore::FlatRecord;
 FlatRecord head(const ClaimRecordContext& ctx, std::string_view parent, char digit, int line) {
   const char type[] = {parent.empty() ? '6' : parent[0], digit};
   FlatRecord r(std::string_view(type, 2));
-  if (line >= 0) {
-    char digits[3];
-    for (int at = 2, left = line; at >= 0; --at, left /= 10) digits[at] = static_cast<char>('0' + left % 10);
-    r.Text(std::string_view(digits, 3), 3);
-  } else {
-    r.Text(CounterDigits(line, 3), 3);
-  }
+  WriteCounter(r, line, 3);
   r.Text(ctx.run.claim.PatientControlNumber, 20);
   return r;
 }

@@ -14,6 +14,7 @@
 #include "common/flatfile/text_fields.h"
 #include "common/flatfile/ub92_fields.h"
 #include "common/text_util.h"
+#include "libs/instprepare/counter_field.h"
 #include "libs/instprepare/intermediary_lists.h"
 #include "libs/instprepare/line_extension_records.h"
 #include "libs/instprepare/line_row_fields.h"
@@ -605,7 +606,7 @@ void LineRecordWriter::WriteLine(int line, const FieldSource& source, bool accom
 void LineRecordWriter::writeHeader(FlatRecord& r) const {
   const int width = layout_.sequenceWidth[version_];
   // The sequence keeps its last digits, as the file's other counters do.
-  r.Text(CounterDigits(sequence(), width), width);
+  WriteCounter(r, sequence(), width);
   r.Text(c_.PatientControlNumber, 20).Blank(layout_.headerFiller[version_]);
 }
 
