@@ -85,8 +85,8 @@ class Fields {
 };
 
 // One number field's text for the value it was last given: a claim's lines
-// mostly repeat their units, rates, taxes and non-covered charges. Keyed by
-// the value's bits, so a minus zero is not taken for a zero.
+// mostly repeat their units and non-covered charges. Keyed by the value's
+// bits, so a minus zero is not taken for a zero.
 class KeptNumber {
  public:
   template <class Format>
@@ -230,7 +230,7 @@ class LineRecordWriter {
     bool accommodation, hcpcsOn;
   };
   LineValues read(const LineRowFields& row, bool accommodation) const;
-  void writeSlot(const LineValues& v, const LineRowFields& row, FlatRecord& r);
+  void writeSlot(const LineValues& v, const LineRowFields& row, FlatRecord& slot);
   void writeEntries(const LineValues& v, const LineRowFields& row, int line, FlatRecord& r);
   void addSums(const LineValues& v);
   void writeHeader(FlatRecord& r) const;
@@ -259,7 +259,6 @@ class LineRecordWriter {
     if (width == 8) r.Decimal(7, 1, value, false);
     else r.Number(ImpliedDecimalValue(7, 1, value), width);
   }
-  void rateField(FlatRecord& r, double rate) const { r.Decimal(7, 2, rate, false); }
   bool on(const char* key) const { return run_.options.On(key); }
   FieldText amount(double value) const { return OverpunchedAmount(8, value, signs_); }
   const FieldText& keptAmount(KeptNumber& kept, double value) const {
