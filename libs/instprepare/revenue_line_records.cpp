@@ -190,6 +190,21 @@ bool billFrequencyIn(const LoadedClaim& c, std::string_view letters) {
   return c.BillFrequency.size() == 1 && letters.find(c.BillFrequency[0]) != std::string_view::npos;
 }
 
+// A run switch read when first asked: a claim's lines ask few of them.
+class Switch {
+ public:
+  Switch(const prepcore::PrepareOptions& options, const char* key) : options_(options), key_(key) {}
+  bool On() const {
+    if (state_ < 0) state_ = options_.On(key_) ? 1 : 0;
+    return state_ == 1;
+  }
+
+ private:
+  const prepcore::PrepareOptions& options_;
+  const char* key_;
+  mutable signed char state_ = -1;
+};
+
 // The line records of one type for one claim: slots are added one by one and
 // the record is written when asked, padded with filler slots.
 class LineRecordWriter {
@@ -201,12 +216,13 @@ class LineRecordWriter {
         payer_(Trim(ctx.run.claim.Payer)), signs_(SignRulesOf(ctx.run.options, ctx.run.AnsiOutput)),
         decimalAmounts_(signs_.AnsiOutput || !signs_.SignNumericFields),
         signLast_(signs_.AnsiOutput && signs_.SignAnsiNegative),
-        accommodationHcpcs_(on("Ansi_Report_Accommodation_Hcpcs")),
-        accommodationModifiers_(on("Ansi_Report_Accommodation_Hcpcs_Modifiers")),
-        accommodationDates_(on("Ansi_Report_Accommodation_Service_Date")),
-        ancillaryRate_(on("Ansi_Report_Ancilliary_Rate")), lineControl_(on("Auto_Generate_Line_Control_Numbers")),
-        suppressAssessmentDates_(on("Suppress_Assessment_Date_For_All_Payers_Post_2011")),
-        advancedLineControl_(on("Use_Advanced_Line_Item_Control_Number_Algorithm")) {}
+        accommodationHcpcs_(ctx.run.options, "Ansi_Report_Accommodation_Hcpcs"),
+        accommodationModifiers_(ctx.run.options, "Ansi_Report_Accommodation_Hcpcs_Modifiers"),
+        accommodationDates_(ctx.run.options, "Ansi_Report_Accommodation_Service_Date"),
+        ancillaryRate_(ctx.run.options, "Ansi_Report_Ancilliary_Rate"),
+        lineControl_(ctx.run.options, "Auto_Generate_Line_Control_Numbers"),
+        suppressAssessmentDates_(ctx.run.options, "Suppress_Assessment_Date_For_All_Payers_Post_2011"),
+        advancedLineControl_(ctx.run.options, "Use_Advanced_Line_Item_Control_Number_Algorithm") {}
 
   int Slots() const { return slots_; }
   bool Full() const { return Slots() == layout_.slots; }
@@ -259,7 +275,6 @@ class LineRecordWriter {
     if (width == 8) r.Decimal(7, 1, value, false);
     else r.Number(ImpliedDecimalValue(7, 1, value), width);
   }
-  bool on(const char* key) const { return run_.options.On(key); }
   FieldText amount(double value) const { return OverpunchedAmount(8, value, signs_); }
   const FieldText& keptAmount(KeptNumber& kept, double value) const {
     return kept.Of(value, [&](double v) { return amount(v); });
@@ -312,8 +327,8 @@ class LineRecordWriter {
   std::string ic_, payer_;
   ff::NumericSignRules signs_;
   bool decimalAmounts_, signLast_;
-  bool accommodationHcpcs_, accommodationModifiers_, accommodationDates_;
-  bool ancillaryRate_, lineControl_, suppressAssessmentDates_, advancedLineControl_;
+  Switch accommodationHcpcs_, accommodationModifiers_, accommodationDates_;
+  Switch ancillaryRate_, lineControl_, suppressAssessmentDates_, advancedLineControl_;
   mutable std::optional<std::string> serviceFrom_, serviceThrough_;
   std::optional<Fields> filler_;  // the filler slot, the same every time
   std::optional<FlatRecord> record_;
@@ -403,7 +418,7 @@ std::string_view LineRecordWriter::procedureQualifier(const LineRowFields& row, 
     if (revenue.starts_with("002")) return other;
     if (ic_ == "00370" && c_.Lob == "BC" && c_.UsedCodeList.find("|04|") != std::string::npos) return other;
   }
-  if (kind_ == Kind::Ancillary && accommodation && !accommodationHcpcs_) return {};
+  if (kind_ == Kind::Ancillary && accommodation && !accommodationHcpcs_.On()) return {};
   return "HC";
 }
 
@@ -413,7 +428,7 @@ std::string_view LineRecordWriter::assessmentDate(const LineRowFields& row, std:
   if (ansi_ && v5010_) return {};
   std::string_view date = row.TextView<"L_ASSESSDT">();
   if (ansi_ && (revenue == "0022" || revenue == "0024") && date.empty()) date = serviceDate;
-  if (c_.Lob == "MCA" || suppressAssessmentDates_) {
+  if (c_.Lob == "MCA" || suppressAssessmentDates_.On()) {
     const std::string& from = serviceFrom();
     if (prepcore::DateFromYmdText(from) != 0 && from >= "20110101") date = {};
   }
@@ -423,9 +438,9 @@ std::string_view LineRecordWriter::assessmentDate(const LineRowFields& row, std:
 void LineRecordWriter::addLineItemControlNumber(const LineRowFields& row, int line, FlatRecord& r) const {
   if (const std::string_view own = row.TextView<"L_LNREF">(); !own.empty()) {
     r.Text(own, 30);
-  } else if (!lineControl_) {
+  } else if (!lineControl_.On()) {
     r.Blank(30);
-  } else if (advancedLineControl_) {
+  } else if (advancedLineControl_.On()) {
     r.Text(BuildLineItemControlNumber(line, c_.Number, static_cast<double>(run_.ctx.request.RunDateTime)), 30);
   } else {
     char text[16];
@@ -455,16 +470,17 @@ LineRecordWriter::LineValues LineRecordWriter::read(const LineRowFields& row, bo
   v.hcpcs = row.TextView<"L_HCPCS">();
   // Only what the record takes is read: the rate of accommodations (and
   // in ANSI output by switch), the ANSI parts' dates and modifiers.
-  if (kind_ == Kind::Accommodation || (ansi_ && (accommodation || ancillaryRate_))) v.rate = row.Number<"L_RATE">();
+  if (kind_ == Kind::Accommodation || (ansi_ && (accommodation || ancillaryRate_.On())))
+    v.rate = row.Number<"L_RATE">();
   v.units = row.Number<"L_UNITS">();
   v.charges = row.Number<"L_TOTCHGS">();
   v.nonCovered = row.Number<"L_NCOVCHGS">();
-  v.hcpcsOn = !accommodation || accommodationHcpcs_;
-  const bool datesOn = !accommodation || accommodationDates_;
+  v.hcpcsOn = !accommodation || accommodationHcpcs_.On();
+  const bool datesOn = !accommodation || accommodationDates_.On();
   v.serviceDate = row.TextView<"L_SERVDATE">();
   v.from = datesOn ? v.serviceDate : std::string_view();
   if (ansi_ && datesOn) v.through = row.TextView<"L_SERVTHRU">();
-  if (!accommodation || accommodationModifiers_) {
+  if (!accommodation || accommodationModifiers_.On()) {
     v.modifiers[0] = row.TextView<"L_MOD1">();
     v.modifiers[1] = row.TextView<"L_MOD2">();
     if (ansi_) {
@@ -567,7 +583,7 @@ void LineRecordWriter::writeEntries(const LineValues& v, const LineRowFields& ro
   next();
   dates();
   if (v.accommodation && v.rate == 0) r.Text("ZZZZZZZZZ", 9);
-  else if (v.accommodation || ancillaryRate_) r.Decimal(7, 2, v.rate, false);
+  else if (v.accommodation || ancillaryRate_.On()) r.Decimal(7, 2, v.rate, false);
   else r.Text("000000000", 9);
   next();
   controlAndTaxes();
