@@ -443,7 +443,8 @@ void LineRecordWriter::addLineItemControlNumber(const LineRowFields& row, int li
   } else if (advancedLineControl_.On()) {
     r.Text(BuildLineItemControlNumber(line, c_.Number, static_cast<double>(run_.ctx.request.RunDateTime)), 30);
   } else {
-    char text[16];
+    // As wide as the field: GCC cannot see the number's size below it.
+    char text[32];
     const int size = std::snprintf(text, sizeof text, "%-3.3d", line);
     r.Text(std::string_view(text, static_cast<std::size_t>(size)), 30);
   }
