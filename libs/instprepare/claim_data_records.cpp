@@ -30,15 +30,18 @@ bool keepsDayValueCodes(const InstitutionalRunState& run) {
 
 bool isDayValueCode(const std::string& code) { return code == "80" || code == "81" || code == "82" || code == "83"; }
 
+// Views of the payer rows' texts, or of literals.
 struct Authorization {
-  std::string code, qualifier;
+  std::string_view code, qualifier;
 };
 
 std::array<Authorization, 3> authorizations(const ClaimRecordContext& ctx) {
   std::array<Authorization, 3> out;
   for (std::size_t n = 1; n <= 3; ++n)
-    if (const FieldSource* payer = ctx.payers[n])
-      out[n - 1] = {payer->Text("CP_TRAUTH"), AuthorizationQualifier(ctx.run, *payer)};
+    if (const FieldSource* payer = ctx.payers[n]) {
+      const PayerFields& p = PayerFieldsOf(*payer, static_cast<int>(n));
+      out[n - 1] = {p.TextView<"CP_TRAUTH">(), AuthorizationQualifier(ctx.run, p)};
+    }
   return out;
 }
 

@@ -284,6 +284,17 @@ TEST(ThirdPartyPayerRecord, DaysFromTheirFieldsOrFromValueCodes) {
     WriteThirdPartyPayerRecord(h.Context(), 1, 1);
     EXPECT_EQ(h.overflow.at(0), ansi ? 0 : 147);
   }
+  // A negative count is not plain digits: it keeps the sign rules' text.
+  for (bool ansi : {false, true}) {
+    PayerHarness h;
+    h.Receiver("12345", ansi);
+    FieldMap row = payerRow();
+    row["CP_NCOVDAY"] = "-2";
+    h.WithPayer(1, row);
+    WriteThirdPartyPayerRecord(h.Context(), 1, 1);
+    EXPECT_EQ(h.Field("30", "non-covered days"), ansi ? "000K" : "-002");
+    if (ansi) EXPECT_EQ(h.Field("30", "non-covered days long"), "0000000K");
+  }
 }
 
 TEST(ThirdPartyPayerRecord, RelationshipOfAMalePatient) {
