@@ -274,26 +274,30 @@ TEST(ThirdPartyPayerRecord, DaysFromTheirFieldsOrFromValueCodes) {
     }
   }
   // Too many days for the narrow fields: refused in UB-92 output, and in
-  // ANSI output judged by the wide copies, which hold them.
-  for (bool ansi : {false, true}) {
+  // ANSI output judged by the wide copies, which hold them. A negative
+  // count is not plain digits: it keeps the sign rules' text.
+  struct Odd {
+    const char* field;
+    const char* stored;
+    bool ansi;
+    int overflow;
+    const char* narrow;  // non-covered days; null: not looked at
+    const char* wide;
+  } odd[] = {{"CP_COVDAYS", "1234", false, 147, nullptr, nullptr},
+             {"CP_COVDAYS", "1234", true, 0, nullptr, nullptr},
+             {"CP_NCOVDAY", "-2", false, 0, "-002", nullptr},
+             {"CP_NCOVDAY", "-2", true, 0, "000K", "0000000K"}};
+  for (const Odd& c : odd) {
+    SCOPED_TRACE(std::string(c.stored) + (c.ansi ? " ANSI" : " UB-92"));
     PayerHarness h;
-    h.Receiver("12345", ansi);
+    h.Receiver("12345", c.ansi);
     FieldMap row = payerRow();
-    row["CP_COVDAYS"] = "1234";
+    row[c.field] = c.stored;
     h.WithPayer(1, row);
     WriteThirdPartyPayerRecord(h.Context(), 1, 1);
-    EXPECT_EQ(h.overflow.at(0), ansi ? 0 : 147);
-  }
-  // A negative count is not plain digits: it keeps the sign rules' text.
-  for (bool ansi : {false, true}) {
-    PayerHarness h;
-    h.Receiver("12345", ansi);
-    FieldMap row = payerRow();
-    row["CP_NCOVDAY"] = "-2";
-    h.WithPayer(1, row);
-    WriteThirdPartyPayerRecord(h.Context(), 1, 1);
-    EXPECT_EQ(h.Field("30", "non-covered days"), ansi ? "000K" : "-002");
-    if (ansi) EXPECT_EQ(h.Field("30", "non-covered days long"), "0000000K");
+    EXPECT_EQ(h.overflow.at(0), c.overflow);
+    if (c.narrow != nullptr) EXPECT_EQ(h.Field("30", "non-covered days"), c.narrow);
+    if (c.wide != nullptr) EXPECT_EQ(h.Field("30", "non-covered days long"), c.wide);
   }
 }
 
