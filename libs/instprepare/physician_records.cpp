@@ -10,6 +10,7 @@
 #include "common/text_util.h"
 #include "libs/instprepare/intermediary_lists.h"
 #include "libs/instprepare/legacy_id_filter.h"
+#include "libs/instprepare/source_field_set.h"
 #include "libs/instprepare/ub92_formatting.h"
 
 namespace instprepare {
@@ -28,15 +29,22 @@ struct Physician {
   std::string id, last, first, middle;
 };
 
-// The name fields of the attending, operating and other physicians, as
-// literals: the claim row finds a literal name by its address.
-struct NameFields {
-  const char *last, *first, *middle, *suffix;
-};
-constexpr NameFields kNameFields[] = {{"C_ATTENDLN", "C_ATTENDFN", "C_ATTENDMI", "C_ATTENDSX"},
-                                      {"C_OPERPLN", "C_OPERPFN", "C_OPERPMI", "C_OPERPSX"},
-                                      {"C_OTHER1LN", "C_OTHER1FN", "C_OTHER1MI", "C_OTHER1SX"},
-                                      {"C_OTHER2LN", "C_OTHER2FN", "C_OTHER2MI", "C_OTHER2SX"}};
+// The claim row's fields of the physician record: the four name fields of
+// the attending, operating and two other physicians in turn, then the older
+// structure's ID, qualifier, tax ID and its type of the first three.
+constexpr auto kFields = std::to_array<std::string_view>({
+    "C_ATTENDLN", "C_ATTENDFN", "C_ATTENDMI", "C_ATTENDSX", "C_OPERPLN",  "C_OPERPFN",  "C_OPERPMI",  "C_OPERPSX",
+    "C_OTHER1LN", "C_OTHER1FN", "C_OTHER1MI", "C_OTHER1SX", "C_OTHER2LN", "C_OTHER2FN", "C_OTHER2MI", "C_OTHER2SX",
+    "C_ATTEND",   "C_ATTENDQ",  "C_ATTENDID", "C_ATTENDTP", "C_OPERPHYS", "C_OPERQ",    "C_OPERPID",  "C_OPERPTP",
+    "C_OTHER1",   "C_OTHER1Q",  "C_OTHER1ID", "C_OTHER1TP", "C_OTHER2",   "C_PNUMQUAL",
+});
+using Fields = SourceFieldSet<kFields>;
+enum NamePart : std::size_t { kLast, kFirst, kMiddle, kSuffix };
+enum OldPart : std::size_t { kId, kQualifier, kTaxId, kTaxType };
+constexpr std::size_t kOld = Fields::SlotOf("C_ATTEND");
+static_assert(Fields::SlotOf("C_OTHER2SX") == 15 && Fields::SlotOf("C_OTHER1TP") == kOld + 11);
+constexpr std::size_t nameSlot(std::size_t physician, NamePart part) { return 4 * physician + part; }
+constexpr std::size_t oldSlot(std::size_t physician, OldPart part) { return kOld + 4 * physician + part; }
 
 // The four name fields of the long names: A(60), A(35), A(25), A(10).
 void longName(prepcore::FlatRecord& r, std::string_view last, std::string_view first, std::string_view middle,
@@ -111,32 +119,26 @@ std::string PhysicianNumberQualifier(std::string_view stored, std::string_view i
 
 void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources& sources) {
   const InstitutionalRunState& run = ctx.run;
-  const FieldSource& c = *ctx.claim;
-  const std::string lob = common::Trim(run.claim.Lob);
+  const Fields& c = FieldsOf<kFields>(*ctx.claim);
+  const std::string_view lob = common::TrimView(run.claim.Lob);
   if (!run.AnsiOutput && lob == "MEA") return;
   const std::string& code = run.m.ClaimIntermediary;
 
   ClaimProviderIdList list;
   std::array<Physician, 4> p;
   for (std::size_t n = 0; n < p.size(); ++n) {
-    const NameFields& f = kNameFields[n];
-    p[n].last = c.Text(f.last);
-    p[n].first = c.Text(f.first);
-    p[n].middle = c.Text(f.middle);
+    p[n].last = c.TextAt(nameSlot(n, kLast));
+    p[n].first = c.TextAt(nameSlot(n, kFirst));
+    p[n].middle = c.TextAt(nameSlot(n, kMiddle));
   }
-  if (c.Has("C_ATTEND")) {
-    struct Old {
-      const char *role, *id, *qualifier, *taxId, *taxType;
-    };
-    static constexpr Old kOld[] = {{"ATTC", "C_ATTEND", "C_ATTENDQ", "C_ATTENDID", "C_ATTENDTP"},
-                                   {"OPRC", "C_OPERPHYS", "C_OPERQ", "C_OPERPID", "C_OPERPTP"},
-                                   {"OTHC", "C_OTHER1", "C_OTHER1Q", "C_OTHER1ID", "C_OTHER1TP"}};
+  if (c.Has<"C_ATTEND">()) {
+    static constexpr const char* kRoles[] = {"ATTC", "OPRC", "OTHC"};
     for (std::size_t n = 0; n < 3; ++n) {
-      const Old& o = kOld[n];
-      p[n].id = c.Text(o.id);
-      list.AddClaimProviderIds(o.role, c.Text(o.taxId), c.Text(o.taxType), c.Text(o.qualifier), p[n].id);
+      p[n].id = c.TextAt(oldSlot(n, kId));
+      list.AddClaimProviderIds(kRoles[n], c.TextAt(oldSlot(n, kTaxId)), c.TextAt(oldSlot(n, kTaxType)),
+                               c.TextAt(oldSlot(n, kQualifier)), p[n].id);
     }
-    p[3].id = c.Text("C_OTHER2");
+    p[3].id = c.TextView<"C_OTHER2">();
   } else if (sources.recIdTableOpen) {
     for (const prepcore::TRecIDInfoRecord& e : sources.claimIds) list.Add(e);
     p[0].id = list.FindPrimaryLegacyId("ATTC");
@@ -145,7 +147,7 @@ void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources&
   }
   prepcore::RecIdList& ids = list.Entries();
   ApplyDefaultIdQualifiers(run, ids);
-  const std::string qualifier = PhysicianNumberQualifier(c.Text("C_PNUMQUAL"), code, p[0].id);
+  const std::string qualifier = PhysicianNumberQualifier(c.TextView<"C_PNUMQUAL">(), code, p[0].id);
   if (!run.AnsiOutput && InList(code, kListL1)) {
     p[1] = p[2];
     p[2] = p[3];
@@ -159,10 +161,9 @@ void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources&
   for (const Physician& ph : p) r.Text(ph.last, 16).Text(ph.first, 8).Text(ph.middle, 1);
   r.Blank(2);
   if (run.AnsiOutput) {
-    for (std::size_t n = 0; n < 3; ++n) {
-      const NameFields& f = kNameFields[n];
-      longName(r, c.TextView(f.last), c.TextView(f.first), c.TextView(f.middle), c.TextView(f.suffix));
-    }
+    for (std::size_t n = 0; n < 3; ++n)
+      longName(r, c.TextAt(nameSlot(n, kLast)), c.TextAt(nameSlot(n, kFirst)), c.TextAt(nameSlot(n, kMiddle)),
+               c.TextAt(nameSlot(n, kSuffix)));
     for (const char* type : {"OOPC", "RNDC", "REFC"}) {
       prepcore::TRecNameInfoLiteRecord name;
       if (sources.name && sources.name(type, 0, name)) longName(r, name.LastName, name.FirstName, name.MiddleInitial, name.Suffix);

@@ -24,8 +24,7 @@ class SourceFieldSet {
 
   // Cheap for another row of the table the set was bound to last.
   void BindTo(const FieldSource& row) {
-    row_ = &row;
-    copy_ = dynamic_cast<const RowCopy*>(&row);
+    copy_ = row.Table() == nullptr ? dynamic_cast<const RowCopy*>(&row) : nullptr;
     if (copy_ == nullptr) {
       fields_.BindTo(row);
       return;
@@ -61,9 +60,9 @@ class SourceFieldSet {
   // By a slot worked out while running (SlotOf of a numbered field's first
   // name, plus its number less one).
   std::string_view TextAt(std::size_t slot) const {
-    return copy_ != nullptr ? copy_->TextAt(index_[slot]) : row_->TextView(Names[slot]);
+    return copy_ != nullptr ? copy_->TextAt(index_[slot]) : fields_.TextAt(slot);
   }
-  bool HasAt(std::size_t slot) const { return copy_ != nullptr ? index_[slot] >= 0 : row_->Has(Names[slot]); }
+  bool HasAt(std::size_t slot) const { return copy_ != nullptr ? index_[slot] >= 0 : fields_.HasAt(slot); }
 
  private:
   template <prepcore::FieldLiteral F>
@@ -73,7 +72,6 @@ class SourceFieldSet {
     return at;
   }
 
-  const FieldSource* row_ = nullptr;
   const RowCopy* copy_ = nullptr;
   const RowLayout* layout_ = nullptr;
   DATA4 data_ = 0;
@@ -81,5 +79,15 @@ class SourceFieldSet {
   std::array<int, Names.size()> index_{};
   FieldSet<Names> fields_;
 };
+
+// The thread's set of the list bound to the row, for a writer that reads
+// one row of its kind at a time: the set keeps its binding from claim to
+// claim.
+template <const auto& Names>
+const SourceFieldSet<Names>& FieldsOf(const FieldSource& row) {
+  thread_local SourceFieldSet<Names> set;
+  set.BindTo(row);
+  return set;
+}
 
 }  // namespace instprepare

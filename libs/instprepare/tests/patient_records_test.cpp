@@ -287,6 +287,23 @@ TEST(StateFormLocatorRecord, ByReceiverList) {
       {"00400", "MCA", false, '1', {{"C_STATECD", "TX"}}, "ICN77", false, {}},
       {"00400", "MCA", false, '8', {}, "ICN77", true, {{"state", "TX"}, {"FL11 2", "ICN77"}}},
       {"00400", "MCA", true, '8', {{"C_FL11", "X"}}, "ICN77", true, {{"state", "TX"}, {"FL11 1", "X"}}},
+      // The form locators' lines end at CR LF (a longer line is cut at its
+      // width), each in its own place.
+      {"12345",
+       "MCA",
+       false,
+       '1',
+       {{"C_FL2", "FIRST\r\nSECOND"}, {"C_FL56", "ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\nNEXT"}, {"C_FL78", "A\r\nBCDE"}},
+       "",
+       true,
+       {{"FL2 1", "FIRST"},
+        {"FL2 2", "SECOND"},
+        {"FL11 1", ""},
+        {"FL56 1", "ABCDEFGHIJKLM"},
+        {"FL56 2", "NEXT"},
+        {"FL56 3", ""},
+        {"FL78 1", "A"},
+        {"FL78 2", "BCD"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code) + " " + c.lob + " " + c.frequency + (c.ansi ? " ANSI" : ""));
