@@ -29,9 +29,11 @@ using common::flatfile::PadOrCutText;
 using prepcore::DateOrZerosView;
 using prepcore::FieldLiteral;
 
+// 81A to 82E: told by its characters, unless a bar makes it a search.
 bool inT8(std::string_view tob) {
   static constexpr std::string_view kT8 = "|81A|82A|81B|82B|81C|82C|81D|82D|81E|82E|";
-  return !tob.empty() && InBarList(kT8, tob);
+  if (tob.find('|') != std::string_view::npos) return InBarList(kT8, tob);
+  return tob.size() == 3 && tob[0] == '8' && (tob[1] == '1' || tob[1] == '2') && tob[2] >= 'A' && tob[2] <= 'E';
 }
 
 bool frequency3To8(const LoadedClaim& c) {

@@ -214,12 +214,7 @@ std::array<long long, 4> dayCounts(const ClaimRecordContext& ctx, const PayerFac
 // zero-filled, written in place; another is cut (`cut`) or refused.
 void dayCount(prepcore::FlatRecord& r, long long days, int width, bool cut,
               const common::flatfile::NumericSignRules& signs) {
-  long long limit = 1;
-  for (int i = 0; i < width; ++i) limit *= 10;
-  if (days >= 0 && days < limit) {
-    r.Integer(days, width, false);
-    return;
-  }
+  if (prepcore::WriteZeroFilledCount(r, days, width)) return;
   const auto text = OverpunchedInteger(days, width, signs);
   if (cut) r.Text(text.text, width);
   else r.Number(text, width);

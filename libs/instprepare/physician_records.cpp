@@ -12,6 +12,7 @@
 #include "libs/instprepare/legacy_id_filter.h"
 #include "libs/instprepare/source_field_set.h"
 #include "libs/instprepare/ub92_formatting.h"
+#include "libs/prepcore/field_formats.h"
 
 namespace instprepare {
 
@@ -19,7 +20,16 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kClaimRoles = {"ATTC", "OPRC", "OTHC", "OOPC", "RNDC", "REFC"};
 
+// The role in four positions and the sequence in five digits.
 std::string keyOf(std::string_view role, int sequence) {
+  if (sequence >= 0 && sequence <= 99999) {
+    // As "%-4.4s" takes the role: up to a NUL.
+    role = role.substr(0, std::min(role.find('\0'), std::size_t{4}));
+    std::string key(9, ' ');
+    role.copy(key.data(), role.size());
+    for (std::size_t at = 9; at-- > 4; sequence /= 10) key[at] = static_cast<char>('0' + sequence % 10);
+    return key;
+  }
   char key[32];
   std::snprintf(key, sizeof key, "%-4.4s%-5.5d", std::string(role).c_str(), sequence);
   return key;
@@ -189,7 +199,8 @@ void WriteClaimProviderIdRecords(const ClaimRecordContext& ctx, std::string_view
     run.PayerIds.MapPayerIdFromControlFile(e.PayerId, found, payer);
     prepcore::FlatRecord r("81");
     r.Text(sequence, 2).Text(run.claim.PatientControlNumber, 20);
-    r.Number(common::flatfile::ZeroFillNumericText(std::to_string(++n), 5), 5).Text(e.OwnerType, 4);
+    if (!prepcore::WriteZeroFilledCount(r, ++n, 5)) r.Number(common::flatfile::ZeroFillNumericText(std::to_string(n), 5), 5);
+    r.Text(e.OwnerType, 4);
     r.Text(isTaxQualifier(e.Qualifier) ? FormatTaxIdWithSeparator(e.Id, e.Qualifier, run.options) : e.Id, 50);
     r.Text(e.Qualifier, 3).Text(payer, 30);
     ctx.Write(r);

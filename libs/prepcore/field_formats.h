@@ -20,6 +20,17 @@ inline std::string_view DateOrZerosView(std::string_view date) {
   const std::string_view text = common::TrimView(date);
   return text.size() == 8 ? text : std::string_view("00000000");
 }
+// A count of 0 or more that fits its width, zero-filled in place: what
+// ZeroFillNumericText, the counters' digits and an overpunched integer give
+// for it. False, writing nothing, for any other.
+inline bool WriteZeroFilledCount(FlatRecord& r, long long count, int width) {
+  if (count < 0 || width <= 0 || width > 18) return false;
+  long long limit = 1;
+  for (int i = 0; i < width; ++i) limit *= 10;
+  if (count >= limit) return false;
+  r.Integer(count, width, false);
+  return true;
+}
 inline void WriteDate(FlatRecord& r, std::string_view date) { r.Text(DateOrBlankView(date), 8); }  // D
 inline void WriteZip(FlatRecord& r, std::string_view zip, bool zeroFill) {                        // Z
   std::string_view text = common::TrimRightView(zip);

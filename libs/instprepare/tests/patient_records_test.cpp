@@ -107,6 +107,11 @@ TEST(PatientRecord, EstimatedAmountHoursAndStatus) {
       {"not a number", false, {{"C_ADMHOUR", "7A"}}, "MCA", "111", {{"admission hour", ""}}},
       {"status of a type of bill of T8 in ANSI", true, {{"C_PATSTAT", ""}}, "MCA", "81A", {{"patient status", "30"}}},
       {"admission source of T8", false, {{"C_ADMSRCE", ""}}, "MCA", "82C", {{"admission source", "1"}}},
+      {"82E is the last of T8", false, {{"C_ADMSRCE", ""}}, "MCA", "82E", {{"admission source", "1"}}},
+      {"82F is not T8", false, {{"C_ADMSRCE", ""}}, "MCA", "82F", {{"admission source", ""}}},
+      {"83A is not T8", false, {{"C_ADMSRCE", ""}}, "MCA", "83A", {{"admission source", ""}}},
+      {"nor is a part of one", false, {{"C_ADMSRCE", ""}}, "MCA", "81", {{"admission source", ""}}},
+      {"nor 81A with more", true, {{"C_PATSTAT", ""}}, "MCA", "81AX", {{"patient status", ""}}},
       {"outpatient", true, {}, "MCA", "131", {{"inpatient", "O"}}},
   };
   for (const Case& c : cases) {
