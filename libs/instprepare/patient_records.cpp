@@ -11,6 +11,7 @@
 #include "common/npi_check.h"
 #include "common/text_util.h"
 #include "libs/instprepare/intermediary_lists.h"
+#include "libs/instprepare/payer_records.h"
 #include "libs/instprepare/provider_id_rules.h"
 #include "libs/instprepare/receiver_rules.h"
 #include "libs/instprepare/source_field_set.h"
@@ -199,6 +200,37 @@ void appendPatientExtension(prepcore::FlatRecord& r, const PatientFacts& f, cons
   r.Text(admHour, 4).Text(disHour, 4);
 }
 
+// The force lists of record 25, in field order.
+constexpr std::array<std::string_view, 7> kForceLists{
+    "Ansi_Force_Claim_Rendering_Provider_List",      "Ansi_Force_Claim_Service_Facility_List",
+    "Ansi_Force_Claim_Referring_Provider_List",      "Ansi_Force_Line_Operating_Provider_List",
+    "Ansi_Force_Line_Other_Operating_Provider_List", "Ansi_Force_Line_Rendering_Provider_List",
+    "Ansi_Force_Line_Referring_Provider_List"};
+
+// Their "Y" or "N" for a LOB and payer: the same claim after claim while
+// the options' texts, the LOB and the payer stay.
+class ForceListAnswers {
+ public:
+  const std::array<std::string, kForceLists.size()>& For(const prepcore::PrepareOptions& options,
+                                                         std::string_view lob, std::string_view payer) {
+    if (!known_ || version_ != options.TextsVersion() || lob_ != lob || payer_ != payer) {
+      for (std::size_t i = 0; i < kForceLists.size(); ++i)
+        answers_[i] = prepcore::IsLobPayerInList(lob, payer, options.Text(kForceLists[i]));
+      version_ = options.TextsVersion();
+      lob_ = lob;
+      payer_ = payer;
+      known_ = true;
+    }
+    return answers_;
+  }
+
+ private:
+  bool known_ = false;
+  std::uint64_t version_ = 0;
+  std::string lob_, payer_;
+  std::array<std::string, kForceLists.size()> answers_;
+};
+
 // SplitIntoFixedLines's lines at their widths, in place; most of the texts
 // are empty, which is blanks.
 void fixedLines(prepcore::FlatRecord& r, std::string_view text, std::initializer_list<int> widths) {
@@ -211,14 +243,15 @@ void fixedLines(prepcore::FlatRecord& r, std::string_view text, std::initializer
   for (int width : widths) r.Text(at < lines.size() ? std::string_view(lines[at++]) : std::string_view(), width);
 }
 
-std::string employerBlock(const PatientFacts& f, const FieldSource& payer) {
-  std::string block = PadOrCutText(payer.Text("CP_ENAME"), 24);
-  if (payer.Has("CP_EADDR"))
-    block += PadOrCutText(payer.Text("CP_EADDR"), 18) + PadOrCutText(payer.Text("CP_ECITY"), 15) +
-             PadOrCutText(payer.Text("CP_ESTATE"), 2) + f.zipText(payer.Text("CP_EZIP"));
+// Built whole: a zip code longer than its nine positions pushes the rest on.
+std::string employerBlock(const PatientFacts& f, const PayerFields& payer) {
+  std::string block = PadOrCutText(payer.TextView<"CP_ENAME">(), 24);
+  if (payer.Has<"CP_EADDR">())
+    block += PadOrCutText(payer.TextView<"CP_EADDR">(), 18) + PadOrCutText(payer.TextView<"CP_ECITY">(), 15) +
+             PadOrCutText(payer.TextView<"CP_ESTATE">(), 2) + f.zipText(payer.TextView<"CP_EZIP">());
   else
     block += std::string(35, ' ') + f.zipText("");
-  const std::string status = payer.Text("CP_EMPSTAT");
+  const std::string_view status = payer.TextView<"CP_EMPSTAT">();
   return block + (status.empty() ? "9" : PadOrCutText(status, 1)) + "00" + std::string(13, ' ');
 }
 
@@ -280,9 +313,10 @@ void WriteEmployerRecords(const ClaimRecordContext& ctx) {
     return;
   std::vector<std::string> blocks;
   for (std::size_t n = 1; n <= 3; ++n) {
-    const FieldSource* payer = ctx.payers[n];
-    if (payer == nullptr || (payer->Text("CP_ENAME").empty() && payer->Text("CP_EMPSTAT").empty())) continue;
-    blocks.push_back(employerBlock(f, *payer));
+    if (ctx.payers[n] == nullptr) continue;
+    const PayerFields& payer = PayerFieldsOf(*ctx.payers[n], static_cast<int>(n));
+    if (payer.TextView<"CP_ENAME">().empty() && payer.TextView<"CP_EMPSTAT">().empty()) continue;
+    blocks.push_back(employerBlock(f, payer));
   }
   const std::string empty = std::string(68, ' ') + "9" + "00" + std::string(13, ' ');
   for (std::size_t i = 0; i < blocks.size(); i += 2) {
@@ -346,11 +380,10 @@ void WritePatientNameRecord(const ClaimRecordContext& ctx) {
   // A field the structure lacks reads empty.
   r.Text(f.view<"C_PATCITY">(), 30).Text(f.view<"C_ACCSTATE">(), 2);
   const bool hospice = f.lob == "MCA" && f.c.TypeOfBill.starts_with("85");
-  r.Text(hospice ? std::string("Y") : f.flag("Ansi_Force_Claim_Rendering_Provider_List"), 1);
-  for (const char* list : {"Ansi_Force_Claim_Service_Facility_List", "Ansi_Force_Claim_Referring_Provider_List",
-                           "Ansi_Force_Line_Operating_Provider_List", "Ansi_Force_Line_Other_Operating_Provider_List",
-                           "Ansi_Force_Line_Rendering_Provider_List", "Ansi_Force_Line_Referring_Provider_List"})
-    r.Text(f.flag(list), 1);
+  thread_local ForceListAnswers answers;
+  const auto& flags = answers.For(f.run.options, f.lob, f.payerId);
+  r.Text(hospice ? std::string_view("Y") : std::string_view(flags[0]), 1);
+  for (std::size_t i = 1; i < flags.size(); ++i) r.Text(flags[i], 1);
   ctx.Write(r, kCount20s);
 }
 

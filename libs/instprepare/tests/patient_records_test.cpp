@@ -337,6 +337,24 @@ TEST(PatientNameRecord, LongNamesAndTheForceFlags) {
   EXPECT_EQ(h.Field("25", "accident state"), "GA");
   EXPECT_EQ(h.Field("25", "force flags"), "YNNNNNY");
   EXPECT_EQ(h.records[0].size(), 303u);
+  // The flags follow the lists, the LOB and the payer from claim to claim.
+  struct Step {
+    const char* list;
+    const char* text;
+    const char* lob;
+    const char* flags;
+  } steps[] = {{"Ansi_Force_Line_Referring_Provider_List", "", "MCA", "YNNNNNN"},
+               {"Ansi_Force_Claim_Service_Facility_List", "|MCA||", "MCA", "YYNNNNN"},
+               {nullptr, nullptr, "COM", "NNNNNNN"},
+               {"Ansi_Force_Claim_Rendering_Provider_List", "|COM||", "COM", "YNNNNNN"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.flags);
+    if (step.list != nullptr) h.run.options.SetText(step.list, step.text);
+    h.run.claim.Lob = step.lob;
+    h.records.clear();
+    WritePatientNameRecord(h.Context());
+    EXPECT_EQ(h.Field("25", "force flags"), step.flags);
+  }
 }
 
 TEST(PresentOnAdmissionText, FromTheDiagnoses) {
