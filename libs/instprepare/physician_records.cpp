@@ -66,6 +66,9 @@ bool isTaxQualifier(std::string_view q) { return q == "24" || q == "EI" || q == 
 
 void dropMedicarePhysicianSsn(prepcore::RecIdList& ids) {
   for (std::string_view role : kClaimRoles) {
+    // Most roles have no identifiers at all.
+    if (std::none_of(ids.begin(), ids.end(), [&](const prepcore::TRecIDInfoRecord& e) { return e.OwnerType == role; }))
+      continue;
     const bool replaced = prepcore::FindRecIdIndex(ids, role, "XX") >= 0 ||
                           prepcore::FindRecIdIndex(ids, role, "24") >= 0 ||
                           prepcore::FindRecIdIndex(ids, role, "EI") >= 0;
@@ -106,7 +109,7 @@ std::string ClaimProviderIdList::FindPrimaryLegacyId(std::string_view role) cons
   const prepcore::TRecIDInfoRecord* e = first([](const std::string& q) { return q.empty(); });
   if (e == nullptr) e = first([](const std::string& q) { return q == "1G"; });
   if (e == nullptr)
-    e = first([](const std::string& q) { return kNotLegacy.find("|" + q + "|") == std::string_view::npos; });
+    e = first([](const std::string& q) { return !InBarList(kNotLegacy, q); });
   if (e == nullptr) e = first([](const std::string&) { return true; });
   return e != nullptr ? e->Id : std::string();
 }
@@ -122,7 +125,7 @@ std::string PhysicianNumberQualifier(std::string_view stored, std::string_view i
   if (!stored.empty()) return std::string(stored);
   if (InList(intermediary, kListL2)) return {};
   if (intermediary == "00370") return "MD";
-  const std::size_t length = common::Trim(attendingId).size();
+  const std::size_t length = common::TrimView(attendingId).size();
   if (length >= 9) return "FI";
   return length < 7 ? "UP" : "SL";
 }
