@@ -1,5 +1,6 @@
 #include "libs/instprepare/payer_records.h"
 
+#include <optional>
 #include <vector>
 
 #include "common/flatfile/code_conversions.h"
@@ -220,9 +221,10 @@ void dayCount(prepcore::FlatRecord& r, long long days, int width, bool cut,
   else r.Number(text, width);
 }
 
-bool writeThirdPartyPayerRecord(const ClaimFacts& k, int payer, int sequence) {
-  const PayerFacts f(k, payer);
+bool writeThirdPartyPayerRecord(const PayerFacts& f, int sequence) {
+  const ClaimFacts& k = f.k;
   const ClaimRecordContext& ctx = k.ctx;
+  const int payer = f.n;
   if (InList(f.ic, kListL1) && f.lob == "COM" && payer >= 2 && f.payLob == "MCA") return false;
   const PayerSource source = payerSourceOf(f.run, f.p);
   const PayerIds ids = payerIdentification(f, source.letter, ctx.payCard[static_cast<std::size_t>(payer)]);
@@ -287,8 +289,8 @@ bool writeThirdPartyPayerRecord(const ClaimFacts& k, int payer, int sequence) {
   return true;
 }
 
-void writeInsuredRecord(const ClaimFacts& k, int payer, int sequence) {
-  const PayerFacts f(k, payer);
+void writeInsuredRecord(const PayerFacts& f, int sequence) {
+  const ClaimFacts& k = f.k;
   std::string_view contractCode = f.view<"CP_CONTRAC">();
   if (InList(f.ic, kListL3) && f.on("Is_Medicare_Only_Installation")) contractCode = f.c.BillingProviderInfo.P_LOCAL1;
   if (f.ic == "80881" && f.lob == "MEA") contractCode = f.run.m.CurrentSubmitter.Local1;
@@ -325,8 +327,8 @@ void writeInsuredRecord(const ClaimFacts& k, int payer, int sequence) {
   k.ctx.Write(r, kCount30s);
 }
 
-void writePayerAddressRecord(const ClaimFacts& k, int payer, int sequence) {
-  const PayerFacts f(k, payer);
+void writePayerAddressRecord(const PayerFacts& f, int sequence) {
+  const ClaimFacts& k = f.k;
   const std::string_view id = f.view<"CP_PAYID">();
   const bool write = f.ansi || (InList(f.ic, kListL1) && f.payLob == "COM" && id.starts_with("98999")) ||
                      (InList(f.ic, kListL5) && f.payLob == "COM" && (id.starts_with("PRINT") || id.starts_with("PAPER")));
@@ -341,8 +343,8 @@ void writePayerAddressRecord(const ClaimFacts& k, int payer, int sequence) {
   k.ctx.Write(r, kCount30s);
 }
 
-void writeAuthorizationRecord(const ClaimFacts& k, int payer, int sequence) {
-  const PayerFacts f(k, payer);
+void writeAuthorizationRecord(const PayerFacts& f, int sequence) {
+  const ClaimFacts& k = f.k;
   // The numbered fields' slots: the first of each, then one a number.
   constexpr std::size_t kType = PayerFields::SlotOf("CP_AUTHTP1"), kNumber = PayerFields::SlotOf("CP_AUTHNO1");
   constexpr std::size_t kFrom = PayerFields::SlotOf("CP_AUTHFD1"), kThrough = PayerFields::SlotOf("CP_AUTHTD1");
@@ -394,46 +396,56 @@ PayerSource PayerSourceOf(const InstitutionalRunState& run, const FieldSource& p
 }
 
 bool WriteThirdPartyPayerRecord(const ClaimRecordContext& ctx, int payer, int sequence) {
-  return writeThirdPartyPayerRecord(ClaimFacts(ctx), payer, sequence);
+  const ClaimFacts k(ctx);
+  return writeThirdPartyPayerRecord(PayerFacts(k, payer), sequence);
 }
 
 void WriteInsuredRecord(const ClaimRecordContext& ctx, int payer, int sequence) {
-  writeInsuredRecord(ClaimFacts(ctx), payer, sequence);
+  const ClaimFacts k(ctx);
+  writeInsuredRecord(PayerFacts(k, payer), sequence);
 }
 
 void WritePayerAddressRecord(const ClaimRecordContext& ctx, int payer, int sequence) {
-  writePayerAddressRecord(ClaimFacts(ctx), payer, sequence);
+  const ClaimFacts k(ctx);
+  writePayerAddressRecord(PayerFacts(k, payer), sequence);
 }
 
 void WriteAuthorizationRecord(const ClaimRecordContext& ctx, int payer, int sequence) {
-  writeAuthorizationRecord(ClaimFacts(ctx), payer, sequence);
+  const ClaimFacts k(ctx);
+  writeAuthorizationRecord(PayerFacts(k, payer), sequence);
 }
 
 void WritePayerRecords(const ClaimRecordContext& ctx) {
   InstitutionalRunState& run = ctx.run;
   run.claim.PayerAnsiIdBySeq = {};
   const ClaimFacts k(ctx);
+  // Each payer's row bound once for its records.
+  std::array<std::optional<PayerFacts>, 4> payers;
+  for (int n = 1; n <= 3; ++n)
+    if (hasPayer(ctx, n)) payers[static_cast<std::size_t>(n)].emplace(k, n);
   if (run.AnsiOutput || run.options.On("Group_As_30_31_30_31_30_31")) {
     int sequence = 1;
     for (int n = 1; n <= 3; ++n) {
-      if (!hasPayer(ctx, n) || !writeThirdPartyPayerRecord(k, n, sequence)) continue;
-      writeInsuredRecord(k, n, sequence);
-      writePayerAddressRecord(k, n, sequence);
-      writeAuthorizationRecord(k, n, sequence);
+      const std::optional<PayerFacts>& f = payers[static_cast<std::size_t>(n)];
+      if (!f || !writeThirdPartyPayerRecord(*f, sequence)) continue;
+      writeInsuredRecord(*f, sequence);
+      writePayerAddressRecord(*f, sequence);
+      writeAuthorizationRecord(*f, sequence);
       if (n <= 2) WriteOtherPayerAdjustmentRecords(ctx, n);
       ++sequence;
     }
     return;
   }
-  std::array<std::pair<int, int>, 3> written;  // payer, record sequence
+  std::array<std::pair<const PayerFacts*, int>, 3> written;  // payer, record sequence
   std::size_t count = 0;
   for (int n = 1; n <= 3; ++n) {
     const int sequence = static_cast<int>(count) + 1;
-    if (hasPayer(ctx, n) && writeThirdPartyPayerRecord(k, n, sequence)) written[count++] = {n, sequence};
+    const std::optional<PayerFacts>& f = payers[static_cast<std::size_t>(n)];
+    if (f && writeThirdPartyPayerRecord(*f, sequence)) written[count++] = {&*f, sequence};
   }
-  for (std::size_t i = 0; i < count; ++i) writeInsuredRecord(k, written[i].first, written[i].second);
-  for (std::size_t i = 0; i < count; ++i) writePayerAddressRecord(k, written[i].first, written[i].second);
-  for (std::size_t i = 0; i < count; ++i) writeAuthorizationRecord(k, written[i].first, written[i].second);
+  for (std::size_t i = 0; i < count; ++i) writeInsuredRecord(*written[i].first, written[i].second);
+  for (std::size_t i = 0; i < count; ++i) writePayerAddressRecord(*written[i].first, written[i].second);
+  for (std::size_t i = 0; i < count; ++i) writeAuthorizationRecord(*written[i].first, written[i].second);
 }
 
 }  // namespace instprepare
