@@ -37,15 +37,17 @@ constexpr auto kFields = std::to_array<std::string_view>({
 });
 using Fields = SourceFieldSet<kFields>;
 
-constexpr std::size_t kOtherDiagnosis = Fields::SlotOf("C_ODIAG1");      // to 24
-constexpr std::size_t kExternalCause = Fields::SlotOf("C_ECODE");        // C_ECODE, then 2 to 12
-constexpr std::size_t kReason = Fields::SlotOf("C_RSNVST1");             // to 3
-constexpr std::size_t kProcedureCode = Fields::SlotOf("C_OPROCCD1");     // to 9, then C_OPROCC10 to 24
-constexpr std::size_t kProcedureDate = Fields::SlotOf("C_OPROCDT1");     // to 9, then C_OPROCD10 to 24
-static_assert(Fields::SlotOf("C_ODIAG24") == kOtherDiagnosis + 23 && Fields::SlotOf("C_ECODE12") == kExternalCause + 11 &&
-              Fields::SlotOf("C_RSNVST3") == kReason + 2 && Fields::SlotOf("C_OPROCC24") == kProcedureCode + 23 &&
-              Fields::SlotOf("C_OPROCC10") == kProcedureCode + 9 && Fields::SlotOf("C_OPROCD10") == kProcedureDate + 9 &&
-              Fields::SlotOf("C_OPROCD24") == kProcedureDate + 23);
+constexpr std::size_t kOtherDiagnosis = Fields::SlotOf("C_ODIAG1");   // to 24
+constexpr std::size_t kExternalCause = Fields::SlotOf("C_ECODE");     // C_ECODE, then 2 to 12
+constexpr std::size_t kReason = Fields::SlotOf("C_RSNVST1");          // to 3
+constexpr std::size_t kProcedureCode = Fields::SlotOf("C_OPROCCD1");  // to 9, then C_OPROCC10 to 24
+constexpr std::size_t kProcedureDate = Fields::SlotOf("C_OPROCDT1");  // to 9, then C_OPROCD10 to 24
+static_assert(Fields::SlotOf("C_ODIAG24") == kOtherDiagnosis + 23);
+static_assert(Fields::SlotOf("C_ECODE12") == kExternalCause + 11);
+static_assert(Fields::SlotOf("C_RSNVST3") == kReason + 2 && Fields::SlotOf("C_OPROCC10") == kProcedureCode + 9 &&
+              Fields::SlotOf("C_OPROCC24") == kProcedureCode + 23);
+static_assert(Fields::SlotOf("C_OPROCD10") == kProcedureDate + 9);
+static_assert(Fields::SlotOf("C_OPROCD24") == kProcedureDate + 23);
 
 constexpr std::size_t otherDiagnosis(int n) { return kOtherDiagnosis + static_cast<std::size_t>(n - 1); }
 constexpr std::size_t externalCause(int n) { return kExternalCause + static_cast<std::size_t>(n - 1); }
@@ -57,7 +59,8 @@ struct DiagnosisBlock {
   bool always = false;
 };
 constexpr DiagnosisBlock kOtherDiagnosisBlocks[] = {{otherDiagnosis(9), 9}, {otherDiagnosis(18), 7}};
-constexpr DiagnosisBlock kExternalCauseBlocks[] = {{externalCause(1), 1, true}, {externalCause(2), 2}, {externalCause(4), 9}};
+constexpr DiagnosisBlock kExternalCauseBlocks[] = {
+    {externalCause(1), 1, true}, {externalCause(2), 2}, {externalCause(4), 9}};
 
 bool present(const Fields& claim, const DiagnosisBlock& b) { return b.always || claim.HasAt(b.first); }
 

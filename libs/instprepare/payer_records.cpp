@@ -331,7 +331,8 @@ void writePayerAddressRecord(const PayerFacts& f, int sequence) {
   const ClaimFacts& k = f.k;
   const std::string_view id = f.view<"CP_PAYID">();
   const bool write = f.ansi || (InList(f.ic, kListL1) && f.payLob == "COM" && id.starts_with("98999")) ||
-                     (InList(f.ic, kListL5) && f.payLob == "COM" && (id.starts_with("PRINT") || id.starts_with("PAPER")));
+                     (InList(f.ic, kListL5) && f.payLob == "COM" &&
+                      (id.starts_with("PRINT") || id.starts_with("PAPER")));
   if (!write) return;
   prepcore::FlatRecord r("32");
   f.start(r, sequence);
@@ -349,9 +350,10 @@ void writeAuthorizationRecord(const PayerFacts& f, int sequence) {
   constexpr std::size_t kType = PayerFields::SlotOf("CP_AUTHTP1"), kNumber = PayerFields::SlotOf("CP_AUTHNO1");
   constexpr std::size_t kFrom = PayerFields::SlotOf("CP_AUTHFD1"), kThrough = PayerFields::SlotOf("CP_AUTHTD1");
   constexpr std::size_t kRevenue = PayerFields::SlotOf("CP_AUTHRV1"), kProcedure = PayerFields::SlotOf("CP_AUTHHC1");
-  static_assert(PayerFields::SlotOf("CP_AUTHTP3") == kType + 2 && PayerFields::SlotOf("CP_AUTHNO3") == kNumber + 2 &&
-                PayerFields::SlotOf("CP_AUTHFD3") == kFrom + 2 && PayerFields::SlotOf("CP_AUTHTD3") == kThrough + 2 &&
-                PayerFields::SlotOf("CP_AUTHRV3") == kRevenue + 2 && PayerFields::SlotOf("CP_AUTHHC3") == kProcedure + 2);
+  static_assert(PayerFields::SlotOf("CP_AUTHTP3") == kType + 2 && PayerFields::SlotOf("CP_AUTHNO3") == kNumber + 2);
+  static_assert(PayerFields::SlotOf("CP_AUTHFD3") == kFrom + 2 && PayerFields::SlotOf("CP_AUTHTD3") == kThrough + 2);
+  static_assert(PayerFields::SlotOf("CP_AUTHRV3") == kRevenue + 2);
+  static_assert(PayerFields::SlotOf("CP_AUTHHC3") == kProcedure + 2);
   bool any = false;
   for (std::size_t n = 0; n < 3; ++n)
     any = any || !f.p.TextAt(kType + n).empty() || !f.p.TextAt(kNumber + n).empty();

@@ -202,7 +202,8 @@ void WriteClaimProviderIdRecords(const ClaimRecordContext& ctx, std::string_view
     run.PayerIds.MapPayerIdFromControlFile(e.PayerId, found, payer);
     prepcore::FlatRecord r("81");
     r.Text(sequence, 2).Text(run.claim.PatientControlNumber, 20);
-    if (!prepcore::WriteZeroFilledCount(r, ++n, 5)) r.Number(common::flatfile::ZeroFillNumericText(std::to_string(n), 5), 5);
+    if (!prepcore::WriteZeroFilledCount(r, ++n, 5))
+      r.Number(common::flatfile::ZeroFillNumericText(std::to_string(n), 5), 5);
     r.Text(e.OwnerType, 4);
     r.Text(isTaxQualifier(e.Qualifier) ? FormatTaxIdWithSeparator(e.Id, e.Qualifier, run.options) : e.Id, 50);
     r.Text(e.Qualifier, 3).Text(payer, 30);
