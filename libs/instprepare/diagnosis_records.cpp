@@ -117,18 +117,30 @@ void WriteDiagnosisRecords(const ClaimRecordContext& ctx) {
   const InstitutionalRunState& run = ctx.run;
   const Fields& c = FieldsOf<kFields>(*ctx.claim);
   const std::string& pcn = run.claim.PatientControlNumber;
+  const int version = run.m.CurrentSubmitter.AnsiVersionOrdinal;
+  const bool filter = run.AnsiOutput && run.options.On("Filter_Present_On_Admission_Indicator");
+  const bool exempt = run.AnsiOutput && version < 2 && ClaimHasPoaIndicators(*ctx.claim);
+  // The fields both the base record and the extension carry, read once.
+  std::array<std::string_view, 9> diagnoses;  // the principal one, then 1 to 8
+  diagnoses[0] = c.TextView<"C_PDIAG">();
+  for (int n = 1; n <= 8; ++n) diagnoses[static_cast<std::size_t>(n)] = c.TextAt(otherDiagnosis(n));
+  std::array<std::pair<std::string_view, std::string_view>, 5> firstProcedures;  // code, date
+  for (std::size_t n = 0; n < firstProcedures.size(); ++n)
+    firstProcedures[n] = {c.TextAt(kProcedureCode + n), DateOrZerosView(c.TextAt(kProcedureDate + n))};
+  const auto writeFirstProcedures = [&](prepcore::FlatRecord& r) {
+    for (const auto& [code, date] : firstProcedures) r.Text(code, 7).Text(date, 8);
+  };
+  const std::string_view admitting = c.TextView<"C_ADIAG">();
+
   prepcore::FlatRecord r("7001");
-  r.Text(pcn, 20).Text(c.TextView<"C_PDIAG">(), 6);
-  for (int n = 1; n <= 8; ++n) r.Text(c.TextAt(otherDiagnosis(n)), 6);
+  r.Text(pcn, 20);
+  for (std::string_view d : diagnoses) r.Text(d, 6);
   r.Text(c.TextView<"C_PPROCCD">(), 7).Text(DateOrZerosView(c.TextView<"C_PPROCDT">()), 8);
-  procedures(r, c, 1, 5);
-  r.Text(c.TextView<"C_ADIAG">(), 6).Text(c.TextView<"C_ECODE">(), 6);
+  writeFirstProcedures(r);
+  r.Text(admitting, 6).Text(c.TextView<"C_ECODE">(), 6);
   const std::string_view method = c.TextView<"C_CDMETHOD">();
   r.Text(method.empty() ? "9" : method, 1).Blank(11);
   if (run.AnsiOutput) {
-    const int version = run.m.CurrentSubmitter.AnsiVersionOrdinal;
-    const bool filter = run.options.On("Filter_Present_On_Admission_Indicator");
-    const bool exempt = version < 2 && ClaimHasPoaIndicators(*ctx.claim);
     const auto poa = [&](std::string_view stored) {
       const PoaText t = poaText(stored, exempt, filter, version);
       if (t.exempt) r.Text(t.text, 7).Text("1", 1);
@@ -140,16 +152,15 @@ void WriteDiagnosisRecords(const ClaimRecordContext& ctx) {
         for (std::size_t slot = b.first; slot < b.first + b.count; ++slot) poa(c.TextAt(slot));
     };
     r.Text(c.TextView<"C_ADIAGTP">(), 3);
-    poa(c.TextView<"C_PDIAG">());
-    for (int n = 1; n <= 8; ++n) poa(c.TextAt(otherDiagnosis(n)));
+    for (std::string_view d : diagnoses) poa(d);
     for (const DiagnosisBlock& b : kOtherDiagnosisBlocks) block(b);
-    r.Text(c.TextView<"C_ADIAG">(), 8);
+    r.Text(admitting, 8);
     if (c.Has<"C_RSNVST1">())
       for (std::size_t n = 0; n < 3; ++n) r.Text(c.TextAt(kReason + n), 8);
     else
       r.Blank(24);
     for (const DiagnosisBlock& b : kExternalCauseBlocks) block(b);
-    procedures(r, c, 1, 5);
+    writeFirstProcedures(r);
     if (c.Has<"C_OPROCCD6">()) procedures(r, c, 6, 24);
     else r.Blank(285);
     r.Blank(2);

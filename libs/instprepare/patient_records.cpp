@@ -11,6 +11,7 @@
 #include "common/npi_check.h"
 #include "common/text_util.h"
 #include "libs/instprepare/intermediary_lists.h"
+#include "libs/instprepare/lob_payer_answers.h"
 #include "libs/instprepare/payer_records.h"
 #include "libs/instprepare/provider_id_rules.h"
 #include "libs/instprepare/receiver_rules.h"
@@ -207,30 +208,6 @@ constexpr std::array<std::string_view, 7> kForceLists{
     "Ansi_Force_Line_Other_Operating_Provider_List", "Ansi_Force_Line_Rendering_Provider_List",
     "Ansi_Force_Line_Referring_Provider_List"};
 
-// Their "Y" or "N" for a LOB and payer: the same claim after claim while
-// the options' texts, the LOB and the payer stay.
-class ForceListAnswers {
- public:
-  const std::array<std::string, kForceLists.size()>& For(const prepcore::PrepareOptions& options,
-                                                         std::string_view lob, std::string_view payer) {
-    if (!known_ || version_ != options.TextsVersion() || lob_ != lob || payer_ != payer) {
-      for (std::size_t i = 0; i < kForceLists.size(); ++i)
-        answers_[i] = prepcore::IsLobPayerInList(lob, payer, options.Text(kForceLists[i]));
-      version_ = options.TextsVersion();
-      lob_ = lob;
-      payer_ = payer;
-      known_ = true;
-    }
-    return answers_;
-  }
-
- private:
-  bool known_ = false;
-  std::uint64_t version_ = 0;
-  std::string lob_, payer_;
-  std::array<std::string, kForceLists.size()> answers_;
-};
-
 // SplitIntoFixedLines's lines at their widths, in place; most of the texts
 // are empty, which is blanks.
 void fixedLines(prepcore::FlatRecord& r, std::string_view text, std::initializer_list<int> widths) {
@@ -380,7 +357,7 @@ void WritePatientNameRecord(const ClaimRecordContext& ctx) {
   // A field the structure lacks reads empty.
   r.Text(f.view<"C_PATCITY">(), 30).Text(f.view<"C_ACCSTATE">(), 2);
   const bool hospice = f.lob == "MCA" && f.c.TypeOfBill.starts_with("85");
-  thread_local ForceListAnswers answers;
+  thread_local LobPayerAnswers<kForceLists> answers;
   const auto& flags = answers.For(f.run.options, f.lob, f.payerId);
   r.Text(hospice ? std::string_view("Y") : std::string_view(flags[0]), 1);
   for (std::size_t i = 1; i < flags.size(); ++i) r.Text(flags[i], 1);

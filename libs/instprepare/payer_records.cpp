@@ -10,6 +10,7 @@
 #include "libs/instprepare/adjudication_records.h"
 #include "libs/instprepare/claim_load.h"
 #include "libs/instprepare/intermediary_lists.h"
+#include "libs/instprepare/lob_payer_answers.h"
 #include "libs/instprepare/provider_id_rules.h"
 #include "libs/instprepare/receiver_rules.h"
 #include "libs/instprepare/ub92_formatting.h"
@@ -26,6 +27,9 @@ using common::flatfile::PadOrCutText;
 using prepcore::DateOrZerosView;
 using prepcore::FieldLiteral;
 
+constexpr std::array<std::string_view, 2> kContactLists{"Ansi_Force_Insured_Address_Contact_List",
+                                                        "Ansi_Force_Insured_Demographics_Contact_List"};
+
 // What every payer record of a claim asks of the run and the claim row,
 // found once a claim.
 struct ClaimFacts {
@@ -35,7 +39,7 @@ struct ClaimFacts {
   bool ansi, v5010, zeroFillZip, male;
   common::flatfile::NumericSignRules signs;
   // "Y" or "N" of the claim's LOB and payer (ANSI output).
-  std::string forceAddress, forceDemographics;
+  std::string_view forceAddress, forceDemographics;
 
   explicit ClaimFacts(const ClaimRecordContext& context)
       : run(context.run), ctx(context), ic(TrimView(run.m.ClaimIntermediary)), lob(TrimView(run.claim.Lob)),
@@ -44,10 +48,10 @@ struct ClaimFacts {
         male(context.claim != nullptr && context.claim->TextView("C_PATSEX") == "M"),
         signs(SignRulesOf(run.options, ansi)) {
     if (!ansi) return;
-    const prepcore::PrepareOptions& o = run.options;
-    forceAddress = prepcore::IsLobPayerInList(lob, payerId, o.Text("Ansi_Force_Insured_Address_Contact_List"));
-    forceDemographics =
-        prepcore::IsLobPayerInList(lob, payerId, o.Text("Ansi_Force_Insured_Demographics_Contact_List"));
+    thread_local LobPayerAnswers<kContactLists> answers;
+    const auto& found = answers.For(run.options, lob, payerId);
+    forceAddress = found[0];
+    forceDemographics = found[1];
   }
 };
 

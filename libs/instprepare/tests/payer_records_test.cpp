@@ -301,6 +301,32 @@ TEST(ThirdPartyPayerRecord, DaysFromTheirFieldsOrFromValueCodes) {
   }
 }
 
+// The contact flags follow the lists and the claim's LOB from claim to claim.
+TEST(ThirdPartyPayerRecord, ForcedInsuredContactFlagsFollowTheListsAndTheLob) {
+  PayerHarness h;
+  h.Receiver("12345", true);
+  h.WithPayer(1, payerRow());
+  struct Step {
+    const char* list;
+    const char* text;
+    const char* lob;
+    const char* address;
+    const char* demographics;
+  } steps[] = {{nullptr, nullptr, "MCA", "N", "N"},
+               {"Ansi_Force_Insured_Address_Contact_List", "|MCA||", "MCA", "Y", "N"},
+               {"Ansi_Force_Insured_Demographics_Contact_List", "|MCA||", "MCA", "Y", "Y"},
+               {nullptr, nullptr, "COM", "N", "N"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.lob) + (step.list != nullptr ? step.list : ""));
+    if (step.list != nullptr) h.run.options.SetText(step.list, step.text);
+    h.run.claim.Lob = step.lob;
+    h.records.clear();
+    ASSERT_TRUE(WriteThirdPartyPayerRecord(h.Context(), 1, 1));
+    EXPECT_EQ(h.Field("30", "force insured address"), step.address);
+    EXPECT_EQ(h.Field("30", "force insured demographics"), step.demographics);
+  }
+}
+
 TEST(ThirdPartyPayerRecord, RelationshipOfAMalePatient) {
   struct Case {
     bool ansi, storedAnsi;
