@@ -274,29 +274,36 @@ TEST(ThirdPartyPayerRecord, DaysFromTheirFieldsOrFromValueCodes) {
     }
   }
   // Too many days for the narrow fields: refused in UB-92 output, and in
-  // ANSI output judged by the wide copies, which hold them. A negative
-  // count is not plain digits: it keeps the sign rules' text.
-  struct Odd {
-    const char* field;
-    const char* stored;
+  // ANSI output judged by the wide copies, which hold them.
+  for (bool ansi : {false, true}) {
+    PayerHarness h;
+    h.Receiver("12345", ansi);
+    FieldMap row = payerRow();
+    row["CP_COVDAYS"] = "1234";
+    h.WithPayer(1, row);
+    WriteThirdPartyPayerRecord(h.Context(), 1, 1);
+    EXPECT_EQ(h.overflow.at(0), ansi ? 0 : 147);
+  }
+}
+
+// A negative count is not plain digits: it keeps the sign rules' text, in
+// the narrow and the wide fields.
+TEST(ThirdPartyPayerRecord, ANegativeDayCountKeepsItsSign) {
+  struct Case {
     bool ansi;
-    int overflow;
-    const char* narrow;  // non-covered days; null: not looked at
-    const char* wide;
-  } odd[] = {{"CP_COVDAYS", "1234", false, 147, nullptr, nullptr},
-             {"CP_COVDAYS", "1234", true, 0, nullptr, nullptr},
-             {"CP_NCOVDAY", "-2", false, 0, "-002", nullptr},
-             {"CP_NCOVDAY", "-2", true, 0, "000K", "0000000K"}};
-  for (const Odd& c : odd) {
-    SCOPED_TRACE(std::string(c.stored) + (c.ansi ? " ANSI" : " UB-92"));
+    const char* narrow;
+    const char* wide;  // null: UB-92 output has none
+  } cases[] = {{false, "-002", nullptr}, {true, "000K", "0000000K"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ansi ? "ANSI" : "UB-92");
     PayerHarness h;
     h.Receiver("12345", c.ansi);
     FieldMap row = payerRow();
-    row[c.field] = c.stored;
+    row["CP_NCOVDAY"] = "-2";
     h.WithPayer(1, row);
-    WriteThirdPartyPayerRecord(h.Context(), 1, 1);
-    EXPECT_EQ(h.overflow.at(0), c.overflow);
-    if (c.narrow != nullptr) EXPECT_EQ(h.Field("30", "non-covered days"), c.narrow);
+    ASSERT_TRUE(WriteThirdPartyPayerRecord(h.Context(), 1, 1));
+    EXPECT_EQ(h.overflow.at(0), 0);
+    EXPECT_EQ(h.Field("30", "non-covered days"), c.narrow);
     if (c.wide != nullptr) EXPECT_EQ(h.Field("30", "non-covered days long"), c.wide);
   }
 }
