@@ -1,5 +1,7 @@
 #include "libs/instprepare/claim_data_records.h"
 
+#include <cmath>
+
 #include "common/flatfile/text_fields.h"
 #include "common/flatfile/ub92_fields.h"
 #include "common/text_util.h"
@@ -16,9 +18,11 @@ using common::Trim;
 using common::flatfile::PadOrCutText;
 using prepcore::FlatRecord;
 
-std::string storedDate(const std::string& date) { return date.empty() ? "00000000" : date; }
+std::string_view storedDate(const std::string& date) {
+  return date.empty() ? std::string_view("00000000") : std::string_view(date);
+}
 
-bool blank(const std::string& code) { return Trim(code).empty(); }
+bool blank(std::string_view code) { return common::TrimView(code).empty(); }
 
 // Below 5010 the day counts of value codes 80 to 83 are reported in the
 // payer record, unless the LOB and payer are listed.
@@ -30,15 +34,18 @@ bool keepsDayValueCodes(const InstitutionalRunState& run) {
 
 bool isDayValueCode(const std::string& code) { return code == "80" || code == "81" || code == "82" || code == "83"; }
 
+// Views of the payer rows' texts, or of literals.
 struct Authorization {
-  std::string code, qualifier;
+  std::string_view code, qualifier;
 };
 
 std::array<Authorization, 3> authorizations(const ClaimRecordContext& ctx) {
   std::array<Authorization, 3> out;
   for (std::size_t n = 1; n <= 3; ++n)
-    if (const FieldSource* payer = ctx.payers[n])
-      out[n - 1] = {payer->Text("CP_TRAUTH"), AuthorizationQualifier(ctx.run, *payer)};
+    if (const FieldSource* payer = ctx.payers[n]) {
+      const PayerFields& p = PayerFieldsOf(*payer, static_cast<int>(n));
+      out[n - 1] = {p.TextView<"CP_TRAUTH">(), AuthorizationQualifier(ctx.run, p)};
+    }
   return out;
 }
 
@@ -115,8 +122,12 @@ void writeConditionValueRecord(const ClaimRecordContext& ctx, const ClaimCodeTab
   if (!run.AnsiOutput && onlyWithContent && !content) return;
 
   const auto signs = SignRulesOf(run.options, run.AnsiOutput);
+  // Most of the table's amounts are none: their text is made once.
+  const common::flatfile::FieldText zero = OverpunchedAmount(7, 0.0, signs);
   const auto value = [&](FlatRecord& r, const ValueEntry& v) {
-    r.Text(v.code, 2).Number(OverpunchedAmount(7, v.amount, signs), 9);
+    r.Text(v.code, 2);
+    if (v.amount == 0 && !std::signbit(v.amount)) r.Number(zero, 9);
+    else r.Number(OverpunchedAmount(7, v.amount, signs), 9);
   };
   FlatRecord r("41");
   r.Text("01", 2).Text(run.claim.PatientControlNumber, 20);
@@ -140,7 +151,7 @@ ClaimCodeTables CollectClaimCodes(const ClaimRecordContext& ctx, const ClaimLine
   for (const ClaimCodeRow& row : source.Codes('O')) {
     if (n == t.occurrences.size()) break;
     t.occurrences[n++] = {row.code, storedDate(row.date)};
-    run.claim.UsedCodeList += Trim(row.code) + "|";
+    run.claim.UsedCodeList.append(common::TrimView(row.code)).push_back('|');
   }
   n = 0;
   for (const ClaimCodeRow& row : source.Codes('S')) {

@@ -6,20 +6,23 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "libs/instprepare/claim_line_source.h"
 #include "libs/instprepare/record_context.h"
 
 namespace instprepare {
 
+// Views of the claim's code rows (the source's, held while the claim's
+// records are written) or of literals.
 struct OccurrenceEntry {
-  std::string code = "  ", date = "00000000";
+  std::string_view code = "  ", date = "00000000";
 };
 struct SpanEntry {
-  std::string code = "  ", from = "00000000", through = "00000000";
+  std::string_view code = "  ", from = "00000000", through = "00000000";
 };
 struct ValueEntry {
-  std::string code = "  ";
+  std::string_view code = "  ";
   double amount = 0;
 };
 
@@ -28,7 +31,7 @@ struct ValueEntry {
 struct ClaimCodeTables {
   std::array<OccurrenceEntry, 16> occurrences;
   std::array<SpanEntry, 10> spans;
-  std::array<std::string, 16> conditions;
+  std::array<std::string_view, 16> conditions;
   std::array<ValueEntry, 16> values;
   bool anyCondition = false, anyValue = false;
 };

@@ -1,58 +1,68 @@
 #include "libs/instprepare/diagnosis_records.h"
 
+#include <array>
+#include <span>
+
 #include "common/flatfile/text_fields.h"
-#include "common/flatfile/ub92_fields.h"
 #include "common/text_util.h"
+#include "libs/instprepare/source_field_set.h"
+#include "libs/prepcore/field_formats.h"
 
 namespace instprepare {
 
 namespace {
 
 using common::flatfile::PadOrCutText;
+using prepcore::DateOrZerosView;
 
-// Field names by number, built once: the writers read them for every claim.
-std::vector<std::string> names(const char* stem, int to) {
-  std::vector<std::string> all(1);
-  for (int n = 1; n <= to; ++n) all.push_back(stem + std::to_string(n));
-  return all;
-}
+// The claim row's fields of the diagnosis, procedure and home-health
+// records. Numbered fields lie in order, so a number finds its slot.
+constexpr auto kFields = std::to_array<std::string_view>({
+    "C_PDIAG", "C_ODIAG1", "C_ODIAG2", "C_ODIAG3", "C_ODIAG4", "C_ODIAG5", "C_ODIAG6", "C_ODIAG7", "C_ODIAG8",
+    "C_ODIAG9", "C_ODIAG10", "C_ODIAG11", "C_ODIAG12", "C_ODIAG13", "C_ODIAG14", "C_ODIAG15", "C_ODIAG16",
+    "C_ODIAG17", "C_ODIAG18", "C_ODIAG19", "C_ODIAG20", "C_ODIAG21", "C_ODIAG22", "C_ODIAG23", "C_ODIAG24",
+    "C_ECODE", "C_ECODE2", "C_ECODE3", "C_ECODE4", "C_ECODE5", "C_ECODE6", "C_ECODE7", "C_ECODE8", "C_ECODE9",
+    "C_ECODE10", "C_ECODE11", "C_ECODE12", "C_RSNVST1", "C_RSNVST2", "C_RSNVST3", "C_OPROCCD1", "C_OPROCCD2",
+    "C_OPROCCD3", "C_OPROCCD4", "C_OPROCCD5", "C_OPROCCD6", "C_OPROCCD7", "C_OPROCCD8", "C_OPROCCD9",
+    "C_OPROCC10", "C_OPROCC11", "C_OPROCC12", "C_OPROCC13", "C_OPROCC14", "C_OPROCC15", "C_OPROCC16",
+    "C_OPROCC17", "C_OPROCC18", "C_OPROCC19", "C_OPROCC20", "C_OPROCC21", "C_OPROCC22", "C_OPROCC23",
+    "C_OPROCC24", "C_OPROCDT1", "C_OPROCDT2", "C_OPROCDT3", "C_OPROCDT4", "C_OPROCDT5", "C_OPROCDT6",
+    "C_OPROCDT7", "C_OPROCDT8", "C_OPROCDT9", "C_OPROCD10", "C_OPROCD11", "C_OPROCD12", "C_OPROCD13",
+    "C_OPROCD14", "C_OPROCD15", "C_OPROCD16", "C_OPROCD17", "C_OPROCD18", "C_OPROCD19", "C_OPROCD20",
+    "C_OPROCD21", "C_OPROCD22", "C_OPROCD23", "C_OPROCD24", "C_PPROCCD", "C_PPROCDT", "C_ADIAG", "C_ADIAGTP",
+    "C_CDMETHOD", "C_FL57", "C_PDIAGVS", "C_ODIAGVS", "C_ADIAGVS", "C_RSNVSTVS", "C_ECODEVS", "C_PPROCVS",
+    "C_OPROCCVS", "C_SOC", "C_CERTFR", "C_CERTTO", "C_PDIAGDT", "C_SPROCCD", "C_SPROCDT", "C_ODIAGDT1",
+    "C_ODIAGDT2", "C_ODIAGDT3", "C_ODIAGDT4", "C_PRGNOSIS", "C_VERBSOC", "C_MEDCOVER", "C_PHYLSAW", "C_PHYLCON",
+    "C_1861J1", "C_CRTRECMO", "C_ADMITHH", "C_DSCHRGHH", "C_FACILITY",
+});
+using Fields = SourceFieldSet<kFields>;
 
-const std::string& numbered(const char* stem, int n) {
-  static const std::vector<std::string> diagnoses = names("C_ODIAG", 24), causes = names("C_ECODE", 12),
-                                         reasons = names("C_RSNVST", 3);
-  const std::string_view s(stem);
-  const auto& list = s == "C_ODIAG" ? diagnoses : s == "C_ECODE" ? causes : reasons;
-  return list[static_cast<std::size_t>(n)];
-}
+constexpr std::size_t kOtherDiagnosis = Fields::SlotOf("C_ODIAG1");   // to 24
+constexpr std::size_t kExternalCause = Fields::SlotOf("C_ECODE");     // C_ECODE, then 2 to 12
+constexpr std::size_t kReason = Fields::SlotOf("C_RSNVST1");          // to 3
+constexpr std::size_t kProcedureCode = Fields::SlotOf("C_OPROCCD1");  // to 9, then C_OPROCC10 to 24
+constexpr std::size_t kProcedureDate = Fields::SlotOf("C_OPROCDT1");  // to 9, then C_OPROCD10 to 24
+static_assert(Fields::SlotOf("C_ODIAG24") == kOtherDiagnosis + 23);
+static_assert(Fields::SlotOf("C_ECODE12") == kExternalCause + 11);
+static_assert(Fields::SlotOf("C_RSNVST3") == kReason + 2 && Fields::SlotOf("C_OPROCC10") == kProcedureCode + 9 &&
+              Fields::SlotOf("C_OPROCC24") == kProcedureCode + 23);
+static_assert(Fields::SlotOf("C_OPROCD10") == kProcedureDate + 9);
+static_assert(Fields::SlotOf("C_OPROCD24") == kProcedureDate + 23);
 
-// The other procedure fields: C_OPROCCD1 to 9, then C_OPROCC10 to 24.
-const std::string& procedureCode(int n) {
-  static const std::vector<std::string> all = [] {
-    std::vector<std::string> v = names("C_OPROCCD", 9), wide = names("C_OPROCC", 24);
-    v.insert(v.end(), wide.begin() + 10, wide.end());
-    return v;
-  }();
-  return all[static_cast<std::size_t>(n)];
-}
-const std::string& procedureDate(int n) {
-  static const std::vector<std::string> all = [] {
-    std::vector<std::string> v = names("C_OPROCDT", 9), wide = names("C_OPROCD", 24);
-    v.insert(v.end(), wide.begin() + 10, wide.end());
-    return v;
-  }();
-  return all[static_cast<std::size_t>(n)];
-}
+constexpr std::size_t otherDiagnosis(int n) { return kOtherDiagnosis + static_cast<std::size_t>(n - 1); }
+constexpr std::size_t externalCause(int n) { return kExternalCause + static_cast<std::size_t>(n - 1); }
 
+// A run of numbered fields the extension reports, or blanks whole when
+// the site's structure lacks its first (`always`: never blanked).
 struct DiagnosisBlock {
-  const char* presence;  // the field whose absence blanks the block; null: always
-  std::vector<std::string> fields;
+  std::size_t first, count;
+  bool always = false;
 };
+constexpr DiagnosisBlock kOtherDiagnosisBlocks[] = {{otherDiagnosis(9), 9}, {otherDiagnosis(18), 7}};
+constexpr DiagnosisBlock kExternalCauseBlocks[] = {
+    {externalCause(1), 1, true}, {externalCause(2), 2}, {externalCause(4), 9}};
 
-std::vector<std::string> range(const char* stem, int from, int to) {
-  std::vector<std::string> fields;
-  for (int n = from; n <= to; ++n) fields.push_back(numbered(stem, n));
-  return fields;
-}
+bool present(const Fields& claim, const DiagnosisBlock& b) { return b.always || claim.HasAt(b.first); }
 
 std::string_view indicatorOf(std::string_view stored) {
   return stored.size() >= 8 ? common::TrimView(stored.substr(7, 1)) : std::string_view();
@@ -74,30 +84,9 @@ PoaText poaText(std::string_view stored, bool addExempt, bool filterIndicators, 
   return {indicator == "1" ? firstSeven(stored) : stored};
 }
 
-// FormatDateField at 8 positions, in place: the date's text when it has
-// eight characters, else zeros.
-std::string_view dateOf8(std::string_view date) {
-  const std::string_view text = common::TrimView(date);
-  return text.size() == 8 ? text : std::string_view("00000000");
-}
-
-void procedures(prepcore::FlatRecord& r, const FieldSource& claim, int from, int to) {
-  for (int n = from; n <= to; ++n)
-    r.Text(claim.TextView(procedureCode(n)), 7).Text(dateOf8(claim.TextView(procedureDate(n))), 8);
-}
-
-// The POA blocks of the extension, with the fields each one needs.
-const std::vector<DiagnosisBlock>& otherDiagnosisBlocks() {
-  static const std::vector<DiagnosisBlock> blocks{{"C_ODIAG9", range("C_ODIAG", 9, 17)},
-                                                  {"C_ODIAG18", range("C_ODIAG", 18, 24)}};
-  return blocks;
-}
-
-const std::vector<DiagnosisBlock>& externalCauseBlocks() {
-  static const std::vector<DiagnosisBlock> blocks{{nullptr, {"C_ECODE"}},
-                                                  {"C_ECODE2", range("C_ECODE", 2, 3)},
-                                                  {"C_ECODE4", range("C_ECODE", 4, 12)}};
-  return blocks;
+void procedures(prepcore::FlatRecord& r, const Fields& claim, int from, int to) {
+  for (auto n = static_cast<std::size_t>(from - 1); n < static_cast<std::size_t>(to); ++n)
+    r.Text(claim.TextAt(kProcedureCode + n), 7).Text(DateOrZerosView(claim.TextAt(kProcedureDate + n)), 8);
 }
 
 }  // namespace
@@ -108,78 +97,84 @@ std::string FormatDiagnosisWithPoa(std::string_view stored, bool addExempt, bool
   return t.exempt ? PadOrCutText(t.text, 7) + "1" : std::string(t.text);
 }
 
-bool ClaimHasPoaIndicators(const FieldSource& claim) {
-  const auto any = [&](const std::vector<std::string>& fields) {
-    for (const std::string& f : fields)
-      if (!indicatorOf(claim.TextView(f)).empty()) return true;
+bool ClaimHasPoaIndicators(const FieldSource& row) {
+  const Fields& claim = FieldsOf<kFields>(row);
+  const auto any = [&](std::size_t first, std::size_t count) {
+    for (std::size_t slot = first; slot < first + count; ++slot)
+      if (!indicatorOf(claim.TextAt(slot)).empty()) return true;
     return false;
   };
-  static const std::vector<std::string> base = [] {
-    std::vector<std::string> fields{"C_PDIAG"};
-    for (const std::string& f : range("C_ODIAG", 1, 8)) fields.push_back(f);
-    return fields;
-  }();
-  if (any(base)) return true;
-  for (const auto* blocks : {&otherDiagnosisBlocks(), &externalCauseBlocks()})
-    for (const DiagnosisBlock& b : *blocks)
-      if ((b.presence == nullptr || claim.Has(b.presence)) && any(b.fields)) return true;
-  return false;
+  const auto anyBlock = [&](std::span<const DiagnosisBlock> blocks) {
+    for (const DiagnosisBlock& b : blocks)
+      if (present(claim, b) && any(b.first, b.count)) return true;
+    return false;
+  };
+  return !indicatorOf(claim.TextView<"C_PDIAG">()).empty() || any(otherDiagnosis(1), 8) ||
+         anyBlock(kOtherDiagnosisBlocks) || anyBlock(kExternalCauseBlocks);
 }
 
 void WriteDiagnosisRecords(const ClaimRecordContext& ctx) {
   const InstitutionalRunState& run = ctx.run;
-  const FieldSource& c = *ctx.claim;
+  const Fields& c = FieldsOf<kFields>(*ctx.claim);
   const std::string& pcn = run.claim.PatientControlNumber;
+  const int version = run.m.CurrentSubmitter.AnsiVersionOrdinal;
+  const bool filter = run.AnsiOutput && run.options.On("Filter_Present_On_Admission_Indicator");
+  const bool exempt = run.AnsiOutput && version < 2 && ClaimHasPoaIndicators(*ctx.claim);
+  // The fields both the base record and the extension carry, read once.
+  std::array<std::string_view, 9> diagnoses;  // the principal one, then 1 to 8
+  diagnoses[0] = c.TextView<"C_PDIAG">();
+  for (int n = 1; n <= 8; ++n) diagnoses[static_cast<std::size_t>(n)] = c.TextAt(otherDiagnosis(n));
+  std::array<std::pair<std::string_view, std::string_view>, 5> firstProcedures;  // code, date
+  for (std::size_t n = 0; n < firstProcedures.size(); ++n)
+    firstProcedures[n] = {c.TextAt(kProcedureCode + n), DateOrZerosView(c.TextAt(kProcedureDate + n))};
+  const auto writeFirstProcedures = [&](prepcore::FlatRecord& r) {
+    for (const auto& [code, date] : firstProcedures) r.Text(code, 7).Text(date, 8);
+  };
+  const std::string_view admitting = c.TextView<"C_ADIAG">();
+
   prepcore::FlatRecord r("7001");
-  r.Text(pcn, 20).Text(c.TextView("C_PDIAG"), 6);
-  for (int n = 1; n <= 8; ++n) r.Text(c.TextView(numbered("C_ODIAG", n)), 6);
-  r.Text(c.TextView("C_PPROCCD"), 7).Text(dateOf8(c.TextView("C_PPROCDT")), 8);
-  procedures(r, c, 1, 5);
-  r.Text(c.TextView("C_ADIAG"), 6).Text(c.TextView("C_ECODE"), 6);
-  const std::string method = c.Text("C_CDMETHOD");
+  r.Text(pcn, 20);
+  for (std::string_view d : diagnoses) r.Text(d, 6);
+  r.Text(c.TextView<"C_PPROCCD">(), 7).Text(DateOrZerosView(c.TextView<"C_PPROCDT">()), 8);
+  writeFirstProcedures(r);
+  r.Text(admitting, 6).Text(c.TextView<"C_ECODE">(), 6);
+  const std::string_view method = c.TextView<"C_CDMETHOD">();
   r.Text(method.empty() ? "9" : method, 1).Blank(11);
   if (run.AnsiOutput) {
-    const int version = run.m.CurrentSubmitter.AnsiVersionOrdinal;
-    const bool filter = run.options.On("Filter_Present_On_Admission_Indicator");
-    const bool exempt = version < 2 && ClaimHasPoaIndicators(c);
-    const auto poa = [&](std::string_view field) {
-      const PoaText t = poaText(c.TextView(field), exempt, filter, version);
+    const auto poa = [&](std::string_view stored) {
+      const PoaText t = poaText(stored, exempt, filter, version);
       if (t.exempt) r.Text(t.text, 7).Text("1", 1);
       else r.Text(t.text, 8);
     };
-    const auto block = [&](const DiagnosisBlock& b, int width) {
-      if (b.presence != nullptr && !c.Has(b.presence)) r.Blank(width);
+    const auto block = [&](const DiagnosisBlock& b) {
+      if (!present(c, b)) r.Blank(static_cast<int>(8 * b.count));
       else
-        for (const std::string& f : b.fields) poa(f);
+        for (std::size_t slot = b.first; slot < b.first + b.count; ++slot) poa(c.TextAt(slot));
     };
-    r.Text(c.TextView("C_ADIAGTP"), 3);
-    poa("C_PDIAG");
-    for (int n = 1; n <= 8; ++n) poa(numbered("C_ODIAG", n));
-    block(otherDiagnosisBlocks()[0], 72);
-    block(otherDiagnosisBlocks()[1], 56);
-    r.Text(c.TextView("C_ADIAG"), 8);
-    if (c.Has("C_RSNVST1"))
-      for (int n = 1; n <= 3; ++n) r.Text(c.TextView(numbered("C_RSNVST", n)), 8);
+    r.Text(c.TextView<"C_ADIAGTP">(), 3);
+    for (std::string_view d : diagnoses) poa(d);
+    for (const DiagnosisBlock& b : kOtherDiagnosisBlocks) block(b);
+    r.Text(admitting, 8);
+    if (c.Has<"C_RSNVST1">())
+      for (std::size_t n = 0; n < 3; ++n) r.Text(c.TextAt(kReason + n), 8);
     else
       r.Blank(24);
-    block(externalCauseBlocks()[0], 8);
-    block(externalCauseBlocks()[1], 16);
-    block(externalCauseBlocks()[2], 72);
-    procedures(r, c, 1, 5);
-    if (c.Has("C_OPROCCD6")) procedures(r, c, 6, 24);
+    for (const DiagnosisBlock& b : kExternalCauseBlocks) block(b);
+    writeFirstProcedures(r);
+    if (c.Has<"C_OPROCCD6">()) procedures(r, c, 6, 24);
     else r.Blank(285);
     r.Blank(2);
     if (run.ini.EnableIcd10) {
-      for (const auto& [field, width] : {std::pair{"C_PDIAGVS", 1}, {"C_ODIAGVS", 24}, {"C_ADIAGVS", 1},
-                                         {"C_RSNVSTVS", 3}, {"C_ECODEVS", 12}, {"C_PPROCVS", 1}, {"C_OPROCCVS", 24}})
-        r.Text(c.TextView(field), width);
+      r.Text(c.TextView<"C_PDIAGVS">(), 1).Text(c.TextView<"C_ODIAGVS">(), 24).Text(c.TextView<"C_ADIAGVS">(), 1);
+      r.Text(c.TextView<"C_RSNVSTVS">(), 3).Text(c.TextView<"C_ECODEVS">(), 12).Text(c.TextView<"C_PPROCVS">(), 1);
+      r.Text(c.TextView<"C_OPROCCVS">(), 24);
     } else {
       r.Blank(66);
     }
   }
   ctx.Write(r, kCount70s);
 
-  const std::string fl57 = c.Text("C_FL57");
+  const std::string_view fl57 = c.TextView<"C_FL57">();
   if (fl57.empty()) return;
   prepcore::FlatRecord second("7002");
   second.Text(pcn, 20).Text(fl57, 27).Blank(141);
@@ -188,27 +183,32 @@ void WriteDiagnosisRecords(const ClaimRecordContext& ctx) {
 
 void WriteHomeHealthRecord(const ClaimRecordContext& ctx) {
   const InstitutionalRunState& run = ctx.run;
-  const FieldSource& c = *ctx.claim;
-  const auto date = [&](prepcore::FlatRecord& r, const char* field) -> prepcore::FlatRecord& {
-    return r.Text(dateOf8(c.TextView(field)), 8);
+  const Fields& c = FieldsOf<kFields>(*ctx.claim);
+  const auto date = [&](prepcore::FlatRecord& r, std::string_view stored) -> prepcore::FlatRecord& {
+    return r.Text(DateOrZerosView(stored), 8);
   };
   prepcore::FlatRecord r("7101");
   r.Text(run.claim.PatientControlNumber, 20).Text("1", 1);
-  for (const char* field : {"C_SOC", "C_CERTFR", "C_CERTTO", "C_PDIAGDT"}) date(r, field);
-  r.Text(c.TextView("C_SPROCCD"), 7);
-  for (const char* field : {"C_SPROCDT", "C_ODIAGDT1", "C_ODIAGDT2"}) date(r, field);
-  r.Blank(25).Text(c.TextView("C_PRGNOSIS"), 1);
-  date(r, "C_VERBSOC").Blank(25);
-  r.Text(common::flatfile::FormatNineDigitZip("", run.options.On("Zero_Fill_Zip_Codes")), 9);
-  r.Text(c.TextView("C_MEDCOVER"), 1);
-  date(r, "C_PHYLSAW");
-  date(r, "C_PHYLCON");
-  r.Text(c.TextView("C_1861J1"), 1).Text(c.TextView("C_CRTRECMO"), 1);
-  date(r, "C_ADMITHH");
-  date(r, "C_DSCHRGHH");
-  r.Text(c.TextView("C_FACILITY"), 1);
-  date(r, "C_ODIAGDT3");
-  date(r, "C_ODIAGDT4");
+  date(r, c.TextView<"C_SOC">());
+  date(r, c.TextView<"C_CERTFR">());
+  date(r, c.TextView<"C_CERTTO">());
+  date(r, c.TextView<"C_PDIAGDT">());
+  r.Text(c.TextView<"C_SPROCCD">(), 7);
+  date(r, c.TextView<"C_SPROCDT">());
+  date(r, c.TextView<"C_ODIAGDT1">());
+  date(r, c.TextView<"C_ODIAGDT2">());
+  r.Blank(25).Text(c.TextView<"C_PRGNOSIS">(), 1);
+  date(r, c.TextView<"C_VERBSOC">()).Blank(25);
+  prepcore::WriteZip(r, {}, run.options.On("Zero_Fill_Zip_Codes"));
+  r.Text(c.TextView<"C_MEDCOVER">(), 1);
+  date(r, c.TextView<"C_PHYLSAW">());
+  date(r, c.TextView<"C_PHYLCON">());
+  r.Text(c.TextView<"C_1861J1">(), 1).Text(c.TextView<"C_CRTRECMO">(), 1);
+  date(r, c.TextView<"C_ADMITHH">());
+  date(r, c.TextView<"C_DSCHRGHH">());
+  r.Text(c.TextView<"C_FACILITY">(), 1);
+  date(r, c.TextView<"C_ODIAGDT3">());
+  date(r, c.TextView<"C_ODIAGDT4">());
   ctx.Write(r, kCount70s);
 }
 

@@ -81,7 +81,10 @@ void RowCopy::Take(const RowLayout& layout) {
 }
 
 std::string_view RowCopy::TextView(std::string_view field) const {
-  const int at = layout_ != nullptr ? layout_->IndexOf(field) : -1;
+  return TextAt(layout_ != nullptr ? layout_->IndexOf(field) : -1);
+}
+
+std::string_view RowCopy::TextAt(int at) const {
   if (at < 0) return {};
   const RowLayout::Field& f = layout_->fields_[static_cast<std::size_t>(at)];
   if (!f.stored) return others_[static_cast<std::size_t>(at)];
@@ -94,7 +97,11 @@ std::string_view RowCopy::TextView(std::string_view field) const {
 }
 
 double RowCopy::Number(std::string_view field) const {
-  const std::string text = Text(field);
+  return NumberAt(layout_ != nullptr ? layout_->IndexOf(field) : -1);
+}
+
+double RowCopy::NumberAt(int at) const {
+  const std::string text(TextAt(at));
   return text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr);
 }
 

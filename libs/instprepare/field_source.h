@@ -166,6 +166,11 @@ class RowCopy : public FieldSource {
   std::string_view TextView(std::string_view field) const override;
   double Number(std::string_view field) const override;
   int Width(std::string_view field) const override;
+  // By the field's index in the layout (IndexOf; -1 reads empty): a reader
+  // of the same fields claim after claim finds their indexes once.
+  const RowLayout* Layout() const { return layout_; }
+  std::string_view TextAt(int index) const;
+  double NumberAt(int index) const;
 
  private:
   const RowLayout* layout_ = nullptr;

@@ -43,7 +43,7 @@ void filterRole(const InstitutionalRunState& run, prepcore::RecIdList& ids, std:
   const prepcore::NpiReportingSwitches& s = run.m.Npi.Current();
   const std::string& code = run.m.ClaimIntermediary;
   const LoadedClaim& c = run.claim;
-  const std::string lob = common::Trim(c.Lob);
+  const std::string_view lob = common::TrimView(c.Lob);
   if (s.SecondaryMaskWithNpi || s.SecondaryMaskWithoutNpi) {
     std::array<std::string, 3> payerQualifiers;
     const bool allPayers = run.options.On("Ansi_Suppress_Legacy_For_All_Claim_Payers");
@@ -80,10 +80,10 @@ void filterRole(const InstitutionalRunState& run, prepcore::RecIdList& ids, std:
 
 std::string DefaultReportedIdQualifier(std::string_view intermediary, std::string_view lobText,
                                        std::string_view payer) {
-  const std::string lob = common::Trim(lobText);
+  const std::string_view lob = common::TrimView(lobText);
   std::string qualifier;
   if (InList(intermediary, kListL1)) {
-    if (lob == "MCD" && common::Trim(payer) == "SD48MED") qualifier = "1D";
+    if (lob == "MCD" && common::TrimView(payer) == "SD48MED") qualifier = "1D";
   } else if (intermediary == "00200") {
     if (lob == "BC") qualifier = "0B";
   } else if (intermediary == "NCX14") {

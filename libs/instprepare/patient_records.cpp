@@ -1,5 +1,7 @@
 #include "libs/instprepare/patient_records.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -9,9 +11,13 @@
 #include "common/npi_check.h"
 #include "common/text_util.h"
 #include "libs/instprepare/intermediary_lists.h"
+#include "libs/instprepare/lob_payer_answers.h"
+#include "libs/instprepare/payer_records.h"
 #include "libs/instprepare/provider_id_rules.h"
 #include "libs/instprepare/receiver_rules.h"
+#include "libs/instprepare/source_field_set.h"
 #include "libs/instprepare/ub92_formatting.h"
+#include "libs/prepcore/field_formats.h"
 #include "libs/prepcore/option_lists.h"
 #include "libs/prepcore/prepare_options.h"
 
@@ -20,12 +26,16 @@ namespace instprepare {
 namespace {
 
 using common::Trim;
-using common::flatfile::FormatDateField;
+using common::TrimView;
 using common::flatfile::PadOrCutText;
+using prepcore::DateOrZerosView;
+using prepcore::FieldLiteral;
 
+// 81A to 82E: told by its characters, unless a bar makes it a search.
 bool inT8(std::string_view tob) {
   static constexpr std::string_view kT8 = "|81A|82A|81B|82B|81C|82C|81D|82D|81E|82E|";
-  return !tob.empty() && InBarList(kT8, tob);
+  if (tob.find('|') != std::string_view::npos) return InBarList(kT8, tob);
+  return tob.size() == 3 && tob[0] == '8' && (tob[1] == '1' || tob[1] == '2') && tob[2] >= 'A' && tob[2] <= 'E';
 }
 
 bool frequency3To8(const LoadedClaim& c) {
@@ -33,27 +43,47 @@ bool frequency3To8(const LoadedClaim& c) {
   return f >= '3' && f <= '8';
 }
 
+// The claim row's fields of the patient records.
+constexpr auto kClaimFields = std::to_array<std::string_view>({
+    "C_ACCSTATE", "C_ADMDATE",  "C_ADMHOUR",  "C_ADMSRCE",  "C_ADMTYPE",  "C_COBIND",   "C_DELRSNCD", "C_DISHOUR",
+    "C_DRG",      "C_EAMTDUE",  "C_EPREFCD1", "C_EPREFCD2", "C_EPREFCD3", "C_EPREFIND", "C_FACADD1",  "C_FACADD2",
+    "C_FACCITY",  "C_FACCNTRY", "C_FACID",    "C_FACIDTP",  "C_FACNAME",  "C_FACNPI",   "C_FACST",    "C_FACTAXID",
+    "C_FACTAXTP", "C_FACTP",    "C_FACZIP",   "C_FL11",     "C_FL2",      "C_FL56",     "C_FL78",     "C_MEDREC",
+    "C_PATADDR1", "C_PATADDR2", "C_PATCITY",  "C_PATCNTRY", "C_PATDOB",   "C_PATFNAME", "C_PATGEN",   "C_PATINIT",
+    "C_PATLNAME", "C_PATMSTAT", "C_PATSEX",   "C_PATSTAT",  "C_PATSTATE", "C_PATZIP",   "C_PAYREC",   "C_SERVFROM",
+    "C_SERVTHRU", "C_STATECD",
+});
+using ClaimFields = SourceFieldSet<kClaimFields>;
+
 struct PatientFacts {
   InstitutionalRunState& run;
   const LoadedClaim& c;
   const FieldSource& row;
-  std::string ic, ri, lob, payerId;
+  const ClaimFields& fields;
+  std::string_view ic, ri, lob, payerId;
   bool ansi, v5010;
 
   explicit PatientFacts(const ClaimRecordContext& ctx)
-      : run(ctx.run), c(ctx.run.claim), row(*ctx.claim), ic(Trim(ctx.run.m.ClaimIntermediary)),
-        ri(Trim(ctx.run.RunIntermediary)), lob(Trim(ctx.run.claim.Lob)), payerId(Trim(ctx.run.claim.Payer)),
-        ansi(ctx.run.AnsiOutput), v5010(ctx.run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2) {}
+      : run(ctx.run), c(ctx.run.claim), row(*ctx.claim), fields(FieldsOf<kClaimFields>(*ctx.claim)),
+        ic(TrimView(ctx.run.m.ClaimIntermediary)), ri(TrimView(ctx.run.RunIntermediary)),
+        lob(TrimView(ctx.run.claim.Lob)), payerId(TrimView(ctx.run.claim.Payer)), ansi(ctx.run.AnsiOutput),
+        v5010(ctx.run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2) {}
 
   bool on(const char* key) const { return run.options.On(key); }
-  std::string text(const char* field) const { return row.Text(field); }
   // In place, for a text that goes straight into a record or a test.
-  std::string_view view(const char* field) const { return row.TextView(field); }
-  std::string zip(const std::string& value) const {
-    return common::flatfile::FormatNineDigitZip(value, on("Zero_Fill_Zip_Codes"));
+  template <FieldLiteral F>
+  std::string_view view() const {
+    return fields.TextView<F>();
   }
-  common::flatfile::FieldText amount(double value) const {
-    return OverpunchedAmount(8, value, SignRulesOf(run.options, ansi));
+  template <FieldLiteral F>
+  void zip(prepcore::FlatRecord& r) const {
+    prepcore::WriteZip(r, view<F>(), on("Zero_Fill_Zip_Codes"));
+  }
+  // By name, for the rows read on the rare paths.
+  std::string text(const char* field) const { return row.Text(field); }
+  // FormatNineDigitZip's text, for a block cut as a whole.
+  std::string zipText(std::string_view value) const {
+    return common::flatfile::FormatNineDigitZip(value, on("Zero_Fill_Zip_Codes"));
   }
   std::string flag(const char* list) const {
     return prepcore::IsLobPayerInList(lob, payerId, run.options.Text(list));
@@ -74,7 +104,7 @@ Contract contract(const PatientFacts& f) {
   } else if (InList(f.ic, kListL1)) {
     if (f.lob == "TRI" && Trim(p.P_LOCAL1) == "Y") k.type = "09";
   }
-  if ((f.ic == "00320" && f.lob == "MCD" && f.payerId.rfind("18049", 0) == 0) ||
+  if ((f.ic == "00320" && f.lob == "MCD" && f.payerId.starts_with("18049")) ||
       (f.ic == "00190" && f.lob == "MCD" && f.payerId == "IACD")) {
     if (pi.CP_TRAUTP2 == "IMS" && !Trim(pi.CP_TRAUTH2).empty()) k = {"09", Trim(pi.CP_TRAUTH2)};
     else if (pi.CP_TRAUTP3 == "IMS" && !Trim(pi.CP_TRAUTH3).empty()) k = {"09", Trim(pi.CP_TRAUTH3)};
@@ -91,8 +121,10 @@ struct Facility {
 };
 
 Facility serviceFacility(const PatientFacts& f) {
-  Facility fac{f.text("C_FACID"), f.text("C_FACIDTP"), f.text("C_FACTAXID"), f.text("C_FACTAXTP"), {}};
-  if (f.row.Has("C_FACNPI") && common::IsValidNPI(f.text("C_FACNPI"))) fac.npi = f.text("C_FACNPI");
+  const ClaimFields& row = f.fields;
+  Facility fac{std::string(row.TextView<"C_FACID">()), std::string(row.TextView<"C_FACIDTP">()),
+               std::string(row.TextView<"C_FACTAXID">()), std::string(row.TextView<"C_FACTAXTP">()), {}};
+  if (row.Has<"C_FACNPI">() && common::IsValidNPI(row.TextView<"C_FACNPI">())) fac.npi = row.TextView<"C_FACNPI">();
   const auto& npi = f.run.m.Npi.Current();
   const bool hasNpi = !fac.npi.empty();
   if (!fac.id.empty() && ((npi.SecondaryMaskWithNpi && hasNpi) || (npi.SecondaryMaskWithoutNpi && !hasNpi))) {
@@ -130,50 +162,73 @@ Facility serviceFacility(const PatientFacts& f) {
   return fac;
 }
 
+std::string_view noUs(std::string_view country) { return country == "US" ? std::string_view() : country; }
+
 void appendPatientExtension(prepcore::FlatRecord& r, const PatientFacts& f, const std::string& admHour,
                             const std::string& disHour) {
-  const auto& row = f.row;
-  r.Text(f.view("C_DRG"), 4);
+  const ClaimFields& row = f.fields;
+  r.Text(f.view<"C_DRG">(), 4);
   r.Text(f.c.TobUse == "IP" ? "I" : "O", 1);
   r.Text(f.on("Ansi_Treat_Prior_Auth_As_Payer_Specific") ? "P" : "C", 1);
   const Contract k = contract(f);
   r.Text(k.type, 2).Blank(18).Text(k.code, 30).Blank(38);
   r.Text(f.on("New_Ansi_ST_Segment_On_Claim_Break") ? "Y" : "N", 1);
-  r.Text(row.Has("C_COBIND") ? f.text("C_COBIND") : std::string(), 1);
+  // A field the structure lacks reads empty.
+  r.Text(f.view<"C_COBIND">(), 1);
   const Facility fac = serviceFacility(f);
-  if (row.Has("C_FACTP")) {
-    r.Text(f.view("C_FACTP"), 3).Text(f.view("C_FACNAME"), 60).Text(f.view("C_FACADD1"), 55);
-    r.Text(f.view("C_FACADD2"), 55).Text(f.view("C_FACCITY"), 30).Text(f.view("C_FACST"), 2);
-    r.Text(f.zip(f.text("C_FACZIP")), 9);
-    const std::string country = f.text("C_FACCNTRY");
-    r.Text(country == "US" ? std::string() : country, 3);
+  if (row.Has<"C_FACTP">()) {
+    r.Text(f.view<"C_FACTP">(), 3).Text(f.view<"C_FACNAME">(), 60).Text(f.view<"C_FACADD1">(), 55);
+    r.Text(f.view<"C_FACADD2">(), 55).Text(f.view<"C_FACCITY">(), 30).Text(f.view<"C_FACST">(), 2);
+    f.zip<"C_FACZIP">(r);
+    r.Text(noUs(f.view<"C_FACCNTRY">()), 3);
     r.Text(fac.id, 50).Text(fac.qualifier, 3).Text(fac.taxId, 15).Text(fac.taxType, 1);
   } else {
     r.Blank(286);
   }
-  std::string assignment = f.c.PayerInfo.CP_PRVASSN;
-  if (f.ic == "DMA73" && assignment.empty() && (f.text("C_FL78") == "A" || f.text("C_FL78") == "C"))
-    assignment = f.text("C_FL78");
-  r.Text(assignment, 1).Text(f.view("C_MEDREC"), 50).Text(f.c.PayerInfo.CP_PROVSOF, 1);
-  r.Text(row.Has("C_DELRSNCD") ? f.text("C_DELRSNCD") : std::string(), 2);
-  const std::string country = row.Has("C_PATCNTRY") ? f.text("C_PATCNTRY") : std::string();
-  r.Text(country == "US" ? std::string() : country, 3);
+  std::string_view assignment = f.c.PayerInfo.CP_PRVASSN;
+  if (f.ic == "DMA73" && assignment.empty() && (f.view<"C_FL78">() == "A" || f.view<"C_FL78">() == "C"))
+    assignment = f.view<"C_FL78">();
+  r.Text(assignment, 1).Text(f.view<"C_MEDREC">(), 50).Text(f.c.PayerInfo.CP_PROVSOF, 1);
+  r.Text(f.view<"C_DELRSNCD">(), 2);
+  r.Text(noUs(f.view<"C_PATCNTRY">()), 3);
   r.Text(fac.npi, 10);
-  if (row.Has("C_EPREFIND"))
-    r.Text(f.view("C_EPREFIND"), 1).Text(f.view("C_EPREFCD1"), 2).Text(f.view("C_EPREFCD2"), 2).Text(f.view("C_EPREFCD3"), 2);
-  else
+  if (row.Has<"C_EPREFIND">()) {
+    r.Text(f.view<"C_EPREFIND">(), 1).Text(f.view<"C_EPREFCD1">(), 2).Text(f.view<"C_EPREFCD2">(), 2);
+    r.Text(f.view<"C_EPREFCD3">(), 2);
+  } else {
     r.Blank(7);
+  }
   r.Text(admHour, 4).Text(disHour, 4);
 }
 
-std::string employerBlock(const PatientFacts& f, const FieldSource& payer) {
-  std::string block = PadOrCutText(payer.Text("CP_ENAME"), 24);
-  if (payer.Has("CP_EADDR"))
-    block += PadOrCutText(payer.Text("CP_EADDR"), 18) + PadOrCutText(payer.Text("CP_ECITY"), 15) +
-             PadOrCutText(payer.Text("CP_ESTATE"), 2) + f.zip(payer.Text("CP_EZIP"));
+// The force lists of record 25, in field order.
+constexpr std::array<std::string_view, 7> kForceLists{
+    "Ansi_Force_Claim_Rendering_Provider_List",      "Ansi_Force_Claim_Service_Facility_List",
+    "Ansi_Force_Claim_Referring_Provider_List",      "Ansi_Force_Line_Operating_Provider_List",
+    "Ansi_Force_Line_Other_Operating_Provider_List", "Ansi_Force_Line_Rendering_Provider_List",
+    "Ansi_Force_Line_Referring_Provider_List"};
+
+// SplitIntoFixedLines's lines at their widths, in place; most of the texts
+// are empty, which is blanks.
+void fixedLines(prepcore::FlatRecord& r, std::string_view text, std::initializer_list<int> widths) {
+  if (text.empty()) {
+    for (int width : widths) r.Blank(width);
+    return;
+  }
+  const std::vector<std::string> lines = common::flatfile::SplitIntoFixedLines(text, widths);
+  std::size_t at = 0;
+  for (int width : widths) r.Text(at < lines.size() ? std::string_view(lines[at++]) : std::string_view(), width);
+}
+
+// Built whole: a zip code longer than its nine positions pushes the rest on.
+std::string employerBlock(const PatientFacts& f, const PayerFields& payer) {
+  std::string block = PadOrCutText(payer.TextView<"CP_ENAME">(), 24);
+  if (payer.Has<"CP_EADDR">())
+    block += PadOrCutText(payer.TextView<"CP_EADDR">(), 18) + PadOrCutText(payer.TextView<"CP_ECITY">(), 15) +
+             PadOrCutText(payer.TextView<"CP_ESTATE">(), 2) + f.zipText(payer.TextView<"CP_EZIP">());
   else
-    block += std::string(35, ' ') + f.zip("");
-  const std::string status = payer.Text("CP_EMPSTAT");
+    block += std::string(35, ' ') + f.zipText("");
+  const std::string_view status = payer.TextView<"CP_EMPSTAT">();
   return block + (status.empty() ? "9" : PadOrCutText(status, 1)) + "00" + std::string(13, ' ');
 }
 
@@ -193,34 +248,36 @@ void WritePatientRecord(const ClaimRecordContext& ctx) {
   const LoadedClaim& c = f.c;
   prepcore::FlatRecord r("20");
   r.Blank(2).Text(c.PatientControlNumber, 20);
-  r.Text(f.view("C_PATLNAME"), 20).Text(f.view("C_PATFNAME"), 9).Text(f.view("C_PATINIT"), 1);
-  r.Text(f.view("C_PATSEX"), 1).Text(FormatDateField(f.view("C_PATDOB"), 8), 8);
-  std::string marital = f.text("C_PATMSTAT");
+  r.Text(f.view<"C_PATLNAME">(), 20).Text(f.view<"C_PATFNAME">(), 9).Text(f.view<"C_PATINIT">(), 1);
+  r.Text(f.view<"C_PATSEX">(), 1).Text(DateOrZerosView(f.view<"C_PATDOB">()), 8);
+  const std::string_view marital = f.view<"C_PATMSTAT">();
   r.Text(marital.empty() ? "U" : marital, 1);
-  std::string admType = f.text("C_ADMTYPE");
+  std::string_view admType = f.view<"C_ADMTYPE">();
   if (admType.empty() && f.lob == "COM" && !f.ansi) admType = "9";
   r.Text(admType, 1);
-  std::string source = f.text("C_ADMSRCE");
+  std::string_view source = f.view<"C_ADMSRCE">();
   if (source.empty()) {
     if (f.lob == "MCA" && inT8(c.TypeOfBill)) source = "1";
     else if (f.ic == "80881") source = "9";
   }
   r.Text(source, 1);
-  r.Text(f.view("C_PATADDR1"), 18).Text(f.view("C_PATADDR2"), 12).Text(f.view("C_PATCITY"), 15);
-  r.Text(f.view("C_PATSTATE"), 2).Text(f.zip(f.text("C_PATZIP")), 9);
-  r.Text(FormatDateField(f.view("C_ADMDATE"), 8), 8);
-  const std::string admHour = HourValue(f.text("C_ADMHOUR"), f.ansi);
-  const std::string disHour = HourValue(f.text("C_DISHOUR"), f.ansi);
-  r.Text(admHour.empty() && InList(f.ic, kListL5) && !f.ansi ? std::string("00") : admHour, 2);
-  r.Text(FormatDateField(f.view("C_SERVFROM"), 8), 8).Text(FormatDateField(f.view("C_SERVTHRU"), 8), 8);
-  std::string status = f.text("C_PATSTAT");
+  r.Text(f.view<"C_PATADDR1">(), 18).Text(f.view<"C_PATADDR2">(), 12).Text(f.view<"C_PATCITY">(), 15);
+  r.Text(f.view<"C_PATSTATE">(), 2);
+  f.zip<"C_PATZIP">(r);
+  r.Text(DateOrZerosView(f.view<"C_ADMDATE">()), 8);
+  const std::string admHour = HourValue(f.view<"C_ADMHOUR">(), f.ansi);
+  const std::string disHour = HourValue(f.view<"C_DISHOUR">(), f.ansi);
+  r.Text(admHour.empty() && InList(f.ic, kListL5) && !f.ansi ? std::string_view("00") : std::string_view(admHour), 2);
+  r.Text(DateOrZerosView(f.view<"C_SERVFROM">()), 8).Text(DateOrZerosView(f.view<"C_SERVTHRU">()), 8);
+  std::string_view status = f.view<"C_PATSTAT">();
   if (status.empty()) status = !f.ansi ? "00" : f.lob == "MCA" && inT8(c.TypeOfBill) ? "30" : "";
   r.Text(status, 2).Text(disHour, 2);
-  r.Number(f.amount(f.row.Number("C_PAYREC")), 10);
-  double due = f.row.Number("C_EAMTDUE");
+  const common::flatfile::NumericSignRules signs = SignRulesOf(f.run.options, f.ansi);
+  r.Number(OverpunchedAmount(8, f.fields.Number<"C_PAYREC">(), signs), 10);
+  double due = f.fields.Number<"C_EAMTDUE">();
   if (!f.ansi && due == 0) due = c.EstimatedAmountDue;
-  r.Number(f.amount(due), 10);
-  r.Text(f.view("C_MEDREC"), 17).Text(f.lob == "COM" ? f.text("C_DRG") : std::string(), 3);
+  r.Number(OverpunchedAmount(8, due, signs), 10);
+  r.Text(f.view<"C_MEDREC">(), 17).Text(f.lob == "COM" ? f.view<"C_DRG">() : std::string_view(), 3);
   if (f.ansi) appendPatientExtension(r, f, admHour, disHour);
   ctx.Write(r, kCount20s);
   ++ctx.run.m.Batch.Claims;
@@ -233,9 +290,10 @@ void WriteEmployerRecords(const ClaimRecordContext& ctx) {
     return;
   std::vector<std::string> blocks;
   for (std::size_t n = 1; n <= 3; ++n) {
-    const FieldSource* payer = ctx.payers[n];
-    if (payer == nullptr || (payer->Text("CP_ENAME").empty() && payer->Text("CP_EMPSTAT").empty())) continue;
-    blocks.push_back(employerBlock(f, *payer));
+    if (ctx.payers[n] == nullptr) continue;
+    const PayerFields& payer = PayerFieldsOf(*ctx.payers[n], static_cast<int>(n));
+    if (payer.TextView<"CP_ENAME">().empty() && payer.TextView<"CP_EMPSTAT">().empty()) continue;
+    blocks.push_back(employerBlock(f, payer));
   }
   const std::string empty = std::string(68, ' ') + "9" + "00" + std::string(13, ' ');
   for (std::size_t i = 0; i < blocks.size(); i += 2) {
@@ -248,49 +306,44 @@ void WriteEmployerRecords(const ClaimRecordContext& ctx) {
 void WriteStateFormLocatorRecord(const ClaimRecordContext& ctx) {
   const PatientFacts f(ctx);
   const LoadedClaim& c = f.c;
-  const auto split = [](const std::string& text, std::initializer_list<int> widths) {
-    std::vector<std::string> lines = common::flatfile::SplitIntoFixedLines(text, widths);
-    lines.resize(widths.size());
-    return lines;
-  };
-  const std::string fl11 = f.text("C_FL11");
-  const std::vector<std::string> fl2 = split(f.text("C_FL2"), {29, 30});
-  std::vector<std::string> fl11Lines = split(fl11, {12, 13});
-  const std::vector<std::string> fl56 = split(f.text("C_FL56"), {13, 14, 14, 14, 14});
-  const std::vector<std::string> fl78 = split(f.text("C_FL78"), {2, 3});
+  const std::string_view fl11 = f.view<"C_FL11">();
   const bool freq = frequency3To8(c);
-  const auto icnLines = [&] { fl11Lines = {std::string(), PadOrCutText(c.PrimaryIcnDcn, 13)}; };
-  std::string state;
+  // Form locator 11 gives way to the primary ICN/DCN on its second line.
+  bool icn = false;
+  std::string_view state;
   bool write = false;
   if (InList(f.ic, kListL4)) {
     state = "MD";
     write = freq || (f.lob == "MCD" && !fl11.empty());
-    if (write && freq && f.lob != "MCD") icnLines();
+    icn = write && freq && f.lob != "MCD";
   } else if (InList(f.ic, kListLA)) {
     write = freq && f.lob != "COM" && !c.PrimaryIcnDcn.empty();
     if (write) {
-      state = f.text("C_STATECD");
-      if (state.empty()) state = f.text("C_PATSTATE");
-      icnLines();
+      state = f.view<"C_STATECD">();
+      if (state.empty()) state = f.view<"C_PATSTATE">();
+      icn = true;
     }
   } else if (InList(f.ic, kListL5)) {
     write = freq && f.lob != "COM";
     if (write) {
       state = "TX";
-      if (!f.ansi) icnLines();
+      icn = !f.ansi;
     }
   } else {
-    state = f.text("C_STATECD");
-    write = !state.empty() || !f.view("C_FL2").empty() || !fl11.empty() || !f.view("C_FL56").empty() ||
-            !f.view("C_FL78").empty();
-    if (write && state.empty()) state = f.text("C_PATSTATE");
+    state = f.view<"C_STATECD">();
+    write = !state.empty() || !f.view<"C_FL2">().empty() || !fl11.empty() || !f.view<"C_FL56">().empty() ||
+            !f.view<"C_FL78">().empty();
+    if (write && state.empty()) state = f.view<"C_PATSTATE">();
   }
   if (!write && !f.ansi) return;
   prepcore::FlatRecord r("2201");
-  r.Text(c.PatientControlNumber, 20).Text(state, 2).Text(fl2[0], 29).Text(fl2[1], 30);
-  r.Text(fl11Lines[0], 12).Text(fl11Lines[1], 13);
-  r.Text(fl56[0], 13).Text(fl56[1], 14).Text(fl56[2], 14).Text(fl56[3], 14).Text(fl56[4], 14);
-  r.Text(fl78[0], 2).Text(fl78[1], 3).Blank(8);
+  r.Text(c.PatientControlNumber, 20).Text(state, 2);
+  fixedLines(r, f.view<"C_FL2">(), {29, 30});
+  if (icn) r.Blank(12).Text(c.PrimaryIcnDcn, 13);
+  else fixedLines(r, fl11, {12, 13});
+  fixedLines(r, f.view<"C_FL56">(), {13, 14, 14, 14, 14});
+  fixedLines(r, f.view<"C_FL78">(), {2, 3});
+  r.Blank(8);
   ctx.Write(r, kCount20s);
 }
 
@@ -299,15 +352,15 @@ void WritePatientNameRecord(const ClaimRecordContext& ctx) {
   if (!f.ansi) return;
   prepcore::FlatRecord r("25");
   r.Blank(2).Text(f.c.PatientControlNumber, 20);
-  r.Text(f.view("C_PATLNAME"), 60).Text(f.view("C_PATFNAME"), 35).Text(f.view("C_PATINIT"), 25);
-  r.Text(f.view("C_PATGEN"), 10).Text(f.view("C_PATADDR1"), 55).Text(f.view("C_PATADDR2"), 55);
-  r.Text(f.view("C_PATCITY"), 30).Text(f.row.Has("C_ACCSTATE") ? f.text("C_ACCSTATE") : std::string(), 2);
-  const bool hospice = f.lob == "MCA" && f.c.TypeOfBill.rfind("85", 0) == 0;
-  r.Text(hospice ? std::string("Y") : f.flag("Ansi_Force_Claim_Rendering_Provider_List"), 1);
-  for (const char* list : {"Ansi_Force_Claim_Service_Facility_List", "Ansi_Force_Claim_Referring_Provider_List",
-                           "Ansi_Force_Line_Operating_Provider_List", "Ansi_Force_Line_Other_Operating_Provider_List",
-                           "Ansi_Force_Line_Rendering_Provider_List", "Ansi_Force_Line_Referring_Provider_List"})
-    r.Text(f.flag(list), 1);
+  r.Text(f.view<"C_PATLNAME">(), 60).Text(f.view<"C_PATFNAME">(), 35).Text(f.view<"C_PATINIT">(), 25);
+  r.Text(f.view<"C_PATGEN">(), 10).Text(f.view<"C_PATADDR1">(), 55).Text(f.view<"C_PATADDR2">(), 55);
+  // A field the structure lacks reads empty.
+  r.Text(f.view<"C_PATCITY">(), 30).Text(f.view<"C_ACCSTATE">(), 2);
+  const bool hospice = f.lob == "MCA" && f.c.TypeOfBill.starts_with("85");
+  thread_local LobPayerAnswers<kForceLists> answers;
+  const auto& flags = answers.For(f.run.options, f.lob, f.payerId);
+  r.Text(hospice ? std::string_view("Y") : std::string_view(flags[0]), 1);
+  for (std::size_t i = 1; i < flags.size(); ++i) r.Text(flags[i], 1);
   ctx.Write(r, kCount20s);
 }
 
@@ -337,7 +390,7 @@ std::string BuildPoaText(const ClaimRecordContext& ctx) {
   std::string text = "POA" + indicators;
   const std::string type = f.row.Has("C_POATYPE") ? f.text("C_POATYPE") : std::string();
   text += type.empty() ? "Z" : type;
-  if (!f.view("C_ECODE").empty() && (f.on("Report_Present_On_Admission_For_First_E_Code") ||
+  if (!f.row.TextView("C_ECODE").empty() && (f.on("Report_Present_On_Admission_For_First_E_Code") ||
                                      InList(f.ic, kListL4) || f.ic == "AVAMN" || f.ic == "AVCMN")) {
     std::string code, indicator;
     parts("C_ECODE", code, indicator);

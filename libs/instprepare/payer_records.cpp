@@ -1,18 +1,20 @@
 #include "libs/instprepare/payer_records.h"
 
+#include <optional>
 #include <vector>
 
 #include "common/flatfile/code_conversions.h"
 #include "common/flatfile/numeric_fields.h"
 #include "common/flatfile/text_fields.h"
-#include "common/flatfile/ub92_fields.h"
 #include "common/text_util.h"
 #include "libs/instprepare/adjudication_records.h"
 #include "libs/instprepare/claim_load.h"
 #include "libs/instprepare/intermediary_lists.h"
+#include "libs/instprepare/lob_payer_answers.h"
 #include "libs/instprepare/provider_id_rules.h"
 #include "libs/instprepare/receiver_rules.h"
 #include "libs/instprepare/ub92_formatting.h"
+#include "libs/prepcore/field_formats.h"
 #include "libs/prepcore/prepare_options.h"
 
 namespace instprepare {
@@ -20,42 +22,96 @@ namespace instprepare {
 namespace {
 
 using common::Trim;
-using common::flatfile::FormatDateField;
+using common::TrimView;
 using common::flatfile::PadOrCutText;
+using prepcore::DateOrZerosView;
+using prepcore::FieldLiteral;
 
-struct PayerFacts {
+constexpr std::array<std::string_view, 2> kContactLists{"Ansi_Force_Insured_Address_Contact_List",
+                                                        "Ansi_Force_Insured_Demographics_Contact_List"};
+
+// What every payer record of a claim asks of the run and the claim row,
+// found once a claim.
+struct ClaimFacts {
   InstitutionalRunState& run;
-  const LoadedClaim& c;
-  const FieldSource& p;
-  int n;
-  std::string ic, lob, payerId, payLob;
-  bool ansi, v5010;
+  const ClaimRecordContext& ctx;
+  std::string_view ic, lob, payerId;
+  bool ansi, v5010, zeroFillZip, male;
+  common::flatfile::NumericSignRules signs;
+  // "Y" or "N" of the claim's LOB and payer (ANSI output).
+  std::string_view forceAddress, forceDemographics;
 
-  PayerFacts(const ClaimRecordContext& ctx, int payer)
-      : run(ctx.run), c(ctx.run.claim), p(*ctx.payers[static_cast<std::size_t>(payer)]), n(payer),
-        ic(Trim(ctx.run.m.ClaimIntermediary)), lob(Trim(ctx.run.claim.Lob)), payerId(Trim(ctx.run.claim.Payer)),
-        payLob(p.Text("CP_PAYLOB")), ansi(ctx.run.AnsiOutput),
-        v5010(ctx.run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2) {}
-
-  bool on(const char* key) const { return run.options.On(key); }
-  std::string text(const char* field) const { return p.Text(field); }
-  // In place, for a text that goes straight into a record or a test.
-  std::string_view view(const char* field) const { return p.TextView(field); }
-  std::string zip(const std::string& value) const {
-    return common::flatfile::FormatNineDigitZip(value, on("Zero_Fill_Zip_Codes"));
-  }
-  common::flatfile::NumericSignRules signs() const { return SignRulesOf(run.options, ansi); }
-  void start(prepcore::FlatRecord& r, int sequence) const {
-    r.Number(common::flatfile::ZeroFillNumericText(std::to_string(sequence), 2), 2).Text(c.PatientControlNumber, 20);
+  explicit ClaimFacts(const ClaimRecordContext& context)
+      : run(context.run), ctx(context), ic(TrimView(run.m.ClaimIntermediary)), lob(TrimView(run.claim.Lob)),
+        payerId(TrimView(run.claim.Payer)), ansi(run.AnsiOutput),
+        v5010(run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2), zeroFillZip(run.options.On("Zero_Fill_Zip_Codes")),
+        male(context.claim != nullptr && context.claim->TextView("C_PATSEX") == "M"),
+        signs(SignRulesOf(run.options, ansi)) {
+    if (!ansi) return;
+    thread_local LobPayerAnswers<kContactLists> answers;
+    const auto& found = answers.For(run.options, lob, payerId);
+    forceAddress = found[0];
+    forceDemographics = found[1];
   }
 };
+
+struct PayerFacts {
+  const ClaimFacts& k;
+  InstitutionalRunState& run;
+  const LoadedClaim& c;
+  const PayerFields& p;
+  int n;
+  std::string_view ic, lob, payerId, payLob;
+  bool ansi, v5010;
+
+  PayerFacts(const ClaimFacts& claim, int payer)
+      : k(claim), run(claim.run), c(claim.run.claim),
+        p(PayerFieldsOf(*claim.ctx.payers[static_cast<std::size_t>(payer)], payer)), n(payer), ic(claim.ic),
+        lob(claim.lob), payerId(claim.payerId), payLob(p.TextView<"CP_PAYLOB">()), ansi(claim.ansi),
+        v5010(claim.v5010) {}
+
+  bool on(const char* key) const { return run.options.On(key); }
+  template <FieldLiteral F>
+  std::string_view view() const {
+    return p.TextView<F>();
+  }
+  template <FieldLiteral F>
+  void zip(prepcore::FlatRecord& r) const {
+    prepcore::WriteZip(r, view<F>(), k.zeroFillZip);
+  }
+  void start(prepcore::FlatRecord& r, int sequence) const {
+    r.Integer(sequence, 2, false).Text(c.PatientControlNumber, 20);
+  }
+};
+
+std::string_view authorizationQualifier(const InstitutionalRunState& run, const PayerFields& p) {
+  if (p.TextView<"CP_TRAUTH">().empty()) return {};
+  if (const std::string_view own = p.TextView<"CP_TRAUTP">(); !own.empty()) return own;
+  return run.options.On("Ansi_Use_Prior_Auth_Qualifier_G1") ? "G1" : "9F";
+}
+
+PayerSource payerSourceOf(const InstitutionalRunState& run, const PayerFields& p) {
+  const std::string_view stored = p.TextView<"CP_PAYSRCE">();
+  const int width = p.Width<"CP_PAYSRCE">();
+  PayerSource source{ConvertPayerSourceCode(stored, false, width), ConvertPayerSourceCode(stored, true, width)};
+  if (source.letter.empty() || source.letter == "9") return {"F", "CI"};
+  if (source.letter == "Z") {
+    const bool convert =
+        run.AnsiOutput ? p.TextView<"CP_PAYLOB">() == "MCA"
+                       : run.options.On("Convert_Payer_Source_Code_Z_To_C") ||
+                             (run.options.On("Is_Medicare_Only_Installation") &&
+                              InList(TrimView(run.m.ClaimIntermediary), kListL5));
+    if (convert) source = {"C", "MA"};
+  }
+  return source;
+}
 
 struct PayerIds {
   std::string payerId, ansiId;
 };
 
 PayerIds payerIdentification(const PayerFacts& f, const std::string& letter, const std::string& payCard) {
-  const std::string stored = f.text("CP_PAYID");
+  const std::string stored(f.view<"CP_PAYID">());
   bool mapped = false;
   std::string mappedId;
   f.run.PayerIds.MapPayerIdFromControlFile(stored, mapped, mappedId);
@@ -83,13 +139,14 @@ PayerIds payerIdentification(const PayerFacts& f, const std::string& letter, con
   return ids;
 }
 
+// Views of the row's texts, or of literals.
 struct Group {
-  std::string number, name;
+  std::string_view number, name;
 };
 
 Group groupOf(const PayerFacts& f) {
-  Group g{f.text("CP_GROUPNO"), f.text("CP_GROUPNM")};
-  const auto unknown = [](std::string& value) {
+  Group g{f.view<"CP_GROUPNO">(), f.view<"CP_GROUPNM">()};
+  const auto unknown = [](std::string_view& value) {
     if (value.empty()) value = "UNKNOWN";
   };
   if (f.lob == "MCA" && !common::flatfile::IsValueInList(f.ic, {"00280|0060M|00230", kListAV, kListL5})) {
@@ -121,23 +178,25 @@ std::string primaryPayerCode(const PayerFacts& f, const std::string& letter) {
 }
 
 // The number at 50 positions and its type at 3, in place in the record.
-void furtherAuthorization(prepcore::FlatRecord& r, const PayerFacts& f, const char* number, const char* type) {
-  if (!f.p.Has(number)) {
+template <FieldLiteral Number, FieldLiteral Type>
+void furtherAuthorization(prepcore::FlatRecord& r, const PayerFacts& f) {
+  if (!f.p.Has<Number>()) {
     r.Blank(53);
     return;
   }
-  std::string_view id = f.view(number), q = f.view(type);
+  std::string_view id = f.view<Number>(), q = f.view<Type>();
   if (q == "CN1" || (q == "IMS" && (f.ic == "00320" || f.ic == "00190"))) id = q = {};
   r.Text(id, 50).Text(q, 3);
 }
 
 struct OtherPayerProvider {
-  std::string id, qualifier;
+  std::string_view id;
+  std::string qualifier;
 };
 
 OtherPayerProvider otherPayerProvider(const PayerFacts& f) {
-  const std::string id = f.text("CP_PROVID");
-  if (!f.on("Report_Other_Payer_Service_Facility_Provider_ID") || id.empty()) return {};
+  const std::string_view id = f.view<"CP_PROVID">();
+  if (id.empty() || !f.on("Report_Other_Payer_Service_Facility_Provider_ID")) return {};
   std::string q = DefaultProviderIdQualifier(f.payLob, f.ic);
   if (q.empty() || q == "1H") q = "G2";
   if (q == "1A" && f.on("Force_Other_Payer_Service_Facility_Provider_ID_Type_BC_To_BS")) q = "1B";
@@ -146,9 +205,9 @@ OtherPayerProvider otherPayerProvider(const PayerFacts& f) {
 }
 
 std::array<long long, 4> dayCounts(const ClaimRecordContext& ctx, const PayerFacts& f) {
-  if (f.p.Has("CP_COVDAYS"))
-    return {static_cast<long long>(f.p.Number("CP_COVDAYS")), static_cast<long long>(f.p.Number("CP_NCOVDAY")),
-            static_cast<long long>(f.p.Number("CP_CODAYS")), static_cast<long long>(f.p.Number("CP_LTRDAYS"))};
+  if (f.p.Has<"CP_COVDAYS">())
+    return {static_cast<long long>(f.p.Number<"CP_COVDAYS">()), static_cast<long long>(f.p.Number<"CP_NCOVDAY">()),
+            static_cast<long long>(f.p.Number<"CP_CODAYS">()), static_cast<long long>(f.p.Number<"CP_LTRDAYS">())};
   std::array<long long, 4> days{};
   const char* codes[] = {"80", "81", "82", "83"};
   for (std::size_t i = 0; i < days.size(); ++i)
@@ -156,197 +215,243 @@ std::array<long long, 4> dayCounts(const ClaimRecordContext& ctx, const PayerFac
   return days;
 }
 
-bool hasPayer(const ClaimRecordContext& ctx, int n) { return ctx.payers[static_cast<std::size_t>(n)] != nullptr; }
-
-}  // namespace
-
-std::string AuthorizationQualifier(const InstitutionalRunState& run, const FieldSource& payer) {
-  if (payer.Text("CP_TRAUTH").empty()) return {};
-  const std::string own = payer.Text("CP_TRAUTP");
-  if (!own.empty()) return own;
-  return run.options.On("Ansi_Use_Prior_Auth_Qualifier_G1") ? "G1" : "9F";
+// A day count as OverpunchedInteger gives it: one that fits is its digits
+// zero-filled, written in place; another is cut (`cut`) or refused.
+void dayCount(prepcore::FlatRecord& r, long long days, int width, bool cut,
+              const common::flatfile::NumericSignRules& signs) {
+  if (prepcore::WriteZeroFilledCount(r, days, width)) return;
+  const auto text = OverpunchedInteger(days, width, signs);
+  if (cut) r.Text(text.text, width);
+  else r.Number(text, width);
 }
 
-PayerSource PayerSourceOf(const InstitutionalRunState& run, const FieldSource& payer) {
-  const std::string stored = payer.Text("CP_PAYSRCE");
-  const int width = payer.Width("CP_PAYSRCE");
-  PayerSource source{ConvertPayerSourceCode(stored, false, width), ConvertPayerSourceCode(stored, true, width)};
-  if (source.letter.empty() || source.letter == "9") return {"F", "CI"};
-  if (source.letter == "Z") {
-    const bool convert =
-        run.AnsiOutput ? payer.Text("CP_PAYLOB") == "MCA"
-                       : run.options.On("Convert_Payer_Source_Code_Z_To_C") ||
-                             (run.options.On("Is_Medicare_Only_Installation") &&
-                              InList(Trim(run.m.ClaimIntermediary), kListL5));
-    if (convert) source = {"C", "MA"};
-  }
-  return source;
-}
-
-bool WriteThirdPartyPayerRecord(const ClaimRecordContext& ctx, int payer, int sequence) {
-  const PayerFacts f(ctx, payer);
+bool writeThirdPartyPayerRecord(const PayerFacts& f, int sequence) {
+  const ClaimFacts& k = f.k;
+  const ClaimRecordContext& ctx = k.ctx;
+  const int payer = f.n;
   if (InList(f.ic, kListL1) && f.lob == "COM" && payer >= 2 && f.payLob == "MCA") return false;
-  const PayerSource source = PayerSourceOf(f.run, f.p);
+  const PayerSource source = payerSourceOf(f.run, f.p);
   const PayerIds ids = payerIdentification(f, source.letter, ctx.payCard[static_cast<std::size_t>(payer)]);
   const Group group = groupOf(f);
   const auto days = dayCounts(ctx, f);
-  const auto signs = f.signs();
+  const auto& signs = k.signs;
 
   prepcore::FlatRecord r("30");
   f.start(r, sequence);
-  r.Text(source.letter, 1).Text(ids.payerId, 9).Text(f.view("CP_CERT"), 19);
-  std::string indicator;
+  r.Text(source.letter, 1).Text(ids.payerId, 9).Text(f.view<"CP_CERT">(), 19);
+  std::string_view indicator;
   if (f.lob == "MCA") {
     if ((source.letter == "C" || source.letter == "Z") &&
         common::flatfile::IsValueInList(f.ic, {kListL4, "00430|00320|00450|00452|00453|00454"}))
       indicator = "XV";
   } else if (f.lob != "MEA") {
-    indicator = f.text("CP_PAYIND");
+    indicator = f.view<"CP_PAYIND">();
   }
-  r.Text(indicator, 2).Text(f.view("CP_PAYNAME"), 23).Text(primaryPayerCode(f, source.letter), 1);
+  r.Text(indicator, 2).Text(f.view<"CP_PAYNAME">(), 23).Text(primaryPayerCode(f, source.letter), 1);
   r.Text(group.number, 17).Text(group.name, 14);
-  r.Text(f.view("CP_LNAME"), 20).Text(f.view("CP_FNAME"), 9).Text(f.view("CP_INIT"), 1).Text(f.view("CP_SEX"), 1);
-  const std::string release = f.text("CP_RELINFO"), assigned = f.text("CP_ASNBEN");
+  r.Text(f.view<"CP_LNAME">(), 20).Text(f.view<"CP_FNAME">(), 9).Text(f.view<"CP_INIT">(), 1);
+  r.Text(f.view<"CP_SEX">(), 1);
+  const std::string_view release = f.view<"CP_RELINFO">(), assigned = f.view<"CP_ASNBEN">();
   r.Text(release.empty() ? "Y" : release, 1).Text(assigned.empty() ? "Y" : assigned, 1);
   const bool toAnsi = f.ansi || f.on("Enable_Ansi_Patient_Relationship");
-  const bool male = ctx.claim != nullptr && ctx.claim->Text("C_PATSEX") == "M";
-  r.Text(common::flatfile::ConvertPatientRelationshipCode(f.text("CP_PATREL"), toAnsi, male, f.p.Has("CP_ANSICVT")), 2);
-  const std::string employment = f.text("CP_EMPSTAT");
+  r.Text(common::flatfile::ConvertPatientRelationshipCode(f.view<"CP_PATREL">(), toAnsi, k.male,
+                                                          f.p.Has<"CP_ANSICVT">()),
+         2);
+  const std::string_view employment = f.view<"CP_EMPSTAT">();
   r.Text(employment.empty() ? "9" : employment, 1);
   // In ANSI output the wide copies of the day counts decide whether they fit.
   const int widths[] = {3, 4, 3, 3};
-  for (std::size_t i = 0; i < days.size(); ++i) {
-    const auto text = OverpunchedInteger(days[i], widths[i], signs);
-    if (f.ansi) r.Text(text.text, widths[i]);
-    else r.Number(text, widths[i]);
-  }
-  r.Text(f.view("CP_PROVID"), 13);
-  r.Number(OverpunchedAmount(8, f.p.Number("CP_PAYREC"), signs), 10);
+  for (std::size_t i = 0; i < days.size(); ++i) dayCount(r, days[i], widths[i], f.ansi, signs);
+  r.Text(f.view<"CP_PROVID">(), 13);
+  r.Number(OverpunchedAmount(8, f.p.Number<"CP_PAYREC">(), signs), 10);
   if (!f.ansi && f.lob == "COM" && f.on("Enforce_NEIC_Rules_For_COM_Claims")) {
-    r.Number(OverpunchedAmount(7, f.p.Number("CP_EAMTDUE"), signs), 9);
-    r.Text(f.view("CP_PAYID") == f.payerId && f.payLob == f.lob ? "X" : " ", 1);
+    r.Number(OverpunchedAmount(7, f.p.Number<"CP_EAMTDUE">(), signs), 9);
+    r.Text(f.view<"CP_PAYID">() == f.payerId && f.payLob == f.lob ? "X" : " ", 1);
   } else {
-    r.Number(OverpunchedAmount(8, f.p.Number("CP_EAMTDUE"), signs), 10);
+    r.Number(OverpunchedAmount(8, f.p.Number<"CP_EAMTDUE">(), signs), 10);
   }
 
   if (f.ansi) {
-    r.Text(FormatDateField(f.view("CP_DOB"), 8), 8);
+    r.Text(DateOrZerosView(f.view<"CP_DOB">()), 8);
     r.Text(payer == f.c.SubmissionPayerSeq ? "Y" : " ", 1);
-    r.Text(ids.ansiId, 30).Blank(33).Text(f.view("CP_PATID"), 30);
-    r.Text(source.filingIndicator.empty() ? std::string("ZZ") : source.filingIndicator, 3).Blank(40);
-    r.Text(f.view("CP_PAYNAME"), 60);
+    r.Text(ids.ansiId, 30).Blank(33).Text(f.view<"CP_PATID">(), 30);
+    r.Text(source.filingIndicator.empty() ? std::string_view("ZZ") : std::string_view(source.filingIndicator), 3);
+    r.Blank(40).Text(f.view<"CP_PAYNAME">(), 60);
     const OtherPayerProvider other = otherPayerProvider(f);
     r.Text(other.id, 15).Text(other.qualifier, 3);
-    r.Text(f.view("CP_LNAME"), 60).Text(f.view("CP_FNAME"), 35).Text(f.view("CP_INIT"), 25).Text(f.view("CP_SUFX"), 10);
-    r.Text(group.number, 30).Text(group.name, 40).Text(f.view("CP_CERT"), 30);
-    r.Text(f.view("CP_TRAUTH"), 50).Text(AuthorizationQualifier(f.run, f.p), 3);
-    furtherAuthorization(r, f, "CP_TRAUTH2", "CP_TRAUTP2");
-    furtherAuthorization(r, f, "CP_TRAUTH3", "CP_TRAUTP3");
-    for (long long d : days) r.Number(OverpunchedInteger(d, 8, signs), 8);
-    const auto& o = f.run.options;
-    r.Text(prepcore::IsLobPayerInList(f.lob, f.payerId, o.Text("Ansi_Force_Insured_Address_Contact_List")), 1);
-    r.Text(prepcore::IsLobPayerInList(f.lob, f.payerId, o.Text("Ansi_Force_Insured_Demographics_Contact_List")), 1);
+    r.Text(f.view<"CP_LNAME">(), 60).Text(f.view<"CP_FNAME">(), 35).Text(f.view<"CP_INIT">(), 25);
+    r.Text(f.view<"CP_SUFX">(), 10);
+    r.Text(group.number, 30).Text(group.name, 40).Text(f.view<"CP_CERT">(), 30);
+    r.Text(f.view<"CP_TRAUTH">(), 50).Text(authorizationQualifier(f.run, f.p), 3);
+    furtherAuthorization<"CP_TRAUTH2", "CP_TRAUTP2">(r, f);
+    furtherAuthorization<"CP_TRAUTH3", "CP_TRAUTP3">(r, f);
+    for (long long d : days) dayCount(r, d, 8, false, signs);
+    r.Text(k.forceAddress, 1).Text(k.forceDemographics, 1);
     f.run.claim.PayerAnsiIdBySeq[static_cast<std::size_t>(payer)] = PadOrCutText(ids.ansiId, 30);
   }
   ctx.Write(r, kCount30s);
   return true;
 }
 
-void WriteInsuredRecord(const ClaimRecordContext& ctx, int payer, int sequence) {
-  const PayerFacts f(ctx, payer);
-  std::string contractCode = f.text("CP_CONTRAC");
+void writeInsuredRecord(const PayerFacts& f, int sequence) {
+  const ClaimFacts& k = f.k;
+  std::string_view contractCode = f.view<"CP_CONTRAC">();
   if (InList(f.ic, kListL3) && f.on("Is_Medicare_Only_Installation")) contractCode = f.c.BillingProviderInfo.P_LOCAL1;
   if (f.ic == "80881" && f.lob == "MEA") contractCode = f.run.m.CurrentSubmitter.Local1;
-  bool write = !f.view("CP_IADDR1").empty() || !f.view("CP_ENAME").empty() || !f.view("CP_ICNDCN").empty() ||
+  bool write = !f.view<"CP_IADDR1">().empty() || !f.view<"CP_ENAME">().empty() || !f.view<"CP_ICNDCN">().empty() ||
                (f.ic == "80881" && f.lob == "MEA") || (f.ic == "00370" && f.lob == "BC");
   if (InList(f.ic, kListL5) && !f.ansi) {
     if (f.lob == "MCD" || f.c.BillFrequency == "A") return;
-    const std::string status = f.text("CP_EMPSTAT");
+    const std::string_view status = f.view<"CP_EMPSTAT">();
     write = f.lob == "BC" || f.lob == "COM" || common::flatfile::IsValueInList(status, {"1|2|5|6"}) ||
             (f.lob == "MCA" && (f.c.BillFrequency == "7" || f.c.BillFrequency == "8"));
   }
-  if (!write && Trim(contractCode).empty() && !f.ansi) return;
+  if (!write && TrimView(contractCode).empty() && !f.ansi) return;
 
   prepcore::FlatRecord r("31");
   f.start(r, sequence);
-  r.Text(f.view("CP_IADDR1"), 18).Text(f.view("CP_IADDR2"), 18).Text(f.view("CP_ICITY"), 15);
-  r.Text(f.view("CP_ISTATE"), 2).Text(f.zip(f.text("CP_IZIP")), 9).Text(f.view("CP_ENAME"), 24);
-  if (f.p.Has("CP_EADDR"))
-    r.Text(f.view("CP_EADDR"), 18).Text(f.view("CP_ECITY"), 15).Text(f.view("CP_ESTATE"), 2).Text(f.zip(f.text("CP_EZIP")), 9);
-  else
-    r.Blank(35).Text(f.zip(""), 9);
-  r.Text(f.view("CP_ICNDCN"), 23).Text(contractCode, 5).Blank(10);
-  if (f.ansi) {
-    const std::string country = f.text("CP_ICNTRY");
-    r.Text(country == "US" ? std::string() : country, 3);
-    r.Text(f.view("CP_IADDR1"), 55).Text(f.view("CP_IADDR2"), 55).Text(f.view("CP_ICITY"), 30);
-    r.Text(f.view("CP_ICNDCN"), 50);
+  r.Text(f.view<"CP_IADDR1">(), 18).Text(f.view<"CP_IADDR2">(), 18).Text(f.view<"CP_ICITY">(), 15);
+  r.Text(f.view<"CP_ISTATE">(), 2);
+  f.zip<"CP_IZIP">(r);
+  r.Text(f.view<"CP_ENAME">(), 24);
+  if (f.p.Has<"CP_EADDR">()) {
+    r.Text(f.view<"CP_EADDR">(), 18).Text(f.view<"CP_ECITY">(), 15).Text(f.view<"CP_ESTATE">(), 2);
+    f.zip<"CP_EZIP">(r);
+  } else {
+    r.Blank(35);
+    prepcore::WriteZip(r, {}, k.zeroFillZip);
   }
-  ctx.Write(r, kCount30s);
+  r.Text(f.view<"CP_ICNDCN">(), 23).Text(contractCode, 5).Blank(10);
+  if (f.ansi) {
+    const std::string_view country = f.view<"CP_ICNTRY">();
+    r.Text(country == "US" ? std::string_view() : country, 3);
+    r.Text(f.view<"CP_IADDR1">(), 55).Text(f.view<"CP_IADDR2">(), 55).Text(f.view<"CP_ICITY">(), 30);
+    r.Text(f.view<"CP_ICNDCN">(), 50);
+  }
+  k.ctx.Write(r, kCount30s);
 }
 
-void WritePayerAddressRecord(const ClaimRecordContext& ctx, int payer, int sequence) {
-  const PayerFacts f(ctx, payer);
-  const std::string id = f.text("CP_PAYID");
-  const bool write = f.ansi || (InList(f.ic, kListL1) && f.payLob == "COM" && id.rfind("98999", 0) == 0) ||
+void writePayerAddressRecord(const PayerFacts& f, int sequence) {
+  const ClaimFacts& k = f.k;
+  const std::string_view id = f.view<"CP_PAYID">();
+  const bool write = f.ansi || (InList(f.ic, kListL1) && f.payLob == "COM" && id.starts_with("98999")) ||
                      (InList(f.ic, kListL5) && f.payLob == "COM" &&
-                      (id.rfind("PRINT", 0) == 0 || id.rfind("PAPER", 0) == 0));
+                      (id.starts_with("PRINT") || id.starts_with("PAPER")));
   if (!write) return;
   prepcore::FlatRecord r("32");
   f.start(r, sequence);
-  r.Text(f.view("CP_PAYNAME"), 25).Text(f.view("CP_PADDR1"), 18).Text(f.view("CP_PADDR2"), 18);
-  r.Text(f.view("CP_PCITY"), 15).Text(f.view("CP_PSTATE"), 2).Text(f.zip(f.text("CP_PZIP")), 9).Blank(81);
-  if (f.ansi) r.Text(f.view("CP_PADDR1"), 55).Text(f.view("CP_PADDR2"), 55).Text(f.view("CP_PCITY"), 30);
-  ctx.Write(r, kCount30s);
+  r.Text(f.view<"CP_PAYNAME">(), 25).Text(f.view<"CP_PADDR1">(), 18).Text(f.view<"CP_PADDR2">(), 18);
+  r.Text(f.view<"CP_PCITY">(), 15).Text(f.view<"CP_PSTATE">(), 2);
+  f.zip<"CP_PZIP">(r);
+  r.Blank(81);
+  if (f.ansi) r.Text(f.view<"CP_PADDR1">(), 55).Text(f.view<"CP_PADDR2">(), 55).Text(f.view<"CP_PCITY">(), 30);
+  k.ctx.Write(r, kCount30s);
 }
 
-void WriteAuthorizationRecord(const ClaimRecordContext& ctx, int payer, int sequence) {
-  const PayerFacts f(ctx, payer);
-  const auto field = [](const char* name, int n) { return name + std::to_string(n); };
+void writeAuthorizationRecord(const PayerFacts& f, int sequence) {
+  const ClaimFacts& k = f.k;
+  // The numbered fields' slots: the first of each, then one a number.
+  constexpr std::size_t kType = PayerFields::SlotOf("CP_AUTHTP1"), kNumber = PayerFields::SlotOf("CP_AUTHNO1");
+  constexpr std::size_t kFrom = PayerFields::SlotOf("CP_AUTHFD1"), kThrough = PayerFields::SlotOf("CP_AUTHTD1");
+  constexpr std::size_t kRevenue = PayerFields::SlotOf("CP_AUTHRV1"), kProcedure = PayerFields::SlotOf("CP_AUTHHC1");
+  static_assert(PayerFields::SlotOf("CP_AUTHTP3") == kType + 2 && PayerFields::SlotOf("CP_AUTHNO3") == kNumber + 2);
+  static_assert(PayerFields::SlotOf("CP_AUTHFD3") == kFrom + 2 && PayerFields::SlotOf("CP_AUTHTD3") == kThrough + 2);
+  static_assert(PayerFields::SlotOf("CP_AUTHRV3") == kRevenue + 2);
+  static_assert(PayerFields::SlotOf("CP_AUTHHC3") == kProcedure + 2);
   bool any = false;
-  for (int n = 1; n <= 3; ++n)
-    any = any || !f.view(field("CP_AUTHTP", n).c_str()).empty() || !f.view(field("CP_AUTHNO", n).c_str()).empty();
+  for (std::size_t n = 0; n < 3; ++n)
+    any = any || !f.p.TextAt(kType + n).empty() || !f.p.TextAt(kNumber + n).empty();
   if (!any) return;
   prepcore::FlatRecord r("34");
   f.start(r, sequence);
-  for (int n = 1; n <= 3; ++n) {
-    const std::string number = f.text(field("CP_AUTHNO", n).c_str());
-    const std::string typeField = field("CP_AUTHTP", n);
-    const std::string type = f.p.Has(typeField) ? f.p.Text(typeField) : number.empty() ? "" : "LX";
+  for (std::size_t n = 0; n < 3; ++n) {
+    const std::string_view number = f.p.TextAt(kNumber + n);
+    const std::string_view type = f.p.HasAt(kType + n) ? f.p.TextAt(kType + n) : number.empty() ? "" : "LX";
     r.Text(type, 2).Text(number, 18);
-    r.Text(FormatDateField(f.p.TextView(field("CP_AUTHFD", n)), 8), 8);
-    r.Text(FormatDateField(f.p.TextView(field("CP_AUTHTD", n)), 8), 8);
-    r.Text(f.p.TextView(field("CP_AUTHRV", n)), 4).Text(f.p.TextView(field("CP_AUTHHC", n)), 5);
+    r.Text(DateOrZerosView(f.p.TextAt(kFrom + n)), 8).Text(DateOrZerosView(f.p.TextAt(kThrough + n)), 8);
+    r.Text(f.p.TextAt(kRevenue + n), 4).Text(f.p.TextAt(kProcedure + n), 5);
   }
   r.Blank(33);
   if (f.ansi)
-    for (int n = 1; n <= 3; ++n) r.Text(f.p.TextView(field("CP_AUTHNO", n)), 30);
-  ctx.Write(r, kCount30s);
+    for (std::size_t n = 0; n < 3; ++n) r.Text(f.p.TextAt(kNumber + n), 30);
+  k.ctx.Write(r, kCount30s);
+}
+
+bool hasPayer(const ClaimRecordContext& ctx, int n) { return ctx.payers[static_cast<std::size_t>(n)] != nullptr; }
+
+}  // namespace
+
+const PayerFields& PayerFieldsOf(const FieldSource& row, int payer) {
+  // Slot 0 serves a row read on its own.
+  thread_local std::array<PayerFields, 4> sets;
+  PayerFields& set = sets[static_cast<std::size_t>(payer >= 1 && payer <= 3 ? payer : 0)];
+  set.BindTo(row);
+  return set;
+}
+
+std::string_view AuthorizationQualifier(const InstitutionalRunState& run, const PayerFields& payer) {
+  return authorizationQualifier(run, payer);
+}
+
+std::string AuthorizationQualifier(const InstitutionalRunState& run, const FieldSource& payer) {
+  return std::string(authorizationQualifier(run, PayerFieldsOf(payer, 0)));
+}
+
+PayerSource PayerSourceOf(const InstitutionalRunState& run, const FieldSource& payer) {
+  return payerSourceOf(run, PayerFieldsOf(payer, 0));
+}
+
+bool WriteThirdPartyPayerRecord(const ClaimRecordContext& ctx, int payer, int sequence) {
+  const ClaimFacts k(ctx);
+  return writeThirdPartyPayerRecord(PayerFacts(k, payer), sequence);
+}
+
+void WriteInsuredRecord(const ClaimRecordContext& ctx, int payer, int sequence) {
+  const ClaimFacts k(ctx);
+  writeInsuredRecord(PayerFacts(k, payer), sequence);
+}
+
+void WritePayerAddressRecord(const ClaimRecordContext& ctx, int payer, int sequence) {
+  const ClaimFacts k(ctx);
+  writePayerAddressRecord(PayerFacts(k, payer), sequence);
+}
+
+void WriteAuthorizationRecord(const ClaimRecordContext& ctx, int payer, int sequence) {
+  const ClaimFacts k(ctx);
+  writeAuthorizationRecord(PayerFacts(k, payer), sequence);
 }
 
 void WritePayerRecords(const ClaimRecordContext& ctx) {
   InstitutionalRunState& run = ctx.run;
   run.claim.PayerAnsiIdBySeq = {};
-  if (run.options.On("Group_As_30_31_30_31_30_31") || run.AnsiOutput) {
+  const ClaimFacts k(ctx);
+  // Each payer's row bound once for its records.
+  std::array<std::optional<PayerFacts>, 4> payers;
+  for (int n = 1; n <= 3; ++n)
+    if (hasPayer(ctx, n)) payers[static_cast<std::size_t>(n)].emplace(k, n);
+  if (run.AnsiOutput || run.options.On("Group_As_30_31_30_31_30_31")) {
     int sequence = 1;
     for (int n = 1; n <= 3; ++n) {
-      if (!hasPayer(ctx, n) || !WriteThirdPartyPayerRecord(ctx, n, sequence)) continue;
-      WriteInsuredRecord(ctx, n, sequence);
-      WritePayerAddressRecord(ctx, n, sequence);
-      WriteAuthorizationRecord(ctx, n, sequence);
+      const std::optional<PayerFacts>& f = payers[static_cast<std::size_t>(n)];
+      if (!f || !writeThirdPartyPayerRecord(*f, sequence)) continue;
+      writeInsuredRecord(*f, sequence);
+      writePayerAddressRecord(*f, sequence);
+      writeAuthorizationRecord(*f, sequence);
       if (n <= 2) WriteOtherPayerAdjustmentRecords(ctx, n);
       ++sequence;
     }
     return;
   }
-  std::vector<std::pair<int, int>> written;  // payer, record sequence
+  std::array<std::pair<const PayerFacts*, int>, 3> written;  // payer, record sequence
+  std::size_t count = 0;
   for (int n = 1; n <= 3; ++n) {
-    const int sequence = static_cast<int>(written.size()) + 1;
-    if (hasPayer(ctx, n) && WriteThirdPartyPayerRecord(ctx, n, sequence)) written.emplace_back(n, sequence);
+    const int sequence = static_cast<int>(count) + 1;
+    const std::optional<PayerFacts>& f = payers[static_cast<std::size_t>(n)];
+    if (f && writeThirdPartyPayerRecord(*f, sequence)) written[count++] = {&*f, sequence};
   }
-  for (const auto& [n, sequence] : written) WriteInsuredRecord(ctx, n, sequence);
-  for (const auto& [n, sequence] : written) WritePayerAddressRecord(ctx, n, sequence);
-  for (const auto& [n, sequence] : written) WriteAuthorizationRecord(ctx, n, sequence);
+  for (std::size_t i = 0; i < count; ++i) writeInsuredRecord(*written[i].first, written[i].second);
+  for (std::size_t i = 0; i < count; ++i) writePayerAddressRecord(*written[i].first, written[i].second);
+  for (std::size_t i = 0; i < count; ++i) writeAuthorizationRecord(*written[i].first, written[i].second);
 }
 
 }  // namespace instprepare

@@ -10,7 +10,9 @@
 #include "common/text_util.h"
 #include "libs/instprepare/intermediary_lists.h"
 #include "libs/instprepare/legacy_id_filter.h"
+#include "libs/instprepare/source_field_set.h"
 #include "libs/instprepare/ub92_formatting.h"
+#include "libs/prepcore/field_formats.h"
 
 namespace instprepare {
 
@@ -18,7 +20,16 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kClaimRoles = {"ATTC", "OPRC", "OTHC", "OOPC", "RNDC", "REFC"};
 
+// The role in four positions and the sequence in five digits.
 std::string keyOf(std::string_view role, int sequence) {
+  if (sequence >= 0 && sequence <= 99999) {
+    // As "%-4.4s" takes the role: up to a NUL.
+    role = role.substr(0, std::min(role.find('\0'), std::size_t{4}));
+    std::string key(9, ' ');
+    role.copy(key.data(), role.size());
+    for (std::size_t at = 9; at-- > 4; sequence /= 10) key[at] = static_cast<char>('0' + sequence % 10);
+    return key;
+  }
   char key[32];
   std::snprintf(key, sizeof key, "%-4.4s%-5.5d", std::string(role).c_str(), sequence);
   return key;
@@ -28,15 +39,22 @@ struct Physician {
   std::string id, last, first, middle;
 };
 
-// The name fields of the attending, operating and other physicians, as
-// literals: the claim row finds a literal name by its address.
-struct NameFields {
-  const char *last, *first, *middle, *suffix;
-};
-constexpr NameFields kNameFields[] = {{"C_ATTENDLN", "C_ATTENDFN", "C_ATTENDMI", "C_ATTENDSX"},
-                                      {"C_OPERPLN", "C_OPERPFN", "C_OPERPMI", "C_OPERPSX"},
-                                      {"C_OTHER1LN", "C_OTHER1FN", "C_OTHER1MI", "C_OTHER1SX"},
-                                      {"C_OTHER2LN", "C_OTHER2FN", "C_OTHER2MI", "C_OTHER2SX"}};
+// The claim row's fields of the physician record: the four name fields of
+// the attending, operating and two other physicians in turn, then the older
+// structure's ID, qualifier, tax ID and its type of the first three.
+constexpr auto kFields = std::to_array<std::string_view>({
+    "C_ATTENDLN", "C_ATTENDFN", "C_ATTENDMI", "C_ATTENDSX", "C_OPERPLN",  "C_OPERPFN",  "C_OPERPMI",  "C_OPERPSX",
+    "C_OTHER1LN", "C_OTHER1FN", "C_OTHER1MI", "C_OTHER1SX", "C_OTHER2LN", "C_OTHER2FN", "C_OTHER2MI", "C_OTHER2SX",
+    "C_ATTEND",   "C_ATTENDQ",  "C_ATTENDID", "C_ATTENDTP", "C_OPERPHYS", "C_OPERQ",    "C_OPERPID",  "C_OPERPTP",
+    "C_OTHER1",   "C_OTHER1Q",  "C_OTHER1ID", "C_OTHER1TP", "C_OTHER2",   "C_PNUMQUAL",
+});
+using Fields = SourceFieldSet<kFields>;
+enum NamePart : std::size_t { kLast, kFirst, kMiddle, kSuffix };
+enum OldPart : std::size_t { kId, kQualifier, kTaxId, kTaxType };
+constexpr std::size_t kOld = Fields::SlotOf("C_ATTEND");
+static_assert(Fields::SlotOf("C_OTHER2SX") == 15 && Fields::SlotOf("C_OTHER1TP") == kOld + 11);
+constexpr std::size_t nameSlot(std::size_t physician, NamePart part) { return 4 * physician + part; }
+constexpr std::size_t oldSlot(std::size_t physician, OldPart part) { return kOld + 4 * physician + part; }
 
 // The four name fields of the long names: A(60), A(35), A(25), A(10).
 void longName(prepcore::FlatRecord& r, std::string_view last, std::string_view first, std::string_view middle,
@@ -48,6 +66,9 @@ bool isTaxQualifier(std::string_view q) { return q == "24" || q == "EI" || q == 
 
 void dropMedicarePhysicianSsn(prepcore::RecIdList& ids) {
   for (std::string_view role : kClaimRoles) {
+    // Most roles have no identifiers at all.
+    if (std::none_of(ids.begin(), ids.end(), [&](const prepcore::TRecIDInfoRecord& e) { return e.OwnerType == role; }))
+      continue;
     const bool replaced = prepcore::FindRecIdIndex(ids, role, "XX") >= 0 ||
                           prepcore::FindRecIdIndex(ids, role, "24") >= 0 ||
                           prepcore::FindRecIdIndex(ids, role, "EI") >= 0;
@@ -88,7 +109,7 @@ std::string ClaimProviderIdList::FindPrimaryLegacyId(std::string_view role) cons
   const prepcore::TRecIDInfoRecord* e = first([](const std::string& q) { return q.empty(); });
   if (e == nullptr) e = first([](const std::string& q) { return q == "1G"; });
   if (e == nullptr)
-    e = first([](const std::string& q) { return kNotLegacy.find("|" + q + "|") == std::string_view::npos; });
+    e = first([](const std::string& q) { return !InBarList(kNotLegacy, q); });
   if (e == nullptr) e = first([](const std::string&) { return true; });
   return e != nullptr ? e->Id : std::string();
 }
@@ -104,39 +125,33 @@ std::string PhysicianNumberQualifier(std::string_view stored, std::string_view i
   if (!stored.empty()) return std::string(stored);
   if (InList(intermediary, kListL2)) return {};
   if (intermediary == "00370") return "MD";
-  const std::size_t length = common::Trim(attendingId).size();
+  const std::size_t length = common::TrimView(attendingId).size();
   if (length >= 9) return "FI";
   return length < 7 ? "UP" : "SL";
 }
 
 void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources& sources) {
   const InstitutionalRunState& run = ctx.run;
-  const FieldSource& c = *ctx.claim;
-  const std::string lob = common::Trim(run.claim.Lob);
+  const Fields& c = FieldsOf<kFields>(*ctx.claim);
+  const std::string_view lob = common::TrimView(run.claim.Lob);
   if (!run.AnsiOutput && lob == "MEA") return;
   const std::string& code = run.m.ClaimIntermediary;
 
   ClaimProviderIdList list;
   std::array<Physician, 4> p;
   for (std::size_t n = 0; n < p.size(); ++n) {
-    const NameFields& f = kNameFields[n];
-    p[n].last = c.Text(f.last);
-    p[n].first = c.Text(f.first);
-    p[n].middle = c.Text(f.middle);
+    p[n].last = c.TextAt(nameSlot(n, kLast));
+    p[n].first = c.TextAt(nameSlot(n, kFirst));
+    p[n].middle = c.TextAt(nameSlot(n, kMiddle));
   }
-  if (c.Has("C_ATTEND")) {
-    struct Old {
-      const char *role, *id, *qualifier, *taxId, *taxType;
-    };
-    static constexpr Old kOld[] = {{"ATTC", "C_ATTEND", "C_ATTENDQ", "C_ATTENDID", "C_ATTENDTP"},
-                                   {"OPRC", "C_OPERPHYS", "C_OPERQ", "C_OPERPID", "C_OPERPTP"},
-                                   {"OTHC", "C_OTHER1", "C_OTHER1Q", "C_OTHER1ID", "C_OTHER1TP"}};
+  if (c.Has<"C_ATTEND">()) {
+    static constexpr const char* kRoles[] = {"ATTC", "OPRC", "OTHC"};
     for (std::size_t n = 0; n < 3; ++n) {
-      const Old& o = kOld[n];
-      p[n].id = c.Text(o.id);
-      list.AddClaimProviderIds(o.role, c.Text(o.taxId), c.Text(o.taxType), c.Text(o.qualifier), p[n].id);
+      p[n].id = c.TextAt(oldSlot(n, kId));
+      list.AddClaimProviderIds(kRoles[n], c.TextAt(oldSlot(n, kTaxId)), c.TextAt(oldSlot(n, kTaxType)),
+                               c.TextAt(oldSlot(n, kQualifier)), p[n].id);
     }
-    p[3].id = c.Text("C_OTHER2");
+    p[3].id = c.TextView<"C_OTHER2">();
   } else if (sources.recIdTableOpen) {
     for (const prepcore::TRecIDInfoRecord& e : sources.claimIds) list.Add(e);
     p[0].id = list.FindPrimaryLegacyId("ATTC");
@@ -145,7 +160,7 @@ void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources&
   }
   prepcore::RecIdList& ids = list.Entries();
   ApplyDefaultIdQualifiers(run, ids);
-  const std::string qualifier = PhysicianNumberQualifier(c.Text("C_PNUMQUAL"), code, p[0].id);
+  const std::string qualifier = PhysicianNumberQualifier(c.TextView<"C_PNUMQUAL">(), code, p[0].id);
   if (!run.AnsiOutput && InList(code, kListL1)) {
     p[1] = p[2];
     p[2] = p[3];
@@ -159,10 +174,9 @@ void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources&
   for (const Physician& ph : p) r.Text(ph.last, 16).Text(ph.first, 8).Text(ph.middle, 1);
   r.Blank(2);
   if (run.AnsiOutput) {
-    for (std::size_t n = 0; n < 3; ++n) {
-      const NameFields& f = kNameFields[n];
-      longName(r, c.TextView(f.last), c.TextView(f.first), c.TextView(f.middle), c.TextView(f.suffix));
-    }
+    for (std::size_t n = 0; n < 3; ++n)
+      longName(r, c.TextAt(nameSlot(n, kLast)), c.TextAt(nameSlot(n, kFirst)), c.TextAt(nameSlot(n, kMiddle)),
+               c.TextAt(nameSlot(n, kSuffix)));
     for (const char* type : {"OOPC", "RNDC", "REFC"}) {
       prepcore::TRecNameInfoLiteRecord name;
       if (sources.name && sources.name(type, 0, name)) longName(r, name.LastName, name.FirstName, name.MiddleInitial, name.Suffix);
@@ -188,7 +202,9 @@ void WriteClaimProviderIdRecords(const ClaimRecordContext& ctx, std::string_view
     run.PayerIds.MapPayerIdFromControlFile(e.PayerId, found, payer);
     prepcore::FlatRecord r("81");
     r.Text(sequence, 2).Text(run.claim.PatientControlNumber, 20);
-    r.Number(common::flatfile::ZeroFillNumericText(std::to_string(++n), 5), 5).Text(e.OwnerType, 4);
+    if (!prepcore::WriteZeroFilledCount(r, ++n, 5))
+      r.Number(common::flatfile::ZeroFillNumericText(std::to_string(n), 5), 5);
+    r.Text(e.OwnerType, 4);
     r.Text(isTaxQualifier(e.Qualifier) ? FormatTaxIdWithSeparator(e.Id, e.Qualifier, run.options) : e.Id, 50);
     r.Text(e.Qualifier, 3).Text(payer, 30);
     ctx.Write(r);

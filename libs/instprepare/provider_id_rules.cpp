@@ -7,7 +7,7 @@
 namespace instprepare {
 
 std::string DefaultProviderIdQualifier(std::string_view lobText, std::string_view code) {
-  const std::string lob = common::Trim(lobText);
+  const std::string_view lob = common::TrimView(lobText);
   if (code == "00320") {
     if (lob == "DSC" || lob == "VSI") return "G2";
     if (lob == "WCP") return "0B";

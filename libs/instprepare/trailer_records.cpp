@@ -7,6 +7,7 @@
 #include "common/text_util.h"
 #include "libs/instprepare/intermediary_lists.h"
 #include "libs/instprepare/ub92_formatting.h"
+#include "libs/prepcore/field_formats.h"
 
 namespace instprepare {
 
@@ -17,14 +18,17 @@ using common::flatfile::ZeroFillNumericText;
 bool version50(const InstitutionalRunState& run) { return run.RecordVersionCode == "50"; }
 
 bool neicRemarks(const InstitutionalRunState& run) {
-  return common::Trim(run.claim.Lob) == "COM" && run.options.On("Enforce_NEIC_Rules_For_COM_Claims");
+  return common::TrimView(run.claim.Lob) == "COM" && run.options.On("Enforce_NEIC_Rules_For_COM_Claims");
 }
 
 // A count cut on the left to its width, as the trailer prints it.
-void cutCount(prepcore::FlatRecord& r, long long count, int width) { r.Text(CounterDigits(count, width), width); }
+void cutCount(prepcore::FlatRecord& r, long long count, int width) {
+  if (!prepcore::WriteZeroFilledCount(r, count, width)) r.Text(CounterDigits(count, width), width);
+}
 
 void count(prepcore::FlatRecord& r, long long value, int width) {
-  r.Number(ZeroFillNumericText(std::to_string(value), width), width);
+  if (!prepcore::WriteZeroFilledCount(r, value, width))
+    r.Number(ZeroFillNumericText(std::to_string(value), width), width);
 }
 
 std::string remarksPart(const std::string& remarks, std::size_t from, int width) {

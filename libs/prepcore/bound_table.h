@@ -260,6 +260,8 @@ class BoundFieldSet {
     static_assert(slot < Names.size(), "the field is not in the set's list");
     return fields_[slot];
   }
+  // By a slot worked out while running (numbered fields).
+  const BoundField& At(std::size_t slot) const { return fields_[slot]; }
 
  private:
   static constexpr std::size_t slotOf(std::string_view name) {

@@ -35,6 +35,12 @@ class RowFieldSet {
   int Width() const {
     return table_ ? set_.template Get<F>().Width() : row_->Width(F.view());
   }
+  // By the field's place in the list, worked out while running (numbered
+  // fields).
+  std::string_view TextAt(std::size_t slot) const {
+    return table_ ? set_.At(slot).TextView() : row_->TextView(Names[slot]);
+  }
+  bool HasAt(std::size_t slot) const { return table_ ? set_.At(slot).Has() : row_->Has(Names[slot]); }
 
  private:
   const Row* row_ = nullptr;

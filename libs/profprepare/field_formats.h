@@ -1,33 +1,14 @@
-// The record fields of dates, zip codes and phone numbers, written in
-// place: what FormatDateOrBlank (width 8), FormatNineDigitZip and
-// ZeroFillPhoneNumber give, without a string each.
+// The in-place date, zip code and phone number writers, shared with the
+// institutional records.
 #pragma once
 
-#include <string_view>
-
-#include "common/text_util.h"
-#include "libs/prepcore/flat_file_writer.h"
+#include "libs/prepcore/field_formats.h"
 
 namespace profprepare {
 
-// The date as the record takes it, or empty for none.
-inline std::string_view DateOrBlankView(std::string_view date) {
-  const std::string_view text = common::TrimView(date);
-  return text.size() == 8 && text != "00000000" && text != "18991230" ? text : std::string_view();
-}
-inline void WriteDate(prepcore::FlatRecord& r, std::string_view date) { r.Text(DateOrBlankView(date), 8); }  // D
-inline void WriteZip(prepcore::FlatRecord& r, std::string_view zip, bool zeroFill) {                       // Z
-  std::string_view text = common::TrimRightView(zip);
-  if (text == "00000" || text == "000000000") text = {};
-  if (zeroFill && text.empty()) r.Text("000000000", 9);
-  else if (zeroFill && text.size() == 5) r.Text(text, 5).Text("0000", 4);
-  else r.Text(text, 9);
-}
-inline void WritePhone(prepcore::FlatRecord& r, std::string_view phone) {  // P
-  const std::string_view text = common::TrimRightView(phone);
-  if (common::TrimView(text).empty()) r.Blank(10);
-  else if (text.size() >= 10) r.Text(text, 10);
-  else r.Text(text, static_cast<int>(text.size())).Text("0000000000", static_cast<int>(10 - text.size()));
-}
+using prepcore::DateOrBlankView;
+using prepcore::WriteDate;
+using prepcore::WritePhone;
+using prepcore::WriteZip;
 
 }  // namespace profprepare

@@ -138,6 +138,22 @@ TEST(DiagnosisRecords, TheHomeHealthRecord) {
   }
 }
 
+// The records 81 follow the key: the role in four positions, then the
+// sequence zero-filled, so 2 comes before 10 and a three-letter role before
+// the four-letter ones it starts.
+TEST(PhysicianRecords, ProviderIdsInRoleThenSequenceOrderTheFirstOfAKeyKept) {
+  ClaimProviderIdList list;
+  list.Add({"OPRC", 10, "B10", "1G", ""});
+  list.Add({"OPRC", 2, "B2", "1G", ""});
+  list.Add({"ATTC", 1, "A1", "XX", ""});
+  list.Add({"OPRC", 2, "DUPLICATE", "1G", ""});
+  list.Add({"OPR", 7, "C7", "1G", ""});
+  list.Add({"OPRC", 100000, "B100000", "1G", ""});
+  std::string order;
+  for (const prepcore::TRecIDInfoRecord& e : list.Entries()) order += e.Id + " ";
+  EXPECT_EQ(order, "A1 C7 B2 B10 B100000 ");
+}
+
 TEST(PhysicianRecords, TheNumberQualifier) {
   struct Case {
     const char *stored, *code, *attending, *result;

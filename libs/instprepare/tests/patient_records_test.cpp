@@ -107,6 +107,11 @@ TEST(PatientRecord, EstimatedAmountHoursAndStatus) {
       {"not a number", false, {{"C_ADMHOUR", "7A"}}, "MCA", "111", {{"admission hour", ""}}},
       {"status of a type of bill of T8 in ANSI", true, {{"C_PATSTAT", ""}}, "MCA", "81A", {{"patient status", "30"}}},
       {"admission source of T8", false, {{"C_ADMSRCE", ""}}, "MCA", "82C", {{"admission source", "1"}}},
+      {"82E is the last of T8", false, {{"C_ADMSRCE", ""}}, "MCA", "82E", {{"admission source", "1"}}},
+      {"82F is not T8", false, {{"C_ADMSRCE", ""}}, "MCA", "82F", {{"admission source", ""}}},
+      {"83A is not T8", false, {{"C_ADMSRCE", ""}}, "MCA", "83A", {{"admission source", ""}}},
+      {"nor is a part of one", false, {{"C_ADMSRCE", ""}}, "MCA", "81", {{"admission source", ""}}},
+      {"nor 81A with more", true, {{"C_PATSTAT", ""}}, "MCA", "81AX", {{"patient status", ""}}},
       {"outpatient", true, {}, "MCA", "131", {{"inpatient", "O"}}},
   };
   for (const Case& c : cases) {
@@ -287,6 +292,23 @@ TEST(StateFormLocatorRecord, ByReceiverList) {
       {"00400", "MCA", false, '1', {{"C_STATECD", "TX"}}, "ICN77", false, {}},
       {"00400", "MCA", false, '8', {}, "ICN77", true, {{"state", "TX"}, {"FL11 2", "ICN77"}}},
       {"00400", "MCA", true, '8', {{"C_FL11", "X"}}, "ICN77", true, {{"state", "TX"}, {"FL11 1", "X"}}},
+      // The form locators' lines end at CR LF (a longer line is cut at its
+      // width), each in its own place.
+      {"12345",
+       "MCA",
+       false,
+       '1',
+       {{"C_FL2", "FIRST\r\nSECOND"}, {"C_FL56", "ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\nNEXT"}, {"C_FL78", "A\r\nBCDE"}},
+       "",
+       true,
+       {{"FL2 1", "FIRST"},
+        {"FL2 2", "SECOND"},
+        {"FL11 1", ""},
+        {"FL56 1", "ABCDEFGHIJKLM"},
+        {"FL56 2", "NEXT"},
+        {"FL56 3", ""},
+        {"FL78 1", "A"},
+        {"FL78 2", "BCD"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code) + " " + c.lob + " " + c.frequency + (c.ansi ? " ANSI" : ""));
@@ -315,6 +337,24 @@ TEST(PatientNameRecord, LongNamesAndTheForceFlags) {
   EXPECT_EQ(h.Field("25", "accident state"), "GA");
   EXPECT_EQ(h.Field("25", "force flags"), "YNNNNNY");
   EXPECT_EQ(h.records[0].size(), 303u);
+  // The flags follow the lists, the LOB and the payer from claim to claim.
+  struct Step {
+    const char* list;
+    const char* text;
+    const char* lob;
+    const char* flags;
+  } steps[] = {{"Ansi_Force_Line_Referring_Provider_List", "", "MCA", "YNNNNNN"},
+               {"Ansi_Force_Claim_Service_Facility_List", "|MCA||", "MCA", "YYNNNNN"},
+               {nullptr, nullptr, "COM", "NNNNNNN"},
+               {"Ansi_Force_Claim_Rendering_Provider_List", "|COM||", "COM", "YNNNNNN"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.flags);
+    if (step.list != nullptr) h.run.options.SetText(step.list, step.text);
+    h.run.claim.Lob = step.lob;
+    h.records.clear();
+    WritePatientNameRecord(h.Context());
+    EXPECT_EQ(h.Field("25", "force flags"), step.flags);
+  }
 }
 
 TEST(PresentOnAdmissionText, FromTheDiagnoses) {

@@ -286,6 +286,54 @@ TEST(ThirdPartyPayerRecord, DaysFromTheirFieldsOrFromValueCodes) {
   }
 }
 
+// A negative count is not plain digits: it keeps the sign rules' text, in
+// the narrow and the wide fields.
+TEST(ThirdPartyPayerRecord, ANegativeDayCountKeepsItsSign) {
+  struct Case {
+    bool ansi;
+    const char* narrow;
+    const char* wide;  // null: UB-92 output has none
+  } cases[] = {{false, "-002", nullptr}, {true, "000K", "0000000K"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ansi ? "ANSI" : "UB-92");
+    PayerHarness h;
+    h.Receiver("12345", c.ansi);
+    FieldMap row = payerRow();
+    row["CP_NCOVDAY"] = "-2";
+    h.WithPayer(1, row);
+    ASSERT_TRUE(WriteThirdPartyPayerRecord(h.Context(), 1, 1));
+    EXPECT_EQ(h.overflow.at(0), 0);
+    EXPECT_EQ(h.Field("30", "non-covered days"), c.narrow);
+    if (c.wide != nullptr) EXPECT_EQ(h.Field("30", "non-covered days long"), c.wide);
+  }
+}
+
+// The contact flags follow the lists and the claim's LOB from claim to claim.
+TEST(ThirdPartyPayerRecord, ForcedInsuredContactFlagsFollowTheListsAndTheLob) {
+  PayerHarness h;
+  h.Receiver("12345", true);
+  h.WithPayer(1, payerRow());
+  struct Step {
+    const char* list;
+    const char* text;
+    const char* lob;
+    const char* address;
+    const char* demographics;
+  } steps[] = {{nullptr, nullptr, "MCA", "N", "N"},
+               {"Ansi_Force_Insured_Address_Contact_List", "|MCA||", "MCA", "Y", "N"},
+               {"Ansi_Force_Insured_Demographics_Contact_List", "|MCA||", "MCA", "Y", "Y"},
+               {nullptr, nullptr, "COM", "N", "N"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.lob) + (step.list != nullptr ? step.list : ""));
+    if (step.list != nullptr) h.run.options.SetText(step.list, step.text);
+    h.run.claim.Lob = step.lob;
+    h.records.clear();
+    ASSERT_TRUE(WriteThirdPartyPayerRecord(h.Context(), 1, 1));
+    EXPECT_EQ(h.Field("30", "force insured address"), step.address);
+    EXPECT_EQ(h.Field("30", "force insured demographics"), step.demographics);
+  }
+}
+
 TEST(ThirdPartyPayerRecord, RelationshipOfAMalePatient) {
   struct Case {
     bool ansi, storedAnsi;
