@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "libs/instprepare/field_source.h"
+#include "libs/instprepare/source_field_set.h"
 
 namespace instprepare {
 
@@ -15,14 +15,10 @@ inline constexpr auto kLineRowFieldNames = std::to_array<std::string_view>({
     "L_REVCD", "L_SCRPTNO", "L_SCRPTTYP", "L_SERVDATE", "L_SERVTAX", "L_SERVTHRU", "L_TOTCHGS", "L_UNITS",
     "L_UNITSTYP"});
 
-using LineRowFields = FieldSet<kLineRowFieldNames>;
+using LineRowFields = SourceFieldSet<kLineRowFieldNames>;
 
-// The set over `row`. Kept on the thread: a run's lines are written one
-// after another on it, and the set binds again only for another table.
-inline const LineRowFields& LineRowFieldsOver(const FieldSource& row) {
-  thread_local LineRowFields fields;
-  fields.BindTo(row);
-  return fields;
-}
+// The thread's set over `row`: a run's lines are written one after another
+// on it, and the set binds again only for another table.
+inline const LineRowFields& LineRowFieldsOver(const FieldSource& row) { return FieldsOf<kLineRowFieldNames>(row); }
 
 }  // namespace instprepare
