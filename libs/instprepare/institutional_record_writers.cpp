@@ -19,9 +19,12 @@ namespace {
 std::string payCard(const InstitutionalRunState& run, const prepcore::BoundTable& table, const FieldSource& payer) {
   const SessionTable& t = run.tables.Payer;
   if (!t.open) return {};
-  // The payer ID in nine characters, then the LOB in three.
-  const std::string key = common::flatfile::PadOrCutText(payer.Text("CP_PAYID"), 9) +
-                          common::flatfile::PadOrCutText(payer.Text("CP_PAYLOB"), 3);
+  // The payer ID in nine characters, then the LOB in three, built in place.
+  std::string key(12, ' ');
+  const std::string_view id = payer.TextView("CP_PAYID").substr(0, 9);
+  key.replace(0, id.size(), id);
+  const std::string_view lob = payer.TextView("CP_PAYLOB").substr(0, 3);
+  key.replace(9, lob.size(), lob);
   const auto usable = [&] { return table.Text("PAYUSAGE") != "H"; };
   // The claim's load found this key's row a moment ago.
   const LoadedClaim& c = run.claim;
