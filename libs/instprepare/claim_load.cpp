@@ -42,16 +42,17 @@ std::string padded(std::string_view text, int width) {
   return out;
 }
 
-// "%-*s": the text to its first NUL, blanks to `width` positions.
-std::string printedLeft(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, text.find('\0')));
-  if (out.size() < width) out.append(width - out.size(), ' ');
-  return out;
+// "%-*s" onto `out`: the text to its first NUL, blanks to `width` positions.
+void appendPrintedLeft(std::string& out, std::string_view text, std::size_t width) {
+  text = text.substr(0, text.find('\0'));
+  out.append(text);
+  if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
 // "%-13s" into a buffer of 32: no more than 31.
 std::string printed13(std::string_view text) {
-  std::string out = printedLeft(text, 13);
+  std::string out;
+  appendPrintedLeft(out, text, 13);
   if (out.size() > 31) out.resize(31);
   return out;
 }
@@ -187,7 +188,9 @@ void InstitutionalClaimLoaders::bind(InstitutionalRunState& run) {
 
 void InstitutionalClaimLoaders::copyRow(InstitutionalRunState& run, std::string_view tob) {
   LoadedClaim& c = run.claim;
-  c.Reset();
+  // The provider's texts are compared with the provider read, or blanked.
+  c.ResetAllButProvider();
+  providerSet_ = false;
   c.Lob = Trim(run.row.Lob);
   c.Payer = run.row.Payer;
   c.BillingProvider = run.row.BillingProvider;
@@ -200,23 +203,26 @@ void InstitutionalClaimLoaders::copyRow(InstitutionalRunState& run, std::string_
 }
 
 int InstitutionalClaimLoaders::LoadPrepareClaim(InstitutionalRunState& run) {
-  try {
-    bind(run);
-    return loadClaim(run);
-  } catch (const std::exception&) {
-    if (run.ctx.session != 0) code4errorCode(run.ctx.session, 0);
-    return kLoadException;
-  }
+  return loadGuarded(run, &InstitutionalClaimLoaders::loadClaim);
 }
 
 int InstitutionalClaimLoaders::LoadMedicalAttachment(InstitutionalRunState& run) {
+  return loadGuarded(run, &InstitutionalClaimLoaders::loadAttachment);
+}
+
+int InstitutionalClaimLoaders::loadGuarded(InstitutionalRunState& run, int (InstitutionalClaimLoaders::*load)(
+                                                                           InstitutionalRunState&)) {
+  providerSet_ = false;
+  int result = kLoadException;
   try {
     bind(run);
-    return loadAttachment(run);
+    result = (this->*load)(run);
   } catch (const std::exception&) {
     if (run.ctx.session != 0) code4errorCode(run.ctx.session, 0);
-    return kLoadException;
   }
+  // A load that stopped before its provider leaves none.
+  if (!providerSet_) run.claim.BillingProviderInfo.Clear();
+  return result;
 }
 
 int InstitutionalClaimLoaders::loadClaim(InstitutionalRunState& run) {
@@ -376,8 +382,11 @@ bool InstitutionalClaimLoaders::LoadClaimPayerInfo(InstitutionalRunState& run) {
   LoadedClaim& c = run.claim;
   c.PayerInfo.Clear();
   c.PayerTableRecNo = 0;
-  // "%-9s%-3s" into a buffer of 64.
-  std::string key = printedLeft(common::TrimView(c.Payer), 9) + printedLeft(c.Lob, 3);
+  // "%-9s%-3s" into a buffer of 64, in kept storage.
+  std::string& key = payerKey_;
+  key.clear();
+  appendPrintedLeft(key, common::TrimView(c.Payer), 9);
+  appendPrintedLeft(key, c.Lob, 3);
   if (key.size() > 63) key.resize(63);
   const prepcore::BoundTable& p = payerTable_;
   if (!prepcore::SeekFirstLiveRow(p.data(), key, [&] { return p.TextView("PAYUSAGE") != "H"; })) return false;
@@ -545,6 +554,7 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
   if (!found) {
     // A found row gives every field of the info below.
     p.Clear();
+    providerSet_ = true;
     if (run.options.On("Enforce_Submission_Provider_On_File_Rule")) return kLoadNoProvider;
     p.P_ZIP = common::flatfile::FormatNineDigitZip("", zeroZip);
     p.P_PHONE = common::flatfile::ZeroFillToTen("");
@@ -556,7 +566,10 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
     readProviderRow(ic, zeroZip, provider_.value);
     if (providerKept_) provider_.Keep(t.Row(), providerLayout_.StoredBytes());
   }
-  p = provider_.value.info;
+  // Mostly the provider of the claim before: its texts are compared, not copied.
+  for (std::string TPrepareProviderInfo::*text : kProviderInfoTexts)
+    prepcore::KeepText(p.*text, provider_.value.info.*text);
+  providerSet_ = true;
   const long provSeq = provider_.value.provSeq;
 
   const TAG4 previous = d4tagSelected(d);

@@ -60,6 +60,8 @@ class InstitutionalClaimLoaders : public ClaimLoaders {
 
  private:
   void bind(InstitutionalRunState& run);
+  // The load with its exceptions turned into kLoadException.
+  int loadGuarded(InstitutionalRunState& run, int (InstitutionalClaimLoaders::*load)(InstitutionalRunState&));
   int loadClaim(InstitutionalRunState& run);
   int loadAttachment(InstitutionalRunState& run);
   void copyRow(InstitutionalRunState& run, std::string_view tob);
@@ -112,6 +114,9 @@ class InstitutionalClaimLoaders : public ClaimLoaders {
   bool providerKept_ = false, payerKept_ = false;
   KeptRow<ProviderRow> provider_;
   KeptRow<TPreparePayerInfo> payer_;
+  std::string payerKey_;
+  // The load in hand has set the claim's billing provider texts.
+  bool providerSet_ = false;
 };
 
 }  // namespace instprepare

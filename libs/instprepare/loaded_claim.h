@@ -36,16 +36,31 @@ struct TPrepareProviderInfo {
       P_PYANID2, P_PYANTP2, P_ANSIID1, P_ANSITP1, P_ANSIID2, P_ANSITP2, P_FORCLEG, P_LOCAL1, P_LOCAL2;
 
   // Every text above empty; each keeps its storage.
-  void Clear() {
-    for (std::string* text :
-         {&P_ID,      &P_IDTP,    &P_NAME,    &P_ADDR,    &P_ADDR2,   &P_CITY,    &P_STATE,   &P_ZIP,     &P_COUNTRY,
-          &P_PHONE,   &P_FAX,     &P_CONTACT, &P_EMAIL,   &P_NPI,     &P_FEDTAXID, &P_TAXSUBID, &P_FEDTAXTP,
-          &P_TAXONMY, &P_TAXONTP, &P_PYNAME,  &P_PYADDR,  &P_PYADDR2, &P_PYCITY,  &P_PYSTATE, &P_PYZIP,   &P_PYCNTRY,
-          &P_PYNPI,   &P_PYTAXID, &P_PYTAXTP, &P_PYID,    &P_PYIDTP,  &P_PYANID1, &P_PYANTP1, &P_PYANID2, &P_PYANTP2,
-          &P_ANSIID1, &P_ANSITP1, &P_ANSIID2, &P_ANSITP2, &P_FORCLEG, &P_LOCAL1,  &P_LOCAL2})
-      text->clear();
-  }
+  void Clear();
 };
+
+// Every text of the provider info, for readers that take them all.
+inline constexpr std::array<std::string TPrepareProviderInfo::*, 42> kProviderInfoTexts{
+    &TPrepareProviderInfo::P_ID,      &TPrepareProviderInfo::P_IDTP,    &TPrepareProviderInfo::P_NAME,
+    &TPrepareProviderInfo::P_ADDR,    &TPrepareProviderInfo::P_ADDR2,   &TPrepareProviderInfo::P_CITY,
+    &TPrepareProviderInfo::P_STATE,   &TPrepareProviderInfo::P_ZIP,     &TPrepareProviderInfo::P_COUNTRY,
+    &TPrepareProviderInfo::P_PHONE,   &TPrepareProviderInfo::P_FAX,     &TPrepareProviderInfo::P_CONTACT,
+    &TPrepareProviderInfo::P_EMAIL,   &TPrepareProviderInfo::P_NPI,     &TPrepareProviderInfo::P_FEDTAXID,
+    &TPrepareProviderInfo::P_TAXSUBID, &TPrepareProviderInfo::P_FEDTAXTP, &TPrepareProviderInfo::P_TAXONMY,
+    &TPrepareProviderInfo::P_TAXONTP, &TPrepareProviderInfo::P_PYNAME,  &TPrepareProviderInfo::P_PYADDR,
+    &TPrepareProviderInfo::P_PYADDR2, &TPrepareProviderInfo::P_PYCITY,  &TPrepareProviderInfo::P_PYSTATE,
+    &TPrepareProviderInfo::P_PYZIP,   &TPrepareProviderInfo::P_PYCNTRY, &TPrepareProviderInfo::P_PYNPI,
+    &TPrepareProviderInfo::P_PYTAXID, &TPrepareProviderInfo::P_PYTAXTP, &TPrepareProviderInfo::P_PYID,
+    &TPrepareProviderInfo::P_PYIDTP,  &TPrepareProviderInfo::P_PYANID1, &TPrepareProviderInfo::P_PYANTP1,
+    &TPrepareProviderInfo::P_PYANID2, &TPrepareProviderInfo::P_PYANTP2, &TPrepareProviderInfo::P_ANSIID1,
+    &TPrepareProviderInfo::P_ANSITP1, &TPrepareProviderInfo::P_ANSIID2, &TPrepareProviderInfo::P_ANSITP2,
+    &TPrepareProviderInfo::P_FORCLEG, &TPrepareProviderInfo::P_LOCAL1,  &TPrepareProviderInfo::P_LOCAL2};
+static_assert(sizeof(TPrepareProviderInfo) == kProviderInfoTexts.size() * sizeof(std::string),
+              "every text of the provider info is in the list");
+
+inline void TPrepareProviderInfo::Clear() {
+  for (std::string TPrepareProviderInfo::*text : kProviderInfoTexts) (this->*text).clear();
+}
 
 struct TPayerMSPInfoRecord {
   double Payment = 0;
@@ -136,6 +151,13 @@ struct LoadedClaim {
   // Empty again for the next row, as a claim is made; the texts and tables
   // keep their storage. A member added above is set back here too.
   void Reset() {
+    ResetAllButProvider();
+    BillingProviderInfo.Clear();
+  }
+  // The same, the billing provider's texts left as the claim before had
+  // them: a loader that compares them with the provider it reads, and sets
+  // them all itself (blank where it reads none).
+  void ResetAllButProvider() {
     for (std::string* text : {&Lob, &Payer, &BillingProvider, &TypeOfBill, &TobUse, &Certificate,
                               &PatientControlNumber, &AttachmentKind, &PayerTableKey, &PrimarySourceOfPayment,
                               &PrimaryIcnDcn, &PayerProviderKey, &Remarks, &RunErrorText})
@@ -168,7 +190,6 @@ struct LoadedClaim {
     HasFacility = false;
     HomeHealth = false;
     UsedCodeList.assign(1, '|');
-    BillingProviderInfo.Clear();
     ProviderIds.Clear();
     std::fill(AttachmentLineRecNo.begin(), AttachmentLineRecNo.end(), 0);
     std::fill(AttachmentLtLineRecNo.begin(), AttachmentLtLineRecNo.end(), 0);
