@@ -41,7 +41,7 @@ const std::vector<ClaimCodeRow>& ClaimLineTables::Codes(char type) const {
     // Each type's rows are filled over the last claim's, then cut to the count.
     std::array<std::uint32_t, 256> count{};
     const auto& f = codeFields_;
-    prepcore::ForEachLiveRow(codes_.data(), prepcore::ClaimKeyRight(run_->claim.Number), [&] {
+    prepcore::ForEachLiveRowSkipping(codes_.data(), prepcore::ClaimKeyRight(run_->claim.Number), [&] {
       const std::string_view rowType = f.Get<"CD_TYPE">().TextView();
       if (rowType.size() != 1) return;
       const auto at = static_cast<unsigned char>(rowType[0]);
