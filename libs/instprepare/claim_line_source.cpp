@@ -69,7 +69,7 @@ const FieldSource* ClaimLineTables::Line(int line) const {
   const long row = run_->claim.Line(line).RecNo;
   if (row == 0) return nullptr;
   // The line writer has usually just read this row: no second read of it.
-  if (d4recNo(lines_.data()) != row && d4go(lines_.data(), row) != 0) return nullptr;
+  if (prepcore::GoToRow(lines_.data(), row) != 0) return nullptr;
   return &lineRow_;
 }
 

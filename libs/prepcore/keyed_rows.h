@@ -53,6 +53,10 @@ void ForEachLiveRowSkipping(DATA4 data, const std::string& key, Visit&& visit) {
   }
 }
 
+// Goes to the record unless the table stands on it already: a row the run
+// read a moment ago is not read again. 0, or what d4go gives.
+inline int GoToRow(DATA4 data, long row) { return d4recNo(data) == row ? 0 : d4go(data, row); }
+
 // Goes to the first live row of the key that `accept` takes; false when
 // there is none.
 template <class Accept>
