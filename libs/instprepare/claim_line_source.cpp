@@ -1,5 +1,7 @@
 #include "libs/instprepare/claim_line_source.h"
 
+#include <cstdint>
+
 #include "libs/prepcore/keyed_rows.h"
 
 namespace instprepare {
@@ -11,6 +13,7 @@ const ClaimLineSource& ClaimLineTables::For(const InstitutionalRunState& run) {
     const auto data = [](const SessionTable& table) { return table.open ? table.table.data : DATA4{0}; };
     codes_ = prepcore::BoundTable(s, data(t.Codes));
     lines_ = prepcore::BoundTable(s, data(t.Lines));
+    codeFields_.BindTo(codes_);
     supplemental_ = prepcore::SupplementalTables(s, data(t.RecNm), data(t.RecId), data(t.RecRn));
     boundTo_ = t.Lines.table.data;
     claimRead_ = false;
@@ -35,13 +38,27 @@ const std::vector<ClaimCodeRow>& ClaimLineTables::Codes(char type) const {
   // The claim's rows of every type in one walk: the tag orders them by type,
   // then sequence, so each type's rows keep their order.
   if (!codesRead_) {
-    for (auto& rows : codeRows_) rows.clear();
-    prepcore::ForEachLiveRow(codes_.data(), prepcore::ClaimKeyRight(run_->claim.Number), [&] {
-      const std::string rowType = codes_.Text("CD_TYPE");
+    // Each type's rows are filled over the last claim's, then cut to the count.
+    std::array<std::uint32_t, 256> count{};
+    const auto& f = codeFields_;
+    prepcore::ForEachLiveRowSkipping(codes_.data(), prepcore::ClaimKeyRight(run_->claim.Number), [&] {
+      const std::string_view rowType = f.Get<"CD_TYPE">().TextView();
       if (rowType.size() != 1) return;
-      codeRows_[static_cast<unsigned char>(rowType[0])].push_back(
-          {codes_.Text("CD_CODE"), codes_.Text("CD_DATE"), codes_.Text("CD_DATE2"), codes_.Number("CD_AMOUNT")});
+      const auto at = static_cast<unsigned char>(rowType[0]);
+      std::vector<ClaimCodeRow>& rows = codeRows_[at];
+      if (count[at] == 0 && rows.empty()) typesHeld_.push_back(static_cast<char>(at));
+      if (count[at] == rows.size()) rows.emplace_back();
+      ClaimCodeRow& row = rows[count[at]++];
+      prepcore::KeepText(row.code, f.Get<"CD_CODE">().TextView());
+      prepcore::KeepText(row.date, f.Get<"CD_DATE">().TextView());
+      prepcore::KeepText(row.date2, f.Get<"CD_DATE2">().TextView());
+      row.amount = f.Get<"CD_AMOUNT">().Number();
     });
+    for (const char type : typesHeld_) {
+      const auto at = static_cast<unsigned char>(type);
+      codeRows_[at].resize(count[at]);
+    }
+    std::erase_if(typesHeld_, [&](char type) { return codeRows_[static_cast<unsigned char>(type)].empty(); });
     codesRead_ = true;
   }
   return codeRows_[static_cast<unsigned char>(type)];
@@ -52,7 +69,7 @@ const FieldSource* ClaimLineTables::Line(int line) const {
   const long row = run_->claim.Line(line).RecNo;
   if (row == 0) return nullptr;
   // The line writer has usually just read this row: no second read of it.
-  if (d4recNo(lines_.data()) != row && d4go(lines_.data(), row) != 0) return nullptr;
+  if (prepcore::GoToRow(lines_.data(), row) != 0) return nullptr;
   return &lineRow_;
 }
 

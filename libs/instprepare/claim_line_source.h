@@ -42,6 +42,10 @@ class ClaimLineSource {
   virtual void LineNotes(int line, prepcore::RecReferenceList& notes) const = 0;
 };
 
+// The fields of a claim's code rows, bound once per table.
+inline constexpr std::array<std::string_view, 5> kClaimCodeFields{"CD_TYPE", "CD_CODE", "CD_DATE", "CD_DATE2",
+                                                                  "CD_AMOUNT"};
+
 // The session tables of the run for the claim in hand.
 class ClaimLineTables : public ClaimLineSource {
  public:
@@ -78,9 +82,13 @@ class ClaimLineTables : public ClaimLineSource {
   const InstitutionalRunState* run_ = nullptr;
   DATA4 boundTo_ = 0;
   prepcore::BoundTable codes_, lines_;
+  prepcore::BoundFieldSet<kClaimCodeFields> codeFields_;
   TableFieldSource lineRow_{lines_};
-  // The claim's code rows by type, read on the first Codes after For.
+  // The claim's code rows by type, read on the first Codes after For; the
+  // rows of the claim before keep their storage for the next.
   mutable std::array<std::vector<ClaimCodeRow>, 256> codeRows_;
+  // The types the rows hold, each once.
+  mutable std::string typesHeld_;
   mutable bool codesRead_ = false;
   // For() has pointed at the claim since NewClaim.
   bool claimRead_ = false;

@@ -42,11 +42,17 @@ std::string padded(std::string_view text, int width) {
   return out;
 }
 
-// "%-13s" into a buffer of 32: the text to its first NUL, blanks to 13
-// positions, no more than 31.
+// "%-*s" onto `out`: the text to its first NUL, blanks to `width` positions.
+void appendPrintedLeft(std::string& out, std::string_view text, std::size_t width) {
+  text = text.substr(0, text.find('\0'));
+  out.append(text);
+  if (text.size() < width) out.append(width - text.size(), ' ');
+}
+
+// "%-13s" into a buffer of 32: no more than 31.
 std::string printed13(std::string_view text) {
-  std::string out(text.substr(0, text.find('\0')));
-  if (out.size() < 13) out.append(13 - out.size(), ' ');
+  std::string out;
+  appendPrintedLeft(out, text, 13);
   if (out.size() > 31) out.resize(31);
   return out;
 }
@@ -57,11 +63,11 @@ std::string cut(std::string text, std::size_t width) {
 }
 
 bool isTrue(const prepcore::BoundTable& t, std::string_view field) {
-  const std::string v = t.Text(field);
+  const std::string_view v = t.TextView(field);
   return v == "T" || v == "Y" || v == "t" || v == "y";
 }
 
-bool isSequence(const std::string& seq, int& n) {
+bool isSequence(std::string_view seq, int& n) {
   if (seq == "01") n = 1;
   else if (seq == "02") n = 2;
   else if (seq == "03") n = 3;
@@ -172,12 +178,19 @@ void InstitutionalClaimLoaders::bind(InstitutionalRunState& run) {
   payer_ = {};
   payerKept_ = payerTable_.IsOpen();
   for (const char* name : kPayerFields) payerKept_ = payerKept_ && payerLayout_.InStoredBytes(name);
+  claimFields_.BindTo(claims_);
+  payerFields_.BindTo(payers_);
+  lineFields_.BindTo(lines_);
+  providerIdFields_.BindTo(providers_);
+  provSeqTag_ = 0;
   boundTo_ = t.Claim.table.data;
 }
 
 void InstitutionalClaimLoaders::copyRow(InstitutionalRunState& run, std::string_view tob) {
   LoadedClaim& c = run.claim;
-  c.Reset();
+  // The provider's texts are compared with the provider read, or blanked.
+  c.ResetAllButProvider();
+  providerSet_ = false;
   c.Lob = Trim(run.row.Lob);
   c.Payer = run.row.Payer;
   c.BillingProvider = run.row.BillingProvider;
@@ -190,23 +203,26 @@ void InstitutionalClaimLoaders::copyRow(InstitutionalRunState& run, std::string_
 }
 
 int InstitutionalClaimLoaders::LoadPrepareClaim(InstitutionalRunState& run) {
-  try {
-    bind(run);
-    return loadClaim(run);
-  } catch (const std::exception&) {
-    if (run.ctx.session != 0) code4errorCode(run.ctx.session, 0);
-    return kLoadException;
-  }
+  return loadGuarded(run, &InstitutionalClaimLoaders::loadClaim);
 }
 
 int InstitutionalClaimLoaders::LoadMedicalAttachment(InstitutionalRunState& run) {
+  return loadGuarded(run, &InstitutionalClaimLoaders::loadAttachment);
+}
+
+int InstitutionalClaimLoaders::loadGuarded(InstitutionalRunState& run, int (InstitutionalClaimLoaders::*load)(
+                                                                           InstitutionalRunState&)) {
+  providerSet_ = false;
+  int result = kLoadException;
   try {
     bind(run);
-    return loadAttachment(run);
+    result = (this->*load)(run);
   } catch (const std::exception&) {
     if (run.ctx.session != 0) code4errorCode(run.ctx.session, 0);
-    return kLoadException;
   }
+  // A load that stopped before its provider leaves none.
+  if (!providerSet_) run.claim.BillingProviderInfo.Clear();
+  return result;
 }
 
 int InstitutionalClaimLoaders::loadClaim(InstitutionalRunState& run) {
@@ -226,7 +242,8 @@ int InstitutionalClaimLoaders::loadClaim(InstitutionalRunState& run) {
   const auto onClaimRow = [&] {
     if (claims_.Row() != claimRow) d4go(claims_.data(), claimRow);
   };
-  c.CobIndicator = !claims_.Has("C_COBIND") || claims_.Text("C_COBIND") == "Y";
+  const auto& cf = claimFields_;
+  c.CobIndicator = !cf.Get<"C_COBIND">().Has() || cf.Get<"C_COBIND">().TextView() == "Y";
 
   if (!LoadClaimPayerInfo(run) && run.options.On("Enforce_Submission_Payer_On_File_Rule")) return kLoadNoPayer;
 
@@ -235,8 +252,9 @@ int InstitutionalClaimLoaders::loadClaim(InstitutionalRunState& run) {
   if (!chooseSubmissionPayer(run)) return kLoadNoMatchingPayer;
 
   if (c.CobIndicator) {
+    const prepcore::BoundField& sequence = payerFields_.Get<"CP_PAYSEQ">();
     prepcore::ForEachLiveRow(payers_.data(), key, [&] {
-      const std::string seq = payers_.Text("CP_PAYSEQ");
+      const std::string_view seq = sequence.TextView();
       if (seq == "01" && c.SubmissionPayerSeq != 1) LoadOtherPayerInfo(run, 1);
       else if (seq == "02" && c.SubmissionPayerSeq == 3) LoadOtherPayerInfo(run, 2);
     });
@@ -257,33 +275,34 @@ int InstitutionalClaimLoaders::loadClaim(InstitutionalRunState& run) {
   }
 
   onClaimRow();
-  const int result = LoadBillingProviderInfo(run, claims_.Whole("C_PROVID"));
+  const int result = LoadBillingProviderInfo(run, cf.Get<"C_PROVID">().Whole());
 
   onClaimRow();
-  c.HomeHealth = run.ini.EnableHomeHealth && run.AnsiOutput && claims_.Text("C_HHTRIGR") == "Y";
-  c.HasFacility = !claims_.Text("C_FACNAME").empty();
+  c.HomeHealth = run.ini.EnableHomeHealth && run.AnsiOutput && cf.Get<"C_HHTRIGR">().TextView() == "Y";
+  c.HasFacility = !cf.Get<"C_FACNAME">().TextView().empty();
   c.PayerProviderKey.clear();
   for (int n = 1; n <= 3; ++n)
     if (c.PayerRecNo[n] != 0) c.PayerProviderKey += c.PayerProviderIdBySeq[n] + "|";
-  c.Remarks = common::flatfile::JoinMemoLines(claims_.Text("C_REMARKS"));
+  c.Remarks = common::flatfile::JoinMemoLines(cf.Get<"C_REMARKS">().TextView());
   return result;
 }
 
 void InstitutionalClaimLoaders::readPayerRows(InstitutionalRunState& run) {
+  // The other payers' info is blank: the claim was reset just before.
   LoadedClaim& c = run.claim;
-  for (int n = 1; n <= 3; ++n) ClearOtherPayerInfo(c, n);
+  const auto& f = payerFields_;
   forEachLiveRowOfClaim(payers_, "CP_CLAIM", c.Number, [&] {
     int n = 0;
-    if (!isSequence(payers_.Text("CP_PAYSEQ"), n)) return;
+    if (!isSequence(f.Get<"CP_PAYSEQ">().TextView(), n)) return;
     c.PayerRecNo[n] = payers_.Row();
-    c.PayerIdBySeq[n] = payers_.Text("CP_PAYID");
-    c.PayerLobBySeq[n] = payers_.Text("CP_PAYLOB");
-    c.PayerProviderIdBySeq[n] = payers_.Text("CP_PROVID");
-    c.PriorPayments += payers_.Number("CP_PAYREC");
-    c.EstimatedAmountDue += payers_.Number("CP_EAMTDUE");
+    prepcore::KeepText(c.PayerIdBySeq[n], f.Get<"CP_PAYID">().TextView());
+    prepcore::KeepText(c.PayerLobBySeq[n], f.Get<"CP_PAYLOB">().TextView());
+    prepcore::KeepText(c.PayerProviderIdBySeq[n], f.Get<"CP_PROVID">().TextView());
+    c.PriorPayments += f.Get<"CP_PAYREC">().Number();
+    c.EstimatedAmountDue += f.Get<"CP_EAMTDUE">().Number();
     if (n == 1) {
-      std::string source =
-          ConvertPayerSourceCode(payers_.Text("CP_PAYSRCE"), false, payers_.Width("CP_PAYSRCE"));
+      const prepcore::BoundField& code = f.Get<"CP_PAYSRCE">();
+      std::string source = ConvertPayerSourceCode(code.TextView(), false, code.Width());
       if (source.empty() || source == "9") source = "F";
       if (run.options.On("Convert_Primary_Payer_Source_Code_Z_To_C")) {
         if (source == "Z") source = "C";
@@ -291,7 +310,7 @@ void InstitutionalClaimLoaders::readPayerRows(InstitutionalRunState& run) {
         if (source == "C") source = "Z";
       }
       c.PrimarySourceOfPayment = source;
-      c.PrimaryIcnDcn = payers_.Text("CP_ICNDCN");
+      prepcore::KeepText(c.PrimaryIcnDcn, f.Get<"CP_ICNDCN">().TextView());
     }
   });
 }
@@ -303,7 +322,8 @@ bool InstitutionalClaimLoaders::chooseSubmissionPayer(InstitutionalRunState& run
   };
   int chosen = 0;
   int wanted = 0;
-  if (claims_.Has("C_PAYER_S") && isSequence(claims_.Text("C_PAYER_S"), wanted) && matches(wanted)) chosen = wanted;
+  const prepcore::BoundField& preferred = claimFields_.Get<"C_PAYER_S">();
+  if (preferred.Has() && isSequence(preferred.TextView(), wanted) && matches(wanted)) chosen = wanted;
   for (int n = 1; n <= 3 && chosen == 0; ++n)
     if (matches(n)) chosen = n;
   if (chosen == 0) return false;
@@ -316,33 +336,42 @@ void InstitutionalClaimLoaders::SetSubmissionPayer(InstitutionalRunState& run, i
   LoadedClaim& c = run.claim;
   c.SubmissionPayerSeq = n;
   c.SubmissionPayerRecNo = c.PayerRecNo[n];
-  c.Certificate = payers_.Text("CP_CERT");
+  const auto& f = payerFields_;
+  prepcore::KeepText(c.Certificate, f.Get<"CP_CERT">().TextView());
   prepcore::AssignProcessText(run.RowCertificate, c.Certificate);
-  const std::string name = payers_.Text("CP_PAYNAME");
-  if (Trim(c.Payer) == Trim(run.ctx.request.PayerID.Get())) run.ctx.request.PayerName.Set(cut(name, 40));
+  const std::string_view name = f.Get<"CP_PAYNAME">().TextView();
+  if (common::TrimView(c.Payer) == common::TrimView(run.ctx.request.PayerID.Get()))
+    run.ctx.request.PayerName.Set(std::string(name.substr(0, 40)));
   TPreparePayerInfo& p = c.PayerInfo;
   if (p.PAYFULDESC.empty()) p.PAYFULDESC = name;
-  p.CP_PROVSOF = payers_.Text("CP_PROVSOF");
-  p.CP_PRVASSN = payers_.Text("CP_PRVASSN");
-  p.CP_TRAUTH2 = payers_.Text("CP_TRAUTH2");
-  p.CP_TRAUTP2 = payers_.Text("CP_TRAUTP2");
-  p.CP_TRAUTH3 = payers_.Text("CP_TRAUTH3");
-  p.CP_TRAUTP3 = payers_.Text("CP_TRAUTP3");
+  prepcore::KeepText(p.CP_PROVSOF, f.Get<"CP_PROVSOF">().TextView());
+  prepcore::KeepText(p.CP_PRVASSN, f.Get<"CP_PRVASSN">().TextView());
+  prepcore::KeepText(p.CP_TRAUTH2, f.Get<"CP_TRAUTH2">().TextView());
+  prepcore::KeepText(p.CP_TRAUTP2, f.Get<"CP_TRAUTP2">().TextView());
+  prepcore::KeepText(p.CP_TRAUTH3, f.Get<"CP_TRAUTH3">().TextView());
+  prepcore::KeepText(p.CP_TRAUTP3, f.Get<"CP_TRAUTP3">().TextView());
 }
 
 void InstitutionalClaimLoaders::ClearOtherPayerInfo(LoadedClaim& claim, int n) {
-  claim.OtherPayerInfo[static_cast<std::size_t>(n)] = TPayerMSPInfoRecord{};
+  claim.OtherPayerInfo[static_cast<std::size_t>(n)].Clear();
 }
 
 void InstitutionalClaimLoaders::LoadOtherPayerInfo(InstitutionalRunState& run, int n) {
   LoadedClaim& c = run.claim;
   TPayerMSPInfoRecord& o = c.OtherPayerInfo[static_cast<std::size_t>(n)];
-  o.Payment = payers_.Number("CP_PAYREC");
-  for (int i = 0; i < 5; ++i) {
-    o.InpatientRemarks[static_cast<std::size_t>(i)] = payers_.Text("CP_IREMRK" + std::to_string(i + 1));
-    o.OutpatientRemarks[static_cast<std::size_t>(i)] = payers_.Text("CP_OREMRK" + std::to_string(i + 1));
+  const auto& f = payerFields_;
+  o.Payment = f.Get<"CP_PAYREC">().Number();
+  const prepcore::BoundField* const inpatient[] = {&f.Get<"CP_IREMRK1">(), &f.Get<"CP_IREMRK2">(),
+                                                   &f.Get<"CP_IREMRK3">(), &f.Get<"CP_IREMRK4">(),
+                                                   &f.Get<"CP_IREMRK5">()};
+  const prepcore::BoundField* const outpatient[] = {&f.Get<"CP_OREMRK1">(), &f.Get<"CP_OREMRK2">(),
+                                                    &f.Get<"CP_OREMRK3">(), &f.Get<"CP_OREMRK4">(),
+                                                    &f.Get<"CP_OREMRK5">()};
+  for (std::size_t i = 0; i < 5; ++i) {
+    o.InpatientRemarks[i] = inpatient[i]->TextView();
+    o.OutpatientRemarks[i] = outpatient[i]->TextView();
   }
-  o.AdjudicationDate = prepcore::DateFromYmdText(payers_.Text("CP_ADJDT"));
+  o.AdjudicationDate = prepcore::DateFromYmdText(f.Get<"CP_ADJDT">().Text());
   if (cob_.HasCob() && c.CobIndicator) {
     cob_.LoadClaimAdjustments(c.Number, n == 1 ? "CP" : "CS", o.Adjustments);
     cob_.LoadClaimAmounts(c.Number, n == 1 ? "MP" : "MS", o.Amounts);
@@ -351,12 +380,16 @@ void InstitutionalClaimLoaders::LoadOtherPayerInfo(InstitutionalRunState& run, i
 
 bool InstitutionalClaimLoaders::LoadClaimPayerInfo(InstitutionalRunState& run) {
   LoadedClaim& c = run.claim;
-  c.PayerInfo = TPreparePayerInfo{};
+  c.PayerInfo.Clear();
   c.PayerTableRecNo = 0;
-  char key[64];
-  std::snprintf(key, sizeof key, "%-9s%-3s", Trim(c.Payer).c_str(), c.Lob.c_str());
+  // "%-9s%-3s" into a buffer of 64, in kept storage.
+  std::string& key = payerKey_;
+  key.clear();
+  appendPrintedLeft(key, common::TrimView(c.Payer), 9);
+  appendPrintedLeft(key, c.Lob, 3);
+  if (key.size() > 63) key.resize(63);
   const prepcore::BoundTable& p = payerTable_;
-  if (!prepcore::SeekFirstLiveRow(p.data(), key, [&] { return p.Text("PAYUSAGE") != "H"; })) return false;
+  if (!prepcore::SeekFirstLiveRow(p.data(), key, [&] { return p.TextView("PAYUSAGE") != "H"; })) return false;
   c.PayerTableRecNo = p.Row();
   c.PayerTableKey = key;
   if (!payerKept_ || !payer_.Holds(p.Row(), payerLayout_.StoredBytes())) {
@@ -390,9 +423,11 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
   int highest = 0, count = 0;
   bool repeated = false;
   int rc = 0;
+  const auto& f = lineFields_;
+  const bool inpatient = c.TobUse == "IP";
   forEachLiveRowOfClaim(lines_, "CLAIM", c.Number, [&] {
     if (rc != 0) return;
-    const double number = lines_.Number("LINE");
+    const double number = f.Get<"LINE">().Number();
     if (number < 1 || number > kMaxClaimLines || number != static_cast<int>(number)) {
       rc = kLoadInvalidLine;
       return;
@@ -403,11 +438,12 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
     line.RecNo = lines_.Row();
     ++count;
     if (n > highest) highest = n;
-    c.TotalCharges += lines_.Number("L_TOTCHGS");
-    c.NonCoveredCharges += lines_.Number("L_NCOVCHGS");
-    const double units = lines_.Number("L_UNITS");
-    const std::string revenue = lines_.Text("L_REVCD");
-    if (c.TobUse != "IP") {
+    c.TotalCharges += f.Get<"L_TOTCHGS">().Number();
+    c.NonCoveredCharges += f.Get<"L_NCOVCHGS">().Number();
+    const double units = f.Get<"L_UNITS">().Number();
+    // The revenue code lookups read other tables: the view stays the line's.
+    const std::string_view revenue = f.Get<"L_REVCD">().TextView();
+    if (!inpatient) {
       ++c.OutpatientLines;
       if (!visitsOnly || IsCountedVisitRevenueCode(revenue)) c.TotalUnits += units;
     } else {
@@ -415,7 +451,6 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
       if (line.Accommodation) ++c.AccommodationLines;
       else ++c.AncillaryLines;
       c.TotalUnits += units;
-      // the revenue code lookups moved no claim table
     }
   });
   if (rc != 0) return rc;
@@ -507,7 +542,7 @@ void InstitutionalClaimLoaders::readProviderRow(const std::string& ic, bool zero
 
 int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& run, long recordSequence) {
   LoadedClaim& c = run.claim;
-  c.ProviderIds = ProviderNumbers{};
+  c.ProviderIds.Clear();
   c.ProviderIds.ClaimLob.Id.clear();
   TPrepareProviderInfo& p = c.BillingProviderInfo;
   const std::string ic = Trim(run.m.ClaimIntermediary);
@@ -518,7 +553,8 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
   const bool found = prepcore::SeekFirstLiveRow(d, std::to_string(recordSequence), [] { return true; });
   if (!found) {
     // A found row gives every field of the info below.
-    p = TPrepareProviderInfo{};
+    p.Clear();
+    providerSet_ = true;
     if (run.options.On("Enforce_Submission_Provider_On_File_Rule")) return kLoadNoProvider;
     p.P_ZIP = common::flatfile::FormatNineDigitZip("", zeroZip);
     p.P_PHONE = common::flatfile::ZeroFillToTen("");
@@ -530,11 +566,16 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
     readProviderRow(ic, zeroZip, provider_.value);
     if (providerKept_) provider_.Keep(t.Row(), providerLayout_.StoredBytes());
   }
-  p = provider_.value.info;
+  // Mostly the provider of the claim before: its texts are compared, not copied.
+  for (std::string TPrepareProviderInfo::*text : kProviderInfoTexts)
+    prepcore::KeepText(p.*text, provider_.value.info.*text);
+  providerSet_ = true;
   const long provSeq = provider_.value.provSeq;
 
   const TAG4 previous = d4tagSelected(d);
-  d4tagSelect(d, d4tag(d, "P_PROVSEQ"));
+  // A table without the tag is asked each time, as its lookup reports it.
+  if (provSeqTag_ == 0) provSeqTag_ = d4tag(d, "P_PROVSEQ");
+  d4tagSelect(d, provSeqTag_);
   // "%-8.8ld": at least eight digits, zeros in front.
   std::string key;
   if (provSeq >= 0 && provSeq < 100000000L) {
@@ -545,16 +586,17 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
     key = wide;
   }
   ProviderNumbers& ids = c.ProviderIds;
+  const auto& f = providerIdFields_;
   prepcore::ForEachLiveRow(d, key, [&] {
-    const std::string rowLob = t.Text("P_ID_LOB");
-    const std::string rowType = t.Text("P_IDTP");
-    const std::string id = printed13(t.TextView("P_ID"));
+    const std::string_view rowLob = f.Get<"P_ID_LOB">().TextView();
+    const std::string_view rowType = f.Get<"P_IDTP">().TextView();
+    const std::string id = printed13(f.Get<"P_ID">().TextView());
     if (ProviderNumber* kind = kindOf(ids, rowLob)) {
       kind->Id = id;
-      kind->Qualifier = rowType.empty() ? DefaultProviderIdQualifier(rowLob, ic) : rowType;
+      kind->Qualifier = rowType.empty() ? DefaultProviderIdQualifier(rowLob, ic) : std::string(rowType);
     } else if (rowLob == c.Lob) {
       ids.ClaimLob.Id = Trim(id);
-      ids.ClaimLob.Qualifier = rowType.empty() ? DefaultProviderIdQualifier("COM", ic) : rowType;
+      ids.ClaimLob.Qualifier = rowType.empty() ? DefaultProviderIdQualifier("COM", ic) : std::string(rowType);
     }
   });
   d4tagSelect(d, previous);

@@ -4,6 +4,7 @@
 // write only the process row's IP_OP and CP_CERT.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,18 @@ inline constexpr const char* kTooManyAccommodationLines = "Accommodation Line Co
 inline constexpr const char* kTooManyAncillaryLines = "Ancilliary Line Count Exceeds Maximum 23 Lines.";
 inline constexpr const char* kTooManyOutpatientLines = "Outpatient Line Count Exceeds Maximum 29 Lines.";
 
+// The fields the load reads of the claim's rows, bound once per table.
+inline constexpr std::array<std::string_view, 6> kLoadClaimFields{"C_COBIND",  "C_PAYER_S", "C_PROVID",
+                                                                  "C_HHTRIGR", "C_FACNAME", "C_REMARKS"};
+inline constexpr std::array<std::string_view, 27> kLoadPayerFields{
+    "CP_PAYSEQ",  "CP_PAYID",   "CP_PAYLOB",  "CP_PROVID",  "CP_PAYREC",  "CP_EAMTDUE", "CP_PAYSRCE",
+    "CP_ICNDCN",  "CP_CERT",    "CP_PAYNAME", "CP_PROVSOF", "CP_PRVASSN", "CP_TRAUTH2", "CP_TRAUTP2",
+    "CP_TRAUTH3", "CP_TRAUTP3", "CP_ADJDT",   "CP_IREMRK1", "CP_IREMRK2", "CP_IREMRK3", "CP_IREMRK4",
+    "CP_IREMRK5", "CP_OREMRK1", "CP_OREMRK2", "CP_OREMRK3", "CP_OREMRK4", "CP_OREMRK5"};
+inline constexpr std::array<std::string_view, 5> kLoadLineFields{"LINE", "L_TOTCHGS", "L_NCOVCHGS", "L_UNITS",
+                                                                 "L_REVCD"};
+inline constexpr std::array<std::string_view, 3> kLoadProviderIdFields{"P_ID_LOB", "P_IDTP", "P_ID"};
+
 // Revenue codes 0420-0449 and 0550-0589.
 bool IsCountedVisitRevenueCode(std::string_view code);
 // `storedWidth` is CP_PAYSRCE's declared width: 1 stores the one-letter
@@ -47,6 +60,8 @@ class InstitutionalClaimLoaders : public ClaimLoaders {
 
  private:
   void bind(InstitutionalRunState& run);
+  // The load with its exceptions turned into kLoadException.
+  int loadGuarded(InstitutionalRunState& run, int (InstitutionalClaimLoaders::*load)(InstitutionalRunState&));
   int loadClaim(InstitutionalRunState& run);
   int loadAttachment(InstitutionalRunState& run);
   void copyRow(InstitutionalRunState& run, std::string_view tob);
@@ -86,6 +101,12 @@ class InstitutionalClaimLoaders : public ClaimLoaders {
   DATA4 boundTo_ = 0;
   prepcore::BoundTable claims_, payers_, lines_, payerTable_, providers_, revCodes_, revLob_, attachments_,
       attachmentLines_;
+  prepcore::BoundFieldSet<kLoadClaimFields> claimFields_;
+  prepcore::BoundFieldSet<kLoadPayerFields> payerFields_;
+  prepcore::BoundFieldSet<kLoadLineFields> lineFields_;
+  prepcore::BoundFieldSet<kLoadProviderIdFields> providerIdFields_;
+  // The provider table's P_PROVSEQ tag, found once per table.
+  TAG4 provSeqTag_ = 0;
   prepcore::OtherPayerTables cob_;
   RowLayout providerLayout_, payerLayout_;
   // Whether every field read of the table lies in the row's stored bytes,
@@ -93,6 +114,9 @@ class InstitutionalClaimLoaders : public ClaimLoaders {
   bool providerKept_ = false, payerKept_ = false;
   KeptRow<ProviderRow> provider_;
   KeptRow<TPreparePayerInfo> payer_;
+  std::string payerKey_;
+  // The load in hand has set the claim's billing provider texts.
+  bool providerSet_ = false;
 };
 
 }  // namespace instprepare

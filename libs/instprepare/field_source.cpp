@@ -39,11 +39,14 @@ RowLayout::RowLayout(DATA4 data) : data_(data) {
     if (end == nullptr || bytes[j] + fields_[j].width > end) end = bytes[j] + fields_[j].width;
   }
   storedSize_ = stored_ != nullptr ? static_cast<std::size_t>(end - stored_) : 0;
-  for (std::size_t j = 0; j < fields_.size(); ++j)
+  for (std::size_t j = 0; j < fields_.size(); ++j) {
     if (bytes[j] != nullptr) {
       fields_[j].stored = true;
       fields_[j].offset = static_cast<std::size_t>(bytes[j] - stored_);
+    } else {
+      unstored_.push_back(j);
     }
+  }
 }
 
 int RowLayout::find(std::string_view field) const {
@@ -72,9 +75,8 @@ void RowCopy::Take(const RowLayout& layout) {
   stored_.assign(layout.stored_ != nullptr ? layout.stored_ : "", layout.storedSize_);
   others_.resize(layout.Size());
   spans_.assign(layout.Size(), Span{});
-  for (std::size_t j = 0; j < layout.fields_.size(); ++j) {
+  for (const std::size_t j : layout.unstored_) {
     const RowLayout::Field& f = layout.fields_[j];
-    if (f.stored) continue;
     const char* text = f.memo ? f4memoStr(f.field) : f4str(f.field);
     others_[j].assign(common::TrimView(text != nullptr ? text : ""));
   }

@@ -144,6 +144,9 @@ class RowLayout {
   // structure lacks are kept too, as -1.
   DATA4 data_ = 0;
   std::vector<Field> fields_;
+  // The fields not in the stored bytes (memos, binary ones), which a copy
+  // reads one by one.
+  std::vector<std::size_t> unstored_;
   // The part of the record buffer the stored fields lie in.
   const char* stored_ = nullptr;
   std::size_t storedSize_ = 0;

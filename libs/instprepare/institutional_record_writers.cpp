@@ -19,13 +19,16 @@ namespace {
 std::string payCard(const InstitutionalRunState& run, const prepcore::BoundTable& table, const FieldSource& payer) {
   const SessionTable& t = run.tables.Payer;
   if (!t.open) return {};
-  // The payer ID in nine characters, then the LOB in three.
-  const std::string key = common::flatfile::PadOrCutText(payer.Text("CP_PAYID"), 9) +
-                          common::flatfile::PadOrCutText(payer.Text("CP_PAYLOB"), 3);
+  // The payer ID in nine characters, then the LOB in three, built in place.
+  std::string key(12, ' ');
+  const std::string_view id = payer.TextView("CP_PAYID").substr(0, 9);
+  key.replace(0, id.size(), id);
+  const std::string_view lob = payer.TextView("CP_PAYLOB").substr(0, 3);
+  key.replace(9, lob.size(), lob);
   const auto usable = [&] { return table.Text("PAYUSAGE") != "H"; };
   // The claim's load found this key's row a moment ago.
   const LoadedClaim& c = run.claim;
-  if (c.PayerTableRecNo != 0 && key == c.PayerTableKey && d4go(t.table.data, c.PayerTableRecNo) == 0 &&
+  if (c.PayerTableRecNo != 0 && key == c.PayerTableKey && prepcore::GoToRow(t.table.data, c.PayerTableRecNo) == 0 &&
       d4deleted(t.table.data) == 0 && usable())
     return table.Text("PAYCARD");
   if (!prepcore::SeekFirstLiveRow(t.table.data, key, usable)) return {};
@@ -99,7 +102,8 @@ void ClaimRows::Load(ClaimRowTables& tables) {
   }
   const DATA4 payers = run.tables.ClaimPayer.open ? run.tables.ClaimPayer.table.data : 0;
   for (std::size_t n = 1; n <= 3 && payers != 0; ++n) {
-    if (run.claim.PayerRecNo[n] == 0 || d4go(payers, run.claim.PayerRecNo[n]) != 0) continue;
+    // The submission payer's row is mostly where the load left the table.
+    if (run.claim.PayerRecNo[n] == 0 || prepcore::GoToRow(payers, run.claim.PayerRecNo[n]) != 0) continue;
     payers_[n].Take(tables.payers);
     ctx_.payers[n] = &payers_[n];
     ctx_.payCard[n] = payCard(run, tables.payer, payers_[n]);

@@ -20,6 +20,13 @@ inline constexpr int kMaxAttachmentLines = 100;
 struct TPreparePayerInfo {
   std::string PAYFULDESC, PAYSOURCE, PAYRECVID, PAYISA08, CP_PROVSOF, CP_PRVASSN, PAYLOCAL1, PAYLOCAL2, PAYLOCAL3,
       CP_TRAUTH2, CP_TRAUTP2, CP_TRAUTH3, CP_TRAUTP3;
+
+  // Every text above empty; each keeps its storage.
+  void Clear() {
+    for (std::string* text : {&PAYFULDESC, &PAYSOURCE, &PAYRECVID, &PAYISA08, &CP_PROVSOF, &CP_PRVASSN, &PAYLOCAL1,
+                              &PAYLOCAL2, &PAYLOCAL3, &CP_TRAUTH2, &CP_TRAUTP2, &CP_TRAUTH3, &CP_TRAUTP3})
+      text->clear();
+  }
 };
 
 struct TPrepareProviderInfo {
@@ -27,7 +34,33 @@ struct TPrepareProviderInfo {
       P_EMAIL, P_NPI, P_FEDTAXID, P_TAXSUBID, P_FEDTAXTP, P_TAXONMY, P_TAXONTP, P_PYNAME, P_PYADDR, P_PYADDR2,
       P_PYCITY, P_PYSTATE, P_PYZIP, P_PYCNTRY, P_PYNPI, P_PYTAXID, P_PYTAXTP, P_PYID, P_PYIDTP, P_PYANID1, P_PYANTP1,
       P_PYANID2, P_PYANTP2, P_ANSIID1, P_ANSITP1, P_ANSIID2, P_ANSITP2, P_FORCLEG, P_LOCAL1, P_LOCAL2;
+
+  // Every text above empty; each keeps its storage.
+  void Clear();
 };
+
+// Every text of the provider info, for readers that take them all.
+inline constexpr std::array<std::string TPrepareProviderInfo::*, 42> kProviderInfoTexts{
+    &TPrepareProviderInfo::P_ID,      &TPrepareProviderInfo::P_IDTP,    &TPrepareProviderInfo::P_NAME,
+    &TPrepareProviderInfo::P_ADDR,    &TPrepareProviderInfo::P_ADDR2,   &TPrepareProviderInfo::P_CITY,
+    &TPrepareProviderInfo::P_STATE,   &TPrepareProviderInfo::P_ZIP,     &TPrepareProviderInfo::P_COUNTRY,
+    &TPrepareProviderInfo::P_PHONE,   &TPrepareProviderInfo::P_FAX,     &TPrepareProviderInfo::P_CONTACT,
+    &TPrepareProviderInfo::P_EMAIL,   &TPrepareProviderInfo::P_NPI,     &TPrepareProviderInfo::P_FEDTAXID,
+    &TPrepareProviderInfo::P_TAXSUBID, &TPrepareProviderInfo::P_FEDTAXTP, &TPrepareProviderInfo::P_TAXONMY,
+    &TPrepareProviderInfo::P_TAXONTP, &TPrepareProviderInfo::P_PYNAME,  &TPrepareProviderInfo::P_PYADDR,
+    &TPrepareProviderInfo::P_PYADDR2, &TPrepareProviderInfo::P_PYCITY,  &TPrepareProviderInfo::P_PYSTATE,
+    &TPrepareProviderInfo::P_PYZIP,   &TPrepareProviderInfo::P_PYCNTRY, &TPrepareProviderInfo::P_PYNPI,
+    &TPrepareProviderInfo::P_PYTAXID, &TPrepareProviderInfo::P_PYTAXTP, &TPrepareProviderInfo::P_PYID,
+    &TPrepareProviderInfo::P_PYIDTP,  &TPrepareProviderInfo::P_PYANID1, &TPrepareProviderInfo::P_PYANTP1,
+    &TPrepareProviderInfo::P_PYANID2, &TPrepareProviderInfo::P_PYANTP2, &TPrepareProviderInfo::P_ANSIID1,
+    &TPrepareProviderInfo::P_ANSITP1, &TPrepareProviderInfo::P_ANSIID2, &TPrepareProviderInfo::P_ANSITP2,
+    &TPrepareProviderInfo::P_FORCLEG, &TPrepareProviderInfo::P_LOCAL1,  &TPrepareProviderInfo::P_LOCAL2};
+static_assert(sizeof(TPrepareProviderInfo) == kProviderInfoTexts.size() * sizeof(std::string),
+              "every text of the provider info is in the list");
+
+inline void TPrepareProviderInfo::Clear() {
+  for (std::string TPrepareProviderInfo::*text : kProviderInfoTexts) (this->*text).clear();
+}
 
 struct TPayerMSPInfoRecord {
   double Payment = 0;
@@ -35,6 +68,16 @@ struct TPayerMSPInfoRecord {
   platform::delphi::TDateTime AdjudicationDate = 0;
   prepcore::CasList Adjustments;
   prepcore::AmtMoaList Amounts;
+
+  // As made: no payment, remarks, date or lists.
+  void Clear() {
+    Payment = 0;
+    for (std::string& text : InpatientRemarks) text.clear();
+    for (std::string& text : OutpatientRemarks) text.clear();
+    AdjudicationDate = 0;
+    Adjustments.clear();
+    Amounts.clear();
+  }
 };
 
 struct ClaimLine {
@@ -52,14 +95,19 @@ struct ProviderNumber {
 
 struct ProviderNumbers {
   ProviderNumber MCA, MCD, CHA, COM, BC, ClaimLob;
+
+  // Each number blank again, its storage kept.
+  void Clear() {
+    for (ProviderNumber* number : {&MCA, &MCD, &CHA, &COM, &BC, &ClaimLob}) {
+      number->Id.assign(13, ' ');
+      number->Qualifier.clear();
+    }
+  }
 };
 
 struct LoadedClaim {
   LoadedClaim() : LineTable(kMaxClaimLines + 1), AttachmentLineRecNo(kMaxAttachmentLines + 1),
                   AttachmentLtLineRecNo(kMaxAttachmentLines + 1) {}
-
-  LoadedClaim(std::vector<ClaimLine> lines, std::vector<long> other, std::vector<long> lt)
-      : LineTable(std::move(lines)), AttachmentLineRecNo(std::move(other)), AttachmentLtLineRecNo(std::move(lt)) {}
 
   std::string Lob, Payer, BillingProvider, TypeOfBill, TobUse, Certificate;
   std::string BillFrequency = " ";
@@ -100,26 +148,54 @@ struct LoadedClaim {
   bool RemarksContinuationDue = false;
   std::string RunErrorText;
 
-  // Empty again for the next row; the tables keep their storage.
+  // Empty again for the next row, as a claim is made; the texts and tables
+  // keep their storage. A member added above is set back here too.
   void Reset() {
-    std::vector<ClaimLine> lines = std::move(LineTable);
-    std::vector<long> other = std::move(AttachmentLineRecNo), lt = std::move(AttachmentLtLineRecNo);
+    ResetAllButProvider();
+    BillingProviderInfo.Clear();
+  }
+  // The same, the billing provider's texts left as the claim before had
+  // them: a loader that compares them with the provider it reads, and sets
+  // them all itself (blank where it reads none).
+  void ResetAllButProvider() {
+    for (std::string* text : {&Lob, &Payer, &BillingProvider, &TypeOfBill, &TobUse, &Certificate,
+                              &PatientControlNumber, &AttachmentKind, &PayerTableKey, &PrimarySourceOfPayment,
+                              &PrimaryIcnDcn, &PayerProviderKey, &Remarks, &RunErrorText})
+      text->clear();
+    BillFrequency.assign(1, ' ');
+    Number = 0;
+    ProviderSequence = 0;
+    LobIndex = -1;
+    CobIndicator = true;
+    PayerInfo.Clear();
+    PayerTableRecNo = 0;
+    SubmissionPayerRecNo = 0;
+    SubmissionPayerSeq = 0;
+    PayerRecNo.fill(0);
+    for (auto* texts : {&PayerIdBySeq, &PayerLobBySeq, &PayerProviderIdBySeq, &PayerAnsiIdBySeq})
+      for (std::string& text : *texts) text.clear();
+    PriorPayments = EstimatedAmountDue = 0;
+    for (TPayerMSPInfoRecord& other : OtherPayerInfo) other.Clear();
     // Only the lines handed out for change can hold anything.
-    const std::size_t used = std::min(lines.size(), static_cast<std::size_t>(linesHandedOut_) + 1);
+    const std::size_t used = std::min(LineTable.size(), static_cast<std::size_t>(linesHandedOut_) + 1);
     for (std::size_t n = 0; n < used; ++n) {
-      ClaimLine& line = lines[n];
+      ClaimLine& line = LineTable[n];
       line.RecNo = 0;
       line.Accommodation = false;
       line.Adjudications.clear();
     }
-    std::fill(other.begin(), other.end(), 0);
-    std::fill(lt.begin(), lt.end(), 0);
-    // Copied from a blank claim, each text keeps its storage for the next.
-    static const LoadedClaim blank({}, {}, {});
-    *this = blank;
-    LineTable = std::move(lines);
-    AttachmentLineRecNo = std::move(other);
-    AttachmentLtLineRecNo = std::move(lt);
+    linesHandedOut_ = 0;
+    TotalUnits = TotalCharges = NonCoveredCharges = 0;
+    AccommodationLines = AncillaryLines = OutpatientLines = 0;
+    HasFacility = false;
+    HomeHealth = false;
+    UsedCodeList.assign(1, '|');
+    ProviderIds.Clear();
+    std::fill(AttachmentLineRecNo.begin(), AttachmentLineRecNo.end(), 0);
+    std::fill(AttachmentLtLineRecNo.begin(), AttachmentLtLineRecNo.end(), 0);
+    AccommodationRecordSequence = AncillaryRecordSequence = OutpatientRecordSequence = 1;
+    LabRecordSequence = MedicationRecordSequence = TherapyRecordSequence = 1;
+    RemarksContinuationDue = false;
   }
 
   ClaimLine& Line(int n) {

@@ -20,6 +20,43 @@ void ForEachLiveRow(DATA4 data, const std::string& key, Visit&& visit) {
     if (d4deleted(data) == 0) visit();
 }
 
+// The same walk for a visit that does not move the table: after the seek
+// the rows are stepped by skips, which cost less than seek-nexts, while the
+// key the tag holds for the row matches: its first bytes are the key's, cut
+// to the key length, as a seek compares a character key. On a tag that
+// gives no key text (not a character key, or none selected) the rows are
+// walked by seek-next; so is the rest of the walk from a row whose key text
+// the tag does not give.
+template <class Visit>
+void ForEachLiveRowSkipping(DATA4 data, const std::string& key, Visit&& visit) {
+  if (data == 0) return;
+  int rc = d4seek(data, key.c_str());
+  const TAG4 tag = d4tagSelected(data);
+  unsigned size = 0;
+  if (rc != 0 || tag == 0 || d4tagKeyCurrent(data, tag, &size) == nullptr) {
+    for (; rc == 0; rc = d4seekNext(data, key.c_str()))
+      if (d4deleted(data) == 0) visit();
+    return;
+  }
+  while (rc == 0) {
+    if (d4deleted(data) == 0) visit();
+    if (d4skip(data, 1) != 0) return;
+    const char* entry = d4tagKeyCurrent(data, tag, &size);
+    if (entry == nullptr) {
+      // Back to the row visited, and on by seek-next.
+      if (d4skip(data, -1) != 0) return;
+      for (rc = d4seekNext(data, key.c_str()); rc == 0; rc = d4seekNext(data, key.c_str()))
+        if (d4deleted(data) == 0) visit();
+      return;
+    }
+    if (std::memcmp(entry, key.data(), key.size() < size ? key.size() : size) != 0) return;
+  }
+}
+
+// Goes to the record unless the table stands on it already: a row the run
+// read a moment ago is not read again. 0, or what d4go gives.
+inline int GoToRow(DATA4 data, long row) { return d4recNo(data) == row ? 0 : d4go(data, row); }
+
 // Goes to the first live row of the key that `accept` takes; false when
 // there is none.
 template <class Accept>

@@ -102,5 +102,50 @@ TEST_F(ClaimLineTablesRun, EveryRecordFromTheClaimsTables) {
   EXPECT_EQ(roles, "ATTC=CL1 ");
 }
 
+// Each claim's code rows are its own: a claim with fewer rows of a type, or
+// none, after one with more shows nothing of the claim before.
+TEST_F(ClaimLineTablesRun, CodeRowsOfEachClaimAlone) {
+  clearSubmit();
+  addSubmit({"", "", "", "005010X223A2"});
+  request_.OutputFormat = 'A';
+  appendRow("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCA"}});
+  appendRow("BCPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_ID_LOB", "MCA"}});
+  std::vector<Row> rows;
+  for (const char* claim : {"1", "2", "3"}) {
+    appendRow("BCCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_PROVID", "1"}, {"C_SERVFROM", "20100301"},
+                          {"C_SERVTHRU", "20100301"}});
+    appendRow("BCCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCA"}});
+    appendRow("BCLINES", {{"CLAIM", claim}, {"LINE", "1"}, {"L_REVCD", "0300"}, {"L_UNITS", "1"},
+                          {"L_TOTCHGS", "10"}});
+    Row row{claim, "MCA", "P1", "PR1", 1, "131"};
+    row.backed = false;
+    rows.push_back(row);
+  }
+  for (const auto& [claim, type, seq, code, amount] :
+       {std::tuple{"1", "O", "01", "11", "0"}, {"1", "O", "02", "04", "0"}, {"1", "V", "01", "01", "12.5"},
+        {"2", "O", "01", "22", "0"}, {"3", "V", "01", "02", "3"}})
+    appendRow("BCCCODES", {{"CD_CLAIM", claim}, {"CD_TYPE", type}, {"CD_SEQ", seq}, {"CD_CODE", code},
+                           {"CD_DATE", "20100302"}, {"CD_AMOUNT", amount}});
+  makeProcessRows(rows);
+  ASSERT_EQ(prepare(), 0) << message_(98);
+
+  std::map<std::string, std::vector<std::string>> byType;
+  for (const std::string& r : fileLines(readFile(outputPath()))) byType[r.substr(0, 2)].push_back(r);
+  const auto field = [&](const char* type, std::size_t n, const char* id, const char* name) {
+    return prepcore::testing::FieldValue(LayoutOf(id, OutputKind::Ansi), byType[type].at(n), name);
+  };
+  ASSERT_EQ(byType["40"].size(), 3u);
+  ASSERT_EQ(byType["41"].size(), 3u);
+  const std::vector<std::array<std::string, 4>> expected = {
+      {"11", "04", "01", "000001250"}, {"22", "", "", "000000000"}, {"", "", "02", "000000300"}};
+  for (std::size_t n = 0; n < expected.size(); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(field("40", n, "4001", "occurrence code 1"), expected[n][0]);
+    EXPECT_EQ(field("40", n, "4001", "occurrence code 2"), expected[n][1]);
+    EXPECT_EQ(field("41", n, "41", "value code 1"), expected[n][2]);
+    EXPECT_EQ(field("41", n, "41", "value amount 1"), expected[n][3]);
+  }
+}
+
 }  // namespace
 }  // namespace instprepare::testing

@@ -374,6 +374,40 @@ TEST_F(ClaimLoad, TheBillingProvider) {
   EXPECT_EQ(loaded.at("A").claim.PayerInfo.PAYFULDESC, "Payer P1");
 }
 
+// Each claim's billing provider is its own, whatever the claim before
+// read: none for a claim whose load stops before it or whose provider is
+// not on file.
+TEST_F(ClaimLoad, TheBillingProviderOfEachClaimAlone) {
+  payer("P1", "MCA");
+  appendRow("BCPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_ID_LOB", "MCA"},
+                       {"P_NAME", "GENERAL HOSPITAL"}, {"P_PHONE", "5551234567"}});
+  plainClaim(1);
+  // Claim 2 is not on file; claim 3's provider is not either.
+  appendRow("BCCLAIM", {{"CLAIM", "3"}, {"LOCATION", "CL"}, {"C_PROVID", "2"}});
+  payerRow(3, "01", "P1", "MCA");
+  plainClaim(4);
+  Row third = claim("C");
+  third.provid = 2;
+  makeProcessRows({claim("A"), claim("B"), third, claim("D")});
+  const auto loaded = run();
+  const struct {
+    const char* pcn;
+    int code;
+    const char *id, *name, *phone;
+  } cases[] = {{"A", 0, "PR1", "GENERAL HOSPITAL", "5551234567"},
+               {"B", kLoadNoClaim, "", "", ""},
+               {"C", kLoadNoProvider, "", "", ""},
+               {"D", 0, "PR1", "GENERAL HOSPITAL", "5551234567"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pcn);
+    const Loaded& l = loaded.at(c.pcn);
+    EXPECT_EQ(l.code, c.code);
+    EXPECT_EQ(l.claim.BillingProviderInfo.P_ID, c.id);
+    EXPECT_EQ(l.claim.BillingProviderInfo.P_NAME, c.name);
+    EXPECT_EQ(l.claim.BillingProviderInfo.P_PHONE, c.phone);
+  }
+}
+
 // The provider's and the payer's rows are kept from claim to claim only
 // while their seeks land on the same records with the same bytes: a row
 // changed, or deleted and added again, between two claims is read again.

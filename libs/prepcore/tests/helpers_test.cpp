@@ -362,6 +362,60 @@ TEST(PrepcoreKeyedRows, AClaimWalkVisitsItsOwnLiveRowsOnAnyTag) {
   code4initUndo(session);
 }
 
+// A walk by skips visits the rows a walk by seek-next visits, in the same
+// order, and leaves the table where that one does: on a character tag
+// either way up, keys shorter and longer than the tag's, blank ones, one
+// that finds nothing; on a numeric tag, where it walks by seek-next itself.
+TEST(PrepcoreKeyedRows, AWalkBySkipsVisitsWhatAWalkBySeekNextVisits) {
+  prepcore::testing::ScratchFolder folder;
+  const CODE4 session = code4initP();
+  const FIELD4INFO fields[] = {{"CODE", 'C', 4, 0}, {"N", 'N', 3, 0}, {nullptr, 0, 0, 0}};
+  const TAG4INFO tags[] = {{"BYCODE", "CODE", nullptr, 0, 0},
+                           {"BYDOWN", "CODE", nullptr, 0, 1},
+                           {"BYN", "N", nullptr, 0, 0},
+                           {nullptr, nullptr, nullptr, 0, 0}};
+  const DATA4 d = d4create(session, (folder.path() + "KEYS").c_str(), fields, tags);
+  ASSERT_NE(d, 0u);
+  const struct {
+    const char* code;
+    int n;
+    bool deleted;
+  } rows[] = {{"A2", 2, false}, {"A1", 1, false}, {"B1", 1, false}, {"A2", 2, true}, {"AB", 3, false},
+              {"A", 1, false},  {"", 2, false},   {"A2", 2, false}, {"A2X", 3, true}, {"B", 1, false}};
+  for (const auto& r : rows) {
+    d4appendStart(d, 0);
+    d4blank(d);
+    f4assign(d4field(d, "CODE"), r.code);
+    f4assignLong(d4field(d, "N"), r.n);
+    ASSERT_EQ(d4append(d), 0);
+    if (r.deleted) d4delete(d);
+  }
+  ASSERT_EQ(d4flush(d), 0);
+  const auto walk = [&](bool skipping, const std::string& key) {
+    std::string visited;
+    const auto visit = [&] { visited += std::to_string(d4recNo(d)) + " "; };
+    if (skipping) prepcore::ForEachLiveRowSkipping(d, key, visit);
+    else prepcore::ForEachLiveRow(d, key, visit);
+    return visited + "| " + (d4eof(d) ? std::string("eof") : std::to_string(d4recNo(d)));
+  };
+  const struct {
+    const char* tag;
+    std::vector<std::string> keys;
+  } cases[] = {{"BYCODE", {"A", "A2", "A2  ", "A2XYZW", "A2X", "B", "", " ", "Z", "0"}},
+               {"BYDOWN", {"A", "A2", "B", "", "Z"}},
+               {"BYN", {"1", "2", "3", "9"}}};
+  for (const auto& c : cases)
+    for (const std::string& key : c.keys) {
+      SCOPED_TRACE(std::string(c.tag) + " \"" + key + "\"");
+      d4tagSelect(d, d4tag(d, c.tag));
+      const std::string bySeekNext = walk(false, key);
+      EXPECT_EQ(walk(true, key), bySeekNext);
+    }
+  d4tagSelect(d, d4tag(d, "BYCODE"));
+  EXPECT_EQ(walk(true, "A2"), "1 8 | 5");
+  code4initUndo(session);
+}
+
 // Two literals whose addresses meet on one slot are both found once put,
 // whatever their addresses; a name at an address with other text is not.
 TEST(PrepcoreLiteralKeyCache, NamesWhoseAddressesMeetAreBothFound) {
