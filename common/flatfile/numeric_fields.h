@@ -9,12 +9,24 @@
 #include <string>
 #include <string_view>
 
+#include "common/flatfile/field_digits.h"
+
 namespace common::flatfile {
 
 struct FieldText {
   std::string text;
   bool fits = true;
 };
+
+// The digits of `magnitude` zero-filled at `width` positions, a minus in
+// front when `minus`: for a value the formatter has found to fit them.
+inline FieldText FittingDigits(std::uint64_t magnitude, int width, bool minus) {
+  FieldText out;
+  out.text.assign(static_cast<std::size_t>(width), '0');
+  if (minus) out.text[0] = '-';
+  PutDigitsBefore(out.text.data() + width, magnitude);
+  return out;
+}
 
 // The value with two implied decimals in digits + 2 characters: 12.5 at 7 digits
 // is "000001250", -12.5 "-00001250". Fixed point at 15 significant digits,

@@ -20,6 +20,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/flatfile/field_digits.h"
 #include "common/flatfile/text_fields.h"
 #include "platform/paths/paths.h"
 
@@ -408,60 +409,32 @@ FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int wid
 [[gnu::always_inline]] inline bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool minus,
                                                       bool signLast) {
   // They fit when the digits left beside the minus hold the value and
-  // the zeros it must have: a look at one power of ten, not a count.
-  static constexpr std::uint64_t kPowers[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
-                                              10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
-                                              100000000000ull, 1000000000000ull, 10000000000000ull,
-                                              100000000000000ull, 1000000000000000ull, 10000000000000000ull,
-                                              100000000000000000ull, 1000000000000000000ull,
-                                              10000000000000000000ull};
+  // the zeros it must have.
   const bool ownMinus = minus && !signLast;
   const int room = width - (ownMinus ? 1 : 0);
-  if (width <= 0 || room < (minimum > 1 ? minimum : 1) || (room < 20 && magnitude >= kPowers[room])) return false;
+  if (width <= 0 || room < minimum || !common::flatfile::DigitsFit(magnitude, room)) return false;
   const auto w = static_cast<std::size_t>(width);
   char* const field = zeros(w);
   if (ownMinus) field[0] = '-';
-  // Two digits a step, straight into the zeros of the field.
-  char* at = field + w;
-  while (magnitude >= 100) {
-    const std::uint64_t pair = magnitude % 100;
-    magnitude /= 100;
-    at -= 2;
-    std::memcpy(at, kDigitPairs + 2 * pair, 2);
-  }
-  if (magnitude >= 10) {
-    at -= 2;
-    std::memcpy(at, kDigitPairs + 2 * magnitude, 2);
-  } else {
-    at[-1] = static_cast<char>('0' + magnitude);
-  }
+  common::flatfile::PutDigitsBefore(field + w, magnitude);
   if (minus && signLast) field[w - 1] = "}JKLMNOPQR"[field[w - 1] - '0'];
   return true;
 }
 
 [[gnu::always_inline]] inline bool FlatRecord::exactDecimal(int digits, int decimals, double value, bool signLast) {
-  // The value as a whole number of units of its last decimal when it is
-  // the double nearest one (every stored amount), as the formatter finds it.
-  static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
   if (decimals < 1 || decimals > 4 || digits + decimals < 1) return false;
   // Most amounts of a claim are none: zeros, a minus zero as well.
   if (value == 0 && digits >= 1) {
     zeros(static_cast<std::size_t>(digits + decimals));
     return true;
   }
-  const double scale = kScales[decimals];
+  // The value as a whole number of units of its last decimal when it is
+  // the double nearest one (every stored amount), as the formatter finds it.
   const double magnitude = signLast ? std::fabs(value) : value;
-  const double scaled = magnitude * scale;
-  if (!(std::fabs(scaled) < 1e15)) return false;
-  // Halves away from zero, as llround, without its call. Only the whole
-  // number whose units give the value back passes, and that is the nearest
-  // one: a sum that rounds up a value just under a half fails the test as
-  // llround's answer would.
-  const auto units = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
-  if (static_cast<double>(units) / scale != magnitude) return false;
+  long long units = 0;
+  if (!common::flatfile::ExactDecimalUnits(magnitude, decimals, units)) return false;
   const bool negative = signLast ? value < 0 : units < 0;
-  const std::uint64_t m = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-  return this->digits(m, decimals + 1, digits + decimals, negative, signLast);
+  return this->digits(common::flatfile::MagnitudeOf(units), decimals + 1, digits + decimals, negative, signLast);
 }
 
 FlatRecord& FlatRecord::decimal(int digits, int decimals, double value, bool signLast) {
