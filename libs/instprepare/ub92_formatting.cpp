@@ -16,6 +16,7 @@ namespace ff = common::flatfile;
 // The widths whose zero is kept; a zero is an exact value, whose text does
 // not depend on the locale.
 constexpr int kZeroWidths = 20;
+constexpr int kZeroDecimals = 4;
 
 bool keptZero(double value, int width) {
   return value == 0 && !std::signbit(value) && width >= 0 && width < kZeroWidths;
@@ -24,8 +25,22 @@ bool keptZero(double value, int width) {
 }  // namespace
 
 ff::FieldText OverpunchedAmount(int width, double value, const ff::NumericSignRules& rules) {
-  // An exact amount that fits (nearly every one, zero above all) has its
-  // digits written straight into the field, signed as FormatOverpunchedAmount
+  if (keptZero(value, width)) {
+    // By rules: the three switches as bits.
+    static const auto zeros = [] {
+      std::array<std::array<ff::FieldText, kZeroWidths>, 8> table;
+      for (std::size_t k = 0; k < table.size(); ++k)
+        for (int w = 0; w < kZeroWidths; ++w)
+          table[k][static_cast<std::size_t>(w)] =
+              ff::FormatOverpunchedAmount(w, 0.0, {(k & 1) != 0, (k & 2) != 0, (k & 4) != 0});
+      return table;
+    }();
+    const std::size_t k = (rules.AnsiOutput ? 1u : 0u) | (rules.SignAnsiNegative ? 2u : 0u) |
+                          (rules.SignNumericFields ? 4u : 0u);
+    return zeros[k][static_cast<std::size_t>(width)];
+  }
+  // Another exact amount that fits (nearly every one) has its digits
+  // written straight into the field, signed as FormatOverpunchedAmount
   // signs them.
   const bool signLast = rules.AnsiOutput && rules.SignAnsiNegative;
   if (long long units = 0; ff::ExactDecimalUnits(signLast ? std::fabs(value) : value, 2, units)) {
@@ -45,15 +60,16 @@ ff::FieldText OverpunchedAmount(int width, double value, const ff::NumericSignRu
 }
 
 ff::FieldText ImpliedDecimalValue(int digits, int decimals, double value) {
-  // With decimals, the formatter writes an exact value's digits at once;
-  // the text of a whole zero is made once for each width.
-  if (decimals != 0 || !keptZero(value, digits)) return ff::FormatImpliedDecimalValue(digits, decimals, value);
+  if (!keptZero(value, digits) || decimals < 0 || decimals > kZeroDecimals)
+    return ff::FormatImpliedDecimalValue(digits, decimals, value);
   static const auto zeros = [] {
-    std::array<ff::FieldText, kZeroWidths> table;
-    for (int w = 0; w < kZeroWidths; ++w) table[static_cast<std::size_t>(w)] = ff::FormatImpliedDecimalValue(w, 0, 0.0);
+    std::array<std::array<ff::FieldText, kZeroWidths>, kZeroDecimals + 1> table;
+    for (int d = 0; d <= kZeroDecimals; ++d)
+      for (int w = 0; w < kZeroWidths; ++w)
+        table[static_cast<std::size_t>(d)][static_cast<std::size_t>(w)] = ff::FormatImpliedDecimalValue(w, d, 0.0);
     return table;
   }();
-  return zeros[static_cast<std::size_t>(digits)];
+  return zeros[static_cast<std::size_t>(decimals)][static_cast<std::size_t>(digits)];
 }
 
 ff::FieldText OverpunchedInteger(long long value, int width, const ff::NumericSignRules& rules) {

@@ -12,9 +12,10 @@
 namespace instprepare {
 
 common::flatfile::NumericSignRules SignRulesOf(const prepcore::PrepareOptions& options, bool ansiOutput);
-// FormatOverpunchedAmount and FormatImpliedDecimalValue. An exact amount
-// (every stored one; most of a claim's optional amounts are zero) has its
-// digits written at once, without a text of its value in between.
+// FormatOverpunchedAmount and FormatImpliedDecimalValue. Most of a claim's
+// optional amounts (taxes, non-covered charges, drug costs, empty value
+// codes) are zero: the text of a zero is made once for each width. Another
+// exact amount has its digits written at once.
 common::flatfile::FieldText OverpunchedAmount(int width, double value, const common::flatfile::NumericSignRules& rules);
 common::flatfile::FieldText ImpliedDecimalValue(int digits, int decimals, double value);
 // FormatOverpunchedInteger; a count that fits (units, days) has its digits

@@ -345,8 +345,9 @@ void FlatRecord::acquire() {
 
 FlatRecord::FlatRecord(const FlatRecord& other)
     : overflowPosition_(other.overflowPosition_), idSize_(other.idSize_) {
-  const std::size_t capacity = static_cast<std::size_t>(other.limit_ - other.data_);
-  if (capacity == 0) return;
+  if (other.data_ == nullptr) return;
+  // A record read where a file took it has no room of its own.
+  const std::size_t capacity = std::max(static_cast<std::size_t>(other.limit_ - other.data_), kRecordCapacity);
   data_ = capacity == kRecordCapacity ? takeSpareText() : newBlankBuffer(capacity);
   limit_ = data_ + capacity;
   end_ = data_ + other.size();
@@ -371,12 +372,20 @@ FlatRecord& FlatRecord::operator=(FlatRecord&& other) noexcept {
     other.lender_ = nullptr;
     other.overflowPosition_ = 0;
     other.idSize_ = 0;
-    if (lender_ != nullptr) lentMoved();
+    if (lender_ != nullptr) lentMoved(&other);
   }
   return *this;
 }
 
-void FlatRecord::lentMoved() { lender_->lent_ = this; }
+void FlatRecord::lentMoved(const FlatRecord* from) {
+  FlatFileWriter& file = *lender_;
+  if (file.lent_ == from) {
+    file.lent_ = this;
+    return;
+  }
+  for (std::size_t i = 0; i < file.writtenCount_; ++i)
+    if (file.written_[i] == from) file.written_[i] = this;
+}
 
 void FlatRecord::giveBack() {
   if (lender_ != nullptr)
@@ -389,13 +398,14 @@ void FlatRecord::giveBack() {
 
 void FlatRecord::grow(std::size_t width) {
   const std::size_t used = size();
-  const std::size_t capacity = std::max(2 * static_cast<std::size_t>(limit_ - data_), used + width);
-  char* const buffer = newBlankBuffer(std::max(capacity, kRecordCapacity));
+  // A record read where a file took it grows back to the usual size first.
+  const std::size_t capacity = std::max({2 * static_cast<std::size_t>(limit_ - data_), used + width, kRecordCapacity});
+  char* const buffer = capacity == kRecordCapacity ? takeSpareText() : newBlankBuffer(capacity);
   if (used != 0) std::memcpy(buffer, data_, used);
   if (data_ != nullptr) giveBack();
   data_ = buffer;
   end_ = buffer + used;
-  limit_ = buffer + std::max(capacity, kRecordCapacity);
+  limit_ = buffer + capacity;
 }
 
 FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int width) {
@@ -463,6 +473,7 @@ std::string CleanFlatRecordText(std::string_view text) {
 
 FlatFileWriter::~FlatFileWriter() {
   if (lent_ != nullptr) evictLent();
+  releaseWritten();
   if (tRowWriter == this) tRowWriter = nullptr;
   if (fd_ >= 0) {
     ::close(fd_);
@@ -504,6 +515,7 @@ void FlatFileWriter::writeOut(std::string_view bytes) {
 }
 
 void FlatFileWriter::growPending(std::size_t end) {
+  releaseWritten();
   // Grown seldom, and by whole chunks: a record's bytes are not blanked or
   // zeroed first.
   const std::size_t capacity = std::max({2 * pendingCapacity_, end, kWriteChunk + 4 * kRecordCapacity});
@@ -525,21 +537,44 @@ void FlatFileWriter::blankTo(std::size_t end) {
   blankEnd_ = to;
 }
 
+bool FlatFileWriter::forgetWritten(const FlatRecord& record) {
+  for (std::size_t i = 0; i < writtenCount_; ++i)
+    if (written_[i] == &record) {
+      written_[i] = written_[--writtenCount_];
+      return true;
+    }
+  return false;
+}
+
 void FlatFileWriter::takeBack(FlatRecord& record) {
-  blank(record.data_, record.size());
   record.lender_ = nullptr;
+  // The bytes of a record the file took are the file's.
+  if (lent_ != &record && forgetWritten(record)) return;
+  blank(record.data_, record.size());
   lent_ = nullptr;
 }
 
-void FlatFileWriter::evictLent() {
-  FlatRecord& record = *lent_;
+char* FlatFileWriter::moveToSpareText(FlatRecord& record) {
+  char* const was = record.data_;
   char* const buffer = takeSpareText();
   const std::size_t used = record.size();
-  if (used != 0) std::memcpy(buffer, record.data_, used);
-  takeBack(record);
+  if (used != 0) std::memcpy(buffer, was, used);
   record.data_ = buffer;
   record.end_ = buffer + used;
   record.limit_ = buffer + kRecordCapacity;
+  record.lender_ = nullptr;
+  return was;
+}
+
+void FlatFileWriter::evictLent() {
+  const std::size_t used = lent_->size();
+  blank(moveToSpareText(*lent_), used);
+  lent_ = nullptr;
+}
+
+void FlatFileWriter::evictWritten() {
+  for (std::size_t i = 0; i < writtenCount_; ++i) moveToSpareText(*written_[i]);
+  writtenCount_ = 0;
 }
 
 void FlatFileWriter::growLineEnds() {
@@ -571,35 +606,32 @@ void FlatFileWriter::refuse(const FlatRecord& record) {
 
 void FlatFileWriter::WriteFlatRecord(const FlatRecord& record) {
   if (record.OverflowPosition() != 0) refuse(record);
-  if (record.lender_ == this) {
+  if (lent_ == &record) {
     // Built in place: the file takes the bytes where they lie, and the
-    // record's text moves on past them and their line end, room again.
-    const std::size_t size = record.size();
-    const std::size_t end = pendingSize_ + size + 2 + kRecordCapacity + 2;
-    if (end <= pendingCapacity_) {
-      if (blankEnd_ < end) blankTo(end);
-      char* const to = record.data_;
-      char* const moved = to + size + 2;
-      if (size != 0) std::memcpy(moved, to, size);
-      record.data_ = moved;
-      record.end_ = moved + size;
-      record.limit_ = moved + kRecordCapacity;
-      recordWritten(to, size);
-      return;
+    // record reads its text there, without room after it. With too many
+    // such records alive, the first goes to a buffer of its own.
+    if (writtenCount_ == kWrittenKept) [[unlikely]] {
+      moveToSpareText(*written_[0]);
+      written_[0] = written_[--writtenCount_];
     }
-    evictLent();
+    lent_ = nullptr;
+    written_[writtenCount_++] = const_cast<FlatRecord*>(&record);
+    record.limit_ = record.end_;
+    recordWritten(record.data_, record.size());
+    return;
   }
-  const std::string_view text = record.View();
-  char* const to = pendingRoom(text.size());
-  if (!text.empty()) std::memcpy(to, text.data(), text.size());
-  recordWritten(to, text.size());
+  // The room taken may move the record's text: read where it lies after.
+  const std::size_t size = record.size();
+  char* const to = pendingRoom(size);
+  if (size != 0) std::memcpy(to, record.data_, size);
+  recordWritten(to, size);
 }
 
 void FlatFileWriter::WriteFlatRecord(FlatRecord&& record) {
   // The other ways apart: the way of nearly every record needs no frame.
   if (record.overflowPosition_ != 0) [[unlikely]]
     refuse(record);
-  if (record.lender_ != this) [[unlikely]]
+  if (lent_ != &record) [[unlikely]]
     return takeCopy(record);
   // The record is the room at the end of the pending bytes: nothing was
   // added since it was lent.
@@ -615,17 +647,22 @@ void FlatFileWriter::WriteFlatRecord(FlatRecord&& record) {
 void FlatFileWriter::takeCopy(FlatRecord& record) {
   const std::size_t size = record.size();
   char* const to = pendingRoom(size);
-  if (size != 0) {
-    std::memcpy(to, record.data_, size);
-    blank(record.data_, size);
+  if (size != 0) std::memcpy(to, record.data_, size);
+  if (record.lender_ != nullptr && record.lender_->forgetWritten(record)) {
+    // Read where a file took it: those bytes are the file's, not blanked.
+    record.lender_ = nullptr;
+    record.data_ = record.end_ = record.limit_ = nullptr;
+  } else {
+    if (size != 0) blank(record.data_, size);
+    record.end_ = record.data_;
   }
-  record.end_ = record.data_;
   record.idSize_ = 0;
   recordWritten(to, size);
 }
 
 void FlatFileWriter::flushPending() {
   if (lent_ != nullptr) evictLent();
+  releaseWritten();
   // A failed write leaves nothing pending. The bytes written are blanked
   // again only when lent.
   const auto drop = [this] {
@@ -645,6 +682,8 @@ void FlatFileWriter::flushPending() {
 }
 
 void FlatFileWriter::finishPending() {
+  // Cleaning may change the bytes a record reads.
+  releaseWritten();
   char* const bytes = pending_.get();
   if (pendingSize_ > finishedTo_) cleanPending(bytes + finishedTo_, pendingSize_ - finishedTo_);
   for (const std::size_t at : std::span(lineEnds_.get(), lineEndCount_)) {
@@ -674,6 +713,7 @@ void FlatFileWriter::DiscardRow() {
   if (inRow_) {
     // A record still being built keeps its text; the row's bytes go.
     if (lent_ != nullptr) evictLent();
+    releaseWritten();
     pendingSize_ = blankEnd_ = rowStart_;
     lineEndCount_ = rowLineEnds_;
   }
@@ -684,6 +724,7 @@ void FlatFileWriter::DiscardRow() {
 bool FlatFileWriter::Close(bool remove) {
   DiscardRow();
   if (lent_ != nullptr) evictLent();
+  releaseWritten();
   bool done = true;
   if (fd_ >= 0 && !remove) {
     try {

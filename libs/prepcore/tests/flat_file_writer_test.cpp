@@ -315,6 +315,89 @@ TEST(PrepcoreFlatFile, ARecordBuiltInTheRowsRoomKeepsItsTextWhateverTheFileDoesF
   EXPECT_EQ(readFile(path), expected);
 }
 
+// Records copied in from the room a row lent them go on reading their text
+// where the file took it: more of them alive than the file follows at once,
+// each keeps its own text, lower case and all, through a field more, a move,
+// a copy, a second write, the row's growth past its buffer, its cleaning,
+// its writing out, and a row dropped and built over; the file gets each
+// record as it was when written.
+TEST(PrepcoreFlatFile, RecordsCopiedFromTheRoomKeepTheirTextWhileTheyLive) {
+  testing::ScratchFolder folder;
+  const std::string path = folder.path() + "OUT.TXT";
+  std::string expected;
+  const auto line = [](std::string_view text) { return CleanFlatRecordText(text) + "\r\n"; };
+  {
+    FlatFileWriter writer;
+    writer.LendRoomInRows(true);
+    writer.Create(path);
+    writer.BeginRow();
+    constexpr int kAlive = 20;
+    std::vector<std::optional<FlatRecord>> kept(kAlive);
+    std::vector<std::string> texts(kAlive);
+    for (int i = 0; i < kAlive; ++i) {
+      kept[i].emplace("R" + std::to_string(i));
+      kept[i]->Text("lower" + std::to_string(i), 8);
+      texts[i] = std::string(kept[i]->View());
+      writer.WriteFlatRecord(*kept[i]);
+      expected += line(texts[i]);
+    }
+    for (int i = 0; i < kAlive; ++i) EXPECT_EQ(kept[i]->View(), texts[i]) << i;
+    kept[19]->Text("more", 4);
+    texts[19] += "more";
+    FlatRecord moved(std::move(*kept[18]));
+    kept[18].reset();
+    const FlatRecord copied(*kept[17]);
+    writer.WriteFlatRecord(*kept[17]);
+    expected += line(texts[17]);
+    writer.WriteFlatRecord(std::move(*kept[16]));
+    expected += line(texts[16]);
+    EXPECT_EQ(kept[16]->View(), "");
+    kept[15].reset();
+    writer.CommitRow();
+    for (const int i : {0, 1, 14, 17, 19}) EXPECT_EQ(kept[i]->View(), texts[i]) << i;
+    EXPECT_EQ(moved.View(), texts[18]);
+    EXPECT_EQ(copied.View(), texts[17]);
+    // Taken in the next row, which grows past its buffer and goes out.
+    writer.BeginRow();
+    for (const int i : {3, 4, 5}) {
+      kept[i] = FlatRecord("S" + std::to_string(i));
+      kept[i]->Text("second", 6);
+      texts[i] = std::string(kept[i]->View());
+      writer.WriteFlatRecord(*kept[i]);
+      expected += line(texts[i]);
+    }
+    for (int i = 0; i < 3000; ++i) {
+      FlatRecord fill("FILL");
+      fill.Text(std::string(500, 'f'), 500);
+      writer.WriteFlatRecord(fill);
+      expected += "FILL" + std::string(500, 'F') + "\r\n";
+    }
+    writer.CommitRow();
+    for (const int i : {3, 4, 5}) EXPECT_EQ(kept[i]->View(), texts[i]) << i;
+    writer.BeginRow();
+    writer.WriteFlatRecord(*kept[19]);
+    writer.WriteFlatRecord(moved);
+    writer.WriteFlatRecord(*kept[4]);
+    expected += line(texts[19]) + line(texts[18]) + line(texts[4]);
+    writer.CommitRow();
+    // A row dropped under a record it took, and its bytes built over.
+    writer.BeginRow();
+    FlatRecord dropped("D1");
+    dropped.Text("dropped", 7);
+    writer.WriteFlatRecord(dropped);
+    writer.DiscardRow();
+    writer.BeginRow();
+    writer.WriteFlatRecord(FlatRecord("N1").Text("OVER", 4));
+    writer.WriteFlatRecord(dropped);
+    writer.CommitRow();
+    EXPECT_EQ(dropped.View(), "D1dropped");
+    expected += "N1OVER\r\nD1DROPPED\r\n";
+    ASSERT_TRUE(writer.Close(false));
+    EXPECT_EQ(kept[0]->View(), texts[0]);
+  }
+  EXPECT_TRUE(readFile(path) == expected);
+}
+
 // Random call sequences on two files, against the plain rule: each record
 // written is its text cleaned and ended with CR LF, in write order; a
 // dropped row's records vanish; a record's text changes only by its own
