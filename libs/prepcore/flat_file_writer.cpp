@@ -463,6 +463,21 @@ FlatRecord& FlatRecord::integer(std::int64_t value, int width, bool signLast) {
   return Number(common::flatfile::FormatAnsiSignedInteger(value, width, signLast), width);
 }
 
+FlatRecord& FlatRecord::Overpunched(int width, double value, const common::flatfile::NumericSignRules& rules) {
+  if (exactDecimal(width, 2, value, rules.AnsiOutput && rules.SignAnsiNegative)) {
+    // The plain file overpunches the last digit of every amount.
+    if (!rules.AnsiOutput && rules.SignNumericFields) end_[-1] = "{ABCDEFGHI"[end_[-1] - '0'];
+    return *this;
+  }
+  return Number(common::flatfile::FormatOverpunchedAmount(width, value, rules), width + 2);
+}
+
+FlatRecord& FlatRecord::Overpunched(long long value, int width, const common::flatfile::NumericSignRules& rules) {
+  if (digits(common::flatfile::MagnitudeOf(value), 0, width, value < 0, rules.AnsiOutput && rules.SignAnsiNegative))
+    return *this;
+  return Number(common::flatfile::FormatOverpunchedInteger(value, width, rules), width);
+}
+
 bool FlatRecord::NeedsCleaning() const { return needsCleaning(View()); }
 
 std::string CleanFlatRecordText(std::string_view text) {

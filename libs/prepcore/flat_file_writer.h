@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/flatfile/field_digits.h"
 #include "common/flatfile/numeric_fields.h"
+#include "common/flatfile/ub92_fields.h"
 #include "libs/prepcore/serial_numbers.h"
 
 namespace prepcore {
@@ -117,6 +119,22 @@ class FlatRecord {
       return *this;
     }
     return integer(value, width, signLast);
+  }
+  // FormatOverpunchedAmount(width, value, rules) at its width + 2
+  // positions, and FormatOverpunchedInteger(value, width, rules) at its
+  // width, as Number takes them: an exact value that fits has its digits
+  // written straight in, signed by the rules.
+  FlatRecord& Overpunched(int width, double value, const common::flatfile::NumericSignRules& rules);
+  FlatRecord& Overpunched(long long value, int width, const common::flatfile::NumericSignRules& rules);
+  // A record sequence or line number: the last `width` digits of a count,
+  // zero-filled, as the file's counters keep them.
+  [[gnu::always_inline]] FlatRecord& Counter(std::uint64_t count, int width) {
+    if (width > 0) {
+      room(static_cast<std::size_t>(width));
+      common::flatfile::PutZeroFilledDigits(end_, count, width);
+      end_ += width;
+    }
+    return *this;
   }
   // Blanks.
   [[gnu::always_inline]] FlatRecord& Blank(int width) {

@@ -168,6 +168,37 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
         EXPECT_EQ(direct.text(), formatted.text()) << value << " " << width << " " << signLast;
         EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << value << " " << width;
       }
+  }
+  // The overpunched amounts and counts of the UB-92 layouts, by every
+  // sign rule: the field routines' texts, refusals at the same positions.
+  for (int k = 0; k < 8; ++k) {
+    const common::flatfile::NumericSignRules rules{(k & 1) != 0, (k & 2) != 0, (k & 4) != 0};
+    for (const auto& c : decimals) {
+      if (c.decimals != 2) continue;
+      FlatRecord direct("X"), formatted("X");
+      direct.Text("A", 1).Overpunched(c.digits, c.value, rules).Text("B", 1);
+      formatted.Text("A", 1)
+          .Number(common::flatfile::FormatOverpunchedAmount(c.digits, c.value, rules), c.digits + 2)
+          .Text("B", 1);
+      EXPECT_EQ(direct.text(), formatted.text()) << c.value << " " << c.digits << " rules " << k;
+      EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << c.value << " rules " << k;
+    }
+    for (const std::int64_t value : integers)
+      for (const int width : {0, 1, 2, 3, 5, 8, 18, 19, 20}) {
+        FlatRecord direct("X"), formatted("X");
+        direct.Overpunched(static_cast<long long>(value), width, rules).Text("B", 1);
+        formatted.Number(common::flatfile::FormatOverpunchedInteger(value, width, rules), width).Text("B", 1);
+        EXPECT_EQ(direct.text(), formatted.text()) << value << " " << width << " rules " << k;
+        EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << value << " rules " << k;
+      }
+  }
+  // Counters keep their last digits.
+  {
+    FlatRecord r("X");
+    r.Counter(7, 3).Counter(1234567, 3).Counter(0, 1).Counter(42, 6).Counter(5, 0).Counter(99, 2);
+    EXPECT_EQ(r.text(), "X007567000004299");
+  }
+  for (const bool signLast : {false, true}) {
     // Stored amounts of every size and their neighbouring doubles, which are
     // not exact: the written text is the formatter's.
     std::uint64_t seed = 12345;
