@@ -532,8 +532,9 @@ void FlatFileWriter::writeOut(std::string_view bytes) {
 void FlatFileWriter::growPending(std::size_t end) {
   releaseWritten();
   // Grown seldom, and by whole chunks: a record's bytes are not blanked or
-  // zeroed first.
-  const std::size_t capacity = std::max({2 * pendingCapacity_, end, kWriteChunk + 4 * kRecordCapacity});
+  // zeroed first. The first holds the row that crosses a chunk's end too
+  // (a claim is tens of kilobytes), so that a run does not grow it again.
+  const std::size_t capacity = std::max({2 * pendingCapacity_, end, kWriteChunk + kWriteChunk / 2});
   auto grown = std::make_unique_for_overwrite<char[]>(capacity);
   if (pendingSize_ != 0) std::memcpy(grown.get(), pending_.get(), pendingSize_);
   pending_ = std::move(grown);
