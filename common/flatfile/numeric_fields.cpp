@@ -152,18 +152,10 @@ FieldText FormatSignedInteger(std::int64_t value, int width) {
 FieldText ZeroFillNumericText(std::string_view text, int width) {
   const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
   const std::string_view trimmed = TrimView(text);
-  // Most texts are plain digits: they read as the number they spell, and
-  // zero-filling that number or the digits as they stand is the same text.
-  if (w != 0 && !trimmed.empty() && trimmed.size() <= 6 &&
-      std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (w != 0 && IsPlainDigitText(trimmed)) {
     FieldText out;
-    if (trimmed.size() <= w) {
-      out.text.assign(w, '0');
-      std::memcpy(out.text.data() + (w - trimmed.size()), trimmed.data(), trimmed.size());
-    } else {
-      out.fits = allZeros(trimmed.substr(0, trimmed.size() - w));
-      out.text.assign(trimmed.substr(trimmed.size() - w));
-    }
+    out.text.assign(w, '0');
+    out.fits = PutPlainDigitText(out.text.data(), w, trimmed);
     return out;
   }
   std::string digits;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,28 @@ FieldText FormatSignedInteger(std::int64_t value, int width);
 // up to 6 characters are read as a whole number, longer texts taken as they
 // stand). A negative number loses its sign by rule; lost digits do not fit.
 FieldText ZeroFillNumericText(std::string_view text, int width);
+// Most stored numeric texts, trimmed, are plain digits (one to six, no
+// sign): they read as the number they spell, and zero-filling that number
+// or the digits as they stand is the same text.
+inline bool IsPlainDigitText(std::string_view trimmed) {
+  if (trimmed.empty() || trimmed.size() > 6) return false;
+  for (const char c : trimmed)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+// ZeroFillNumericText's field of plain digits at `width` (at least one)
+// positions already zero-filled; whether the value fits (only zeros lost).
+inline bool PutPlainDigitText(char* field, std::size_t width, std::string_view digits) {
+  if (digits.size() <= width) {
+    std::memcpy(field + (width - digits.size()), digits.data(), digits.size());
+    return true;
+  }
+  const std::size_t lost = digits.size() - width;
+  std::memcpy(field, digits.data() + lost, width);
+  for (std::size_t i = 0; i < lost; ++i)
+    if (digits[i] != '0') return false;
+  return true;
+}
 
 bool IsNonNegativeInteger(std::string_view text);
 

@@ -22,6 +22,7 @@
 
 #include "common/flatfile/field_digits.h"
 #include "common/flatfile/text_fields.h"
+#include "common/text_util.h"
 #include "platform/paths/paths.h"
 
 namespace prepcore {
@@ -476,6 +477,17 @@ FlatRecord& FlatRecord::Overpunched(long long value, int width, const common::fl
   if (digits(common::flatfile::MagnitudeOf(value), 0, width, value < 0, rules.AnsiOutput && rules.SignAnsiNegative))
     return *this;
   return Number(common::flatfile::FormatOverpunchedInteger(value, width, rules), width);
+}
+
+FlatRecord& FlatRecord::ZeroFilledText(std::string_view text, int width) {
+  const std::string_view trimmed = common::TrimView(text);
+  if (width <= 0 || !common::flatfile::IsPlainDigitText(trimmed))
+    return Number(common::flatfile::ZeroFillNumericText(text, width), width);
+  const int position = NextPosition();
+  if (!common::flatfile::PutPlainDigitText(zeros(static_cast<std::size_t>(width)), static_cast<std::size_t>(width), trimmed) &&
+      overflowPosition_ == 0)
+    overflowPosition_ = position;
+  return *this;
 }
 
 bool FlatRecord::NeedsCleaning() const { return needsCleaning(View()); }

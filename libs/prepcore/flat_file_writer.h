@@ -126,6 +126,9 @@ class FlatRecord {
   // written straight in, signed by the rules.
   FlatRecord& Overpunched(int width, double value, const common::flatfile::NumericSignRules& rules);
   FlatRecord& Overpunched(long long value, int width, const common::flatfile::NumericSignRules& rules);
+  // ZeroFillNumericText(text, width) at its width, as Number takes it: plain
+  // digits go straight in.
+  FlatRecord& ZeroFilledText(std::string_view text, int width);
   // A record sequence or line number: the last `width` digits of a count,
   // zero-filled, as the file's counters keep them.
   [[gnu::always_inline]] FlatRecord& Counter(std::uint64_t count, int width) {

@@ -198,6 +198,17 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
     r.Counter(7, 3).Counter(1234567, 3).Counter(0, 1).Counter(42, 6).Counter(5, 0).Counter(99, 2);
     EXPECT_EQ(r.text(), "X007567000004299");
   }
+  // Stored numeric texts zero-filled: the formatter's field, refused where
+  // it is, for plain digits and every other text alike.
+  for (const char* text : {"42", " 42 ", "007", "0", "000000", "123456", "1234567", "99", "", "ABC", "-12", "+5",
+                           "0x1F", "1 2", "12345678"})
+    for (const int width : {-1, 0, 1, 2, 3, 6, 9}) {
+      FlatRecord direct("X"), formatted("X");
+      direct.ZeroFilledText(text, width).Text("B", 1);
+      formatted.Number(common::flatfile::ZeroFillNumericText(text, width), width).Text("B", 1);
+      EXPECT_EQ(direct.text(), formatted.text()) << "'" << text << "' at " << width;
+      EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << "'" << text << "' at " << width;
+    }
   for (const bool signLast : {false, true}) {
     // Stored amounts of every size and their neighbouring doubles, which are
     // not exact: the written text is the formatter's.
