@@ -409,12 +409,6 @@ void FlatRecord::grow(std::size_t width) {
   limit_ = buffer + capacity;
 }
 
-FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int width) {
-  const bool sameWidth = width >= 0 && value.text.size() == static_cast<std::size_t>(width);
-  if ((!value.fits || !sameWidth) && overflowPosition_ == 0) overflowPosition_ = NextPosition();
-  return Text(value.text, width);
-}
-
 // Inlined in the writers of a number: no call and no frame of its own
 // for each amount.
 [[gnu::always_inline]] inline bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool minus,

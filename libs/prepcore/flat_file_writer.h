@@ -90,7 +90,13 @@ class FlatRecord {
   }
   // A formatted number at its width; a value that does not fit (or a text
   // of another width) marks the record at this field's position.
-  FlatRecord& Number(const common::flatfile::FieldText& value, int width);
+  // Taken hundreds of times a claim: no call for each.
+  [[gnu::always_inline]] FlatRecord& Number(const common::flatfile::FieldText& value, int width) {
+    const bool sameWidth = width >= 0 && value.text.size() == static_cast<std::size_t>(width);
+    if ((!value.fits || !sameWidth) && overflowPosition_ == 0) [[unlikely]]
+      overflowPosition_ = NextPosition();
+    return Text(value.text, width);
+  }
   // FormatAnsiSignedValue(digits, decimals, value, signLast) at its
   // digits + decimals positions, as Number takes it: the digits of an exact
   // value that fits go straight into the record.
