@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "common/text_util.h"
 #include "platform/delphi/format_settings.h"
@@ -30,15 +31,7 @@ bool allZeros(std::string_view text) { return text.find_first_not_of('0') == std
 // (every amount a table stores): FloatToStrF(value, ffFixed, 15, decimals)
 // then writes that number's own digits, so nothing is rounded. False for
 // any other value.
-bool exactUnits(double value, int decimals, long long& units) {
-  static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
-  if (decimals < 1 || decimals > 4) return false;
-  const double scale = kScales[decimals];
-  const double scaled = value * scale;
-  if (!(std::fabs(scaled) < 1e15)) return false;
-  units = std::llround(scaled);
-  return static_cast<double>(units) / scale == value;
-}
+bool exactUnits(double value, int decimals, long long& units) { return ExactDecimalUnits(value, decimals, units); }
 
 // The text FloatToStrF gives an exact value: "-" when negative, the whole
 // part (at least one digit), ".", the decimals.
@@ -70,7 +63,14 @@ bool exactFixedText(double value, int decimals, std::string& text) {
 // own; otherwise the last width digits, fitting only when what is lost is
 // zeros (a lost minus never fits).
 FieldText fieldOfUnits(long long units, int decimals, std::size_t width) {
-  const std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  const std::uint64_t magnitude = MagnitudeOf(units);
+  const bool negative = units < 0;
+  // Nearly every amount: its digits and the zeros in front fit, written
+  // straight into the field.
+  if (const int room = static_cast<int>(width) - (negative ? 1 : 0);
+      room >= decimals + 1 && DigitsFit(magnitude, room)) {
+    return FittingDigits(magnitude, static_cast<int>(width), negative);
+  }
   char digits[24];
   char* const end = digits + sizeof digits;
   char* at = end;
@@ -81,7 +81,6 @@ FieldText fieldOfUnits(long long units, int decimals, std::size_t width) {
   } while (rest != 0);
   while (end - at < decimals + 1) *--at = '0';
   const auto count = static_cast<std::size_t>(end - at);
-  const bool negative = units < 0;
   FieldText out;
   if (count + (negative ? 1 : 0) <= width) {
     out.text.assign(width, '0');
@@ -126,10 +125,6 @@ std::string zeroFilled(std::uint64_t magnitude, int digits) {
   return text;
 }
 
-std::uint64_t magnitudeOf(std::int64_t value) {
-  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-}
-
 void signLastDigit(FieldText& field) {
   static constexpr char kSigned[] = "}JKLMNOPQR";
   if (field.text.empty()) return;
@@ -146,8 +141,10 @@ FieldText FormatImpliedDecimalValue(int digits, int decimals, double value) {
 }
 
 FieldText FormatSignedInteger(std::int64_t value, int width) {
+  if (const std::uint64_t magnitude = MagnitudeOf(value); DigitsFit(magnitude, width - (value < 0 ? 1 : 0)))
+    return FittingDigits(magnitude, width, value < 0);
   FieldText out;
-  out.text = value < 0 ? "-" + zeroFilled(magnitudeOf(value), width - 1) : zeroFilled(magnitudeOf(value), width);
+  out.text = value < 0 ? "-" + zeroFilled(MagnitudeOf(value), width - 1) : zeroFilled(MagnitudeOf(value), width);
   out.fits = width >= 0 && out.text.size() <= static_cast<std::size_t>(width);
   return out;
 }
@@ -155,11 +152,17 @@ FieldText FormatSignedInteger(std::int64_t value, int width) {
 FieldText ZeroFillNumericText(std::string_view text, int width) {
   const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
   const std::string_view trimmed = TrimView(text);
+  if (w != 0 && IsPlainDigitText(trimmed)) {
+    FieldText out;
+    out.text.assign(w, '0');
+    out.fits = PutPlainDigitText(out.text.data(), w, trimmed);
+    return out;
+  }
   std::string digits;
   if (trimmed.size() > 6) {
     digits = std::string(trimmed);
   } else if (const auto number = platform::delphi::TryStrToInt(trimmed)) {
-    digits = (*number < 0 ? "-" : "") + zeroFilled(magnitudeOf(*number), width);
+    digits = (*number < 0 ? "-" : "") + zeroFilled(MagnitudeOf(*number), width);
   } else {
     return {std::string(w, '0'), true};
   }
@@ -184,7 +187,12 @@ FieldText FormatAnsiSignedInteger(std::int64_t value, int width, bool signLast) 
   if (!signLast) return FormatSignedInteger(value, width);
   if (value >= 0) return FormatSignedInteger(value, width);
   FieldText field;
-  field.text = zeroFilled(magnitudeOf(value), width);
+  if (const std::uint64_t magnitude = MagnitudeOf(value); DigitsFit(magnitude, width)) {
+    field = FittingDigits(magnitude, width, false);
+    signLastDigit(field);
+    return field;
+  }
+  field.text = zeroFilled(MagnitudeOf(value), width);
   field.fits = width >= 0 && field.text.size() <= static_cast<std::size_t>(width);
   signLastDigit(field);
   return field;

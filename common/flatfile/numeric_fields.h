@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "common/flatfile/field_digits.h"
 
 namespace common::flatfile {
 
@@ -15,6 +18,16 @@ struct FieldText {
   std::string text;
   bool fits = true;
 };
+
+// The digits of `magnitude` zero-filled at `width` positions, a minus in
+// front when `minus`: for a value the formatter has found to fit them.
+inline FieldText FittingDigits(std::uint64_t magnitude, int width, bool minus) {
+  FieldText out;
+  out.text.assign(static_cast<std::size_t>(width), '0');
+  if (minus) out.text[0] = '-';
+  PutDigitsBefore(out.text.data() + width, magnitude);
+  return out;
+}
 
 // The value with two implied decimals in digits + 2 characters: 12.5 at 7 digits
 // is "000001250", -12.5 "-00001250". Fixed point at 15 significant digits,
@@ -29,6 +42,28 @@ FieldText FormatSignedInteger(std::int64_t value, int width);
 // up to 6 characters are read as a whole number, longer texts taken as they
 // stand). A negative number loses its sign by rule; lost digits do not fit.
 FieldText ZeroFillNumericText(std::string_view text, int width);
+// Most stored numeric texts, trimmed, are plain digits (one to six, no
+// sign): they read as the number they spell, and zero-filling that number
+// or the digits as they stand is the same text.
+inline bool IsPlainDigitText(std::string_view trimmed) {
+  if (trimmed.empty() || trimmed.size() > 6) return false;
+  for (const char c : trimmed)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+// ZeroFillNumericText's field of plain digits at `width` (at least one)
+// positions already zero-filled; whether the value fits (only zeros lost).
+inline bool PutPlainDigitText(char* field, std::size_t width, std::string_view digits) {
+  if (digits.size() <= width) {
+    std::memcpy(field + (width - digits.size()), digits.data(), digits.size());
+    return true;
+  }
+  const std::size_t lost = digits.size() - width;
+  std::memcpy(field, digits.data() + lost, width);
+  for (std::size_t i = 0; i < lost; ++i)
+    if (digits[i] != '0') return false;
+  return true;
+}
 
 bool IsNonNegativeInteger(std::string_view text);
 

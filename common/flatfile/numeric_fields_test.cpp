@@ -126,6 +126,9 @@ TEST(FlatFileNumbers, SignedIntegersReportWhatDoesNotFit) {
   } cases[] = {
       {42, 4, "0042", true},  {-5, 4, "-005", true},     {0, 3, "000", true},
       {12345, 4, "12345", false}, {-1000, 4, "-1000", false}, {-1, 1, "-1", false},
+      // At the edge of the width, with and without a minus.
+      {9999, 4, "9999", true},  {10000, 4, "10000", false}, {-999, 4, "-999", true},
+      {5, 0, "5", false},     {0, 0, "0", false},        {-9223372036854775807LL - 1, 19, "-9223372036854775808", false},
   };
   for (const auto& c : cases) {
     const FieldText f = FormatSignedInteger(c.value, c.width);
@@ -151,6 +154,17 @@ TEST(FlatFileNumbers, ZeroFilledNumericTexts) {
       {"ABCDEFG", 9, "00ABCDEFG", true},
       {"123456", 3, "456", false},
       {"000123", 3, "123", true},
+      // Digits as they stand or the number they spell: the same text.
+      {"007", 2, "07", true},
+      {"000000", 3, "000", true},
+      {"99", 1, "9", false},
+      {"12", 0, "", false},
+      // Only plain digits read as they stand: a sign or a hex number is
+      // read as the number it is.
+      {"+12", 4, "0012", true},
+      {"0x1F", 4, "0031", true},
+      {"$10", 4, "0016", true},
+      {"1 2", 4, "0000", true},
   };
   for (const auto& c : cases) {
     const FieldText f = ZeroFillNumericText(c.text, c.width);
@@ -174,6 +188,11 @@ TEST(FlatFileNumbers, AnsiSignedFieldsCarryTheSignInTheLastCharacter) {
   EXPECT_EQ(FormatAnsiSignedInteger(-10, 4, true).text, "001}");
   EXPECT_EQ(FormatAnsiSignedInteger(-19, 4, true).text, "001R");
   EXPECT_EQ(FormatAnsiSignedInteger(-10, 4, false).text, "-010");
+  // The sign takes no position: as many digits fit as the width has.
+  EXPECT_EQ(FormatAnsiSignedInteger(-999, 3, true).text, "99R");
+  EXPECT_TRUE(FormatAnsiSignedInteger(-999, 3, true).fits);
+  EXPECT_EQ(FormatAnsiSignedInteger(-1000, 3, true).text, "100}");
+  EXPECT_FALSE(FormatAnsiSignedInteger(-1000, 3, true).fits);
   EXPECT_EQ(FormatAnsiSignedValue(3, 1, -1.5, true).text, "001N");
   // Without the sign a negative value fits where the plain one would not.
   EXPECT_TRUE(FormatAnsiSignedAmount(5, -12345.67, true).fits);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "common/flatfile/field_digits.h"
 #include "common/flatfile/numeric_fields.h"
 #include "common/text_util.h"
 
@@ -24,19 +25,38 @@ bool keptZero(double value, int width) {
 }  // namespace
 
 ff::FieldText OverpunchedAmount(int width, double value, const ff::NumericSignRules& rules) {
-  if (!keptZero(value, width)) return ff::FormatOverpunchedAmount(width, value, rules);
-  // By rules: the three switches as bits.
-  static const auto zeros = [] {
-    std::array<std::array<ff::FieldText, kZeroWidths>, 8> table;
-    for (std::size_t k = 0; k < table.size(); ++k)
-      for (int w = 0; w < kZeroWidths; ++w)
-        table[k][static_cast<std::size_t>(w)] =
-            ff::FormatOverpunchedAmount(w, 0.0, {(k & 1) != 0, (k & 2) != 0, (k & 4) != 0});
-    return table;
-  }();
-  const std::size_t k = (rules.AnsiOutput ? 1u : 0u) | (rules.SignAnsiNegative ? 2u : 0u) |
-                        (rules.SignNumericFields ? 4u : 0u);
-  return zeros[k][static_cast<std::size_t>(width)];
+  if (keptZero(value, width)) {
+    // By rules: the three switches as bits.
+    static const auto zeros = [] {
+      std::array<std::array<ff::FieldText, kZeroWidths>, 8> table;
+      for (std::size_t k = 0; k < table.size(); ++k)
+        for (int w = 0; w < kZeroWidths; ++w)
+          table[k][static_cast<std::size_t>(w)] =
+              ff::FormatOverpunchedAmount(w, 0.0, {(k & 1) != 0, (k & 2) != 0, (k & 4) != 0});
+      return table;
+    }();
+    const std::size_t k = (rules.AnsiOutput ? 1u : 0u) | (rules.SignAnsiNegative ? 2u : 0u) |
+                          (rules.SignNumericFields ? 4u : 0u);
+    return zeros[k][static_cast<std::size_t>(width)];
+  }
+  // Another exact amount that fits (nearly every one) has its digits
+  // written straight into the field, signed as FormatOverpunchedAmount
+  // signs them.
+  const bool signLast = rules.AnsiOutput && rules.SignAnsiNegative;
+  if (long long units = 0; ff::ExactDecimalUnits(signLast ? std::fabs(value) : value, 2, units)) {
+    const std::uint64_t magnitude = ff::MagnitudeOf(units);
+    const int room = width + 2 - (units < 0 ? 1 : 0);
+    if (room >= 3 && ff::DigitsFit(magnitude, room)) {
+      ff::FieldText out = ff::FittingDigits(magnitude, width + 2, units < 0);
+      char& last = out.text.back();
+      if (signLast && value < 0)
+        last = "}JKLMNOPQR"[last - '0'];
+      else if (!rules.AnsiOutput && rules.SignNumericFields)
+        last = "{ABCDEFGHI"[last - '0'];
+      return out;
+    }
+  }
+  return ff::FormatOverpunchedAmount(width, value, rules);
 }
 
 ff::FieldText ImpliedDecimalValue(int digits, int decimals, double value) {
@@ -55,9 +75,8 @@ ff::FieldText ImpliedDecimalValue(int digits, int decimals, double value) {
 ff::FieldText OverpunchedInteger(long long value, int width, const ff::NumericSignRules& rules) {
   // Zero or more, in fewer digits than the width: no sign rule touches it,
   // and its text is its digits zero-filled.
-  long long limit = 1;
-  for (int n = 0; n < width && n < 18; ++n) limit *= 10;
-  if (value >= 0 && width > 0 && width <= 18 && value < limit) return {CounterDigits(value, width), true};
+  if (value >= 0 && width > 0 && width <= 18 && ff::DigitsFit(static_cast<std::uint64_t>(value), width))
+    return ff::FittingDigits(static_cast<std::uint64_t>(value), width, false);
   return ff::FormatOverpunchedInteger(value, width, rules);
 }
 
@@ -84,8 +103,7 @@ std::string FormatAmbulanceMileage(double miles, std::string_view lob, std::stri
 std::string CounterDigits(long long count, int width) {
   if (count < 0 || width <= 0) return common::flatfile::ZeroFillNumericText(std::to_string(count), width).text;
   std::string text(static_cast<std::size_t>(width), '0');
-  for (auto at = text.rbegin(); at != text.rend() && count > 0; ++at, count /= 10)
-    *at = static_cast<char>('0' + count % 10);
+  ff::PutZeroFilledDigits(text.data(), static_cast<std::uint64_t>(count), width);
   return text;
 }
 

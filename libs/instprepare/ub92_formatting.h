@@ -14,7 +14,8 @@ namespace instprepare {
 common::flatfile::NumericSignRules SignRulesOf(const prepcore::PrepareOptions& options, bool ansiOutput);
 // FormatOverpunchedAmount and FormatImpliedDecimalValue. Most of a claim's
 // optional amounts (taxes, non-covered charges, drug costs, empty value
-// codes) are zero: the text of a zero is made once for each width.
+// codes) are zero: the text of a zero is made once for each width. Another
+// exact amount has its digits written at once.
 common::flatfile::FieldText OverpunchedAmount(int width, double value, const common::flatfile::NumericSignRules& rules);
 common::flatfile::FieldText ImpliedDecimalValue(int digits, int decimals, double value);
 // FormatOverpunchedInteger; a count that fits (units, days) has its digits

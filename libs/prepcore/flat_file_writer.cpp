@@ -20,7 +20,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/flatfile/field_digits.h"
 #include "common/flatfile/text_fields.h"
+#include "common/text_util.h"
 #include "platform/paths/paths.h"
 
 namespace prepcore {
@@ -344,8 +346,9 @@ void FlatRecord::acquire() {
 
 FlatRecord::FlatRecord(const FlatRecord& other)
     : overflowPosition_(other.overflowPosition_), idSize_(other.idSize_) {
-  const std::size_t capacity = static_cast<std::size_t>(other.limit_ - other.data_);
-  if (capacity == 0) return;
+  if (other.data_ == nullptr) return;
+  // A record read where a file took it has no room of its own.
+  const std::size_t capacity = std::max(static_cast<std::size_t>(other.limit_ - other.data_), kRecordCapacity);
   data_ = capacity == kRecordCapacity ? takeSpareText() : newBlankBuffer(capacity);
   limit_ = data_ + capacity;
   end_ = data_ + other.size();
@@ -370,12 +373,20 @@ FlatRecord& FlatRecord::operator=(FlatRecord&& other) noexcept {
     other.lender_ = nullptr;
     other.overflowPosition_ = 0;
     other.idSize_ = 0;
-    if (lender_ != nullptr) lentMoved();
+    if (lender_ != nullptr) lentMoved(&other);
   }
   return *this;
 }
 
-void FlatRecord::lentMoved() { lender_->lent_ = this; }
+void FlatRecord::lentMoved(const FlatRecord* from) {
+  FlatFileWriter& file = *lender_;
+  if (file.lent_ == from) {
+    file.lent_ = this;
+    return;
+  }
+  for (std::size_t i = 0; i < file.writtenCount_; ++i)
+    if (file.written_[i] == from) file.written_[i] = this;
+}
 
 void FlatRecord::giveBack() {
   if (lender_ != nullptr)
@@ -388,19 +399,14 @@ void FlatRecord::giveBack() {
 
 void FlatRecord::grow(std::size_t width) {
   const std::size_t used = size();
-  const std::size_t capacity = std::max(2 * static_cast<std::size_t>(limit_ - data_), used + width);
-  char* const buffer = newBlankBuffer(std::max(capacity, kRecordCapacity));
+  // A record read where a file took it grows back to the usual size first.
+  const std::size_t capacity = std::max({2 * static_cast<std::size_t>(limit_ - data_), used + width, kRecordCapacity});
+  char* const buffer = capacity == kRecordCapacity ? takeSpareText() : newBlankBuffer(capacity);
   if (used != 0) std::memcpy(buffer, data_, used);
   if (data_ != nullptr) giveBack();
   data_ = buffer;
   end_ = buffer + used;
-  limit_ = buffer + std::max(capacity, kRecordCapacity);
-}
-
-FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int width) {
-  const bool sameWidth = width >= 0 && value.text.size() == static_cast<std::size_t>(width);
-  if ((!value.fits || !sameWidth) && overflowPosition_ == 0) overflowPosition_ = NextPosition();
-  return Text(value.text, width);
+  limit_ = buffer + capacity;
 }
 
 // Inlined in the writers of a number: no call and no frame of its own
@@ -408,60 +414,32 @@ FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int wid
 [[gnu::always_inline]] inline bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool minus,
                                                       bool signLast) {
   // They fit when the digits left beside the minus hold the value and
-  // the zeros it must have: a look at one power of ten, not a count.
-  static constexpr std::uint64_t kPowers[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
-                                              10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
-                                              100000000000ull, 1000000000000ull, 10000000000000ull,
-                                              100000000000000ull, 1000000000000000ull, 10000000000000000ull,
-                                              100000000000000000ull, 1000000000000000000ull,
-                                              10000000000000000000ull};
+  // the zeros it must have.
   const bool ownMinus = minus && !signLast;
   const int room = width - (ownMinus ? 1 : 0);
-  if (width <= 0 || room < (minimum > 1 ? minimum : 1) || (room < 20 && magnitude >= kPowers[room])) return false;
+  if (width <= 0 || room < minimum || !common::flatfile::DigitsFit(magnitude, room)) return false;
   const auto w = static_cast<std::size_t>(width);
   char* const field = zeros(w);
   if (ownMinus) field[0] = '-';
-  // Two digits a step, straight into the zeros of the field.
-  char* at = field + w;
-  while (magnitude >= 100) {
-    const std::uint64_t pair = magnitude % 100;
-    magnitude /= 100;
-    at -= 2;
-    std::memcpy(at, kDigitPairs + 2 * pair, 2);
-  }
-  if (magnitude >= 10) {
-    at -= 2;
-    std::memcpy(at, kDigitPairs + 2 * magnitude, 2);
-  } else {
-    at[-1] = static_cast<char>('0' + magnitude);
-  }
+  common::flatfile::PutDigitsBefore(field + w, magnitude);
   if (minus && signLast) field[w - 1] = "}JKLMNOPQR"[field[w - 1] - '0'];
   return true;
 }
 
 [[gnu::always_inline]] inline bool FlatRecord::exactDecimal(int digits, int decimals, double value, bool signLast) {
-  // The value as a whole number of units of its last decimal when it is
-  // the double nearest one (every stored amount), as the formatter finds it.
-  static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
   if (decimals < 1 || decimals > 4 || digits + decimals < 1) return false;
   // Most amounts of a claim are none: zeros, a minus zero as well.
   if (value == 0 && digits >= 1) {
     zeros(static_cast<std::size_t>(digits + decimals));
     return true;
   }
-  const double scale = kScales[decimals];
+  // The value as a whole number of units of its last decimal when it is
+  // the double nearest one (every stored amount), as the formatter finds it.
   const double magnitude = signLast ? std::fabs(value) : value;
-  const double scaled = magnitude * scale;
-  if (!(std::fabs(scaled) < 1e15)) return false;
-  // Halves away from zero, as llround, without its call. Only the whole
-  // number whose units give the value back passes, and that is the nearest
-  // one: a sum that rounds up a value just under a half fails the test as
-  // llround's answer would.
-  const auto units = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
-  if (static_cast<double>(units) / scale != magnitude) return false;
+  long long units = 0;
+  if (!common::flatfile::ExactDecimalUnits(magnitude, decimals, units)) return false;
   const bool negative = signLast ? value < 0 : units < 0;
-  const std::uint64_t m = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-  return this->digits(m, decimals + 1, digits + decimals, negative, signLast);
+  return this->digits(common::flatfile::MagnitudeOf(units), decimals + 1, digits + decimals, negative, signLast);
 }
 
 FlatRecord& FlatRecord::decimal(int digits, int decimals, double value, bool signLast) {
@@ -480,6 +458,32 @@ FlatRecord& FlatRecord::integer(std::int64_t value, int width, bool signLast) {
   return Number(common::flatfile::FormatAnsiSignedInteger(value, width, signLast), width);
 }
 
+FlatRecord& FlatRecord::Overpunched(int width, double value, const common::flatfile::NumericSignRules& rules) {
+  if (exactDecimal(width, 2, value, rules.AnsiOutput && rules.SignAnsiNegative)) {
+    // The plain file overpunches the last digit of every amount.
+    if (!rules.AnsiOutput && rules.SignNumericFields) end_[-1] = "{ABCDEFGHI"[end_[-1] - '0'];
+    return *this;
+  }
+  return Number(common::flatfile::FormatOverpunchedAmount(width, value, rules), width + 2);
+}
+
+FlatRecord& FlatRecord::Overpunched(long long value, int width, const common::flatfile::NumericSignRules& rules) {
+  if (digits(common::flatfile::MagnitudeOf(value), 0, width, value < 0, rules.AnsiOutput && rules.SignAnsiNegative))
+    return *this;
+  return Number(common::flatfile::FormatOverpunchedInteger(value, width, rules), width);
+}
+
+FlatRecord& FlatRecord::ZeroFilledText(std::string_view text, int width) {
+  const std::string_view trimmed = common::TrimView(text);
+  if (width <= 0 || !common::flatfile::IsPlainDigitText(trimmed))
+    return Number(common::flatfile::ZeroFillNumericText(text, width), width);
+  const int position = NextPosition();
+  if (!common::flatfile::PutPlainDigitText(zeros(static_cast<std::size_t>(width)), static_cast<std::size_t>(width), trimmed) &&
+      overflowPosition_ == 0)
+    overflowPosition_ = position;
+  return *this;
+}
+
 bool FlatRecord::NeedsCleaning() const { return needsCleaning(View()); }
 
 std::string CleanFlatRecordText(std::string_view text) {
@@ -490,6 +494,7 @@ std::string CleanFlatRecordText(std::string_view text) {
 
 FlatFileWriter::~FlatFileWriter() {
   if (lent_ != nullptr) evictLent();
+  releaseWritten();
   if (tRowWriter == this) tRowWriter = nullptr;
   if (fd_ >= 0) {
     ::close(fd_);
@@ -531,9 +536,11 @@ void FlatFileWriter::writeOut(std::string_view bytes) {
 }
 
 void FlatFileWriter::growPending(std::size_t end) {
+  releaseWritten();
   // Grown seldom, and by whole chunks: a record's bytes are not blanked or
-  // zeroed first.
-  const std::size_t capacity = std::max({2 * pendingCapacity_, end, kWriteChunk + 4 * kRecordCapacity});
+  // zeroed first. The first holds the row that crosses a chunk's end too
+  // (a claim is tens of kilobytes), so that a run does not grow it again.
+  const std::size_t capacity = std::max({2 * pendingCapacity_, end, kWriteChunk + kWriteChunk / 2});
   auto grown = std::make_unique_for_overwrite<char[]>(capacity);
   if (pendingSize_ != 0) std::memcpy(grown.get(), pending_.get(), pendingSize_);
   pending_ = std::move(grown);
@@ -552,21 +559,44 @@ void FlatFileWriter::blankTo(std::size_t end) {
   blankEnd_ = to;
 }
 
+bool FlatFileWriter::forgetWritten(const FlatRecord& record) {
+  for (std::size_t i = 0; i < writtenCount_; ++i)
+    if (written_[i] == &record) {
+      written_[i] = written_[--writtenCount_];
+      return true;
+    }
+  return false;
+}
+
 void FlatFileWriter::takeBack(FlatRecord& record) {
-  blank(record.data_, record.size());
   record.lender_ = nullptr;
+  // The bytes of a record the file took are the file's.
+  if (lent_ != &record && forgetWritten(record)) return;
+  blank(record.data_, record.size());
   lent_ = nullptr;
 }
 
-void FlatFileWriter::evictLent() {
-  FlatRecord& record = *lent_;
+char* FlatFileWriter::moveToSpareText(FlatRecord& record) {
+  char* const was = record.data_;
   char* const buffer = takeSpareText();
   const std::size_t used = record.size();
-  if (used != 0) std::memcpy(buffer, record.data_, used);
-  takeBack(record);
+  if (used != 0) std::memcpy(buffer, was, used);
   record.data_ = buffer;
   record.end_ = buffer + used;
   record.limit_ = buffer + kRecordCapacity;
+  record.lender_ = nullptr;
+  return was;
+}
+
+void FlatFileWriter::evictLent() {
+  const std::size_t used = lent_->size();
+  blank(moveToSpareText(*lent_), used);
+  lent_ = nullptr;
+}
+
+void FlatFileWriter::evictWritten() {
+  for (std::size_t i = 0; i < writtenCount_; ++i) moveToSpareText(*written_[i]);
+  writtenCount_ = 0;
 }
 
 void FlatFileWriter::growLineEnds() {
@@ -598,35 +628,32 @@ void FlatFileWriter::refuse(const FlatRecord& record) {
 
 void FlatFileWriter::WriteFlatRecord(const FlatRecord& record) {
   if (record.OverflowPosition() != 0) refuse(record);
-  if (record.lender_ == this) {
+  if (lent_ == &record) {
     // Built in place: the file takes the bytes where they lie, and the
-    // record's text moves on past them and their line end, room again.
-    const std::size_t size = record.size();
-    const std::size_t end = pendingSize_ + size + 2 + kRecordCapacity + 2;
-    if (end <= pendingCapacity_) {
-      if (blankEnd_ < end) blankTo(end);
-      char* const to = record.data_;
-      char* const moved = to + size + 2;
-      if (size != 0) std::memcpy(moved, to, size);
-      record.data_ = moved;
-      record.end_ = moved + size;
-      record.limit_ = moved + kRecordCapacity;
-      recordWritten(to, size);
-      return;
+    // record reads its text there, without room after it. With too many
+    // such records alive, the first goes to a buffer of its own.
+    if (writtenCount_ == kWrittenKept) [[unlikely]] {
+      moveToSpareText(*written_[0]);
+      written_[0] = written_[--writtenCount_];
     }
-    evictLent();
+    lent_ = nullptr;
+    written_[writtenCount_++] = const_cast<FlatRecord*>(&record);
+    record.limit_ = record.end_;
+    recordWritten(record.data_, record.size());
+    return;
   }
-  const std::string_view text = record.View();
-  char* const to = pendingRoom(text.size());
-  if (!text.empty()) std::memcpy(to, text.data(), text.size());
-  recordWritten(to, text.size());
+  // The room taken may move the record's text: read where it lies after.
+  const std::size_t size = record.size();
+  char* const to = pendingRoom(size);
+  if (size != 0) std::memcpy(to, record.data_, size);
+  recordWritten(to, size);
 }
 
 void FlatFileWriter::WriteFlatRecord(FlatRecord&& record) {
   // The other ways apart: the way of nearly every record needs no frame.
   if (record.overflowPosition_ != 0) [[unlikely]]
     refuse(record);
-  if (record.lender_ != this) [[unlikely]]
+  if (lent_ != &record) [[unlikely]]
     return takeCopy(record);
   // The record is the room at the end of the pending bytes: nothing was
   // added since it was lent.
@@ -642,17 +669,22 @@ void FlatFileWriter::WriteFlatRecord(FlatRecord&& record) {
 void FlatFileWriter::takeCopy(FlatRecord& record) {
   const std::size_t size = record.size();
   char* const to = pendingRoom(size);
-  if (size != 0) {
-    std::memcpy(to, record.data_, size);
-    blank(record.data_, size);
+  if (size != 0) std::memcpy(to, record.data_, size);
+  if (record.lender_ != nullptr && record.lender_->forgetWritten(record)) {
+    // Read where a file took it: those bytes are the file's, not blanked.
+    record.lender_ = nullptr;
+    record.data_ = record.end_ = record.limit_ = nullptr;
+  } else {
+    if (size != 0) blank(record.data_, size);
+    record.end_ = record.data_;
   }
-  record.end_ = record.data_;
   record.idSize_ = 0;
   recordWritten(to, size);
 }
 
 void FlatFileWriter::flushPending() {
   if (lent_ != nullptr) evictLent();
+  releaseWritten();
   // A failed write leaves nothing pending. The bytes written are blanked
   // again only when lent.
   const auto drop = [this] {
@@ -672,6 +704,8 @@ void FlatFileWriter::flushPending() {
 }
 
 void FlatFileWriter::finishPending() {
+  // Cleaning may change the bytes a record reads.
+  releaseWritten();
   char* const bytes = pending_.get();
   if (pendingSize_ > finishedTo_) cleanPending(bytes + finishedTo_, pendingSize_ - finishedTo_);
   for (const std::size_t at : std::span(lineEnds_.get(), lineEndCount_)) {
@@ -701,6 +735,7 @@ void FlatFileWriter::DiscardRow() {
   if (inRow_) {
     // A record still being built keeps its text; the row's bytes go.
     if (lent_ != nullptr) evictLent();
+    releaseWritten();
     pendingSize_ = blankEnd_ = rowStart_;
     lineEndCount_ = rowLineEnds_;
   }
@@ -711,6 +746,7 @@ void FlatFileWriter::DiscardRow() {
 bool FlatFileWriter::Close(bool remove) {
   DiscardRow();
   if (lent_ != nullptr) evictLent();
+  releaseWritten();
   bool done = true;
   if (fd_ >= 0 && !remove) {
     try {

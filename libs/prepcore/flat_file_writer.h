@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/flatfile/field_digits.h"
 #include "common/flatfile/numeric_fields.h"
+#include "common/flatfile/ub92_fields.h"
 #include "libs/prepcore/serial_numbers.h"
 
 namespace prepcore {
@@ -65,7 +67,7 @@ class FlatRecord {
     other.overflowPosition_ = 0;
     other.idSize_ = 0;
     other.lender_ = nullptr;
-    if (lender_ != nullptr) lentMoved();
+    if (lender_ != nullptr) lentMoved(&other);
   }
   FlatRecord& operator=(const FlatRecord& other);
   FlatRecord& operator=(FlatRecord&& other) noexcept;
@@ -88,7 +90,13 @@ class FlatRecord {
   }
   // A formatted number at its width; a value that does not fit (or a text
   // of another width) marks the record at this field's position.
-  FlatRecord& Number(const common::flatfile::FieldText& value, int width);
+  // Taken hundreds of times a claim: no call for each.
+  [[gnu::always_inline]] FlatRecord& Number(const common::flatfile::FieldText& value, int width) {
+    const bool sameWidth = width >= 0 && value.text.size() == static_cast<std::size_t>(width);
+    if ((!value.fits || !sameWidth) && overflowPosition_ == 0) [[unlikely]]
+      overflowPosition_ = NextPosition();
+    return Text(value.text, width);
+  }
   // FormatAnsiSignedValue(digits, decimals, value, signLast) at its
   // digits + decimals positions, as Number takes it: the digits of an exact
   // value that fits go straight into the record.
@@ -117,6 +125,25 @@ class FlatRecord {
       return *this;
     }
     return integer(value, width, signLast);
+  }
+  // FormatOverpunchedAmount(width, value, rules) at its width + 2
+  // positions, and FormatOverpunchedInteger(value, width, rules) at its
+  // width, as Number takes them: an exact value that fits has its digits
+  // written straight in, signed by the rules.
+  FlatRecord& Overpunched(int width, double value, const common::flatfile::NumericSignRules& rules);
+  FlatRecord& Overpunched(long long value, int width, const common::flatfile::NumericSignRules& rules);
+  // ZeroFillNumericText(text, width) at its width, as Number takes it: plain
+  // digits go straight in.
+  FlatRecord& ZeroFilledText(std::string_view text, int width);
+  // A record sequence or line number: the last `width` digits of a count,
+  // zero-filled, as the file's counters keep them.
+  [[gnu::always_inline]] FlatRecord& Counter(std::uint64_t count, int width) {
+    if (width > 0) {
+      room(static_cast<std::size_t>(width));
+      common::flatfile::PutZeroFilledDigits(end_, count, width);
+      end_ += width;
+    }
+    return *this;
   }
   // Blanks.
   [[gnu::always_inline]] FlatRecord& Blank(int width) {
@@ -172,7 +199,7 @@ class FlatRecord {
   // spare one.
   void acquire();
   // The file that lent the buffer learns where the record now is.
-  void lentMoved();
+  void lentMoved(const FlatRecord* from);
   std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
   // The buffer back to the thread's spare ones, or to the heap.
   void giveBack();
@@ -212,16 +239,19 @@ class FlatRecord {
   // The text from data_ to end_, then blanks to limit_: a field takes its
   // positions by moving the end, and a value is copied over the blanks
   // already there. No buffer (moved from) until a field needs one.
-  // A lent buffer is moved on by the file that takes a copy of its text:
-  // that changes where the text lies, not the record.
+  // A record the file copied from the room it lent it reads its text where
+  // the file took it, with no room after it (a field more moves it to a
+  // buffer of its own), until the file needs those bytes: that changes
+  // where the text lies, not the record.
   mutable char* data_ = nullptr;
   mutable char* end_ = nullptr;
   mutable char* limit_ = nullptr;
   int overflowPosition_ = 0;
   std::uint32_t idSize_ = 0;
   // Set when the buffer is the room at the end of a file's row in hand:
-  // the record is built where the file takes it, and written without a copy.
-  FlatFileWriter* lender_ = nullptr;
+  // the record is built where the file takes it, and written without a copy;
+  // and while the record reads its text where the file took it.
+  mutable FlatFileWriter* lender_ = nullptr;
 
   friend class FlatFileWriter;
 };
@@ -257,9 +287,10 @@ class FlatFileWriter {
   // them throws at a later CommitRow or makes Close report the file
   // incomplete.
   void BeginRow();
-  // Whether a row lends its room: for records that are moved into the file,
-  // not for those it copies (a lent record it copies moves on past its
-  // copy, at more cost than a buffer of its own). Kept from file to file.
+  // Whether a row lends its room (it does unless told otherwise), kept
+  // from file to file. A record built there is taken where it lies, moved
+  // in or copied: a copied one goes on reading its text where the file
+  // took it.
   void LendRoomInRows(bool lend) { lendsRoom_ = lend; }
   void CommitRow();  // throws FlatFileError
   void DiscardRow();
@@ -286,11 +317,22 @@ class FlatFileWriter {
   // The room after the pending bytes as a new record's buffer, blank; one
   // record at a time has it.
   char* lend(FlatRecord& record);
-  // A lent buffer given back unwritten: its bytes blank again.
+  // A lent buffer given back: its bytes blank again when unwritten.
   void takeBack(FlatRecord& record);
   // The record holding the room moves to a buffer of its own, so that other
   // bytes may take the room.
   void evictLent();
+  // The records reading their text where the file took it move to buffers
+  // of their own, before those bytes change or go.
+  void releaseWritten() {
+    if (writtenCount_ != 0) evictWritten();
+  }
+  [[gnu::noinline]] void evictWritten();
+  // Whether the record reads its text where this file took it; if so it no
+  // longer does (the caller moves or drops it).
+  bool forgetWritten(const FlatRecord& record);
+  // The record's text into a spare buffer of its own; where it was.
+  static char* moveToSpareText(FlatRecord& record);
   void roomToLend(std::size_t end);
   // Blanks the room from blankEnd_ on, to at least `end`.
   void blankTo(std::size_t end);
@@ -299,7 +341,7 @@ class FlatFileWriter {
   std::string path_;
   std::string tempPath_;
   bool inRow_ = false;
-  bool lendsRoom_ = false;
+  bool lendsRoom_ = true;
   // Committed rows not yet written, then the row in hand from rowStart_:
   // the first pendingSize_ bytes of the buffer. Not zeroed when made or
   // grown: only written bytes are read.
@@ -311,6 +353,11 @@ class FlatFileWriter {
   // record's text): a lent buffer is built over them.
   std::size_t blankEnd_ = 0;
   FlatRecord* lent_ = nullptr;
+  // The records copied in from the room, reading their text where it went:
+  // a writer often keeps a record or two alive while it writes the next.
+  static constexpr std::size_t kWrittenKept = 8;
+  FlatRecord* written_[kWrittenKept] = {};
+  std::size_t writtenCount_ = 0;
   // The pending bytes before finishedTo_ are cleaned and have their line
   // ends. Where each record after them ends: its line end goes in when
   // the bytes are cleaned, at the end of a row or as they go out. The row

@@ -64,6 +64,37 @@ TEST(Ub92Formatting, OverpunchedIntegersAsTheFieldRoutineWritesThem) {
   }
 }
 
+// The amounts' shortcut gives the field routine's text and fit for every
+// sign rule: minus zero, values that are no stored amount, the edges of the
+// width with and without a minus, values that do not fit at all.
+TEST(Ub92Formatting, OverpunchedAmountsAsTheFieldRoutineWritesThem) {
+  const double values[] = {0, -0.0, 0.01, -0.01, 0.1, -0.1, 12.34, -12.34, 1.005, -2.675, 0.1 + 0.2, 1e-300,
+                           99999.99, -99999.99, 9999.99, -9999.99, 100000, 123456.78, 1e20, -1e20,
+                           __builtin_nan(""), __builtin_inf(), -__builtin_inf()};
+  for (const int width : {-1, 0, 1, 2, 5, 7, 8, 13, 17, 18}) {
+    for (const double value : values) {
+      for (int k = 0; k < 8; ++k) {
+        const common::flatfile::NumericSignRules rules{(k & 1) != 0, (k & 2) != 0, (k & 4) != 0};
+        const auto want = common::flatfile::FormatOverpunchedAmount(width, value, rules);
+        const auto got = OverpunchedAmount(width, value, rules);
+        EXPECT_EQ(got.text, want.text) << value << " " << width << " " << k;
+        EXPECT_EQ(got.fits, want.fits) << value << " " << width << " " << k;
+      }
+    }
+  }
+  // What the field routine writes, by hand, for each way of signing.
+  const common::flatfile::NumericSignRules ansiSigned{true, true, false}, ansiMinus{true, false, false},
+      plainSigned{false, true, true}, plain{false, true, false};
+  EXPECT_EQ(OverpunchedAmount(5, -12.34, ansiSigned).text, "000123M");
+  EXPECT_EQ(OverpunchedAmount(5, -12.34, ansiMinus).text, "-001234");
+  EXPECT_EQ(OverpunchedAmount(5, -12.34, plainSigned).text, "-00123D");
+  EXPECT_EQ(OverpunchedAmount(5, 12.30, plainSigned).text, "000123{");
+  EXPECT_EQ(OverpunchedAmount(5, -12.34, plain).text, "-001234");
+  EXPECT_EQ(OverpunchedAmount(5, 0, plainSigned).text, "000000{");
+  EXPECT_TRUE(OverpunchedAmount(5, -99999.99, ansiSigned).fits);
+  EXPECT_FALSE(OverpunchedAmount(5, -99999.99, ansiMinus).fits);
+}
+
 TEST(Ub92Formatting, SwitchesOfTheRun) {
   prepcore::PrepareOptions options(InstitutionalOptionTables());
   const auto ansi = SignRulesOf(options, true);

@@ -168,6 +168,48 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
         EXPECT_EQ(direct.text(), formatted.text()) << value << " " << width << " " << signLast;
         EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << value << " " << width;
       }
+  }
+  // The overpunched amounts and counts of the UB-92 layouts, by every
+  // sign rule: the field routines' texts, refusals at the same positions.
+  for (int k = 0; k < 8; ++k) {
+    const common::flatfile::NumericSignRules rules{(k & 1) != 0, (k & 2) != 0, (k & 4) != 0};
+    for (const auto& c : decimals) {
+      if (c.decimals != 2) continue;
+      FlatRecord direct("X"), formatted("X");
+      direct.Text("A", 1).Overpunched(c.digits, c.value, rules).Text("B", 1);
+      formatted.Text("A", 1)
+          .Number(common::flatfile::FormatOverpunchedAmount(c.digits, c.value, rules), c.digits + 2)
+          .Text("B", 1);
+      EXPECT_EQ(direct.text(), formatted.text()) << c.value << " " << c.digits << " rules " << k;
+      EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << c.value << " rules " << k;
+    }
+    for (const std::int64_t value : integers)
+      for (const int width : {0, 1, 2, 3, 5, 8, 18, 19, 20}) {
+        FlatRecord direct("X"), formatted("X");
+        direct.Overpunched(static_cast<long long>(value), width, rules).Text("B", 1);
+        formatted.Number(common::flatfile::FormatOverpunchedInteger(value, width, rules), width).Text("B", 1);
+        EXPECT_EQ(direct.text(), formatted.text()) << value << " " << width << " rules " << k;
+        EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << value << " rules " << k;
+      }
+  }
+  // Counters keep their last digits.
+  {
+    FlatRecord r("X");
+    r.Counter(7, 3).Counter(1234567, 3).Counter(0, 1).Counter(42, 6).Counter(5, 0).Counter(99, 2);
+    EXPECT_EQ(r.text(), "X007567000004299");
+  }
+  // Stored numeric texts zero-filled: the formatter's field, refused where
+  // it is, for plain digits and every other text alike.
+  for (const char* text : {"42", " 42 ", "007", "0", "000000", "123456", "1234567", "99", "", "ABC", "-12", "+5",
+                           "0x1F", "1 2", "12345678"})
+    for (const int width : {-1, 0, 1, 2, 3, 6, 9}) {
+      FlatRecord direct("X"), formatted("X");
+      direct.ZeroFilledText(text, width).Text("B", 1);
+      formatted.Number(common::flatfile::ZeroFillNumericText(text, width), width).Text("B", 1);
+      EXPECT_EQ(direct.text(), formatted.text()) << "'" << text << "' at " << width;
+      EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << "'" << text << "' at " << width;
+    }
+  for (const bool signLast : {false, true}) {
     // Stored amounts of every size and their neighbouring doubles, which are
     // not exact: the written text is the formatter's.
     std::uint64_t seed = 12345;
@@ -313,6 +355,89 @@ TEST(PrepcoreFlatFile, ARecordBuiltInTheRowsRoomKeepsItsTextWhateverTheFileDoesF
     EXPECT_EQ(outlives.text(), "KA0OUTLIVES");
   }
   EXPECT_EQ(readFile(path), expected);
+}
+
+// Records copied in from the room a row lent them go on reading their text
+// where the file took it: more of them alive than the file follows at once,
+// each keeps its own text, lower case and all, through a field more, a move,
+// a copy, a second write, the row's growth past its buffer, its cleaning,
+// its writing out, and a row dropped and built over; the file gets each
+// record as it was when written.
+TEST(PrepcoreFlatFile, RecordsCopiedFromTheRoomKeepTheirTextWhileTheyLive) {
+  testing::ScratchFolder folder;
+  const std::string path = folder.path() + "OUT.TXT";
+  std::string expected;
+  const auto line = [](std::string_view text) { return CleanFlatRecordText(text) + "\r\n"; };
+  {
+    FlatFileWriter writer;
+    writer.LendRoomInRows(true);
+    writer.Create(path);
+    writer.BeginRow();
+    constexpr int kAlive = 20;
+    std::vector<std::optional<FlatRecord>> kept(kAlive);
+    std::vector<std::string> texts(kAlive);
+    for (int i = 0; i < kAlive; ++i) {
+      kept[i].emplace("R" + std::to_string(i));
+      kept[i]->Text("lower" + std::to_string(i), 8);
+      texts[i] = std::string(kept[i]->View());
+      writer.WriteFlatRecord(*kept[i]);
+      expected += line(texts[i]);
+    }
+    for (int i = 0; i < kAlive; ++i) EXPECT_EQ(kept[i]->View(), texts[i]) << i;
+    kept[19]->Text("more", 4);
+    texts[19] += "more";
+    FlatRecord moved(std::move(*kept[18]));
+    kept[18].reset();
+    const FlatRecord copied(*kept[17]);
+    writer.WriteFlatRecord(*kept[17]);
+    expected += line(texts[17]);
+    writer.WriteFlatRecord(std::move(*kept[16]));
+    expected += line(texts[16]);
+    EXPECT_EQ(kept[16]->View(), "");
+    kept[15].reset();
+    writer.CommitRow();
+    for (const int i : {0, 1, 14, 17, 19}) EXPECT_EQ(kept[i]->View(), texts[i]) << i;
+    EXPECT_EQ(moved.View(), texts[18]);
+    EXPECT_EQ(copied.View(), texts[17]);
+    // Taken in the next row, which grows past its buffer and goes out.
+    writer.BeginRow();
+    for (const int i : {3, 4, 5}) {
+      kept[i] = FlatRecord("S" + std::to_string(i));
+      kept[i]->Text("second", 6);
+      texts[i] = std::string(kept[i]->View());
+      writer.WriteFlatRecord(*kept[i]);
+      expected += line(texts[i]);
+    }
+    for (int i = 0; i < 3000; ++i) {
+      FlatRecord fill("FILL");
+      fill.Text(std::string(500, 'f'), 500);
+      writer.WriteFlatRecord(fill);
+      expected += "FILL" + std::string(500, 'F') + "\r\n";
+    }
+    writer.CommitRow();
+    for (const int i : {3, 4, 5}) EXPECT_EQ(kept[i]->View(), texts[i]) << i;
+    writer.BeginRow();
+    writer.WriteFlatRecord(*kept[19]);
+    writer.WriteFlatRecord(moved);
+    writer.WriteFlatRecord(*kept[4]);
+    expected += line(texts[19]) + line(texts[18]) + line(texts[4]);
+    writer.CommitRow();
+    // A row dropped under a record it took, and its bytes built over.
+    writer.BeginRow();
+    FlatRecord dropped("D1");
+    dropped.Text("dropped", 7);
+    writer.WriteFlatRecord(dropped);
+    writer.DiscardRow();
+    writer.BeginRow();
+    writer.WriteFlatRecord(FlatRecord("N1").Text("OVER", 4));
+    writer.WriteFlatRecord(dropped);
+    writer.CommitRow();
+    EXPECT_EQ(dropped.View(), "D1dropped");
+    expected += "N1OVER\r\nD1DROPPED\r\n";
+    ASSERT_TRUE(writer.Close(false));
+    EXPECT_EQ(kept[0]->View(), texts[0]);
+  }
+  EXPECT_TRUE(readFile(path) == expected);
 }
 
 // Random call sequences on two files, against the plain rule: each record
