@@ -2,7 +2,7 @@
 // gives it, without a string for every record.
 #pragma once
 
-#include <string_view>
+#include <cstdint>
 
 #include "libs/instprepare/ub92_formatting.h"
 #include "libs/prepcore/flat_file_writer.h"
@@ -10,14 +10,13 @@
 namespace instprepare {
 
 inline void WriteCounter(prepcore::FlatRecord& r, long long count, int width) {
-  constexpr int kMost = 20;
-  if (count < 0 || width <= 0 || width > kMost) {
+  // A negative count, or one wider than any count, keeps the text's own
+  // rules.
+  if (count < 0 || width > 20) {
     r.Text(CounterDigits(count, width), width);
     return;
   }
-  char digits[kMost];
-  for (int at = width - 1; at >= 0; --at, count /= 10) digits[at] = static_cast<char>('0' + count % 10);
-  r.Text(std::string_view(digits, static_cast<std::size_t>(width)), width);
+  r.Counter(static_cast<std::uint64_t>(count), width);
 }
 
 }  // namespace instprepare
