@@ -91,7 +91,7 @@ void WriteOtherPayerAdjustmentRecords(const ClaimRecordContext& ctx, int payer) 
         [&](prepcore::FlatRecord& record, std::size_t i) {
           const prepcore::TCasInfoRecord& a = adjustments[i].second;
           record.Text(a.GroupCode, 2).Text(a.ReasonCode, 5);
-          record.Number(OverpunchedAmount(9, a.Amount, signs), 11);
+          record.Overpunched(9, a.Amount, signs);
           record.Number(ImpliedDecimalValue(8, 3, a.Units), 11);
         },
         [](prepcore::FlatRecord& record) { record.Blank(7).Text(std::string(22, '0'), 22); });
@@ -107,7 +107,7 @@ void WriteOtherPayerAdjustmentRecords(const ClaimRecordContext& ctx, int payer) 
         [&](prepcore::FlatRecord& record, std::size_t i) {
           const prepcore::TAmtMoaInfoRecord& a = amounts[i].second;
           record.Text(a.AmountCode, 3);
-          record.Number(OverpunchedAmount(9, a.Amount, signs), 11);
+          record.Overpunched(9, a.Amount, signs);
         },
         [](prepcore::FlatRecord& record) { record.Blank(3).Text(std::string(11, '0'), 11); });
     ctx.Write(r);

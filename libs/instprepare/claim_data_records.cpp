@@ -127,7 +127,7 @@ void writeConditionValueRecord(const ClaimRecordContext& ctx, const ClaimCodeTab
   const auto value = [&](FlatRecord& r, const ValueEntry& v) {
     r.Text(v.code, 2);
     if (v.amount == 0 && !std::signbit(v.amount)) r.Number(zero, 9);
-    else r.Number(OverpunchedAmount(7, v.amount, signs), 9);
+    else r.Overpunched(7, v.amount, signs);
   };
   FlatRecord r("41");
   r.Text("01", 2).Text(run.claim.PatientControlNumber, 20);

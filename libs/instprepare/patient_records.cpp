@@ -273,10 +273,10 @@ void WritePatientRecord(const ClaimRecordContext& ctx) {
   if (status.empty()) status = !f.ansi ? "00" : f.lob == "MCA" && inT8(c.TypeOfBill) ? "30" : "";
   r.Text(status, 2).Text(disHour, 2);
   const common::flatfile::NumericSignRules signs = SignRulesOf(f.run.options, f.ansi);
-  r.Number(OverpunchedAmount(8, f.fields.Number<"C_PAYREC">(), signs), 10);
+  r.Overpunched(8, f.fields.Number<"C_PAYREC">(), signs);
   double due = f.fields.Number<"C_EAMTDUE">();
   if (!f.ansi && due == 0) due = c.EstimatedAmountDue;
-  r.Number(OverpunchedAmount(8, due, signs), 10);
+  r.Overpunched(8, due, signs);
   r.Text(f.view<"C_MEDREC">(), 17).Text(f.lob == "COM" ? f.view<"C_DRG">() : std::string_view(), 3);
   if (f.ansi) appendPatientExtension(r, f, admHour, disHour);
   ctx.Write(r, kCount20s);

@@ -263,12 +263,12 @@ bool writeThirdPartyPayerRecord(const PayerFacts& f, int sequence) {
   const int widths[] = {3, 4, 3, 3};
   for (std::size_t i = 0; i < days.size(); ++i) dayCount(r, days[i], widths[i], f.ansi, signs);
   r.Text(f.view<"CP_PROVID">(), 13);
-  r.Number(OverpunchedAmount(8, f.p.Number<"CP_PAYREC">(), signs), 10);
+  r.Overpunched(8, f.p.Number<"CP_PAYREC">(), signs);
   if (!f.ansi && f.lob == "COM" && f.on("Enforce_NEIC_Rules_For_COM_Claims")) {
-    r.Number(OverpunchedAmount(7, f.p.Number<"CP_EAMTDUE">(), signs), 9);
+    r.Overpunched(7, f.p.Number<"CP_EAMTDUE">(), signs);
     r.Text(f.view<"CP_PAYID">() == f.payerId && f.payLob == f.lob ? "X" : " ", 1);
   } else {
-    r.Number(OverpunchedAmount(8, f.p.Number<"CP_EAMTDUE">(), signs), 10);
+    r.Overpunched(8, f.p.Number<"CP_EAMTDUE">(), signs);
   }
 
   if (f.ansi) {

@@ -71,10 +71,10 @@ void WriteClaimTrailerRecord(const ClaimRecordContext& ctx) {
   cutCount(r, g[kCount80s], 2);
   r.Text(continued ? "1" : "0", 1);
   const common::flatfile::NumericSignRules signs = SignRulesOf(run.options, run.AnsiOutput);
-  for (const double amount : m.Claim.Amounts) r.Number(OverpunchedAmount(8, amount, signs), 10);
+  for (const double amount : m.Claim.Amounts) r.Overpunched(8, amount, signs);
   if (!v50) r.Blank(2);
   if (neicRemarks(run)) {
-    r.Text(remarks, static_cast<int>(shown)).Blank(28).Number(OverpunchedAmount(8, 0, signs), 10);
+    r.Text(remarks, static_cast<int>(shown)).Blank(28).Overpunched(8, 0.0, signs);
     r.Blank(5).Text("000000000000000", 15);
   } else {
     r.Text(remarks, static_cast<int>(shown));
@@ -105,15 +105,15 @@ void WriteBatchTrailerRecord(const ClaimRecordContext& ctx) {
   r.Text(m.BatchFederalTaxNumber, 10).Text(m.FileReceiverId, 9).Text(m.BatchTypeOfBill, 3);
   count(r, b.Claims + b.Attachments, 6);
   count(r, b.AttachmentSections, 6);
-  for (const double amount : b.Amounts) r.Number(OverpunchedAmount(10, amount, signs), 12);
+  for (const double amount : b.Amounts) r.Overpunched(10, amount, signs);
   const std::string& code = closedReceiver(m.BatchClaimIntermediary, run);
   const std::string lob = common::Trim(m.BatchLob);
   const bool sums = !InList(code, kListL4) && !InList(code, kListL5) && (lob == "MCA" || lob == "MEA");
   if (InList(code, kListL5)) {
     r.Blank(24);
   } else {
-    r.Number(OverpunchedAmount(10, sums ? b.Amounts[0] + b.Amounts[2] : 0, signs), 12);
-    r.Number(OverpunchedAmount(10, sums ? b.Amounts[1] + b.Amounts[3] : 0, signs), 12);
+    r.Overpunched(10, sums ? b.Amounts[0] + b.Amounts[2] : 0, signs);
+    r.Overpunched(10, sums ? b.Amounts[1] + b.Amounts[3] : 0, signs);
   }
   r.Blank(84);
   ctx.Write(r);
@@ -130,7 +130,7 @@ void WriteFileGroupTrailerRecord(const ClaimRecordContext& ctx) {
   prepcore::FlatRecord r("99");
   r.Text(m.FileSubmitterId, 10).Text(m.FileReceiverId, 9);
   count(r, f.Batches, 4);
-  for (const double amount : f.Amounts) r.Number(OverpunchedAmount(11, amount, signs), 13);
+  for (const double amount : f.Amounts) r.Overpunched(11, amount, signs);
   const std::string& code = closedReceiver(m.FileClaimIntermediary, run);
   if (code == "00380") {
     r.Text(m.FileSubmitterCode, 9).Blank(106);
@@ -141,11 +141,11 @@ void WriteFileGroupTrailerRecord(const ClaimRecordContext& ctx) {
     const bool zeros = InList(code, kListL4) || !run.options.On("Create_01_on_LOB_Break") ||
                        (lob != "MCA" && lob != "MEA");
     if (zeros) {
-      r.Number(OverpunchedAmount(11, 0, signs), 13).Number(OverpunchedAmount(11, 0, signs), 13);
+      r.Overpunched(11, 0.0, signs).Overpunched(11, 0.0, signs);
       r.Text("00000000", 8).Text("00000000", 8);
     } else {
-      r.Number(OverpunchedAmount(11, f.Amounts[0] + f.Amounts[2], signs), 13);
-      r.Number(OverpunchedAmount(11, f.Amounts[1] + f.Amounts[3], signs), 13);
+      r.Overpunched(11, f.Amounts[0] + f.Amounts[2], signs);
+      r.Overpunched(11, f.Amounts[1] + f.Amounts[3], signs);
       // The count includes this record.
       count(r, f.Claims, 8);
       count(r, m.FileRecordCount + 1, 8);
