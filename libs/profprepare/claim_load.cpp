@@ -428,7 +428,7 @@ int ClaimLoader::load() {
   readAdjudications();
   readPhysicians();
 
-  const bool zeroFill = s_->Options != nullptr && s_->Options->On("Zero_Fill_Zip_Codes");
+  const bool zeroFill = s_->Options != nullptr && s_->Options->On<"Zero_Fill_Zip_Codes">();
   // The header's own sequence: the run may have zeroed the process row's.
   const std::int32_t sequence =
       h.Has("C_BILLSEQ") ? static_cast<std::int32_t>(h.Whole("C_BILLSEQ")) : row.BillingSequence;

@@ -60,8 +60,8 @@ RecordScope::RecordScope(ProfessionalRunState& r)
     : run(r), claim(r.claim), header(r.tables.Claims), fields(boundFields(r)), code(r.m.ClaimIntermediaryCode),
       defaultCode(r.DefaultIntermediaryCode), lob(r.row.Lob), payer(r.row.Payer),
       versionNational(r.m.CurrentSubmitter.VersionNational), ansi(r.AnsiOutput),
-      signLast(r.AnsiOutput && r.options.On("Sign_Ansi_Negative_Numbers")),
-      zeroFillZip(r.options.On("Zero_Fill_Zip_Codes")), pcn(r.row.Pcn) {
+      signLast(r.AnsiOutput && r.options.On<"Sign_Ansi_Negative_Numbers">()),
+      zeroFillZip(r.options.On<"Zero_Fill_Zip_Codes">()), pcn(r.row.Pcn) {
   ordinal = ordinalOf(
       r.submitters.LookupAnsiVersionWithFallback(lob, payer, r.row.Dental, r.DefaultSubmitter.AnsiVersion));
   v5010 = ordinal >= 2;
@@ -79,17 +79,17 @@ const LineAnswers& RecordScope::Lines() {
   a.ListA = In(kListA);
   a.ListB = In(kListB);
   a.ListD = In(kListD);
-  a.AnsiTypeOfService = On("Enable_Ansi_Type_Of_Service");
-  a.AnesthesiaMinutesForTos07 = On("Force_Anesthesia_Minutes_For_Tos_07");
-  a.LineLevelRendering = On("Force_Line_Level_Rendering_Provider");
-  a.AdvancedLineItemControl = On("Use_Advanced_Line_Item_Control_Number_Algorithm");
+  a.AnsiTypeOfService = On<"Enable_Ansi_Type_Of_Service">();
+  a.AnesthesiaMinutesForTos07 = On<"Force_Anesthesia_Minutes_For_Tos_07">();
+  a.LineLevelRendering = On<"Force_Line_Level_Rendering_Provider">();
+  a.AdvancedLineItemControl = On<"Use_Advanced_Line_Item_Control_Number_Algorithm">();
   a.AttachmentsConverted = run.tables.Attachments.Has("A_ANSICVT");
-  const auto tenths = [&](std::string_view field, std::string_view option) {
+  const auto tenths = [&](std::string_view field, bool on) {
     const FIELD4 f = run.tables.Attachments.Field(field);
-    return On(option) && f != 0 && f4decimals(f) > 0;
+    return on && f != 0 && f4decimals(f) > 0;
   };
-  a.HgbResultTenths = tenths("A_HGBRSLT", "Format_Epo_Hgb_Result_As_Tenths");
-  a.CreatineResultTenths = tenths("A_CREARSLT", "Format_Epo_Creatine_Result_As_Tenths");
+  a.HgbResultTenths = tenths("A_HGBRSLT", On<"Format_Epo_Hgb_Result_As_Tenths">());
+  a.CreatineResultTenths = tenths("A_CREARSLT", On<"Format_Epo_Creatine_Result_As_Tenths">());
   a.DefaultQualifier = GetDefaultIdQualifier(lob, code);
   a.ForceLineRendering = LobPayer("Ansi_Force_Line_Rendering_Provider_List");
   a.ServiceFacility = LobPayer("Ansi_Force_Line_Service_Facility_List");

@@ -104,6 +104,10 @@ class RecordScope {
   bool CHas(std::string_view field) const { return header.Has(field); }
   bool In(std::string_view list) const { return run.scopeAnswers.In(code, list); }
   bool On(std::string_view option) const { return run.options.On(option); }
+  template <prepcore::FieldLiteral K>
+  bool On() const {
+    return run.options.template On<K>();
+  }
   const std::string& OptionText(std::string_view option) const { return run.options.Text(option); }
   // "Y" or "N" for the claim's LOB and payer in the option's list.
   const std::string& LobPayer(std::string_view option) const { return run.scopeAnswers.LobPayer(option); }
