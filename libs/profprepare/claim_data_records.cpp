@@ -60,6 +60,8 @@ class ClaimDataGroup {
 
   std::vector<FlatRecord> Build() {
     std::vector<FlatRecord> out;
+    // The EA records of a claim, mostly: one allocation for them.
+    out.reserve(8);
     out.push_back(ea0());
     if (ea1Condition()) out.push_back(ea1());
     if (!s_.ansi) return out;

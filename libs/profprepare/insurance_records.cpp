@@ -530,6 +530,8 @@ PayerGroupRecords BuildPayerGroup(const PayerGroupInput& in) {
   }
 
   PayerGroupRecords out;
+  // Room for the group's usual records at once, not grown record by record.
+  out.Records.reserve(8);
   out.Records.push_back(buildDa0(p));
   if (!p.skipDa1()) {
     out.Records.push_back(buildDa1(p));

@@ -298,6 +298,7 @@ std::vector<prepcore::FlatRecord> BuildPatientGroup(const PatientGroupInput& in)
   fields.Header.BindTo(*in.Header);
   const Patient p{in, fields, *in.Claim};
   std::vector<prepcore::FlatRecord> out;
+  out.reserve(2);
   out.push_back(buildCa0(p));
   const bool representative = p.text<"C_LEGREP">() == "Y" || !p.text<"C_RPLNAME">().empty();
   if ((in.AnsiOutput || representative) && p.rule(ResponsiblePersonRules()) != "none") out.push_back(buildCb0(p));
