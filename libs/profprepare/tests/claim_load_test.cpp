@@ -601,6 +601,49 @@ TEST_F(ClaimLoad, SupplementalNamesAndIdentifiers) {
   EXPECT_EQ(loader_->BuildLineItemControlNumber(12), "012H000000000703092026");
 }
 
+// Whether a claim has name, identifier and reference rows is its own: a
+// claim without them after one with, the other way round, and rows added
+// for a claim between two of its loads.
+TEST_F(ClaimLoad, SupplementalRowsAreEachClaimsOwn) {
+  ansi_ = true;
+  level_ = 3;
+  StandardClaim();
+  Line(1);
+  Add("BSCLAIM", {{"CLAIM", "8"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_BILLSEQ", "1"}});
+  Add("BSCPAYER", {{"CP_CLAIM", "8"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+  Add("BSLINES", {{"CLAIM", "8"}, {"LINE", "1"}, {"L_HCPCS", "99213"}, {"L_CHARGES", "10"}, {"L_FROM", "20260105"},
+                  {"L_TO", "20260105"}});
+  Add("BSRECNM", {{"NM_CLAIM", "7"}, {"NM_TYPE", "REFC"}, {"NM_SEQB", "0"}, {"NM_LNAME", "SEVEN"}});
+  Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "RNDL"}, {"ID_SEQB", "1"}, {"ID_ID", "R7"}, {"ID_IDTP", "1D"}});
+  Add("BSRECRN", {{"RE_CLAIM", "7"}, {"RE_TYPE", "PWL"}, {"RE_SEQB", "1"}, {"RE_SEGID", "PWK"}});
+  const auto expect = [&](const char* name, const char* id, std::size_t references) {
+    const auto* refc = Name(claim_.ClaimNames, "REFC");
+    ASSERT_NE(refc, nullptr);
+    EXPECT_EQ(refc->LastName, name);
+    const auto* rendering = Name(claim_.Line(1).Names, "RNDL");
+    ASSERT_NE(rendering, nullptr);
+    EXPECT_EQ(rendering->Ids.empty() ? std::string() : rendering->Ids[0].Id, id);
+    prepcore::RecReferenceList refs;
+    t_.Supplemental.LoadRecReferences(1, refs);
+    EXPECT_EQ(refs.size(), references);
+  };
+  bind();
+  for (const double claim : {8.0, 7.0, 8.0, 7.0}) {
+    SCOPED_TRACE(claim);
+    row_.Claim = claim;
+    ASSERT_EQ(LoadKept(), 0);
+    if (claim == 7) expect("SEVEN", "R7", 1);
+    else expect("", "", 0);
+  }
+  row_.Claim = 8;
+  ASSERT_EQ(LoadKept(), 0);
+  Add("BSRECNM", {{"NM_CLAIM", "8"}, {"NM_TYPE", "REFC"}, {"NM_SEQB", "0"}, {"NM_LNAME", "EIGHT"}});
+  Add("BSRECID", {{"ID_CLAIM", "8"}, {"ID_TYPE", "RNDL"}, {"ID_SEQB", "1"}, {"ID_ID", "R8"}, {"ID_IDTP", "1D"}});
+  Add("BSRECRN", {{"RE_CLAIM", "8"}, {"RE_TYPE", "PWL"}, {"RE_SEQB", "1"}, {"RE_SEGID", "PWK"}});
+  ASSERT_EQ(LoadKept(), 0);
+  expect("EIGHT", "R8", 1);
+}
+
 TEST_F(ClaimLoad, PurchasedServiceIdentifierByOutputAndLevel) {
   struct Case {
     const char* name;
