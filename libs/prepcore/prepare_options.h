@@ -91,6 +91,8 @@ class PrepareOptions {
   // every options object (a copy keeps its original's): what was worked out
   // from the texts holds while it stays.
   std::uint64_t TextsVersion() const { return textsVersion_; }
+  // The same for the switches: another number whenever one may have changed.
+  std::uint64_t SwitchesVersion() const { return switchesVersion_; }
 
   const PrepareOptionTables& Tables() const { return tables_; }
 
@@ -118,8 +120,9 @@ class PrepareOptions {
   mutable LiteralKeyCache<std::size_t, 256> recentSwitches_, recentTexts_;
   std::vector<bool> switches_;
   std::vector<std::string> texts_;
-  std::uint64_t textsVersion_ = 0;
+  std::uint64_t textsVersion_ = 0, switchesVersion_ = 0;
   void textsChanged();
+  void switchesChanged();
 };
 
 }  // namespace prepcore

@@ -73,9 +73,59 @@ ClaimAttachments RecordScope::Attachments() const {
   return ClaimAttachments(claim, run.Triggers, run.tables.Attachments, run.tables.DmeAttachments, lob);
 }
 
+namespace {
+
+// The last claim's line answers and what they were worked out from: the
+// next claim of the same receiver, LOB and payer under unchanged options
+// takes a copy of them.
+struct KeptLineAnswers {
+  bool valid = false;
+  const prepcore::PrepareOptions* options = nullptr;
+  std::uint64_t textsVersion = 0, switchesVersion = 0;
+  DATA4 attachments = 0;
+  std::string code, lob, payer;
+  LineAnswers answers;
+
+  bool Holds(const RecordScope& s) const {
+    const prepcore::PrepareOptions& o = s.run.options;
+    return valid && options == &o && textsVersion == o.TextsVersion() && switchesVersion == o.SwitchesVersion() &&
+           attachments == s.run.tables.Attachments.data() && code == s.code && lob == s.lob && payer == s.payer;
+  }
+  void Keep(const RecordScope& s, const LineAnswers& a) {
+    const prepcore::PrepareOptions& o = s.run.options;
+    valid = true;
+    options = &o;
+    textsVersion = o.TextsVersion();
+    switchesVersion = o.SwitchesVersion();
+    attachments = s.run.tables.Attachments.data();
+    code.assign(s.code);
+    lob.assign(s.lob);
+    payer.assign(s.payer);
+    answers = a;
+  }
+};
+
+KeptLineAnswers& keptLineAnswers() {
+  thread_local KeptLineAnswers kept;
+  return kept;
+}
+
+}  // namespace
+
 const LineAnswers& RecordScope::Lines() {
   if (lineAnswers_) return *lineAnswers_;
-  LineAnswers& a = lineAnswers_.emplace();
+  KeptLineAnswers& kept = keptLineAnswers();
+  if (kept.Holds(*this)) return lineAnswers_.emplace(kept.answers);
+  LineAnswers& a = lineAnswers_.emplace(answerLines());
+  kept.Keep(*this, a);
+  return a;
+}
+
+LineAnswers RecordScope::answerLines() {
+  // Of this scope's LOB and payer, whatever scope asked last: the answers
+  // are kept under them.
+  run.scopeAnswers.Use(lob, payer, run.options);
+  LineAnswers a;
   a.ListA = In(kListA);
   a.ListB = In(kListB);
   a.ListD = In(kListD);

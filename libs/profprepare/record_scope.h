@@ -169,6 +169,7 @@ class RecordScope {
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
   std::optional<LineAnswers> lineAnswers_;
+  LineAnswers answerLines();
   const AttachmentPart& loadLinePart(int kind);
   int attachmentLine(int kind, int n) const;
   // The attachment line of each kind for line `attachmentsOf_` (0: none
