@@ -151,16 +151,29 @@ void ProfessionalRows::SortProcessTable() {
     base = static_cast<int>(claims.size());
   }
 
-  if (run_.options.On<"Presort_Claims_By_Ansi_Version">())
+  if (run_.options.On<"Presort_Claims_By_Ansi_Version">()) {
+    // Rows mostly come in runs of one LOB and payer: the last answer serves.
+    struct Last {
+      bool Valid = false, Dental = false;
+      std::string Lob, Payer, Version;
+    } last;
     base += prepcore::PresortRowsByKey(
         data, f_.sort,
         [&] {
-          return run_.submitters.LookupAnsiVersionWithFallback(prepcore::GetFieldText(f_.lob),
-                                                               prepcore::GetFieldText(f_.payer),
-                                                               prepcore::GetFieldText(f_.dental) == "Y",
-                                                               run_.DefaultSubmitter.AnsiVersion);
+          std::string lob = prepcore::GetFieldText(f_.lob), payer = prepcore::GetFieldText(f_.payer);
+          const bool dental = prepcore::GetFieldText(f_.dental) == "Y";
+          if (!last.Valid || last.Dental != dental || last.Lob != lob || last.Payer != payer) {
+            last.Version = run_.submitters.LookupAnsiVersionWithFallback(lob, payer, dental,
+                                                                         run_.DefaultSubmitter.AnsiVersion);
+            last.Valid = true;
+            last.Dental = dental;
+            last.Lob = std::move(lob);
+            last.Payer = std::move(payer);
+          }
+          return last.Version;
         },
         base);
+  }
 
   if (run_.options.On<"Dental_Claims_In_Separate_AA0">())
     prepcore::ForEachRowInNaturalOrder(data, [&] {
