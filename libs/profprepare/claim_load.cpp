@@ -48,28 +48,8 @@ void personOrOrganisation(TRecNameInfoRecord& e, const prepcore::TRecNameInfoLit
   }
 }
 
-TRecNameInfoRecord nameEntry(std::string type, int sequenceB, std::string entityCode, std::string entityType,
-                             const prepcore::TRecNameInfoLiteRecord& name) {
-  TRecNameInfoRecord e;
-  e.Type = std::move(type);
-  e.SequenceB = sequenceB;
-  e.EntityCode = std::move(entityCode);
-  e.EntityType = std::move(entityType);
-  e.LastName = name.LastName;
-  e.FirstName = name.FirstName;
-  e.MiddleName = name.MiddleInitial;
-  e.Suffix = name.Suffix;
-  return e;
-}
-
 // A service facility: an organisation with its address.
 void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f);
-
-TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const FacilityTexts& f) {
-  TRecNameInfoRecord e = nameEntry(std::move(type), sequenceB, f.TypeCode, "2", {f.Name, "", "", ""});
-  setAddress(e, f);
-  return e;
-}
 
 // The text of a field into the kept texts of the claim before.
 // Inlined: a load assigns a few dozen texts a line, mostly unchanged.
@@ -318,19 +298,18 @@ int ClaimLoader::LoadClaimForPrepare(ProcessRowValues& row, const ClaimLoadSetti
   }
 }
 
-TRecNameInfoRecord& ClaimLoader::addEntry(RecNameList& list, TRecNameInfoRecord&& entry) {
-  finishEntry(entry);
-  list.push_back(std::move(entry));
-  return list.back();
-}
-
 TRecNameInfoRecord& ClaimLoader::newEntry(TLineInfo& line, std::string_view type, int sequenceB,
                                           std::string_view entityCode, std::string_view entityType,
                                           const NameTexts& name, bool addressFollows) {
-  RecNameList& list = line.Names;
-  const bool refill = line.NamesFilled < list.size();
-  TRecNameInfoRecord& e = refill ? list[line.NamesFilled] : list.emplace_back();
-  ++line.NamesFilled;
+  return newEntry(line.Names, line.NamesFilled, type, sequenceB, entityCode, entityType, name, addressFollows);
+}
+
+TRecNameInfoRecord& ClaimLoader::newEntry(RecNameList& list, std::size_t& filled, std::string_view type,
+                                          int sequenceB, std::string_view entityCode, std::string_view entityType,
+                                          const NameTexts& name, bool addressFollows) {
+  const bool refill = filled < list.size();
+  TRecNameInfoRecord& e = refill ? list[filled] : list.emplace_back();
+  ++filled;
   // Refilled mostly with the texts it holds.
   assign(e.Type, type);
   e.SequenceB = sequenceB;
@@ -395,10 +374,21 @@ int ClaimLoader::load() {
   claim_.CobIndicator = !h.Has("C_COBIND") || h.Text("C_COBIND") == "Y";
   t_.Supplemental.SetClaim(row.Claim);
 
-  claim_.ClaimNames.clear();
-  readReferring();
-  readFacility();
-  readClaimSupplementalNames();
+  claimNamesFilled_ = 0;
+  {
+    // However the reads end, the claim keeps no entries of the claim before.
+    struct Cut {
+      ClaimLoader& loader;
+      ~Cut() {
+        RecNameList& names = loader.claim_.ClaimNames;
+        names.erase(names.begin() + static_cast<std::ptrdiff_t>(std::min(loader.claimNamesFilled_, names.size())),
+                    names.end());
+      }
+    } cut{*this};
+    readReferring();
+    readFacility();
+    readClaimSupplementalNames();
+  }
 
   if (!ReadPayerInfo(t_.Payers, f_->KeptPayer, row.Payer, row.Lob, claim_.Payer)) return kLoadNoPayer;
   readPayerSlots();
@@ -463,9 +453,7 @@ void ClaimLoader::readReferring() {
     r.MiddleInitial = name.MiddleInitial;
     r.Suffix = name.Suffix;
   }
-  TRecNameInfoRecord e;
-  e.Type = "REFC";
-  e.EntityCode = "DN";
+  TRecNameInfoRecord& e = newClaimEntry("REFC", "DN", "", {name.LastName, {}, {}, {}});
   personOrOrganisation(e, name);
   if (t_.Supplemental.HasIds()) {
     t_.Supplemental.LoadRecIds(e.Ids, "REFC", -1);
@@ -477,7 +465,7 @@ void ClaimLoader::readReferring() {
     prepcore::AddRecIdInfo(e.Ids, "REFC", r.Id, h.Text("C_REFIDTP"), "");
     prepcore::AddRecIdInfo(e.Ids, "REFC", r.TaxId, r.TaxIdType, "");
   }
-  addEntry(claim_.ClaimNames, std::move(e));
+  finishEntry(e);
 }
 
 void ClaimLoader::readFacility() {
@@ -492,7 +480,8 @@ void ClaimLoader::readFacility() {
                    {&f.Zip, "C_FACZIP"},
                    {&f.TypeCode, "C_FACTP"}});
   assign(f.Country, noUs(h.TextView("C_FACCNTR")));
-  TRecNameInfoRecord e = facilityEntry("FACC", 0, f);
+  TRecNameInfoRecord& e = newClaimEntry("FACC", f.TypeCode, "2", {f.Name, {}, {}, {}}, true);
+  setAddress(e, f);
   if (t_.Supplemental.HasIds()) {
     t_.Supplemental.LoadRecIds(e.Ids, "FACC", -1);
     const prepcore::PickedRecIds picked = prepcore::PickRecIds(e.Ids);
@@ -503,7 +492,7 @@ void ClaimLoader::readFacility() {
     prepcore::AddRecIdInfo(e.Ids, "FACC", f.Id, h.Text("C_FACIDTP"), "");
     prepcore::AddRecIdInfo(e.Ids, "FACC", h.Text("C_FACTAXID"), h.Text("C_FACTAXTP"), "");
   }
-  addEntry(claim_.ClaimNames, std::move(e));
+  finishEntry(e);
 }
 
 void ClaimLoader::readClaimSupplementalNames() {
@@ -514,7 +503,7 @@ void ClaimLoader::readClaimSupplementalNames() {
   for (const Kind k : {Kind{"RF2C", "P3"}, Kind{"SUPC", "DQ"}, Kind{"ASTC", "DD"}}) {
     prepcore::TRecNameInfoLiteRecord name;
     if (!t_.Supplemental.ReadRecName(k.type, 0, name)) continue;
-    TRecNameInfoRecord e = nameEntry(k.type, 0, k.entity, "", name);
+    TRecNameInfoRecord& e = newClaimEntry(k.type, k.entity, "", NameTexts::Of(name));
     const std::string_view type = k.type;
     e.EntityType = type == "SUPC" || (type == "ASTC" && s_->Level >= 2) || !name.FirstName.empty() ? "1" : "2";
     if (t_.Supplemental.HasIds()) t_.Supplemental.LoadRecIds(e.Ids, k.type, -1);
@@ -525,7 +514,7 @@ void ClaimLoader::readClaimSupplementalNames() {
         prepcore::AddRecIdInfo(e.Ids, "RF2C", imp, "1D", "");
       }
     }
-    addEntry(claim_.ClaimNames, std::move(e));
+    finishEntry(e);
   }
 }
 

@@ -887,6 +887,71 @@ TEST_F(ClaimLoad, LineNamesReadOverTheLastClaimsAsAFreshLoad) {
   EXPECT_EQ(Name(claim_.Line(1).Names, "ORDL"), nullptr);
 }
 
+// A claim's own entries (referring, facility, supplemental names) are
+// filled over the last claim's: a person followed by an organisation,
+// an address and identifiers followed by none, three supplemental names
+// followed by one, each as a fresh load of the claim reads them.
+TEST_F(ClaimLoad, ClaimNamesReadOverTheLastClaimsAsAFreshLoad) {
+  const auto texts = [](const prepcore::RecNameList& list) {
+    std::vector<std::string> t;
+    for (const prepcore::TRecNameInfoRecord& e : list) {
+      t.insert(t.end(), {e.Type, e.EntityCode, e.EntityType, e.LastName, e.FirstName, e.MiddleName, e.Suffix,
+                         e.Address1, e.Address2, e.City, e.State, e.Zip, e.Country, std::to_string(e.SequenceA),
+                         std::to_string(e.SequenceB), std::to_string(e.SequenceC), "ids"});
+      for (const auto& id : e.Ids) t.insert(t.end(), {id.OwnerType, id.Id, id.Qualifier});
+    }
+    return t;
+  };
+  // Claim 8 after claim 7, then claim 8 alone.
+  const auto overAndFresh = [&](std::size_t first, std::size_t second) {
+    row_.Claim = 7;
+    ASSERT_EQ(Load(), 0);
+    ASSERT_EQ(claim_.ClaimNames.size(), first);
+    row_.Claim = 8;
+    ASSERT_EQ(LoadKept(), 0);
+    const std::vector<std::string> over = texts(claim_.ClaimNames);
+    claim_ = PreparedClaim{};
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(claim_.ClaimNames.size(), second);
+    EXPECT_EQ(over, texts(claim_.ClaimNames));
+  };
+  const auto secondClaim = [&](const Values& header) {
+    Values h = {{"CLAIM", "8"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_BILLSEQ", "1"}};
+    h.insert(h.end(), header.begin(), header.end());
+    Add("BSCLAIM", h);
+    Add("BSCPAYER", {{"CP_CLAIM", "8"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+    Add("BSLINES", {{"CLAIM", "8"}, {"LINE", "1"}, {"L_CHARGES", "4"}});
+  };
+  ansi_ = true;
+  level_ = 3;
+  {
+    SCOPED_TRACE("a person with identifiers, then an organisation; an address, then none");
+    Make(true);
+    StandardClaim({{"C_REFUPIN", "A12345"}, {"C_REFLNAME", "REFERRER"}, {"C_REFFNAME", "ANN"}, {"C_REFMI", "B"},
+                   {"C_REFSUFX", "JR"}, {"C_REFTAXID", "123456789"}, {"C_REFTAXTP", "E"}, {"C_FACID", "F77"},
+                   {"C_FACIDTP", "1C"}, {"C_FACNAME", "A CLINIC WITH A LONG NAME"},
+                   {"C_FACADD1", "1 MAIN STREET WEST"}, {"C_FACCITY", "TOWN"}, {"C_FACZIP", "12345"},
+                   {"C_FACTP", "77"}});
+    Line(1);
+    secondClaim({{"C_REFLNAME", "ORG"}, {"C_FACNAME", "LAB"}});
+    overAndFresh(2, 2);
+    EXPECT_EQ(Name(claim_.ClaimNames, "REFC")->EntityType, "2");
+  }
+  {
+    SCOPED_TRACE("three supplemental names, then one");
+    Make();
+    StandardClaim();
+    Line(1);
+    for (const char* type : {"RF2C", "SUPC", "ASTC"})
+      Add("BSRECNM", {{"NM_CLAIM", "7"}, {"NM_TYPE", type}, {"NM_SEQB", "0"}, {"NM_LNAME", "SUPPLEMENTAL NAME"},
+                      {"NM_FNAME", "FIRST"}});
+    Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "SUPC"}, {"ID_ID", "S1"}, {"ID_IDTP", "1G"}});
+    secondClaim({});
+    Add("BSRECNM", {{"NM_CLAIM", "8"}, {"NM_TYPE", "ASTC"}, {"NM_SEQB", "0"}, {"NM_LNAME", "ASSISTANT"}});
+    overAndFresh(5, 3);
+  }
+}
+
 // A claim's line texts are set over the last claim's: a text the next
 // claim's rows leave blank, a line without an extension row, a line the
 // claim lacks, and every line after a claim refused part way read as a
