@@ -177,9 +177,11 @@ void ProfessionalRows::SortProcessTable() {
 
   if (run_.options.On<"Dental_Claims_In_Separate_AA0">())
     prepcore::ForEachRowInNaturalOrder(data, [&] {
-      const std::string sort = prepcore::GetFieldText(f_.sort);
-      const std::string report = prepcore::GetFieldText(f_.report);
       const bool dental = prepcore::GetFieldText(f_.dental) == "Y";
+      const std::string report = prepcore::GetFieldText(f_.report);
+      // Most rows: not dental and no report, so nothing to write.
+      if (!dental && report.empty()) return;
+      const std::string sort = prepcore::GetFieldText(f_.sort);
       const std::string newSort = dental ? SortCounter(base + 1 + SortValue(sort)) : sort;
       const std::string newReport = dental ? "(DENTAL)" : "";
       if (newSort != sort || newReport != report) {
