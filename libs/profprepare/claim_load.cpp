@@ -57,8 +57,9 @@ void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f);
 [[gnu::always_inline]] inline void assign(std::string& to, const BoundField& field) { assign(to, field.TextView()); }
 
 // Each text from its field of the row, into the texts of the claim before.
-void assignFields(const BoundTable& t, std::initializer_list<std::pair<std::string*, std::string_view>> fields) {
-  for (const auto& [to, name] : fields) assign(*to, t.TextView(name));
+template <std::size_t N>
+void assignFields(const std::array<std::string*, N>& to, const std::array<BoundField, N>& fields) {
+  for (std::size_t i = 0; i < N; ++i) assign(*to[i], fields[i]);
 }
 
 void setAddress(TRecNameInfoRecord& e, std::string_view address1, std::string_view address2, std::string_view city,
@@ -78,7 +79,7 @@ void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
 
 struct ClaimLoadFields {
   // The handles the fields were found in: another handle binds them anew.
-  DATA4 ClaimPayers = 0, Lines = 0, Extensions = 0, Attachments = 0, DmeAttachments = 0;
+  DATA4 Claims = 0, ClaimPayers = 0, Lines = 0, Extensions = 0, Attachments = 0, DmeAttachments = 0;
 
   struct ServiceLine {
     BoundField Line, Procedure, TypeOfService, PurchasedId, PurchasedType, PurchasedCharge, NarrativeFlag, Rendering,
@@ -106,6 +107,13 @@ struct ClaimLoadFields {
     BoundField NarrativeType, Narrative;
     BoundField Hospice, HospiceDirector, HospiceAttending;
   } X;
+
+  // The header's referring provider and service facility.
+  struct Header {
+    // In the order of the texts the loads read them into.
+    std::array<BoundField, 8> Referring, Facility;
+    BoundField RefIdType, FacCountry, FacIdType, FacTaxId, FacTaxIdType;
+  } H;
 
   struct ClaimPayer {
     BoundField Sequence, PayerId, Lob;
@@ -150,6 +158,23 @@ struct ClaimLoadFields {
 };
 
 void ClaimLoadFields::BindTo(const ClaimTables& t) {
+  if (t.Claims.data() != Claims) {
+    const BoundTable& c = t.Claims;
+    Claims = c.data();
+    static constexpr std::array<const char*, 8> kReferring = {
+        "C_REFUPIN", "C_REFTAXID", "C_REFTAXTP", "C_REFLNAME", "C_REFFNAME", "C_REFMI", "C_REFSUFX", "C_REFSTATE"};
+    static constexpr std::array<const char*, 8> kFacility = {
+        "C_FACID", "C_FACNAME", "C_FACADD1", "C_FACADD2", "C_FACCITY", "C_FACST", "C_FACZIP", "C_FACTP"};
+    for (std::size_t i = 0; i < 8; ++i) {
+      H.Referring[i] = c.Bind(kReferring[i]);
+      H.Facility[i] = c.Bind(kFacility[i]);
+    }
+    H.RefIdType = c.Bind("C_REFIDTP");
+    H.FacCountry = c.Bind("C_FACCNTR");
+    H.FacIdType = c.Bind("C_FACIDTP");
+    H.FacTaxId = c.Bind("C_FACTAXID");
+    H.FacTaxIdType = c.Bind("C_FACTAXTP");
+  }
   if (t.Lines.data() != Lines) {
     const BoundTable& l = t.Lines;
     Lines = l.data();
@@ -436,16 +461,10 @@ int ClaimLoader::load() {
 }
 
 void ClaimLoader::readReferring() {
-  const BoundTable& h = t_.Claims;
   ReferringTexts& r = claim_.Referring;
-  assignFields(h, {{&r.Id, "C_REFUPIN"},
-                   {&r.TaxId, "C_REFTAXID"},
-                   {&r.TaxIdType, "C_REFTAXTP"},
-                   {&r.LastName, "C_REFLNAME"},
-                   {&r.FirstName, "C_REFFNAME"},
-                   {&r.MiddleInitial, "C_REFMI"},
-                   {&r.Suffix, "C_REFSUFX"},
-                   {&r.State, "C_REFSTATE"}});
+  const ClaimLoadFields::Header& c = f_->H;
+  assignFields<8>({&r.Id, &r.TaxId, &r.TaxIdType, &r.LastName, &r.FirstName, &r.MiddleInitial, &r.Suffix, &r.State},
+                  c.Referring);
   prepcore::TRecNameInfoLiteRecord name{r.LastName, r.FirstName, r.MiddleInitial, r.Suffix};
   if (t_.Supplemental.ReadRecName("REFC", 0, name)) {
     r.LastName = name.LastName;
@@ -462,24 +481,17 @@ void ClaimLoader::readReferring() {
     r.TaxId = picked.TaxId;
     r.TaxIdType = picked.TaxIdType;
   } else {
-    prepcore::AddRecIdInfo(e.Ids, "REFC", r.Id, h.Text("C_REFIDTP"), "");
+    prepcore::AddRecIdInfo(e.Ids, "REFC", r.Id, c.RefIdType.TextView(), "");
     prepcore::AddRecIdInfo(e.Ids, "REFC", r.TaxId, r.TaxIdType, "");
   }
   finishEntry(e);
 }
 
 void ClaimLoader::readFacility() {
-  const BoundTable& h = t_.Claims;
   FacilityTexts& f = claim_.Facility;
-  assignFields(h, {{&f.Id, "C_FACID"},
-                   {&f.Name, "C_FACNAME"},
-                   {&f.Address1, "C_FACADD1"},
-                   {&f.Address2, "C_FACADD2"},
-                   {&f.City, "C_FACCITY"},
-                   {&f.State, "C_FACST"},
-                   {&f.Zip, "C_FACZIP"},
-                   {&f.TypeCode, "C_FACTP"}});
-  assign(f.Country, noUs(h.TextView("C_FACCNTR")));
+  const ClaimLoadFields::Header& c = f_->H;
+  assignFields<8>({&f.Id, &f.Name, &f.Address1, &f.Address2, &f.City, &f.State, &f.Zip, &f.TypeCode}, c.Facility);
+  assign(f.Country, noUs(c.FacCountry.TextView()));
   TRecNameInfoRecord& e = newClaimEntry("FACC", f.TypeCode, "2", {f.Name, {}, {}, {}}, true);
   setAddress(e, f);
   if (t_.Supplemental.HasIds()) {
@@ -489,8 +501,8 @@ void ClaimLoader::readFacility() {
     std::string lu;
     if (prepcore::FindRecIdByQualifier(e.Ids, lu, "LU") && e.EntityCode.empty()) e.EntityCode = "FA";
   } else {
-    prepcore::AddRecIdInfo(e.Ids, "FACC", f.Id, h.Text("C_FACIDTP"), "");
-    prepcore::AddRecIdInfo(e.Ids, "FACC", h.Text("C_FACTAXID"), h.Text("C_FACTAXTP"), "");
+    prepcore::AddRecIdInfo(e.Ids, "FACC", f.Id, c.FacIdType.TextView(), "");
+    prepcore::AddRecIdInfo(e.Ids, "FACC", c.FacTaxId.TextView(), c.FacTaxIdType.TextView(), "");
   }
   finishEntry(e);
 }
