@@ -63,12 +63,17 @@ void PrepareOptions::SetPrepareOptionDefaults() {
   texts_.clear();
   for (const auto& t : tables_.texts) texts_.emplace_back(t.defaultValue);
   textsChanged();
+  switchesChanged();
 }
 
-void PrepareOptions::textsChanged() {
-  static std::atomic<std::uint64_t> lastVersion{0};
-  textsVersion_ = ++lastVersion;
-}
+namespace {
+
+std::atomic<std::uint64_t> lastOptionsVersion{0};
+
+}  // namespace
+
+void PrepareOptions::textsChanged() { textsVersion_ = ++lastOptionsVersion; }
+void PrepareOptions::switchesChanged() { switchesVersion_ = ++lastOptionsVersion; }
 
 void PrepareOptions::ReadPrepareOptions(const common::NameValueFile& file, bool ansiOutput) {
   SetPrepareOptionDefaults();
@@ -76,6 +81,7 @@ void PrepareOptions::ReadPrepareOptions(const common::NameValueFile& file, bool 
     const auto value = file.UpperValue(tables_.switches[i].key);
     if (value && !value->empty()) switches_[i] = *value == "YES";
   }
+  switchesChanged();
   for (std::size_t i = 0; i < tables_.texts.size(); ++i) {
     const PrepareTextDef& def = tables_.texts[i];
     const auto value = file.UpperValue(def.key);
@@ -129,7 +135,10 @@ std::size_t PrepareOptions::textIndex(std::string_view key) const {
 }
 
 bool PrepareOptions::On(std::string_view key) const { return switches_[switchIndex(key)]; }
-void PrepareOptions::Set(std::string_view key, bool on) { switches_[switchIndex(key)] = on; }
+void PrepareOptions::Set(std::string_view key, bool on) {
+  switches_[switchIndex(key)] = on;
+  switchesChanged();
+}
 const std::string& PrepareOptions::Text(std::string_view key) const { return texts_[textIndex(key)]; }
 void PrepareOptions::SetText(std::string_view key, std::string value) {
   texts_[textIndex(key)] = std::move(value);

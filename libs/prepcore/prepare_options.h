@@ -4,7 +4,9 @@
 // the option file (BSPREP.CTL, BCPREP.CTL) is read over them here.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "common/control_file.h"
+#include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/literal_key_cache.h"
 
 namespace prepcore {
@@ -75,6 +78,12 @@ class PrepareOptions {
 
   // Throws std::out_of_range for a key the tables do not hold.
   bool On(std::string_view key) const;
+  // On of a literal key: its place is kept per key, so the writers' asks,
+  // many a claim, find it without a lookup; the value is read each time.
+  template <FieldLiteral K>
+  bool On() const {
+    return switches_[switchAt<K>()];
+  }
   void Set(std::string_view key, bool on);
   const std::string& Text(std::string_view key) const;
   void SetText(std::string_view key, std::string value);
@@ -82,11 +91,26 @@ class PrepareOptions {
   // every options object (a copy keeps its original's): what was worked out
   // from the texts holds while it stays.
   std::uint64_t TextsVersion() const { return textsVersion_; }
+  // The same for the switches: another number whenever one may have changed.
+  std::uint64_t SwitchesVersion() const { return switchesVersion_; }
 
   const PrepareOptionTables& Tables() const { return tables_; }
 
  private:
   std::size_t switchIndex(std::string_view key) const;
+  // The key's entry where it was last found, if that lies in these tables
+  // (objects over other tables find it again and keep theirs).
+  template <FieldLiteral K>
+  std::size_t switchAt() const {
+    static std::atomic<const PrepareSwitchDef*> found{nullptr};
+    const PrepareSwitchDef* at = found.load(std::memory_order_relaxed);
+    const PrepareSwitchDef* first = tables_.switches.data();
+    if (at != nullptr && !std::less<>{}(at, first) && std::less<>{}(at, first + tables_.switches.size()))
+      return static_cast<std::size_t>(at - first);
+    const std::size_t index = switchIndex(K.view());
+    found.store(first + index, std::memory_order_relaxed);
+    return index;
+  }
   std::size_t textIndex(std::string_view key) const;
 
   PrepareOptionTables tables_;
@@ -96,8 +120,9 @@ class PrepareOptions {
   mutable LiteralKeyCache<std::size_t, 256> recentSwitches_, recentTexts_;
   std::vector<bool> switches_;
   std::vector<std::string> texts_;
-  std::uint64_t textsVersion_ = 0;
+  std::uint64_t textsVersion_ = 0, switchesVersion_ = 0;
   void textsChanged();
+  void switchesChanged();
 };
 
 }  // namespace prepcore

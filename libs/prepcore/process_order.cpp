@@ -43,17 +43,28 @@ void ZeroFieldInEveryRow(DATA4 data, FIELD4 field) {
 
 int PresortRowsByKey(DATA4 data, FIELD4 sort, const std::function<std::string()>& keyOf, int base) {
   if (sort == 0) return 0;
+  // Each row's key is read once; mostly every row has the same, which needs no sort.
   std::vector<std::string> keys;
-  ForEachRowInNaturalOrder(data, [&] { keys.push_back(keyOf()); });
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  if (keys.size() <= 1) return 0;
+  bool oneKey = true;
   ForEachRowInNaturalOrder(data, [&] {
-    const auto index = std::lower_bound(keys.begin(), keys.end(), keyOf()) - keys.begin();
+    keys.push_back(keyOf());
+    oneKey = oneKey && keys.back() == keys.front();
+  });
+  if (oneKey) return 0;
+  std::vector<std::string> distinct = keys;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  std::size_t row = 0;
+  ForEachRowInNaturalOrder(data, [&] {
+    // A row added since the first pass is read now.
+    const std::string added = row < keys.size() ? std::string() : keyOf();
+    const std::string& key = row < keys.size() ? keys[row] : added;
+    const auto index = std::lower_bound(distinct.begin(), distinct.end(), key) - distinct.begin();
     AssignProcessText(sort, SortCounter(base + 1 + static_cast<int>(index) + SortValue(GetFieldText(sort))));
     FlushProcessRow(data);
+    ++row;
   });
-  return static_cast<int>(keys.size());
+  return static_cast<int>(distinct.size());
 }
 
 }  // namespace prepcore

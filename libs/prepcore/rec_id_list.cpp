@@ -23,17 +23,20 @@ std::string NormaliseIdQualifier(std::string_view qualifier) {
 
 void AddRecIdInfo(RecIdList& ids, std::string_view owner, std::string_view id, std::string_view qualifier,
                   std::string_view payer) {
-  const std::string i = common::Trim(id), q = NormaliseIdQualifier(qualifier), p = common::Trim(payer);
+  // Most slots asked for hold no identifier: nothing is copied for them.
+  const std::string_view i = common::TrimView(id);
   if (i.empty()) return;
+  std::string q = NormaliseIdQualifier(qualifier);
+  const std::string_view p = common::TrimView(payer);
   for (TRecIDInfoRecord& entry : ids) {
     if (entry.Id != i || entry.PayerId != p) continue;
     if (entry.Qualifier == q) return;
     if (entry.Qualifier.empty() || q.empty()) {
-      if (entry.Qualifier.empty()) entry.Qualifier = q;
+      if (entry.Qualifier.empty()) entry.Qualifier = std::move(q);
       return;
     }
   }
-  ids.push_back({std::string(owner), static_cast<int>(ids.size()) + 1, i, q, p});
+  ids.push_back({std::string(owner), static_cast<int>(ids.size()) + 1, std::string(i), std::move(q), std::string(p)});
 }
 
 bool FindRecIdQualifier(const RecIdList& ids, std::string_view id, std::string& qualifier) {

@@ -1,6 +1,7 @@
 #include "libs/prepcore/supplemental_tables.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "common/flatfile/text_fields.h"
 #include "common/npi_check.h"
@@ -19,11 +20,18 @@ std::string seqKey(std::string_view text, int width, int sequence) {
 }  // namespace
 
 SupplementalTables::SupplementalTables(CODE4 session, DATA4 names, DATA4 ids, DATA4 references)
-    : names_(session, names), ids_(session, ids), refs_(session, references) {}
+    : names_(session, names), ids_(session, ids), refs_(session, references) {
+  forgetClaimRows();
+}
+
+void SupplementalTables::forgetClaimRows() {
+  const BoundTable* const tables[] = {&names_, &ids_, &refs_};
+  for (std::size_t i = 0; i < std::size(claimRows_); ++i) claimRows_[i] = tables[i]->IsOpen() ? -1 : 0;
+}
 
 void SupplementalTables::SetClaim(double claim) {
   claimKey_ = ClaimKeyRight(claim);
-  for (signed char& known : claimRows_) known = -1;
+  forgetClaimRows();
   claimNameRows_.reset();
   claimIdRows_.reset();
   claimReferenceRows_.reset();
@@ -56,7 +64,7 @@ bool SupplementalTables::claimHasRows(const BoundTable& table, int which) const 
   return known == 1;
 }
 
-bool SupplementalTables::ReadRecName(std::string_view type, int sequence, TRecNameInfoLiteRecord& name) const {
+bool SupplementalTables::readRecName(std::string_view type, int sequence, TRecNameInfoLiteRecord& name) const {
   if (!names_.IsOpen() || !claimHasRows(names_, 0)) return false;
   char key[64];
   std::snprintf(key, sizeof key, "%s%4.4s", claimKey_.c_str(), std::string(type).c_str());
@@ -95,7 +103,7 @@ void SupplementalTables::loadOrderedIds(RecIdList& ids, std::string_view type, i
   for (auto& [key, record] : ordered) ids.push_back(std::move(record));
 }
 
-void SupplementalTables::LoadRecIds(RecIdList& ids, std::string_view type, int sequence) const {
+void SupplementalTables::loadRecIds(RecIdList& ids, std::string_view type, int sequence) const {
   loadOrderedIds(ids, type, sequence, [&](const IdRow&) { return std::string(type); });
 }
 
@@ -111,7 +119,7 @@ bool SupplementalTables::HasUsableRecId(std::string_view type, int sequence) con
   return any;
 }
 
-void SupplementalTables::LoadRecReferences(int sequence, RecReferenceList& refs, char level) const {
+void SupplementalTables::loadRecReferences(int sequence, RecReferenceList& refs, char level) const {
   if (!refs_.IsOpen() || !claimHasRows(refs_, 2)) return;
   ForEachLiveRow(refs_.data(), claimKey_, [&] {
     const BoundTable& t = refs_;

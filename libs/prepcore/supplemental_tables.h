@@ -41,18 +41,26 @@ class SupplementalTables {
   bool ClaimHasIdRows() const { return ids_.IsOpen() && claimHasRows(ids_, 1); }
 
   // The first name row of the type whose sequence B is `sequence`.
-  bool ReadRecName(std::string_view type, int sequence, TRecNameInfoLiteRecord& name) const;
+  bool ReadRecName(std::string_view type, int sequence, TRecNameInfoLiteRecord& name) const {
+    return claimRows_[0] != 0 && readRecName(type, sequence, name);
+  }
   // Appends the identifier rows of the type (sequence B `sequence`, any when
   // below 0): an "XX" row only with a valid NPI, in the order of type and
   // sequence C, the first row of each such key only.
-  void LoadRecIds(RecIdList& ids, std::string_view type, int sequence) const;
+  void LoadRecIds(RecIdList& ids, std::string_view type, int sequence) const {
+    // Asked a few times a line: a claim known to have no identifier rows
+    // answers without a call.
+    if (claimRows_[1] != 0) loadRecIds(ids, type, sequence);
+  }
   bool HasUsableRecId(std::string_view type, int sequence) const;
   // The same for every type whose 4th character is `level` ('L' for the
   // line rows), each entry owned by its row's type.
   void LoadLevelRecIds(RecIdList& ids, char level, int sequence) const;
   // The reference rows of sequence B `sequence` (0 for the claim); with a
   // `level`, only the rows whose type ends in it.
-  void LoadRecReferences(int sequence, RecReferenceList& refs, char level = '\0') const;
+  void LoadRecReferences(int sequence, RecReferenceList& refs, char level = '\0') const {
+    if (claimRows_[2] != 0) loadRecReferences(sequence, refs, level);
+  }
 
   // The same answers from the claim's rows of each table, read into memory
   // on the first ask after SetClaim: for callers that ask once per line.
@@ -86,9 +94,14 @@ class SupplementalTables {
   template <class Owner>
   void loadOrderedIds(RecIdList& ids, std::string_view type, int sequence, Owner&& owner) const;
 
+  bool readRecName(std::string_view type, int sequence, TRecNameInfoLiteRecord& name) const;
+  void loadRecIds(RecIdList& ids, std::string_view type, int sequence) const;
+  void loadRecReferences(int sequence, RecReferenceList& refs, char level) const;
+
   // Whether the table holds a live row of the claim, asked once per claim:
   // most claims have none, and then no lookup of a type needs a seek.
   bool claimHasRows(const BoundTable& table, int which) const;
+  void forgetClaimRows();
 
   struct NameRow {
     std::string type;
@@ -109,7 +122,9 @@ class SupplementalTables {
   mutable std::optional<std::vector<IdRow>> claimIdRows_;
   mutable std::optional<std::vector<ReferenceRow>> claimReferenceRows_;
   std::string claimKey_;
-  mutable signed char claimRows_[3] = {-1, -1, -1};
+  // Per table (names, identifiers, references): 1 with rows of the claim,
+  // 0 without (a table not open has none), -1 not asked yet.
+  mutable signed char claimRows_[3] = {0, 0, 0};
 };
 
 }  // namespace prepcore

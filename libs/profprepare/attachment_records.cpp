@@ -438,10 +438,10 @@ class LineAttachments {
         highest = std::max(highest, row.Sequence);
         if (row.ReportTypeCode != "CT") continue;
         certificate = true;
-        if (!oxygen && row.TransmissionCode == "AG" && s_.On("Ansi_Force_Cert_Included_Pwk_Type_For_Line_CMN"))
+        if (!oxygen && row.TransmissionCode == "AG" && s_.On<"Ansi_Force_Cert_Included_Pwk_Type_For_Line_CMN">())
           row.TransmissionCode = "AD";
       }
-      if (!certificate && s_.On("Ansi_Generate_Cert_Included_Pwk_For_Line_CMN")) {
+      if (!certificate && s_.On<"Ansi_Generate_Cert_Included_Pwk_For_Line_CMN">()) {
         prepcore::TRecrnInfoRecord row;
         row.Type = "PWL";
         row.Sequence = highest + 1;

@@ -60,6 +60,8 @@ class ClaimDataGroup {
 
   std::vector<FlatRecord> Build() {
     std::vector<FlatRecord> out;
+    // The EA records of a claim, mostly: one allocation for them.
+    out.reserve(8);
     out.push_back(ea0());
     if (ea1Condition()) out.push_back(ea1());
     if (!s_.ansi) return out;
@@ -232,7 +234,7 @@ class ClaimDataGroup {
     v.admit = s_.CV<"C_ADMIT1">();
     v.discharge = s_.CV<"C_DISCHG1">();
     if (s_.v5010 && s_.LobPayer("Ansi_Force_Claim_Admit_Date_List") == "N" &&
-        !s_.On("Report_Claim_Admit_Date_On_All_Claims") && !s_.claim.InpatientPlaceOfService &&
+        !s_.On<"Report_Claim_Admit_Date_On_All_Claims">() && !s_.claim.InpatientPlaceOfService &&
         !s_.claim.HospitalAdmission) {
       if (!noDate(v.admit)) v.discharge = {};
       v.admit = {};
@@ -492,7 +494,7 @@ class ClaimDataGroup {
 
   FlatRecord eah() {
     std::string text, type;
-    if (!claimNote_ && (s_.On("Ansi_Dup_Line_Narrative_To_Claim_Note") || s_.code == "DMA73")) {
+    if (!claimNote_ && (s_.On<"Ansi_Dup_Line_Narrative_To_Claim_Note">() || s_.code == "DMA73")) {
       for (int n = 1; s_.claim.HasLine(n); ++n) {
         const TLineInfo& l = s_.claim.Line(n);
         if (l.NarrativeType == "K3") continue;

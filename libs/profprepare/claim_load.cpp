@@ -48,28 +48,8 @@ void personOrOrganisation(TRecNameInfoRecord& e, const prepcore::TRecNameInfoLit
   }
 }
 
-TRecNameInfoRecord nameEntry(std::string type, int sequenceB, std::string entityCode, std::string entityType,
-                             const prepcore::TRecNameInfoLiteRecord& name) {
-  TRecNameInfoRecord e;
-  e.Type = std::move(type);
-  e.SequenceB = sequenceB;
-  e.EntityCode = std::move(entityCode);
-  e.EntityType = std::move(entityType);
-  e.LastName = name.LastName;
-  e.FirstName = name.FirstName;
-  e.MiddleName = name.MiddleInitial;
-  e.Suffix = name.Suffix;
-  return e;
-}
-
 // A service facility: an organisation with its address.
 void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f);
-
-TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const FacilityTexts& f) {
-  TRecNameInfoRecord e = nameEntry(std::move(type), sequenceB, f.TypeCode, "2", {f.Name, "", "", ""});
-  setAddress(e, f);
-  return e;
-}
 
 // The text of a field into the kept texts of the claim before.
 // Inlined: a load assigns a few dozen texts a line, mostly unchanged.
@@ -77,8 +57,9 @@ TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const Facility
 [[gnu::always_inline]] inline void assign(std::string& to, const BoundField& field) { assign(to, field.TextView()); }
 
 // Each text from its field of the row, into the texts of the claim before.
-void assignFields(const BoundTable& t, std::initializer_list<std::pair<std::string*, std::string_view>> fields) {
-  for (const auto& [to, name] : fields) assign(*to, t.TextView(name));
+template <std::size_t N>
+void assignFields(const std::array<std::string*, N>& to, const std::array<BoundField, N>& fields) {
+  for (std::size_t i = 0; i < N; ++i) assign(*to[i], fields[i]);
 }
 
 void setAddress(TRecNameInfoRecord& e, std::string_view address1, std::string_view address2, std::string_view city,
@@ -98,7 +79,7 @@ void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
 
 struct ClaimLoadFields {
   // The handles the fields were found in: another handle binds them anew.
-  DATA4 ClaimPayers = 0, Lines = 0, Extensions = 0, Attachments = 0, DmeAttachments = 0;
+  DATA4 Claims = 0, ClaimPayers = 0, Lines = 0, Extensions = 0, Attachments = 0, DmeAttachments = 0;
 
   struct ServiceLine {
     BoundField Line, Procedure, TypeOfService, PurchasedId, PurchasedType, PurchasedCharge, NarrativeFlag, Rendering,
@@ -126,6 +107,13 @@ struct ClaimLoadFields {
     BoundField NarrativeType, Narrative;
     BoundField Hospice, HospiceDirector, HospiceAttending;
   } X;
+
+  // The header's referring provider and service facility.
+  struct Header {
+    // In the order of the texts the loads read them into.
+    std::array<BoundField, 8> Referring, Facility;
+    BoundField RefIdType, FacCountry, FacIdType, FacTaxId, FacTaxIdType;
+  } H;
 
   struct ClaimPayer {
     BoundField Sequence, PayerId, Lob;
@@ -170,6 +158,23 @@ struct ClaimLoadFields {
 };
 
 void ClaimLoadFields::BindTo(const ClaimTables& t) {
+  if (t.Claims.data() != Claims) {
+    const BoundTable& c = t.Claims;
+    Claims = c.data();
+    static constexpr std::array<const char*, 8> kReferring = {
+        "C_REFUPIN", "C_REFTAXID", "C_REFTAXTP", "C_REFLNAME", "C_REFFNAME", "C_REFMI", "C_REFSUFX", "C_REFSTATE"};
+    static constexpr std::array<const char*, 8> kFacility = {
+        "C_FACID", "C_FACNAME", "C_FACADD1", "C_FACADD2", "C_FACCITY", "C_FACST", "C_FACZIP", "C_FACTP"};
+    for (std::size_t i = 0; i < 8; ++i) {
+      H.Referring[i] = c.Bind(kReferring[i]);
+      H.Facility[i] = c.Bind(kFacility[i]);
+    }
+    H.RefIdType = c.Bind("C_REFIDTP");
+    H.FacCountry = c.Bind("C_FACCNTR");
+    H.FacIdType = c.Bind("C_FACIDTP");
+    H.FacTaxId = c.Bind("C_FACTAXID");
+    H.FacTaxIdType = c.Bind("C_FACTAXTP");
+  }
   if (t.Lines.data() != Lines) {
     const BoundTable& l = t.Lines;
     Lines = l.data();
@@ -318,19 +323,18 @@ int ClaimLoader::LoadClaimForPrepare(ProcessRowValues& row, const ClaimLoadSetti
   }
 }
 
-TRecNameInfoRecord& ClaimLoader::addEntry(RecNameList& list, TRecNameInfoRecord&& entry) {
-  finishEntry(entry);
-  list.push_back(std::move(entry));
-  return list.back();
-}
-
 TRecNameInfoRecord& ClaimLoader::newEntry(TLineInfo& line, std::string_view type, int sequenceB,
                                           std::string_view entityCode, std::string_view entityType,
                                           const NameTexts& name, bool addressFollows) {
-  RecNameList& list = line.Names;
-  const bool refill = line.NamesFilled < list.size();
-  TRecNameInfoRecord& e = refill ? list[line.NamesFilled] : list.emplace_back();
-  ++line.NamesFilled;
+  return newEntry(line.Names, line.NamesFilled, type, sequenceB, entityCode, entityType, name, addressFollows);
+}
+
+TRecNameInfoRecord& ClaimLoader::newEntry(RecNameList& list, std::size_t& filled, std::string_view type,
+                                          int sequenceB, std::string_view entityCode, std::string_view entityType,
+                                          const NameTexts& name, bool addressFollows) {
+  const bool refill = filled < list.size();
+  TRecNameInfoRecord& e = refill ? list[filled] : list.emplace_back();
+  ++filled;
   // Refilled mostly with the texts it holds.
   assign(e.Type, type);
   e.SequenceB = sequenceB;
@@ -395,10 +399,21 @@ int ClaimLoader::load() {
   claim_.CobIndicator = !h.Has("C_COBIND") || h.Text("C_COBIND") == "Y";
   t_.Supplemental.SetClaim(row.Claim);
 
-  claim_.ClaimNames.clear();
-  readReferring();
-  readFacility();
-  readClaimSupplementalNames();
+  claimNamesFilled_ = 0;
+  {
+    // However the reads end, the claim keeps no entries of the claim before.
+    struct Cut {
+      ClaimLoader& loader;
+      ~Cut() {
+        RecNameList& names = loader.claim_.ClaimNames;
+        names.erase(names.begin() + static_cast<std::ptrdiff_t>(std::min(loader.claimNamesFilled_, names.size())),
+                    names.end());
+      }
+    } cut{*this};
+    readReferring();
+    readFacility();
+    readClaimSupplementalNames();
+  }
 
   if (!ReadPayerInfo(t_.Payers, f_->KeptPayer, row.Payer, row.Lob, claim_.Payer)) return kLoadNoPayer;
   readPayerSlots();
@@ -428,7 +443,7 @@ int ClaimLoader::load() {
   readAdjudications();
   readPhysicians();
 
-  const bool zeroFill = s_->Options != nullptr && s_->Options->On("Zero_Fill_Zip_Codes");
+  const bool zeroFill = s_->Options != nullptr && s_->Options->On<"Zero_Fill_Zip_Codes">();
   // The header's own sequence: the run may have zeroed the process row's.
   const std::int32_t sequence =
       h.Has("C_BILLSEQ") ? static_cast<std::int32_t>(h.Whole("C_BILLSEQ")) : row.BillingSequence;
@@ -446,16 +461,10 @@ int ClaimLoader::load() {
 }
 
 void ClaimLoader::readReferring() {
-  const BoundTable& h = t_.Claims;
   ReferringTexts& r = claim_.Referring;
-  assignFields(h, {{&r.Id, "C_REFUPIN"},
-                   {&r.TaxId, "C_REFTAXID"},
-                   {&r.TaxIdType, "C_REFTAXTP"},
-                   {&r.LastName, "C_REFLNAME"},
-                   {&r.FirstName, "C_REFFNAME"},
-                   {&r.MiddleInitial, "C_REFMI"},
-                   {&r.Suffix, "C_REFSUFX"},
-                   {&r.State, "C_REFSTATE"}});
+  const ClaimLoadFields::Header& c = f_->H;
+  assignFields<8>({&r.Id, &r.TaxId, &r.TaxIdType, &r.LastName, &r.FirstName, &r.MiddleInitial, &r.Suffix, &r.State},
+                  c.Referring);
   prepcore::TRecNameInfoLiteRecord name{r.LastName, r.FirstName, r.MiddleInitial, r.Suffix};
   if (t_.Supplemental.ReadRecName("REFC", 0, name)) {
     r.LastName = name.LastName;
@@ -463,9 +472,7 @@ void ClaimLoader::readReferring() {
     r.MiddleInitial = name.MiddleInitial;
     r.Suffix = name.Suffix;
   }
-  TRecNameInfoRecord e;
-  e.Type = "REFC";
-  e.EntityCode = "DN";
+  TRecNameInfoRecord& e = newClaimEntry("REFC", "DN", "", {name.LastName, {}, {}, {}});
   personOrOrganisation(e, name);
   if (t_.Supplemental.HasIds()) {
     t_.Supplemental.LoadRecIds(e.Ids, "REFC", -1);
@@ -474,25 +481,19 @@ void ClaimLoader::readReferring() {
     r.TaxId = picked.TaxId;
     r.TaxIdType = picked.TaxIdType;
   } else {
-    prepcore::AddRecIdInfo(e.Ids, "REFC", r.Id, h.Text("C_REFIDTP"), "");
+    prepcore::AddRecIdInfo(e.Ids, "REFC", r.Id, c.RefIdType.TextView(), "");
     prepcore::AddRecIdInfo(e.Ids, "REFC", r.TaxId, r.TaxIdType, "");
   }
-  addEntry(claim_.ClaimNames, std::move(e));
+  finishEntry(e);
 }
 
 void ClaimLoader::readFacility() {
-  const BoundTable& h = t_.Claims;
   FacilityTexts& f = claim_.Facility;
-  assignFields(h, {{&f.Id, "C_FACID"},
-                   {&f.Name, "C_FACNAME"},
-                   {&f.Address1, "C_FACADD1"},
-                   {&f.Address2, "C_FACADD2"},
-                   {&f.City, "C_FACCITY"},
-                   {&f.State, "C_FACST"},
-                   {&f.Zip, "C_FACZIP"},
-                   {&f.TypeCode, "C_FACTP"}});
-  assign(f.Country, noUs(h.TextView("C_FACCNTR")));
-  TRecNameInfoRecord e = facilityEntry("FACC", 0, f);
+  const ClaimLoadFields::Header& c = f_->H;
+  assignFields<8>({&f.Id, &f.Name, &f.Address1, &f.Address2, &f.City, &f.State, &f.Zip, &f.TypeCode}, c.Facility);
+  assign(f.Country, noUs(c.FacCountry.TextView()));
+  TRecNameInfoRecord& e = newClaimEntry("FACC", f.TypeCode, "2", {f.Name, {}, {}, {}}, true);
+  setAddress(e, f);
   if (t_.Supplemental.HasIds()) {
     t_.Supplemental.LoadRecIds(e.Ids, "FACC", -1);
     const prepcore::PickedRecIds picked = prepcore::PickRecIds(e.Ids);
@@ -500,10 +501,10 @@ void ClaimLoader::readFacility() {
     std::string lu;
     if (prepcore::FindRecIdByQualifier(e.Ids, lu, "LU") && e.EntityCode.empty()) e.EntityCode = "FA";
   } else {
-    prepcore::AddRecIdInfo(e.Ids, "FACC", f.Id, h.Text("C_FACIDTP"), "");
-    prepcore::AddRecIdInfo(e.Ids, "FACC", h.Text("C_FACTAXID"), h.Text("C_FACTAXTP"), "");
+    prepcore::AddRecIdInfo(e.Ids, "FACC", f.Id, c.FacIdType.TextView(), "");
+    prepcore::AddRecIdInfo(e.Ids, "FACC", c.FacTaxId.TextView(), c.FacTaxIdType.TextView(), "");
   }
-  addEntry(claim_.ClaimNames, std::move(e));
+  finishEntry(e);
 }
 
 void ClaimLoader::readClaimSupplementalNames() {
@@ -514,7 +515,7 @@ void ClaimLoader::readClaimSupplementalNames() {
   for (const Kind k : {Kind{"RF2C", "P3"}, Kind{"SUPC", "DQ"}, Kind{"ASTC", "DD"}}) {
     prepcore::TRecNameInfoLiteRecord name;
     if (!t_.Supplemental.ReadRecName(k.type, 0, name)) continue;
-    TRecNameInfoRecord e = nameEntry(k.type, 0, k.entity, "", name);
+    TRecNameInfoRecord& e = newClaimEntry(k.type, k.entity, "", NameTexts::Of(name));
     const std::string_view type = k.type;
     e.EntityType = type == "SUPC" || (type == "ASTC" && s_->Level >= 2) || !name.FirstName.empty() ? "1" : "2";
     if (t_.Supplemental.HasIds()) t_.Supplemental.LoadRecIds(e.Ids, k.type, -1);
@@ -525,7 +526,7 @@ void ClaimLoader::readClaimSupplementalNames() {
         prepcore::AddRecIdInfo(e.Ids, "RF2C", imp, "1D", "");
       }
     }
-    addEntry(claim_.ClaimNames, std::move(e));
+    finishEntry(e);
   }
 }
 

@@ -89,10 +89,9 @@ class ClaimLoader {
   // Lines 1 to 500, each once, and every line of a child table a service line.
   int checkLineNumber(long number, long TLineInfo::*row);
 
-  prepcore::TRecNameInfoRecord& addEntry(prepcore::RecNameList& list, prepcore::TRecNameInfoRecord&& entry);
-  // The line loads build their entries in place at the end of the list
-  // (no entry moved in and destroyed), then finish them. With
-  // `addressFollows` the caller sets the entry's six address texts itself.
+  // The loads build their entries in place at the end of the list (no
+  // entry moved in and destroyed), then finish them. With `addressFollows`
+  // the caller sets the entry's six address texts itself.
   struct NameTexts {
     std::string_view Last, First, Middle, Suffix;
     static NameTexts Of(const prepcore::TRecNameInfoLiteRecord& n) {
@@ -102,6 +101,14 @@ class ClaimLoader {
   prepcore::TRecNameInfoRecord& newEntry(TLineInfo& line, std::string_view type, int sequenceB,
                                          std::string_view entityCode, std::string_view entityType,
                                          const NameTexts& name, bool addressFollows = false);
+  prepcore::TRecNameInfoRecord& newEntry(prepcore::RecNameList& list, std::size_t& filled, std::string_view type,
+                                         int sequenceB, std::string_view entityCode, std::string_view entityType,
+                                         const NameTexts& name, bool addressFollows = false);
+  prepcore::TRecNameInfoRecord& newClaimEntry(std::string_view type, std::string_view entityCode,
+                                              std::string_view entityType, const NameTexts& name,
+                                              bool addressFollows = false) {
+    return newEntry(claim_.ClaimNames, claimNamesFilled_, type, 0, entityCode, entityType, name, addressFollows);
+  }
   // The first filled entry of the type, or null.
   static prepcore::TRecNameInfoRecord* filledEntry(TLineInfo& line, std::string_view type);
   // Cuts every line's names to the ones this load filled.
@@ -120,6 +127,7 @@ class ClaimLoader {
   bool entryContextSet_ = false;
   int hospiceLine_ = 0;           // the first line with hospice texts, 0: none
   int namedLines_ = 0;            // the lines that may hold entries past the filled ones
+  std::size_t claimNamesFilled_ = 0;  // the claim-level entries this load filled
   int refillLines_ = 0;           // the lines that may hold the last claim's row texts
   HospiceTexts hospice_;
 };

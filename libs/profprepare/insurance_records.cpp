@@ -500,14 +500,14 @@ PayerGroupSettings PayerGroupSettingsFor(const PayerGroupInput& in) {
     return PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or("");
   };
   PayerGroupSettings s;
-  s.SignLast = in.AnsiOutput && o.On("Sign_Ansi_Negative_Numbers");
-  s.ZeroFillZip = o.On("Zero_Fill_Zip_Codes");
+  s.SignLast = in.AnsiOutput && o.On<"Sign_Ansi_Negative_Numbers">();
+  s.ZeroFillZip = o.On<"Zero_Fill_Zip_Codes">();
   // Two switches of the NSF output alone.
-  s.ConvertSourceZToC = !in.AnsiOutput && o.On("Convert_Payer_Source_Code_Z_To_C");
-  s.TrimPayerIdExtensions = o.On("Trim_Payer_Id_Extensions");
-  s.PrependSourceCode = o.On("Prepend_Source_Code_To_Ansi_Payer_ID");
-  s.StrictNsfNumbers = o.On("Strict_Adherence_To_Nsf_Numeric_Fields");
-  s.AnsiRelationship = !in.AnsiOutput && o.On("Enable_Ansi_Patient_Relationship");
+  s.ConvertSourceZToC = !in.AnsiOutput && o.On<"Convert_Payer_Source_Code_Z_To_C">();
+  s.TrimPayerIdExtensions = o.On<"Trim_Payer_Id_Extensions">();
+  s.PrependSourceCode = o.On<"Prepend_Source_Code_To_Ansi_Payer_ID">();
+  s.StrictNsfNumbers = o.On<"Strict_Adherence_To_Nsf_Numeric_Fields">();
+  s.AnsiRelationship = !in.AnsiOutput && o.On<"Enable_Ansi_Patient_Relationship">();
   s.MspMode = pick(MspTypeRules());
   s.GroupMode = pick(GroupNumberRules());
   s.SignatureMode = pick(SignatureSourceRules());
@@ -530,6 +530,8 @@ PayerGroupRecords BuildPayerGroup(const PayerGroupInput& in) {
   }
 
   PayerGroupRecords out;
+  // Room for the group's usual records at once, not grown record by record.
+  out.Records.reserve(8);
   out.Records.push_back(buildDa0(p));
   if (!p.skipDa1()) {
     out.Records.push_back(buildDa1(p));

@@ -45,8 +45,8 @@ struct Patient {
   const PatientGroupFields& h;
   const PreparedClaim& claim;
   // The switches the amounts and zip codes ask for, looked up once.
-  bool signLast = in.AnsiOutput && in.Options->On("Sign_Ansi_Negative_Numbers");
-  bool zeroFillZip = in.Options->On("Zero_Fill_Zip_Codes");
+  bool signLast = in.AnsiOutput && in.Options->On<"Sign_Ansi_Negative_Numbers">();
+  bool zeroFillZip = in.Options->On<"Zero_Fill_Zip_Codes">();
 
   bool code(std::string_view list) const {
     return in.Answers != nullptr ? in.Answers->In(in.Code, list) : InList(in.Code, list);
@@ -254,7 +254,7 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
       .Blank(8)
       .Blank(30)
       .Text(p.text<"C_COBIND">(), 1)
-      .Text(in.Options->On("New_Ansi_ST_Segment_On_Claim_Break") ? "Y" : "N", 1)
+      .Text(in.Options->On<"New_Ansi_ST_Segment_On_Claim_Break">() ? "Y" : "N", 1)
       .Text(in.Pcn, 38)
       .Text(pregnancy, 1)
       .Text(p.serviceDates(), 16)
@@ -298,6 +298,7 @@ std::vector<prepcore::FlatRecord> BuildPatientGroup(const PatientGroupInput& in)
   fields.Header.BindTo(*in.Header);
   const Patient p{in, fields, *in.Claim};
   std::vector<prepcore::FlatRecord> out;
+  out.reserve(2);
   out.push_back(buildCa0(p));
   const bool representative = p.text<"C_LEGREP">() == "Y" || !p.text<"C_RPLNAME">().empty();
   if ((in.AnsiOutput || representative) && p.rule(ResponsiblePersonRules()) != "none") out.push_back(buildCb0(p));

@@ -134,10 +134,10 @@ void ProfessionalRows::SortProcessTable() {
   using prepcore::SortCounter;
   using prepcore::SortValue;
 
-  if (!run_.options.On("Break_On_Provider_Record_Sequence")) prepcore::ZeroFieldInEveryRow(data, f_.sequence);
+  if (!run_.options.On<"Break_On_Provider_Record_Sequence">()) prepcore::ZeroFieldInEveryRow(data, f_.sequence);
 
   int base = 0;
-  if (run_.options.On("Debug_Sort_Claims_By_Claim_Number")) {
+  if (run_.options.On<"Debug_Sort_Claims_By_Claim_Number">()) {
     std::vector<long long> claims;
     prepcore::ForEachRowInNaturalOrder(data, [&] { claims.push_back(static_cast<long long>(number(f_.claim))); });
     std::sort(claims.begin(), claims.end());
@@ -151,22 +151,37 @@ void ProfessionalRows::SortProcessTable() {
     base = static_cast<int>(claims.size());
   }
 
-  if (run_.options.On("Presort_Claims_By_Ansi_Version"))
+  if (run_.options.On<"Presort_Claims_By_Ansi_Version">()) {
+    // Rows mostly come in runs of one LOB and payer: the last answer serves.
+    struct Last {
+      bool Valid = false, Dental = false;
+      std::string Lob, Payer, Version;
+    } last;
     base += prepcore::PresortRowsByKey(
         data, f_.sort,
         [&] {
-          return run_.submitters.LookupAnsiVersionWithFallback(prepcore::GetFieldText(f_.lob),
-                                                               prepcore::GetFieldText(f_.payer),
-                                                               prepcore::GetFieldText(f_.dental) == "Y",
-                                                               run_.DefaultSubmitter.AnsiVersion);
+          std::string lob = prepcore::GetFieldText(f_.lob), payer = prepcore::GetFieldText(f_.payer);
+          const bool dental = prepcore::GetFieldText(f_.dental) == "Y";
+          if (!last.Valid || last.Dental != dental || last.Lob != lob || last.Payer != payer) {
+            last.Version = run_.submitters.LookupAnsiVersionWithFallback(lob, payer, dental,
+                                                                         run_.DefaultSubmitter.AnsiVersion);
+            last.Valid = true;
+            last.Dental = dental;
+            last.Lob = std::move(lob);
+            last.Payer = std::move(payer);
+          }
+          return last.Version;
         },
         base);
+  }
 
-  if (run_.options.On("Dental_Claims_In_Separate_AA0"))
+  if (run_.options.On<"Dental_Claims_In_Separate_AA0">())
     prepcore::ForEachRowInNaturalOrder(data, [&] {
-      const std::string sort = prepcore::GetFieldText(f_.sort);
-      const std::string report = prepcore::GetFieldText(f_.report);
       const bool dental = prepcore::GetFieldText(f_.dental) == "Y";
+      const std::string report = prepcore::GetFieldText(f_.report);
+      // Most rows: not dental and no report, so nothing to write.
+      if (!dental && report.empty()) return;
+      const std::string sort = prepcore::GetFieldText(f_.sort);
       const std::string newSort = dental ? SortCounter(base + 1 + SortValue(sort)) : sort;
       const std::string newReport = dental ? "(DENTAL)" : "";
       if (newSort != sort || newReport != report) {
@@ -257,7 +272,6 @@ void ProfessionalRows::closeSection() {
 void ProfessionalRows::applyBreaks() {
   MutableRunState& m = run_.m;
   const ProcessRowValues& row = run_.row;
-  const auto on = [&](const char* key) { return run_.options.On(key); };
   const prepcore::TLOBEntry& entry = run_.lobs[static_cast<std::size_t>(row.LobIndex)];
   bool sectionDone = false, batchDone = false;
   const auto section = [&] {
@@ -272,7 +286,7 @@ void ProfessionalRows::applyBreaks() {
   m.DentalIsaMark = false;
   const bool npiChanged = run_.AnsiOutput && m.Npi.ApplyMandatedNpiControl(row.Lob, row.Payer);
   if (m.FirstClaimPending) {
-    if (on("Create_AA0_on_LOB_Break")) reload();
+    if (run_.options.On<"Create_AA0_on_LOB_Break">()) reload();
     writeSubmitter();
     writeBatch();
     sectionDone = batchDone = true;
@@ -286,18 +300,18 @@ void ProfessionalRows::applyBreaks() {
   if (row.Sort != m.PrevSort) {
     const bool dentalChange =
         (row.ClaimFormatCode == "200" || m.PrevFormat == "200") && row.ClaimFormatCode != m.PrevFormat;
-    m.DentalIsaMark = on("Force_Dental_To_Separate_ISA_Segment") && dentalChange;
+    m.DentalIsaMark = run_.options.On<"Force_Dental_To_Separate_ISA_Segment">() && dentalChange;
     m.PrevSort = row.Sort;
-    if (on("Dental_Claims_In_Separate_AA0") && dentalChange && !sectionDone) section();
+    if (run_.options.On<"Dental_Claims_In_Separate_AA0">() && dentalChange && !sectionDone) section();
   }
 
   const bool lobChanged = row.Lob != m.PrevLob;
   if (lobChanged) {
     m.PrevLob = row.Lob;
-    if (on("Create_AA0_on_LOB_Break") && !sectionDone) section();
+    if (run_.options.On<"Create_AA0_on_LOB_Break">() && !sectionDone) section();
   }
 
-  const bool ignoreExtension = on("Ignore_Payer_Extension_On_Breaks");
+  const bool ignoreExtension = run_.options.On<"Ignore_Payer_Extension_On_Breaks">();
   const bool payerChanged = ignoreExtension ? row.Payer.substr(0, 5) != m.PrevPayer.substr(0, 5) : row.Payer != m.PrevPayer;
   if (payerChanged) {
     m.PrevPayer = row.Payer;
@@ -305,7 +319,7 @@ void ProfessionalRows::applyBreaks() {
   }
 
   const bool providerChanged = row.BillingProvider != m.PrevProvider ||
-                               (on("Break_On_Provider_Record_Sequence") && row.BillingSequence != m.PrevSequence);
+                               (run_.options.On<"Break_On_Provider_Record_Sequence">() && row.BillingSequence != m.PrevSequence);
   if (providerChanged) {
     m.PrevProvider = row.BillingProvider;
     m.PrevSequence = row.BillingSequence;
@@ -315,7 +329,7 @@ void ProfessionalRows::applyBreaks() {
       batchDone = true;
     }
     if (!batchDone) batch();
-  } else if (!batchDone && (lobChanged || payerChanged) && on("Insure_Provider_Break_On_Lob_Or_Payer_Transition")) {
+  } else if (!batchDone && (lobChanged || payerChanged) && run_.options.On<"Insure_Provider_Break_On_Lob_Or_Payer_Transition">()) {
     batch();
   }
 
@@ -387,10 +401,10 @@ int ProfessionalRun::Run(prepcore::PrepareRunContext& ctx) {
   common::ParsePrepare5010ControlSettings(run.ini.Prepare5010Control, run.versionRules);
   run.m.Npi = prepcore::MandatedNpiControl(
       &run.npiRules,
-      prepcore::DefaultNpiSwitches(run.options.On("Ansi_Mask_Main_Billing_Provider_ID_with_NPI"),
-                                   run.options.On("Ansi_Mask_Main_PayTo_Provider_ID_with_NPI"),
-                                   run.options.On("Ansi_Mask_Main_Rendering_Provider_ID_with_NPI"),
-                                   run.options.On("Ansi_Mask_Alternate_Provider_IDs")),
+      prepcore::DefaultNpiSwitches(run.options.On<"Ansi_Mask_Main_Billing_Provider_ID_with_NPI">(),
+                                   run.options.On<"Ansi_Mask_Main_PayTo_Provider_ID_with_NPI">(),
+                                   run.options.On<"Ansi_Mask_Main_Rendering_Provider_ID_with_NPI">(),
+                                   run.options.On<"Ansi_Mask_Alternate_Provider_IDs">()),
       platform::delphi::Now());
   run.submitters.SetDatedRules(&run.versionRules, static_cast<double>(request.RunDateTime));
 

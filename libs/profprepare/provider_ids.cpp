@@ -69,7 +69,7 @@ void FillDefaultIdQualifiers(prepcore::TRecNameInfoRecord& entry, const IdRuleCo
       } else if (code == "DMA73" || code == "NCX14" || in(code, "00640|88848|88849|88851|88853|88856")) {
         if (q.empty() && lob == "MCD") q = "1D";
       }
-      if (q.empty() && ctx.On("Force_Refer_Prov_ID_Type_To_Upin")) q = "1G";
+      if (q.empty() && ctx.On<"Force_Refer_Prov_ID_Type_To_Upin">()) q = "1G";
       if (ctx.ClaimFormatCode == "200" && ctx.Level < 2 && (q == "1G" || q.empty())) q = "1E";
     } else if (owner == "FACC" || owner == "FACL") {
       if (in(code, "00590|09102|09202|09302")) {
@@ -103,8 +103,8 @@ std::string FormatTaxIdSeparator(std::string_view id, std::string_view qualifier
   const std::string trimmed = common::Trim(id);
   if (trimmed.empty() || trimmed.find('-') != std::string::npos) return std::string(id);
   const TaxIdKind kind = common::flatfile::TaxIdKindOf(qualifier);
-  if ((kind == TaxIdKind::Employer && options.On("Ansi_Force_Separator_Fed_Tax_EIN")) ||
-      (kind == TaxIdKind::SocialSecurity && options.On("Ansi_Force_Separator_Fed_Tax_SSN")))
+  if ((kind == TaxIdKind::Employer && options.On<"Ansi_Force_Separator_Fed_Tax_EIN">()) ||
+      (kind == TaxIdKind::SocialSecurity && options.On<"Ansi_Force_Separator_Fed_Tax_SSN">()))
     return common::flatfile::InsertTaxIdSeparator(trimmed, kind);
   return std::string(id);
 }
@@ -142,7 +142,7 @@ int RoleOfNameType(std::string_view type) {
 
 bool IsPrimaryRole(int role, const IdRuleContext& ctx) {
   if (role == 1 || role == 2 || role == 9) return true;
-  return role == 13 && ctx.On("Treat_Cmn_Ordering_As_Primary_Provider") && ctx.ClaimHasCmn;
+  return role == 13 && ctx.On<"Treat_Cmn_Ordering_As_Primary_Provider">() && ctx.ClaimHasCmn;
 }
 
 bool IsTaxIdLegacyForPayer(std::string_view qualifier, std::string_view lob, std::string_view payer,
@@ -172,7 +172,7 @@ void ApplyLegacyIdRules(std::string_view owner, bool primary, RecIdList& ids, co
   if (maskWith || maskWithout) {
     const int role = RoleOfNameType(owner);
     std::array<std::string, 3> payerQualifiers;
-    const bool allPayers = ctx.Options == nullptr || ctx.On("Ansi_Suppress_Legacy_For_All_Claim_Payers");
+    const bool allPayers = ctx.Options == nullptr || ctx.On<"Ansi_Suppress_Legacy_For_All_Claim_Payers">();
     for (int slot = 1; slot <= 3; ++slot)
       if (allPayers || slot == ctx.SubmissionSlot)
         payerQualifiers[slot - 1] = GetDefaultIdQualifier(ctx.PayerSlotLobs[slot - 1], code);
@@ -203,15 +203,15 @@ void ApplyLegacyIdRules(std::string_view owner, bool primary, RecIdList& ids, co
 
 void ApplyProviderIdRules(RecIdList& ids, const IdRuleContext& ctx) {
   if (ids.empty()) return;  // every rule acts on identifiers held
-  if (ctx.On("Force_Alternate_Tax_ID_Type_With_NPI"))
+  if (ctx.On<"Force_Alternate_Tax_ID_Type_With_NPI">())
     for (std::string_view t : {"FACC", "FACL"})
       if (hasAny(ids, t, {"XX"}) && !hasAny(ids, t, {"TJ"}))
         if (auto* id = firstOf(ids, t, {"24", "EI", "34", "SY"})) id->Qualifier = "TJ";
   if (isMedicare(ctx.Lob)) {
-    if (ctx.On("Ignore_Medicare_SSN_with_NPI_or_EIN"))
+    if (ctx.On<"Ignore_Medicare_SSN_with_NPI_or_EIN">())
       for (std::string_view t : {"REFC", "RF2C", "FACC", "ASTC", "PSSL", "FACL"})
         if (hasAny(ids, t, {"XX", "24", "EI"})) dropFirst(ids, t, {"34", "SY"});
-    if (ctx.On("Ignore_Medicare_SSN_in_NM1_and_REF"))
+    if (ctx.On<"Ignore_Medicare_SSN_in_NM1_and_REF">())
       for (std::string_view t : {"SUPC", "SUPL", "ORDL", "REFL", "RF2L", "ASTL"}) dropFirst(ids, t, {"34", "SY"});
   }
   for (std::string_view t : {"REFC", "RF2C", "FACC", "SUPC", "ASTC", "PSSL", "FACL", "SUPL"})

@@ -26,6 +26,10 @@ struct IdRuleContext {
   bool ClaimHasCmn = false;  // some line has a certificate of medical necessity
 
   bool On(std::string_view option) const { return Options != nullptr && Options->On(option); }
+  template <prepcore::FieldLiteral K>
+  bool On() const {
+    return Options != nullptr && Options->template On<K>();
+  }
 };
 
 std::string GetDefaultIdQualifier(std::string_view lob, std::string_view intermediaryCode);

@@ -60,8 +60,8 @@ RecordScope::RecordScope(ProfessionalRunState& r)
     : run(r), claim(r.claim), header(r.tables.Claims), fields(boundFields(r)), code(r.m.ClaimIntermediaryCode),
       defaultCode(r.DefaultIntermediaryCode), lob(r.row.Lob), payer(r.row.Payer),
       versionNational(r.m.CurrentSubmitter.VersionNational), ansi(r.AnsiOutput),
-      signLast(r.AnsiOutput && r.options.On("Sign_Ansi_Negative_Numbers")),
-      zeroFillZip(r.options.On("Zero_Fill_Zip_Codes")), pcn(r.row.Pcn) {
+      signLast(r.AnsiOutput && r.options.On<"Sign_Ansi_Negative_Numbers">()),
+      zeroFillZip(r.options.On<"Zero_Fill_Zip_Codes">()), pcn(r.row.Pcn) {
   ordinal = ordinalOf(
       r.submitters.LookupAnsiVersionWithFallback(lob, payer, r.row.Dental, r.DefaultSubmitter.AnsiVersion));
   v5010 = ordinal >= 2;
@@ -73,23 +73,73 @@ ClaimAttachments RecordScope::Attachments() const {
   return ClaimAttachments(claim, run.Triggers, run.tables.Attachments, run.tables.DmeAttachments, lob);
 }
 
+namespace {
+
+// The last claim's line answers and what they were worked out from: the
+// next claim of the same receiver, LOB and payer under unchanged options
+// takes a copy of them.
+struct KeptLineAnswers {
+  bool valid = false;
+  const prepcore::PrepareOptions* options = nullptr;
+  std::uint64_t textsVersion = 0, switchesVersion = 0;
+  DATA4 attachments = 0;
+  std::string code, lob, payer;
+  LineAnswers answers;
+
+  bool Holds(const RecordScope& s) const {
+    const prepcore::PrepareOptions& o = s.run.options;
+    return valid && options == &o && textsVersion == o.TextsVersion() && switchesVersion == o.SwitchesVersion() &&
+           attachments == s.run.tables.Attachments.data() && code == s.code && lob == s.lob && payer == s.payer;
+  }
+  void Keep(const RecordScope& s, const LineAnswers& a) {
+    const prepcore::PrepareOptions& o = s.run.options;
+    valid = true;
+    options = &o;
+    textsVersion = o.TextsVersion();
+    switchesVersion = o.SwitchesVersion();
+    attachments = s.run.tables.Attachments.data();
+    code.assign(s.code);
+    lob.assign(s.lob);
+    payer.assign(s.payer);
+    answers = a;
+  }
+};
+
+KeptLineAnswers& keptLineAnswers() {
+  thread_local KeptLineAnswers kept;
+  return kept;
+}
+
+}  // namespace
+
 const LineAnswers& RecordScope::Lines() {
   if (lineAnswers_) return *lineAnswers_;
-  LineAnswers& a = lineAnswers_.emplace();
+  KeptLineAnswers& kept = keptLineAnswers();
+  if (kept.Holds(*this)) return lineAnswers_.emplace(kept.answers);
+  LineAnswers& a = lineAnswers_.emplace(answerLines());
+  kept.Keep(*this, a);
+  return a;
+}
+
+LineAnswers RecordScope::answerLines() {
+  // Of this scope's LOB and payer, whatever scope asked last: the answers
+  // are kept under them.
+  run.scopeAnswers.Use(lob, payer, run.options);
+  LineAnswers a;
   a.ListA = In(kListA);
   a.ListB = In(kListB);
   a.ListD = In(kListD);
-  a.AnsiTypeOfService = On("Enable_Ansi_Type_Of_Service");
-  a.AnesthesiaMinutesForTos07 = On("Force_Anesthesia_Minutes_For_Tos_07");
-  a.LineLevelRendering = On("Force_Line_Level_Rendering_Provider");
-  a.AdvancedLineItemControl = On("Use_Advanced_Line_Item_Control_Number_Algorithm");
+  a.AnsiTypeOfService = On<"Enable_Ansi_Type_Of_Service">();
+  a.AnesthesiaMinutesForTos07 = On<"Force_Anesthesia_Minutes_For_Tos_07">();
+  a.LineLevelRendering = On<"Force_Line_Level_Rendering_Provider">();
+  a.AdvancedLineItemControl = On<"Use_Advanced_Line_Item_Control_Number_Algorithm">();
   a.AttachmentsConverted = run.tables.Attachments.Has("A_ANSICVT");
-  const auto tenths = [&](std::string_view field, std::string_view option) {
+  const auto tenths = [&](std::string_view field, bool on) {
     const FIELD4 f = run.tables.Attachments.Field(field);
-    return On(option) && f != 0 && f4decimals(f) > 0;
+    return on && f != 0 && f4decimals(f) > 0;
   };
-  a.HgbResultTenths = tenths("A_HGBRSLT", "Format_Epo_Hgb_Result_As_Tenths");
-  a.CreatineResultTenths = tenths("A_CREARSLT", "Format_Epo_Creatine_Result_As_Tenths");
+  a.HgbResultTenths = tenths("A_HGBRSLT", On<"Format_Epo_Hgb_Result_As_Tenths">());
+  a.CreatineResultTenths = tenths("A_CREARSLT", On<"Format_Epo_Creatine_Result_As_Tenths">());
   a.DefaultQualifier = GetDefaultIdQualifier(lob, code);
   a.ForceLineRendering = LobPayer("Ansi_Force_Line_Rendering_Provider_List");
   a.ServiceFacility = LobPayer("Ansi_Force_Line_Service_Facility_List");

@@ -104,6 +104,10 @@ class RecordScope {
   bool CHas(std::string_view field) const { return header.Has(field); }
   bool In(std::string_view list) const { return run.scopeAnswers.In(code, list); }
   bool On(std::string_view option) const { return run.options.On(option); }
+  template <prepcore::FieldLiteral K>
+  bool On() const {
+    return run.options.template On<K>();
+  }
   const std::string& OptionText(std::string_view option) const { return run.options.Text(option); }
   // "Y" or "N" for the claim's LOB and payer in the option's list.
   const std::string& LobPayer(std::string_view option) const { return run.scopeAnswers.LobPayer(option); }
@@ -165,6 +169,7 @@ class RecordScope {
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
   std::optional<LineAnswers> lineAnswers_;
+  LineAnswers answerLines();
   const AttachmentPart& loadLinePart(int kind);
   int attachmentLine(int kind, int n) const;
   // The attachment line of each kind for line `attachmentsOf_` (0: none

@@ -185,7 +185,7 @@ void ProfessionalRecordWriters::WritePatientGroup(ProfessionalRunState& run) {
     TProviderInfoRecord rendering;
     in.RenderingProviderFound =
         ReadProviderInfo(run.tables.Providers, claim.RenderingProviderSequence, run.row.Lob, code,
-                         run.options.On("Zero_Fill_Zip_Codes"), rendering);
+                         run.options.On<"Zero_Fill_Zip_Codes">(), rendering);
     in.RenderingIdQualifier = rendering.IdQualifier;
   }
   in.DentalAttachment = attachments.AnyLineHasAttachmentKind(kAttDental);

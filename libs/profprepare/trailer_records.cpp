@@ -9,7 +9,7 @@ namespace profprepare {
 namespace {
 
 bool signLast(const ProfessionalRunState& run) {
-  return run.AnsiOutput && run.options.On("Sign_Ansi_Negative_Numbers");
+  return run.AnsiOutput && run.options.On<"Sign_Ansi_Negative_Numbers">();
 }
 
 constexpr int kBatchChargesWidth = 9;
@@ -71,7 +71,7 @@ prepcore::FlatRecord BuildSectionTrailer(const ProfessionalRunState& run) {
   const SectionCounters& s = run.m.Section;
   // The receiver whose claims the section holds, not the next section's.
   const std::string& code = run.m.SectionClaimCode;
-  const bool zeros = run.options.On("Strict_Adherence_To_Nsf_Numeric_Fields") || InList(code, "00591|00870|00820");
+  const bool zeros = run.options.On<"Strict_Adherence_To_Nsf_Numeric_Fields">() || InList(code, "00591|00870|00820");
   prepcore::FlatRecord r("ZA0");
   r.Text(run.m.SectionSubmitterId, 16).Blank(9).Text(run.m.SectionReceiverId, 16);
   WriteCount(r, 7, s.ServiceLines);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "libs/prepcore/other_payer_lists.h"
 #include "libs/prepcore/option_lists.h"
 #include "libs/prepcore/payer_id_map.h"
+#include "libs/prepcore/prepare_options.h"
 #include "libs/prepcore/program_version.h"
 #include "libs/prepcore/receiver_value_rules.h"
 #include "libs/prepcore/serial_numbers.h"
@@ -163,6 +165,31 @@ TEST(PrepcoreReceiverValueCache, AnswersAsTheRulesWhateverChanges) {
               PickReceiverValue(rules, a.code, a.lob, a.ansi, a.level5010))
         << a.code << " " << a.lob << " " << a.ansi << a.level5010 << " table of " << a.size;
   }
+}
+
+// A literal's kept place is one table's: options over other tables, with
+// the keys elsewhere or twice, answer as the lookup by name, and a switch
+// set between asks is seen at once.
+TEST(PrepcorePrepareOptions, LiteralSwitchesAnswerAsTheNamedLookup) {
+  static constexpr PrepareSwitchDef kFirst[] = {{"Alpha", true, "", false}, {"Beta", false, "", false}};
+  static constexpr PrepareSwitchDef kSecond[] = {
+      {"Gamma", true, "", false}, {"Delta", false, "", false}, {"Beta", true, "", false},
+      {"Alpha", false, "", false}, {"Beta", false, "", false}};
+  PrepareOptions first({kFirst, {}, {}}), second({kSecond, {}, {}});
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(first.On<"Alpha">());
+    EXPECT_FALSE(first.On<"Beta">());
+    EXPECT_FALSE(second.On<"Alpha">());
+    EXPECT_TRUE(second.On<"Beta">());
+  }
+  second.Set("Beta", false);
+  first.Set("Alpha", false);
+  EXPECT_FALSE(second.On<"Beta">());
+  EXPECT_FALSE(first.On<"Alpha">());
+  EXPECT_EQ(second.On<"Beta">(), second.On("Beta"));
+  EXPECT_THROW((void)first.On<"Gamma">(), std::out_of_range);
+  EXPECT_TRUE(second.On<"Gamma">());
+  EXPECT_THROW((void)first.On<"Gamma">(), std::out_of_range);
 }
 
 TEST(PrepcoreAlphaCounters, BaseTwentySixLetters) {

@@ -601,6 +601,49 @@ TEST_F(ClaimLoad, SupplementalNamesAndIdentifiers) {
   EXPECT_EQ(loader_->BuildLineItemControlNumber(12), "012H000000000703092026");
 }
 
+// Whether a claim has name, identifier and reference rows is its own: a
+// claim without them after one with, the other way round, and rows added
+// for a claim between two of its loads.
+TEST_F(ClaimLoad, SupplementalRowsAreEachClaimsOwn) {
+  ansi_ = true;
+  level_ = 3;
+  StandardClaim();
+  Line(1);
+  Add("BSCLAIM", {{"CLAIM", "8"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_BILLSEQ", "1"}});
+  Add("BSCPAYER", {{"CP_CLAIM", "8"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+  Add("BSLINES", {{"CLAIM", "8"}, {"LINE", "1"}, {"L_HCPCS", "99213"}, {"L_CHARGES", "10"}, {"L_FROM", "20260105"},
+                  {"L_TO", "20260105"}});
+  Add("BSRECNM", {{"NM_CLAIM", "7"}, {"NM_TYPE", "REFC"}, {"NM_SEQB", "0"}, {"NM_LNAME", "SEVEN"}});
+  Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "RNDL"}, {"ID_SEQB", "1"}, {"ID_ID", "R7"}, {"ID_IDTP", "1D"}});
+  Add("BSRECRN", {{"RE_CLAIM", "7"}, {"RE_TYPE", "PWL"}, {"RE_SEQB", "1"}, {"RE_SEGID", "PWK"}});
+  const auto expect = [&](const char* name, const char* id, std::size_t references) {
+    const auto* refc = Name(claim_.ClaimNames, "REFC");
+    ASSERT_NE(refc, nullptr);
+    EXPECT_EQ(refc->LastName, name);
+    const auto* rendering = Name(claim_.Line(1).Names, "RNDL");
+    ASSERT_NE(rendering, nullptr);
+    EXPECT_EQ(rendering->Ids.empty() ? std::string() : rendering->Ids[0].Id, id);
+    prepcore::RecReferenceList refs;
+    t_.Supplemental.LoadRecReferences(1, refs);
+    EXPECT_EQ(refs.size(), references);
+  };
+  bind();
+  for (const double claim : {8.0, 7.0, 8.0, 7.0}) {
+    SCOPED_TRACE(claim);
+    row_.Claim = claim;
+    ASSERT_EQ(LoadKept(), 0);
+    if (claim == 7) expect("SEVEN", "R7", 1);
+    else expect("", "", 0);
+  }
+  row_.Claim = 8;
+  ASSERT_EQ(LoadKept(), 0);
+  Add("BSRECNM", {{"NM_CLAIM", "8"}, {"NM_TYPE", "REFC"}, {"NM_SEQB", "0"}, {"NM_LNAME", "EIGHT"}});
+  Add("BSRECID", {{"ID_CLAIM", "8"}, {"ID_TYPE", "RNDL"}, {"ID_SEQB", "1"}, {"ID_ID", "R8"}, {"ID_IDTP", "1D"}});
+  Add("BSRECRN", {{"RE_CLAIM", "8"}, {"RE_TYPE", "PWL"}, {"RE_SEQB", "1"}, {"RE_SEGID", "PWK"}});
+  ASSERT_EQ(LoadKept(), 0);
+  expect("EIGHT", "R8", 1);
+}
+
 TEST_F(ClaimLoad, PurchasedServiceIdentifierByOutputAndLevel) {
   struct Case {
     const char* name;
@@ -842,6 +885,71 @@ TEST_F(ClaimLoad, LineNamesReadOverTheLastClaimsAsAFreshLoad) {
   ASSERT_EQ(LoadKept(), kLoadInvalidLine);
   for (int n = 2; n <= 4; ++n) EXPECT_TRUE(claim_.Line(n).Names.empty()) << n;
   EXPECT_EQ(Name(claim_.Line(1).Names, "ORDL"), nullptr);
+}
+
+// A claim's own entries (referring, facility, supplemental names) are
+// filled over the last claim's: a person followed by an organisation,
+// an address and identifiers followed by none, three supplemental names
+// followed by one, each as a fresh load of the claim reads them.
+TEST_F(ClaimLoad, ClaimNamesReadOverTheLastClaimsAsAFreshLoad) {
+  const auto texts = [](const prepcore::RecNameList& list) {
+    std::vector<std::string> t;
+    for (const prepcore::TRecNameInfoRecord& e : list) {
+      t.insert(t.end(), {e.Type, e.EntityCode, e.EntityType, e.LastName, e.FirstName, e.MiddleName, e.Suffix,
+                         e.Address1, e.Address2, e.City, e.State, e.Zip, e.Country, std::to_string(e.SequenceA),
+                         std::to_string(e.SequenceB), std::to_string(e.SequenceC), "ids"});
+      for (const auto& id : e.Ids) t.insert(t.end(), {id.OwnerType, id.Id, id.Qualifier});
+    }
+    return t;
+  };
+  // Claim 8 after claim 7, then claim 8 alone.
+  const auto overAndFresh = [&](std::size_t first, std::size_t second) {
+    row_.Claim = 7;
+    ASSERT_EQ(Load(), 0);
+    ASSERT_EQ(claim_.ClaimNames.size(), first);
+    row_.Claim = 8;
+    ASSERT_EQ(LoadKept(), 0);
+    const std::vector<std::string> over = texts(claim_.ClaimNames);
+    claim_ = PreparedClaim{};
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(claim_.ClaimNames.size(), second);
+    EXPECT_EQ(over, texts(claim_.ClaimNames));
+  };
+  const auto secondClaim = [&](const Values& header) {
+    Values h = {{"CLAIM", "8"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_BILLSEQ", "1"}};
+    h.insert(h.end(), header.begin(), header.end());
+    Add("BSCLAIM", h);
+    Add("BSCPAYER", {{"CP_CLAIM", "8"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+    Add("BSLINES", {{"CLAIM", "8"}, {"LINE", "1"}, {"L_CHARGES", "4"}});
+  };
+  ansi_ = true;
+  level_ = 3;
+  {
+    SCOPED_TRACE("a person with identifiers, then an organisation; an address, then none");
+    Make(true);
+    StandardClaim({{"C_REFUPIN", "A12345"}, {"C_REFLNAME", "REFERRER"}, {"C_REFFNAME", "ANN"}, {"C_REFMI", "B"},
+                   {"C_REFSUFX", "JR"}, {"C_REFTAXID", "123456789"}, {"C_REFTAXTP", "E"}, {"C_FACID", "F77"},
+                   {"C_FACIDTP", "1C"}, {"C_FACNAME", "A CLINIC WITH A LONG NAME"},
+                   {"C_FACADD1", "1 MAIN STREET WEST"}, {"C_FACCITY", "TOWN"}, {"C_FACZIP", "12345"},
+                   {"C_FACTP", "77"}});
+    Line(1);
+    secondClaim({{"C_REFLNAME", "ORG"}, {"C_FACNAME", "LAB"}});
+    overAndFresh(2, 2);
+    EXPECT_EQ(Name(claim_.ClaimNames, "REFC")->EntityType, "2");
+  }
+  {
+    SCOPED_TRACE("three supplemental names, then one");
+    Make();
+    StandardClaim();
+    Line(1);
+    for (const char* type : {"RF2C", "SUPC", "ASTC"})
+      Add("BSRECNM", {{"NM_CLAIM", "7"}, {"NM_TYPE", type}, {"NM_SEQB", "0"}, {"NM_LNAME", "SUPPLEMENTAL NAME"},
+                      {"NM_FNAME", "FIRST"}});
+    Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "SUPC"}, {"ID_ID", "S1"}, {"ID_IDTP", "1G"}});
+    secondClaim({});
+    Add("BSRECNM", {{"NM_CLAIM", "8"}, {"NM_TYPE", "ASTC"}, {"NM_SEQB", "0"}, {"NM_LNAME", "ASSISTANT"}});
+    overAndFresh(5, 3);
+  }
 }
 
 // A claim's line texts are set over the last claim's: a text the next

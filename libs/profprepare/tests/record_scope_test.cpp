@@ -139,6 +139,37 @@ TEST(RecordScopeAnswers, LineAnswersAreTheScopesOwn) {
   }
 }
 
+// The next claim's scope takes the line answers of the last only while
+// the receiver, LOB, payer and options they came from are the same.
+TEST(RecordScopeAnswers, LineAnswersOutliveAScopeOnlyWhileTheirInputsStay) {
+  ScopeRun t;
+  t.run.m.ClaimIntermediaryCode = "00640";
+  t.run.options.SetText("Ansi_Force_Line_Rendering_Provider_List", "|MCB||");
+  const auto answers = [&] { return RecordScope(t.run).Lines(); };
+  EXPECT_EQ(answers().ForceLineRendering, "Y");
+  EXPECT_FALSE(answers().LineLevelRendering);
+  t.run.options.Set("Force_Line_Level_Rendering_Provider", true);
+  EXPECT_TRUE(answers().LineLevelRendering) << "a switch set between claims";
+  t.run.options.SetText("Ansi_Force_Line_Rendering_Provider_List", "|COM||");
+  EXPECT_EQ(answers().ForceLineRendering, "N") << "a list changed between claims";
+  t.run.row.Lob = "COM";
+  EXPECT_EQ(answers().ForceLineRendering, "Y") << "another LOB";
+  EXPECT_EQ(answers().DefaultQualifier, GetDefaultIdQualifier("COM", "00640"));
+  t.run.m.ClaimIntermediaryCode = kListD.substr(0, 5);
+  EXPECT_TRUE(answers().ListD) << "another receiver";
+  EXPECT_EQ(answers().DefaultQualifier, GetDefaultIdQualifier("COM", kListD.substr(0, 5)));
+  prepcore::PrepareOptions copy = t.run.options;
+  copy.Set("Force_Line_Level_Rendering_Provider", false);
+  t.run.options = copy;
+  EXPECT_FALSE(answers().LineLevelRendering) << "options assigned from elsewhere";
+  // Two scopes alive at once, of other LOBs: each its own answers.
+  RecordScope com(t.run);
+  t.run.row.Lob = "MCB";
+  RecordScope mcb(t.run);
+  EXPECT_EQ(mcb.Lines().ForceLineRendering, "N");
+  EXPECT_EQ(com.Lines().ForceLineRendering, "Y");
+}
+
 // Each scope's ANSI version level is its own version's, one claim after
 // another with the same or another version.
 TEST(RecordScopeAnswers, VersionLevelIsEachScopesOwn) {
