@@ -214,6 +214,12 @@ class Tag {
   // one batch often lie next to each other in it.
   std::vector<PathStep> removedAt_;
   std::uint64_t removedGeneration_ = 0;
+  // The last entry's key as this handle's last seek past it found it, for
+  // as long as the tag stands as then: a seek beyond it ends with no
+  // descent (a table without rows for most claims is sought for each).
+  std::string tailKey_;
+  std::uint64_t tailGeneration_ = ~std::uint64_t{0};
+  bool tailEmpty_ = false;  // the tag had no entries
 };
 
 // A position in one tag, in tag order (descending tags run from the greatest

@@ -1105,6 +1105,23 @@ struct FileCore {
     path.back().index = static_cast<int>(hi);
     return true;
   }
+  // A seek ended past every entry of the tag at this leaf: its last entry
+  // is the tag's (none in an empty root).
+  void noteTail(Tag& t, std::uint32_t leafPage) {
+    const Block* b = cache.find(leafPage);
+    if (!b) return;
+    const std::uint32_t n = count(b);
+    if (n > readLimit(t) || (n == 0 && leafPage != t.rootPage_)) return;
+    t.tailEmpty_ = n == 0;
+    if (n > 0)
+      t.tailKey_.assign(reinterpret_cast<const char*>(item(t, b, n - 1) + 4), static_cast<std::size_t>(t.keyLength_));
+    t.tailGeneration_ = t.generation_;
+  }
+  // Nothing at or after the probe, by the last entry noted on the tag as it stands.
+  static bool pastTail(const Tag& t, const Probe& p) {
+    if (t.tailGeneration_ != t.generation_) return false;
+    return t.tailEmpty_ || compareProbe(t, reinterpret_cast<const std::uint8_t*>(t.tailKey_.data()), p) < 0;
+  }
   // Every entry before the path's leaf is below the probe: the key before
   // the path's child in its nearest ancestor that has one is (none: the
   // leaf is the first).
@@ -2230,9 +2247,14 @@ Status Cursor::seek(std::string_view key) {
   if (!seekBytes(*tag_, key, currentKey_, probe_, k)) return Status::invalidArgument;
   FileCore& core = *tag_->core_;
   const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), static_cast<int>(k.size()), false, 0};
+  if (FileCore::pastTail(*tag_, p)) return Status::end;
   if (!(wasCurrent && core.lowerBoundInLeaf(*tag_, p, path_))) {
     if ((st = core.lowerBound(*tag_, p, path_)) != Status::ok) return st;
-    if ((st = core.settle(*tag_, path_)) != Status::ok) return st;
+    const std::uint32_t leaf = path_.back().page;
+    if ((st = core.settle(*tag_, path_)) != Status::ok) {
+      if (st == Status::end) core.noteTail(*tag_, leaf);
+      return st;
+    }
   }
   if ((st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, 0)) != Status::ok) return st;
   valid_ = true;
