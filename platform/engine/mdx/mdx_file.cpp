@@ -141,6 +141,22 @@ std::uint32_t get32(const std::uint8_t* p) {
          std::uint32_t(p[3]) << 24;
 }
 std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+
+// A key's bytes (1..100), copied on every step of a walk and every move
+// kept aside: keys up to 16 bytes, the usual ones, in two overlapping
+// words each way instead of a call.
+void copyKeyBytes(char* to, const void* from, std::size_t n) {
+  const auto* src = static_cast<const char*>(from);
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else {
+    std::memcpy(to, src, n);
+  }
+}
 void put32(std::uint8_t* p, std::uint32_t v) {
   p[0] = std::uint8_t(v);
   p[1] = std::uint8_t(v >> 8);
@@ -1823,7 +1839,7 @@ struct FileCore {
     }
     const auto length = static_cast<std::size_t>(t.keyLength_);
     if (key.size() == length)
-      std::memcpy(key.data(), it + 4, length);  // a move's key, of the size of the last
+      copyKeyBytes(key.data(), it + 4, length);  // a move's key, of the size of the last
     else
       key.assign(reinterpret_cast<const char*>(it + 4), length);
     recno = newRecno;
@@ -2183,9 +2199,12 @@ std::size_t Cursor::following(std::uint32_t* recnos, std::size_t most) const {
   const FileCore::Block* b = core.cache.find(path_.back().page);
   if (!b || !b->data.data()) return 0;
   const std::uint32_t n = std::min(FileCore::count(b), core.readLimit(*tag_));
-  std::size_t got = 0;
-  for (auto i = static_cast<std::uint32_t>(path_.back().index) + 1; i < n && got < most; ++i)
-    recnos[got++] = get32(FileCore::item(*tag_, b, i));
+  const auto from = static_cast<std::uint32_t>(path_.back().index) + 1;
+  if (from >= n) return 0;
+  const std::size_t got = std::min<std::size_t>(most, n - from);
+  const std::uint8_t* it = FileCore::item(*tag_, b, from);
+  const auto stride = static_cast<std::size_t>(tag_->itemLength_);
+  for (std::size_t i = 0; i < got; ++i, it += stride) recnos[i] = get32(it);
   return got;
 }
 
@@ -2274,7 +2293,7 @@ void Cursor::copyPosition(const Cursor& other) {
   generation_ = other.generation_;
   valid_ = other.valid_;
   if (currentKey_.size() == other.currentKey_.size())
-    std::memcpy(currentKey_.data(), other.currentKey_.data(), currentKey_.size());
+    copyKeyBytes(currentKey_.data(), other.currentKey_.data(), currentKey_.size());
   else
     currentKey_ = other.currentKey_;
   currentRecno_ = other.currentRecno_;
