@@ -588,12 +588,17 @@ struct FileCore {
     }
   }
 
-  Status getBlock(std::uint32_t page, Block*& out) {
+  // Every step of every move asks for a block, nearly always cached: the
+  // lookup inline, the read apart.
+  [[gnu::always_inline]] Status getBlock(std::uint32_t page, Block*& out) {
     if (Block* b = cache.find(page)) {
       touch(b);
       out = b;
       return Status::ok;
     }
+    return readBlock(page, out);
+  }
+  [[gnu::noinline]] Status readBlock(std::uint32_t page, Block*& out) {
     if (!pageInFile(page)) return Status::corrupt;
     Block* b = takeSlot(page);
     const Status st = readAt(std::uint64_t(page) * kPageBytes, b->data.data(), blockBytes);
