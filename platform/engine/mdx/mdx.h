@@ -260,6 +260,10 @@ class Cursor {
   // Takes other's position (a cursor of the same tag or not), its scratch
   // left out: a copy kept aside for undoing a move, in storage reused.
   void copyPosition(const Cursor& other);
+  // The entry alone (key and record, or off the tag): the cursor finds its
+  // place again at its next move, as after a change of the tag. Cheaper to
+  // keep aside than the position, for a move undone only now and then.
+  void copyEntry(const Cursor& other);
   // Positioned, with no change of the tag seen since.
   bool current() const;
   // What seek(key) answers for the entry the cursor stands on (ok or

@@ -2288,7 +2288,7 @@ Status Cursor::seek(std::string_view key) {
 }
 
 void Cursor::copyPosition(const Cursor& other) {
-  tag_ = other.tag_;
+  copyEntry(other);
   // A few levels, copied in place: a move keeps one copy aside each time.
   const std::size_t depth = other.path_.size();
   if (path_.size() == depth)
@@ -2296,6 +2296,11 @@ void Cursor::copyPosition(const Cursor& other) {
   else
     path_.assign(other.path_.begin(), other.path_.end());
   generation_ = other.generation_;
+}
+
+void Cursor::copyEntry(const Cursor& other) {
+  tag_ = other.tag_;
+  generation_ = tag_->generation_ - 1;  // the tag's count only grows: never current again
   valid_ = other.valid_;
   if (currentKey_.size() == other.currentKey_.size())
     copyKeyBytes(currentKey_.data(), other.currentKey_.data(), currentKey_.size());
