@@ -578,7 +578,7 @@ struct FileCore {
   // held, so recency is not kept then at all: a look at the block itself is
   // a cache miss on every level of every descent. Once it is kept again, the
   // blocks still in use reach the front long before the cache is full.
-  void touch(Block* b) {
+  [[gnu::always_inline]] void touch(Block* b) {
     ++tick;
     if (hold || cache.size() < capacity / 2) return;
     if (tick - b->moved > capacity / 4) {
@@ -854,10 +854,15 @@ struct FileCore {
       if (*a != *b) return *a < *b ? -1 : 1;
     return 0;
   }
+  // Out of line, so that the compare of a character key, inlined into every
+  // search, carries none of the numeric one's code.
+  [[gnu::noinline]] static int numericOrder(const std::uint8_t* a, const std::uint8_t* b) {
+    return compareNumericKeys(a, b);
+  }
   static int compareFull(const Tag& t, const std::uint8_t* a, const std::uint8_t* b) {
     int c;
     switch (t.type_) {
-      case KeyType::numeric: c = compareNumericKeys(a, b); break;
+      case KeyType::numeric: c = numericOrder(a, b); break;
       case KeyType::date: c = compareDateKeys(a, b); break;
       default: c = compareBytes(a, b, static_cast<std::size_t>(t.keyLength_));
     }
