@@ -214,6 +214,12 @@ class Tag {
   // one batch often lie next to each other in it.
   std::vector<PathStep> removedAt_;
   std::uint64_t removedGeneration_ = 0;
+  // The last entry's key as this handle's last seek past it found it, for
+  // as long as the tag stands as then: a seek beyond it ends with no
+  // descent (a table without rows for most claims is sought for each).
+  std::string tailKey_;
+  std::uint64_t tailGeneration_ = ~std::uint64_t{0};
+  bool tailEmpty_ = false;  // the tag had no entries
 };
 
 // A position in one tag, in tag order (descending tags run from the greatest
@@ -254,6 +260,10 @@ class Cursor {
   // Takes other's position (a cursor of the same tag or not), its scratch
   // left out: a copy kept aside for undoing a move, in storage reused.
   void copyPosition(const Cursor& other);
+  // The entry alone (key and record, or off the tag): the cursor finds its
+  // place again at its next move, as after a change of the tag. Cheaper to
+  // keep aside than the position, for a move undone only now and then.
+  void copyEntry(const Cursor& other);
   // Positioned, with no change of the tag seen since.
   bool current() const;
   // What seek(key) answers for the entry the cursor stands on (ok or

@@ -141,6 +141,22 @@ std::uint32_t get32(const std::uint8_t* p) {
          std::uint32_t(p[3]) << 24;
 }
 std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+
+// A key's bytes (1..100), copied on every step of a walk and every move
+// kept aside: keys up to 16 bytes, the usual ones, in two overlapping
+// words each way instead of a call.
+void copyKeyBytes(char* to, const void* from, std::size_t n) {
+  const auto* src = static_cast<const char*>(from);
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else {
+    std::memcpy(to, src, n);
+  }
+}
 void put32(std::uint8_t* p, std::uint32_t v) {
   p[0] = std::uint8_t(v);
   p[1] = std::uint8_t(v >> 8);
@@ -562,7 +578,7 @@ struct FileCore {
   // held, so recency is not kept then at all: a look at the block itself is
   // a cache miss on every level of every descent. Once it is kept again, the
   // blocks still in use reach the front long before the cache is full.
-  void touch(Block* b) {
+  [[gnu::always_inline]] void touch(Block* b) {
     ++tick;
     if (hold || cache.size() < capacity / 2) return;
     if (tick - b->moved > capacity / 4) {
@@ -572,12 +588,17 @@ struct FileCore {
     }
   }
 
-  Status getBlock(std::uint32_t page, Block*& out) {
+  // Every step of every move asks for a block, nearly always cached: the
+  // lookup inline, the read apart.
+  [[gnu::always_inline]] Status getBlock(std::uint32_t page, Block*& out) {
     if (Block* b = cache.find(page)) {
       touch(b);
       out = b;
       return Status::ok;
     }
+    return readBlock(page, out);
+  }
+  [[gnu::noinline]] Status readBlock(std::uint32_t page, Block*& out) {
     if (!pageInFile(page)) return Status::corrupt;
     Block* b = takeSlot(page);
     const Status st = readAt(std::uint64_t(page) * kPageBytes, b->data.data(), blockBytes);
@@ -833,10 +854,15 @@ struct FileCore {
       if (*a != *b) return *a < *b ? -1 : 1;
     return 0;
   }
+  // Out of line, so that the compare of a character key, inlined into every
+  // search, carries none of the numeric one's code.
+  [[gnu::noinline]] static int numericOrder(const std::uint8_t* a, const std::uint8_t* b) {
+    return compareNumericKeys(a, b);
+  }
   static int compareFull(const Tag& t, const std::uint8_t* a, const std::uint8_t* b) {
     int c;
     switch (t.type_) {
-      case KeyType::numeric: c = compareNumericKeys(a, b); break;
+      case KeyType::numeric: c = numericOrder(a, b); break;
       case KeyType::date: c = compareDateKeys(a, b); break;
       default: c = compareBytes(a, b, static_cast<std::size_t>(t.keyLength_));
     }
@@ -1104,6 +1130,23 @@ struct FileCore {
     touch(b);
     path.back().index = static_cast<int>(hi);
     return true;
+  }
+  // A seek ended past every entry of the tag at this leaf: its last entry
+  // is the tag's (none in an empty root).
+  void noteTail(Tag& t, std::uint32_t leafPage) {
+    const Block* b = cache.find(leafPage);
+    if (!b) return;
+    const std::uint32_t n = count(b);
+    if (n > readLimit(t) || (n == 0 && leafPage != t.rootPage_)) return;
+    t.tailEmpty_ = n == 0;
+    if (n > 0)
+      t.tailKey_.assign(reinterpret_cast<const char*>(item(t, b, n - 1) + 4), static_cast<std::size_t>(t.keyLength_));
+    t.tailGeneration_ = t.generation_;
+  }
+  // Nothing at or after the probe, by the last entry noted on the tag as it stands.
+  static bool pastTail(const Tag& t, const Probe& p) {
+    if (t.tailGeneration_ != t.generation_) return false;
+    return t.tailEmpty_ || compareProbe(t, reinterpret_cast<const std::uint8_t*>(t.tailKey_.data()), p) < 0;
   }
   // Every entry before the path's leaf is below the probe: the key before
   // the path's child in its nearest ancestor that has one is (none: the
@@ -1806,7 +1849,7 @@ struct FileCore {
     }
     const auto length = static_cast<std::size_t>(t.keyLength_);
     if (key.size() == length)
-      std::memcpy(key.data(), it + 4, length);  // a move's key, of the size of the last
+      copyKeyBytes(key.data(), it + 4, length);  // a move's key, of the size of the last
     else
       key.assign(reinterpret_cast<const char*>(it + 4), length);
     recno = newRecno;
@@ -2166,9 +2209,12 @@ std::size_t Cursor::following(std::uint32_t* recnos, std::size_t most) const {
   const FileCore::Block* b = core.cache.find(path_.back().page);
   if (!b || !b->data.data()) return 0;
   const std::uint32_t n = std::min(FileCore::count(b), core.readLimit(*tag_));
-  std::size_t got = 0;
-  for (auto i = static_cast<std::uint32_t>(path_.back().index) + 1; i < n && got < most; ++i)
-    recnos[got++] = get32(FileCore::item(*tag_, b, i));
+  const auto from = static_cast<std::uint32_t>(path_.back().index) + 1;
+  if (from >= n) return 0;
+  const std::size_t got = std::min<std::size_t>(most, n - from);
+  const std::uint8_t* it = FileCore::item(*tag_, b, from);
+  const auto stride = static_cast<std::size_t>(tag_->itemLength_);
+  for (std::size_t i = 0; i < got; ++i, it += stride) recnos[i] = get32(it);
   return got;
 }
 
@@ -2230,9 +2276,14 @@ Status Cursor::seek(std::string_view key) {
   if (!seekBytes(*tag_, key, currentKey_, probe_, k)) return Status::invalidArgument;
   FileCore& core = *tag_->core_;
   const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), static_cast<int>(k.size()), false, 0};
+  if (FileCore::pastTail(*tag_, p)) return Status::end;
   if (!(wasCurrent && core.lowerBoundInLeaf(*tag_, p, path_))) {
     if ((st = core.lowerBound(*tag_, p, path_)) != Status::ok) return st;
-    if ((st = core.settle(*tag_, path_)) != Status::ok) return st;
+    const std::uint32_t leaf = path_.back().page;
+    if ((st = core.settle(*tag_, path_)) != Status::ok) {
+      if (st == Status::end) core.noteTail(*tag_, leaf);
+      return st;
+    }
   }
   if ((st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, 0)) != Status::ok) return st;
   valid_ = true;
@@ -2242,7 +2293,7 @@ Status Cursor::seek(std::string_view key) {
 }
 
 void Cursor::copyPosition(const Cursor& other) {
-  tag_ = other.tag_;
+  copyEntry(other);
   // A few levels, copied in place: a move keeps one copy aside each time.
   const std::size_t depth = other.path_.size();
   if (path_.size() == depth)
@@ -2250,9 +2301,14 @@ void Cursor::copyPosition(const Cursor& other) {
   else
     path_.assign(other.path_.begin(), other.path_.end());
   generation_ = other.generation_;
+}
+
+void Cursor::copyEntry(const Cursor& other) {
+  tag_ = other.tag_;
+  generation_ = tag_->generation_ - 1;  // the tag's count only grows: never current again
   valid_ = other.valid_;
   if (currentKey_.size() == other.currentKey_.size())
-    std::memcpy(currentKey_.data(), other.currentKey_.data(), currentKey_.size());
+    copyKeyBytes(currentKey_.data(), other.currentKey_.data(), currentKey_.size());
   else
     currentKey_ = other.currentKey_;
   currentRecno_ = other.currentRecno_;

@@ -205,30 +205,6 @@ double decodeDateKey(std::string_view key) {
 
 std::string encodeLogicalKey(bool value) { return value ? "T" : "F"; }
 
-int compareNumericKeys(const unsigned char* a, const unsigned char* b) {
-  const bool za = isNumericZero(a), zb = isNumericZero(b);
-  const int sa = za ? 0 : ((a[1] & 0x80) ? -1 : 1);
-  const int sb = zb ? 0 : ((b[1] & 0x80) ? -1 : 1);
-  if (sa != sb) return sa < sb ? -1 : 1;
-  if (sa == 0) return 0;
-  int c = sign3(static_cast<int>(a[0]) - static_cast<int>(b[0]));
-  if (c == 0) {
-    // The digits as big-endian words: one compare for the first sixteen.
-    std::uint64_t x, y;
-    std::memcpy(&x, a + 2, sizeof x);
-    std::memcpy(&y, b + 2, sizeof y);
-    if (x != y) {
-      x = __builtin_bswap64(x);
-      y = __builtin_bswap64(y);
-      c = x < y ? -1 : 1;
-    } else {
-      static_assert(kNumericKeyLength == 12);
-      c = sign3(((a[10] << 8) | a[11]) - ((b[10] << 8) | b[11]));  // the last two bytes, no call
-    }
-  }
-  return sa < 0 ? -c : c;
-}
-
 int compareDateKeys(const unsigned char* a, const unsigned char* b) {
   double x, y;
   std::memcpy(&x, a, sizeof x);

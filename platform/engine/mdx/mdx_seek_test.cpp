@@ -174,3 +174,95 @@ INSTANTIATE_TEST_SUITE_P(
                       SeekCase{"NumericDescending", KeyType::numeric, 12, true, 500, true, 4096},
                       SeekCase{"Date", KeyType::date, 8, false, 700, false, 4096}),
     [](const ::testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.label); });
+
+namespace {
+
+struct TailCase {
+  const char* label;
+  KeyType type;
+  int length;
+  bool descending;
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.label; }
+
+class MdxSeekPastTheEnd : public ::testing::TestWithParam<TailCase> {};
+
+// The n-th key in tag order.
+std::string tailKeyFor(const TailCase& c, int n) {
+  if (c.descending) n = 100000 - n;
+  if (c.type == KeyType::numeric) return encodeNumericKey(n * 0.5);
+  char text[32];
+  std::snprintf(text, sizeof text, "T%0*d", c.length - 1, n);
+  return encodeCharacterKey(text, c.length);
+}
+
+}  // namespace
+
+// A seek past the last entry ends; after the tag changes, through this
+// handle or another one, the next such seek sees the change: a new last
+// entry, the last one gone, a rebuild, the tag emptied and filled again.
+TEST_P(MdxSeekPastTheEnd, EndsUntilTheTagChanges) {
+  const TailCase c = GetParam();
+  TempDir dir;
+  const std::string path = dir.file("E.MDX");
+  std::unique_ptr<MdxFile> f, other;
+  ASSERT_EQ(MdxFile::create(path, "E", {def("K", c.type, c.length, false, c.descending)}, f), Status::ok);
+  Tag& t = *f->tag(0);
+  Cursor cur(t);
+  const auto seekStatus = [&](int n) { return cur.seek(tailKeyFor(c, n)); };
+
+  EXPECT_EQ(seekStatus(5), Status::end);  // empty
+  EXPECT_EQ(seekStatus(5), Status::end);
+  for (int n = 10; n < 3000; n += 2) ASSERT_EQ(t.insert(tailKeyFor(c, n), static_cast<std::uint32_t>(n)), Status::ok);
+  EXPECT_EQ(seekStatus(5), Status::after);
+  EXPECT_EQ(seekStatus(3001), Status::end);
+  EXPECT_EQ(seekStatus(3001), Status::end);
+  EXPECT_EQ(seekStatus(2998), Status::ok);  // not past: still found
+  EXPECT_EQ(seekStatus(2999), Status::end);
+
+  ASSERT_EQ(t.insert(tailKeyFor(c, 3001), 3001), Status::ok);  // a new last entry, this handle
+  EXPECT_EQ(seekStatus(3001), Status::ok);
+  EXPECT_EQ(cur.recno(), 3001u);
+  EXPECT_EQ(seekStatus(3002), Status::end);
+  ASSERT_EQ(t.remove(tailKeyFor(c, 3001), 3001), Status::ok);
+  EXPECT_EQ(seekStatus(2999), Status::end);
+  ASSERT_EQ(t.remove(tailKeyFor(c, 2998), 2998), Status::ok);  // the last entry gone
+  EXPECT_EQ(seekStatus(2997), Status::end);
+  EXPECT_EQ(seekStatus(2996), Status::ok);
+
+  // Another handle appends past the end: seen after refresh().
+  ASSERT_EQ(f->flush(), Status::ok);
+  ASSERT_EQ(MdxFile::open(path, other), Status::ok);
+  EXPECT_EQ(seekStatus(4000), Status::end);
+  ASSERT_EQ(other->tag(0)->insert(tailKeyFor(c, 4000), 4000), Status::ok);
+  ASSERT_EQ(other->flush(), Status::ok);
+  ASSERT_EQ(f->refresh(), Status::ok);
+  EXPECT_EQ(seekStatus(4000), Status::ok);
+  EXPECT_EQ(cur.recno(), 4000u);
+  EXPECT_EQ(seekStatus(4001), Status::end);
+
+  // Another handle rebuilds the tag with greater keys, then empties it.
+  KeyBatch batch(t.keyLength());
+  for (int n = 5000; n < 5100; ++n) batch.add(tailKeyFor(c, n), static_cast<std::uint32_t>(n));
+  ASSERT_EQ(other->refresh(), Status::ok);
+  ASSERT_EQ(other->tag(0)->rebuild(batch), Status::ok);
+  ASSERT_EQ(other->flush(), Status::ok);
+  ASSERT_EQ(f->refresh(), Status::ok);
+  EXPECT_EQ(seekStatus(5050), Status::ok);
+  EXPECT_EQ(seekStatus(5100), Status::end);
+  ASSERT_EQ(other->refresh(), Status::ok);
+  ASSERT_EQ(other->tag(0)->rebuild(KeyBatch(t.keyLength())), Status::ok);
+  ASSERT_EQ(other->flush(), Status::ok);
+  ASSERT_EQ(f->refresh(), Status::ok);
+  EXPECT_EQ(seekStatus(0), Status::end);
+  ASSERT_EQ(t.insert(tailKeyFor(c, 1), 1), Status::ok);  // filled again, this handle
+  EXPECT_EQ(seekStatus(0), Status::after);
+  EXPECT_EQ(cur.recno(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MdxSeekPastTheEnd,
+                         ::testing::Values(TailCase{"Character", KeyType::character, 8, false},
+                                           TailCase{"CharacterDescending", KeyType::character, 8, true},
+                                           TailCase{"Numeric", KeyType::numeric, 12, false}),
+                         [](const ::testing::TestParamInfo<TailCase>& info) { return std::string(info.param.label); });

@@ -211,7 +211,7 @@ struct DbfFile {
   // it): copied from the file's mapping, within the size the file had under
   // that stamp; false when it cannot be (no mapping, past that size, the
   // page gone), and the caller reads the file.
-  bool readMapped(std::uint32_t rec, char* out, std::uint64_t stamp) { return readMappedRun(rec, 1, out, stamp); }
+  bool readMapped(std::uint32_t rec, char* out, std::uint64_t stamp);
   bool readMappedRun(std::uint32_t rec, std::uint32_t n, char* out, std::uint64_t stamp);  // n records from rec
   std::shared_ptr<const DataMapping> mapping;
   // Records a tag walk reaches next, asked of the mapping ahead of their

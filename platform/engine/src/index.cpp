@@ -1071,10 +1071,11 @@ int throughIndex(Data4* d, MoveRef move, MoveState* extra, bool fromKey) {
     // copied once, straight into the buffer.
     const bool keepBuffer = d->changed || d->appending || (!d->tagSynced && !fromKey) || extra != nullptr;
     if (keepBuffer) d->savedRecord.assign(d->record.begin(), d->record.end());
+    // The cursor's entry alone: a move undone finds it again under the lock.
     const bool keepCursor = d->cursor && !fromKey;
     if (keepCursor) {
       if (d->savedCursor)
-        d->savedCursor->copyPosition(*d->cursor);
+        d->savedCursor->copyEntry(*d->cursor);
       else
         d->savedCursor.emplace(*d->cursor);
     }
@@ -1102,7 +1103,7 @@ int throughIndex(Data4* d, MoveRef move, MoveState* extra, bool fromKey) {
       std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
     else
       rereadBuffer(d, recNo, eof);
-    if (keepCursor) d->cursor->copyPosition(*d->savedCursor);
+    if (keepCursor) d->cursor->copyEntry(*d->savedCursor);
     if (extra) extra->restore();
     d->recNo = recNo;
     d->bof = bof;

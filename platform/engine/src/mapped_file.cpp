@@ -21,7 +21,9 @@ namespace {
 
 // SIGBUS from a copy out of a mapping whose file was cut meanwhile jumps
 // back to the copy; any other SIGBUS goes to the handler there was before.
-thread_local sigjmp_buf* volatile tCopyGuard = nullptr;
+// Initial-exec: set twice on every copy, where a lookup through the
+// dynamic linker would cost more than the rest of the guard.
+[[gnu::tls_model("initial-exec")]] thread_local sigjmp_buf* volatile tCopyGuard = nullptr;
 struct sigaction gPrevious {};
 
 void onBusError(int sig, siginfo_t* info, void* context) {

@@ -462,6 +462,15 @@ bool DbfFile::readMappedRun(std::uint32_t rec, std::uint32_t n, char* out, std::
   return true;
 }
 
+// The record of every tag move: with the size already measured under this
+// stamp, straight to the copy.
+bool DbfFile::readMapped(std::uint32_t rec, char* out, std::uint64_t stamp) {
+  if (stamp == 0 || mappedStamp != stamp || rec < 1 || rec > header.count) return readMappedRun(rec, 1, out, stamp);
+  const std::uint64_t offset = recordOffset(rec);
+  const std::size_t len = header.recordLen;
+  return offset + len <= mappedSize && mapping->copy(out, len, offset) && (out[0] == ' ' || out[0] == '*');
+}
+
 int DbfFile::readStamped(std::uint32_t rec, char* out, std::uint64_t stamp) {
   if (bufferStamp != stamp) {
     dropWindow();

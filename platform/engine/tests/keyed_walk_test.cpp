@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,28 @@ struct KeyedTable {
   Context c4;
   DATA4 d = openByKey(c4, path);
 };
+
+// Another process that opens the table and runs work on it (its pid; -1
+// when it cannot start); it exits 0 when the work went.
+pid_t peerWorking(const std::string& path, const std::function<bool(DATA4)>& work) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  CODE4 other = code4initP();
+  setSharedWaiting(other);
+  DATA4 p = d4open(other, path.c_str());
+  const bool ok = p != 0 && work(p);
+  code4initUndo(other);
+  _exit(ok ? 0 : 1);
+}
+
+// pass() over and over while the peer works: nothing seen wrong, the peer
+// done, and more than one pass made.
+void passWhilePeerWorks(pid_t child, const std::function<std::string()>& pass) {
+  int status = 0, passes = 0;
+  EXPECT_EQ(readWhileChildRuns(child, pass, &status, &passes), "");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(passes, 1);
+}
 
 enum class PeerChange { Rewrite, Append, Pack, Zap };
 
@@ -267,13 +290,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, KeyedSkips,
 TEST(KeyedWalksWhileChanged, EveryRowReadIsWholeAndOfItsKey) {
   TempDir dir;
   const std::string path = makeTable(dir);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    CODE4 other = code4initP();
-    setSharedWaiting(other);
-    DATA4 p = d4open(other, path.c_str());
-    bool ok = p != 0;
+  const pid_t child = peerWorking(path, [](DATA4 p) {
+    bool ok = true;
     for (int round = 0; ok && round < 16; ++round) {
       switch (round % 4) {
         case 0:  // rewrites in place, row by row, without the file lock
@@ -295,9 +313,9 @@ TEST(KeyedWalksWhileChanged, EveryRowReadIsWholeAndOfItsKey) {
           break;
       }
     }
-    code4initUndo(other);
-    _exit(ok ? 0 : 1);
-  }
+    return ok;
+  });
+  ASSERT_GE(child, 0);
   Context c4;
   DATA4 d = openByKey(c4, path);
   ASSERT_NE(d, 0u);
@@ -328,9 +346,46 @@ TEST(KeyedWalksWhileChanged, EveryRowReadIsWholeAndOfItsKey) {
     }
     return "";
   };
-  int status = 0, passes = 0;
-  EXPECT_EQ(readWhileChildRuns(child, pass, &status, &passes), "");
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_GT(passes, 1);
+  passWhilePeerWorks(child, pass);
+  d4close(d);
+}
+
+// Another process rewrites rows of other keys over and over, leaving every
+// key as it was: each write moves the index stamp, so now and then a move
+// of this one meets it, is undone and made again under the lock. Every
+// walk of a key, forward a skip or a seek-next at a time and back from its
+// last row, still gives exactly the key's rows in order.
+TEST(KeyedWalksWhileRewritten, MovesMadeAgainUnderTheLockGiveTheKeysRows) {
+  TempDir dir;
+  const std::string path = makeTable(dir);
+  Context c4;
+  DATA4 d = openByKey(c4, path);
+  ASSERT_NE(d, 0u);
+  const pid_t child = peerWorking(path, [](DATA4 p) {
+    bool ok = true;
+    for (int round = 0; ok && round < 6; ++round)
+      for (long rec = 1 + round; ok && rec <= kRows; rec += 3)
+        ok = d4go(p, rec) == 0 && f4assignDouble(d4field(p, "AMOUNT"), round + 1.0) == 0 && d4flush(p) == 0;
+    return ok;
+  });
+  ASSERT_GE(child, 0);
+  int passNo = 0;
+  const auto pass = [&]() -> std::string {
+    ++passNo;
+    for (long group = passNo % 9 + 1; group <= kRows / kPerKey; group += 9) {
+      const std::string key = keyOf(group);
+      std::vector<long> want, bySkip, bySeekNext, back;
+      for (long rec = (group - 1) * kPerKey + 1; rec <= group * kPerKey; ++rec) want.push_back(rec);
+      for (int rc = d4seek(d, key.c_str()); rc == 0 && trimmedField(d, "KEY") == key; rc = d4skip(d, 1))
+        bySkip.push_back(d4recNo(d));
+      for (int rc = d4seek(d, key.c_str()); rc == 0; rc = d4seekNext(d, key.c_str())) bySeekNext.push_back(d4recNo(d));
+      if (d4go(d, want.back()) == 0)
+        for (int rc = 0; rc == 0 && trimmedField(d, "KEY") == key; rc = d4skip(d, -1)) back.insert(back.begin(), d4recNo(d));
+      if (bySkip != want || bySeekNext != want || back != want) return "the rows of " + key + " walked wrong";
+    }
+    return "";
+  };
+  passWhilePeerWorks(child, pass);
+  EXPECT_EQ(code4errorCode(c4, 0), 0);
   d4close(d);
 }

@@ -49,6 +49,13 @@ bool appendGroups(DATA4 d, int from, int to, std::mt19937& rng) {
   return true;
 }
 
+// The table with the rows of groups 0 to groups - 1.
+bool createGroups(const std::string& path, int groups, std::mt19937& rng) {
+  Context c4;
+  DATA4 d = createClaims(c4, path);
+  return d != 0 && appendGroups(d, 0, groups, rng) && d4close(d) == 0;
+}
+
 DATA4 openShared(CODE4 c4, const std::string& path) {
   setSharedWaiting(c4);
   code4errOff(c4, 1);
@@ -161,13 +168,7 @@ TEST_P(SeekFromPosition, LandsWhereAFreshHandlesSeekLands) {
   TempDir dir;
   const std::string path = dir.file("CLAIMS");
   std::mt19937 rng(21);
-  {
-    Context c4;
-    DATA4 d = createClaims(c4, path);
-    ASSERT_NE(d, 0u);
-    ASSERT_TRUE(appendGroups(d, 0, kGroups, rng));
-    ASSERT_EQ(d4close(d), 0);
-  }
+  ASSERT_TRUE(createGroups(path, kGroups, rng));
   Context walkerContext, oracleContext;
   DATA4 w = openShared(walkerContext, path + ".DBF");
   DATA4 o = openShared(oracleContext, path + ".DBF");
@@ -227,3 +228,81 @@ INSTANTIATE_TEST_SUITE_P(Interleavings, SeekFromPosition, ::testing::Values(Peer
                          [](const ::testing::TestParamInfo<Peer>& info) {
                            return info.param == Peer::None ? std::string("ThisProcess") : std::string("WithAPeer");
                          });
+
+namespace {
+
+// What another process does that brings a row past the end of BY_KEY.
+enum class PastEnd { Append, RewriteKey, ZapAndAppend, PackAndAppend, Reindex };
+
+struct PastEndCase {
+  const char* label;
+  PastEnd change;
+};
+
+void PrintTo(const PastEndCase& c, std::ostream* os) { *os << c.label; }
+
+class SeekPastTheEnd : public ::testing::TestWithParam<PastEndCase> {};
+
+constexpr int kBeyond = kGroups + 50;  // a group past every one the table starts with
+
+bool bringPastEnd(CODE4 other, const std::string& path, PastEnd change) {
+  DATA4 p = d4open(other, path.c_str());
+  bool ok = p != 0 && d4lockAll(p) == 0;
+  std::mt19937 rng(5);
+  switch (change) {
+    case PastEnd::Append:
+      ok = ok && appendGroupRow(p, kBeyond, rng);
+      break;
+    case PastEnd::RewriteKey:  // the first row's key, rewritten in place
+      ok = ok && d4go(p, 1) == 0 && f4assign(d4field(p, "KEY"), keyOf(kBeyond).c_str()) == 0 && d4flush(p) == 0;
+      break;
+    case PastEnd::ZapAndAppend:
+      ok = ok && d4zap(p, 1, 1000000000) == 0 && appendGroups(p, 0, 3, rng) && appendGroupRow(p, kBeyond, rng);
+      break;
+    case PastEnd::PackAndAppend:
+      ok = ok && d4go(p, 2) == 0 && d4delete(p) == 0 && d4pack(p) == 0 && appendGroupRow(p, kBeyond, rng);
+      break;
+    case PastEnd::Reindex:
+      ok = ok && appendGroupRow(p, kBeyond, rng) && d4reindex(p) == 0;
+      break;
+  }
+  return ok && d4unlock(p) == 0 && d4close(p) == 0;
+}
+
+}  // namespace
+
+// Seeks past the last key, claim after claim, end without a look further
+// than the index this handle holds; a row another process brings past
+// the end, however it comes, is found by the next one.
+TEST_P(SeekPastTheEnd, FindsWhatAnotherProcessBringsThere) {
+  TempDir dir;
+  const std::string path = dir.file("CLAIMS");
+  std::mt19937 rng(8);
+  ASSERT_TRUE(createGroups(path, 40, rng));  // far below the key sought
+  Context readerContext;
+  DATA4 r = openShared(readerContext, path + ".DBF");
+  ASSERT_NE(r, 0u);
+  ASSERT_EQ(d4tagSelect(r, d4tag(r, "BY_KEY")), 0);
+  const std::string beyond = keyOf(kBeyond);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(d4seek(r, beyond.c_str()), r4eof);
+    ASSERT_TRUE(d4eof(r));
+    ASSERT_EQ(d4seek(r, keyOf(39).c_str()), 0);  // the last claim, then past it again
+  }
+  ASSERT_EQ(d4seek(r, beyond.c_str()), r4eof);
+  ASSERT_TRUE(inChildProcess([&](CODE4 other) { return bringPastEnd(other, path + ".DBF", GetParam().change); }));
+  ASSERT_EQ(d4seek(r, beyond.c_str()), 0);
+  EXPECT_EQ(std::string(f4str(d4field(r, "KEY")), beyond.size()), beyond);
+  EXPECT_EQ(d4skip(r, 1), r4eof);
+  EXPECT_EQ(d4seek(r, keyOf(kBeyond + 1).c_str()), r4eof);
+  EXPECT_EQ(code4errorCode(readerContext, 0), 0);
+  EXPECT_EQ(d4close(r), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SeekPastTheEnd,
+                         ::testing::Values(PastEndCase{"Append", PastEnd::Append},
+                                           PastEndCase{"RewriteKey", PastEnd::RewriteKey},
+                                           PastEndCase{"ZapAndAppend", PastEnd::ZapAndAppend},
+                                           PastEndCase{"PackAndAppend", PastEnd::PackAndAppend},
+                                           PastEndCase{"Reindex", PastEnd::Reindex}),
+                         [](const ::testing::TestParamInfo<PastEndCase>& info) { return std::string(info.param.label); });
