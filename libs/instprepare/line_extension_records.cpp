@@ -1,8 +1,12 @@
 #include "libs/instprepare/line_extension_records.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/flatfile/field_digits.h"
 #include "common/flatfile/numeric_fields.h"
 #include "common/flatfile/text_fields.h"
 #include "common/text_util.h"
@@ -24,15 +28,42 @@ using common::Trim;
 using prepcore::FlatRecord;
 
 // "5x" after a record 50, "6x" after a 60 or 61; the line number keeps its
-// last digits, like the record sequences. Built in place: every line of an
-// ANSI file starts several of these.
-FlatRecord head(const ClaimRecordContext& ctx, std::string_view parent, char digit, int line) {
-  const char type[] = {parent.empty() ? '6' : parent[0], digit};
-  FlatRecord r(std::string_view(type, 2));
-  WriteCounter(r, line, 3);
-  r.Text(ctx.run.claim.PatientControlNumber, 20);
-  return r;
-}
+// last digits, like the record sequences. A line starts several records:
+// the line number and the patient control number are laid out once for
+// them all, and each record copies them in one go.
+class LineHead {
+ public:
+  LineHead(const ClaimRecordContext& ctx, std::string_view parent, int line)
+      : parent_(parent.empty() ? '6' : parent[0]) {
+    // As WriteCounter, without a record of its own: a record's buffer is
+    // blanked whole.
+    if (line >= 0) {
+      ff::PutZeroFilledDigits(rest_.data(), static_cast<std::uint64_t>(line), 3);
+    } else {
+      const std::string digits = CounterDigits(line, 3);
+      putText(rest_.data(), digits, 3);
+    }
+    putText(rest_.data() + 3, ctx.run.claim.PatientControlNumber, 20);
+  }
+  FlatRecord operator()(char digit) const { return Start(parent_, digit); }
+  FlatRecord Start(char parent, char digit) const {
+    const char type[] = {parent, digit};
+    FlatRecord r(std::string_view(type, 2));
+    r.Text(std::string_view(rest_.data(), rest_.size()), kRestSize);
+    return r;
+  }
+
+ private:
+  static constexpr int kRestSize = 23;
+  // The text cut or blank-filled to its width.
+  static void putText(char* at, std::string_view text, std::size_t width) {
+    const std::size_t n = std::min(text.size(), width);
+    std::copy_n(text.data(), n, at);
+    std::fill(at + n, at + width, ' ');
+  }
+  char parent_;
+  std::array<char, kRestSize> rest_;
+};
 
 // The line's provider roles, in the order of their names and IDs.
 constexpr std::string_view kLineRoles[] = {"OPRL", "OOPL", "RNDL", "REFL"};
@@ -44,12 +75,10 @@ const prepcore::LineSvdList* adjudicationsOf(const LoadedClaim& c, int line) {
   return &c.Line(line).Adjudications;
 }
 
-}  // namespace
-
-void WriteLineProviderNameRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
-                                 int line) {
+void writeProviderNameRecord(const LineHead& head, const ClaimRecordContext& ctx, const ClaimLineSource& source,
+                             int line) {
   if (!ctx.run.AnsiOutput || !source.NamesOpen()) return;
-  FlatRecord r = head(ctx, parent, '3', line);
+  FlatRecord r = head('3');
   // LineName fills every field of a name it finds.
   prepcore::TRecNameInfoLiteRecord name;
   for (const std::string_view type : kLineRoles) {
@@ -61,8 +90,8 @@ void WriteLineProviderNameRecord(const ClaimRecordContext& ctx, const ClaimLineS
   ctx.Write(r);
 }
 
-void WriteLineProviderIdRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
-                                int line) {
+void writeProviderIdRecords(const LineHead& head, const ClaimRecordContext& ctx, const ClaimLineSource& source,
+                            int line) {
   const InstitutionalRunState& run = ctx.run;
   if (!run.AnsiOutput || !source.IdsOpen()) return;
   prepcore::RecIdList ids;
@@ -78,21 +107,21 @@ void WriteLineProviderIdRecords(const ClaimRecordContext& ctx, const ClaimLineSo
     bool mapped = false;
     std::string payer;
     run.PayerIds.MapPayerIdFromControlFile(id.PayerId, mapped, payer);
-    FlatRecord r = head(ctx, parent, '4', line);
+    FlatRecord r = head('4');
     r.Text(id.OwnerType, 4).Text(taxId ? FormatTaxIdWithSeparator(id.Id, q, run.options) : id.Id, 50);
     r.Text(q, 3).Text(payer, 30);
     ctx.Write(r);
   }
 }
 
-void WriteLineNoteRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
-                          int line) {
+void writeNoteRecords(const LineHead& head, const ClaimRecordContext& ctx, const ClaimLineSource& source, int line) {
   const InstitutionalRunState& run = ctx.run;
   if (!run.AnsiOutput || !source.NotesOpen()) return;
   prepcore::RecReferenceList notes;
   source.LineNotes(line, notes);
   if (notes.empty()) return;
-  // A 5010 file reports a line's attachment sent by mail without its control number.
+  // A 5010 file reports a line's attachment sent by mail without its control
+  // number.
   const bool dropMailed =
       run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2 &&
       prepcore::IsLobPayerInList(run.claim.Lob, Trim(run.claim.Payer),
@@ -103,14 +132,14 @@ void WriteLineNoteRecords(const ClaimRecordContext& ctx, const ClaimLineSource& 
       note.NoteText.clear();
       note.NoteText2.clear();
     }
-    FlatRecord r = head(ctx, parent, '5', line);
+    FlatRecord r = head('5');
     r.Text(note.SegmentId, 3).Text(note.ReportTypeCode, 2).Text(note.TransmissionCode, 2);
     r.Text(note.Identification, 2).Text(note.NoteType, 3).Text(note.NoteText, 80).Text(note.NoteText2, 80);
     ctx.Write(r);
   }
 }
 
-void WriteLineDrugRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source, int line) {
+void writeDrugRecord(const LineHead& head, const ClaimRecordContext& ctx, const ClaimLineSource& source, int line) {
   const InstitutionalRunState& run = ctx.run;
   if (!run.AnsiOutput) return;
   // Views into the line's row, which stays in place until the record is built.
@@ -130,7 +159,7 @@ void WriteLineDrugRecord(const ClaimRecordContext& ctx, const ClaimLineSource& s
   }
   const LoadedClaim& c = run.claim;
   if (description.empty() && line == 1 && IsHospiceNoticeClaim(c)) description = "HOSPICE NOTIFICATION";
-  FlatRecord r = head(ctx, "6", '6', line);
+  FlatRecord r = head.Start('6', '6');
   // The record's decimals are ImpliedDecimalValue's texts, in place.
   r.Text(drug, 48).Decimal(6, 3, cost, false);
   r.Decimal(7, 3, quantity, false).Text(units, 2);
@@ -138,15 +167,15 @@ void WriteLineDrugRecord(const ClaimRecordContext& ctx, const ClaimLineSource& s
   ctx.Write(r);
 }
 
-void WriteLineAdjudicationCountRecord(const ClaimRecordContext& ctx, std::string_view parent, int line) {
+void writeAdjudicationCountRecord(const LineHead& head, const ClaimRecordContext& ctx, int line) {
   if (!ctx.run.AnsiOutput || !ctx.run.claim.CobIndicator) return;
   const prepcore::LineSvdList* list = adjudicationsOf(ctx.run.claim, line);
-  FlatRecord r = head(ctx, parent, '7', line);
+  FlatRecord r = head('7');
   r.Blank(14).Text(fiveDigits(list != nullptr ? list->size() : 0), 5);
   ctx.Write(r);
 }
 
-void WriteLineAdjudicationRecords(const ClaimRecordContext& ctx, std::string_view parent, int line) {
+void writeAdjudicationRecords(const LineHead& head, const ClaimRecordContext& ctx, int line) {
   const InstitutionalRunState& run = ctx.run;
   const LoadedClaim& c = run.claim;
   const prepcore::LineSvdList* list = adjudicationsOf(c, line);
@@ -157,7 +186,7 @@ void WriteLineAdjudicationRecords(const ClaimRecordContext& ctx, std::string_vie
   std::size_t i = 0;
   for (const auto& [key, a] : *list) {
     ++i;
-    FlatRecord r = head(ctx, parent, '8', line);
+    FlatRecord r = head('8');
     r.Blank(14).Text(fiveDigits(i), 5).Text(c.PayerAnsiIdBySeq[a.PayerType == "S" ? 2 : 1], 30);
     r.Text(a.RevenueCode, 48).Text(a.Procedure, 48).Text(a.ProcedureQualifier, 2);
     for (const std::string* m : {&a.Modifier1, &a.Modifier2, &a.Modifier3, &a.Modifier4}) r.Text(*m, 2);
@@ -169,7 +198,7 @@ void WriteLineAdjudicationRecords(const ClaimRecordContext& ctx, std::string_vie
 
     const std::vector adjustments(a.Adjustments.begin(), a.Adjustments.end());
     for (std::size_t n = 0; n < prepcore::FixedEntryRecordCount(adjustments.size(), 10); ++n) {
-      FlatRecord cas = head(ctx, parent, '9', line);
+      FlatRecord cas = head('9');
       cas.Blank(14).Text(fiveDigits(i), 5).Text(fiveDigits(n + 1), 5);
       prepcore::WriteFixedEntries(
           cas, adjustments.size(), n * 10, 10, 29,
@@ -188,16 +217,46 @@ void WriteLineAdjudicationRecords(const ClaimRecordContext& ctx, std::string_vie
   }
 }
 
+}  // namespace
+
+void WriteLineProviderNameRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
+                                 int line) {
+  writeProviderNameRecord(LineHead(ctx, parent, line), ctx, source, line);
+}
+
+void WriteLineProviderIdRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
+                                int line) {
+  writeProviderIdRecords(LineHead(ctx, parent, line), ctx, source, line);
+}
+
+void WriteLineNoteRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
+                          int line) {
+  writeNoteRecords(LineHead(ctx, parent, line), ctx, source, line);
+}
+
+void WriteLineDrugRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source, int line) {
+  writeDrugRecord(LineHead(ctx, "6", line), ctx, source, line);
+}
+
+void WriteLineAdjudicationCountRecord(const ClaimRecordContext& ctx, std::string_view parent, int line) {
+  writeAdjudicationCountRecord(LineHead(ctx, parent, line), ctx, line);
+}
+
+void WriteLineAdjudicationRecords(const ClaimRecordContext& ctx, std::string_view parent, int line) {
+  writeAdjudicationRecords(LineHead(ctx, parent, line), ctx, line);
+}
+
 void WriteLineExtensionRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
                                int line) {
   if (!ctx.run.AnsiOutput) return;
-  WriteLineProviderNameRecord(ctx, source, parent, line);
-  WriteLineProviderIdRecords(ctx, source, parent, line);
-  WriteLineNoteRecords(ctx, source, parent, line);
-  if (parent != "50") WriteLineDrugRecord(ctx, source, line);
+  const LineHead head(ctx, parent, line);
+  writeProviderNameRecord(head, ctx, source, line);
+  writeProviderIdRecords(head, ctx, source, line);
+  writeNoteRecords(head, ctx, source, line);
+  if (parent != "50") writeDrugRecord(head, ctx, source, line);
   if (!ctx.run.claim.CobIndicator) return;
-  WriteLineAdjudicationCountRecord(ctx, parent, line);
-  WriteLineAdjudicationRecords(ctx, parent, line);
+  writeAdjudicationCountRecord(head, ctx, line);
+  writeAdjudicationRecords(head, ctx, line);
 }
 
 }  // namespace instprepare

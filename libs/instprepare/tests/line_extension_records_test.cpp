@@ -368,6 +368,49 @@ TEST(LineExtensionRecords, AmountsAndValuesAsTheNumberFormatsGiveThem) {
   }
 }
 
+// Every record of a line starts with its type, the line number's last three
+// digits and the patient control number at 20, however many records follow.
+TEST(LineExtensionRecords, EveryRecordOfALineHasItsHead) {
+  struct Case {
+    const char* parent;
+    int line;
+    std::string pcn;
+    std::string types;
+    std::string head;
+  } cases[] = {
+      {"61", 1, "PCN1", "63 66 67 68 69 68", "001PCN1                "},
+      {"60", 1234, "ABCDEFGHIJKLMNOPQRSTUVWXY", "63 66 67", "234ABCDEFGHIJKLMNOPQRST"},
+      {"50", 7, "", "53 57", "007                    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.parent) + " " + std::to_string(c.line));
+    ExtensionHarness h;
+    h.run.claim.PatientControlNumber = c.pcn;
+    h.run.claim.CobIndicator = true;
+    h.run.claim.Line(1).Adjudications["0000100001"] = adjudication("P", 1);
+    h.run.claim.Line(1).Adjudications["0000100002"] = adjudication("S", 0);
+    h.source.namesOpen = true;
+    h.source.names[{"RNDL", 1}] = {"SMITH", "ANNE", "B", "JR"};
+    WriteLineExtensionRecords(h.Context(), h.source, c.parent, c.line);
+    EXPECT_EQ(h.Types(), c.types);
+    for (const std::string& r : h.records) {
+      ASSERT_GE(r.size(), 25u);
+      EXPECT_EQ(r.substr(0, 1), std::string(c.parent, 1));
+      EXPECT_EQ(r.substr(2, 23), c.head) << r.substr(0, 2);
+    }
+  }
+  // The records written one at a time have the same head.
+  ExtensionHarness h;
+  h.run.claim.PatientControlNumber = "PCN2";
+  WriteLineDrugRecord(h.Context(), h.source, 12);
+  WriteLineProviderNameRecord(h.Context(), h.source, "50", 3);
+  h.source.namesOpen = true;
+  WriteLineProviderNameRecord(h.Context(), h.source, "50", 3);
+  ASSERT_EQ(h.Types(), "66 53");
+  EXPECT_EQ(h.records[0].substr(0, 25), "66012PCN2                ");
+  EXPECT_EQ(h.records[1].substr(0, 25), "53003PCN2                ");
+}
+
 TEST(LineExtensionRecords, TheTotalLineRecordReportsNoAdjudications) {
   ExtensionHarness h;
   h.run.claim.CobIndicator = true;
