@@ -30,7 +30,7 @@ const ClaimLineSource& ClaimLineTables::For(const InstitutionalRunState& run) {
 
 const std::vector<ClaimCodeRow>* ClaimLineTables::CodesOfKeyType(const InstitutionalRunState& run, char type) {
   For(run);
-  if (codes_.Width("CD_TYPE") != 1) return nullptr;
+  if (codeFields_.Get<"CD_TYPE">().Width() != 1) return nullptr;
   return &Codes(type);
 }
 

@@ -1,5 +1,6 @@
 #include "libs/instprepare/payer_records.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct ClaimFacts {
   common::flatfile::NumericSignRules signs;
   // "Y" or "N" of the claim's LOB and payer (ANSI output).
   std::string_view forceAddress, forceDemographics;
+  // The day counts of the claim's value codes 80 to 83, looked up once for
+  // all its payers.
+  mutable std::optional<std::array<long long, 4>> valueCodeDays;
 
   explicit ClaimFacts(const ClaimRecordContext& context)
       : run(context.run), ctx(context), ic(TrimView(run.m.ClaimIntermediary)), lob(TrimView(run.claim.Lob)),
@@ -208,11 +212,14 @@ std::array<long long, 4> dayCounts(const ClaimRecordContext& ctx, const PayerFac
   if (f.p.Has<"CP_COVDAYS">())
     return {static_cast<long long>(f.p.Number<"CP_COVDAYS">()), static_cast<long long>(f.p.Number<"CP_NCOVDAY">()),
             static_cast<long long>(f.p.Number<"CP_CODAYS">()), static_cast<long long>(f.p.Number<"CP_LTRDAYS">())};
-  std::array<long long, 4> days{};
-  const char* codes[] = {"80", "81", "82", "83"};
-  for (std::size_t i = 0; i < days.size(); ++i)
-    days[i] = ctx.valueCodeAmount ? static_cast<long long>(ctx.valueCodeAmount(codes[i])) : 0;
-  return days;
+  std::optional<std::array<long long, 4>>& days = f.k.valueCodeDays;
+  if (!days) {
+    days.emplace();
+    const char* codes[] = {"80", "81", "82", "83"};
+    for (std::size_t i = 0; i < days->size(); ++i)
+      (*days)[i] = ctx.valueCodeAmount ? static_cast<long long>(ctx.valueCodeAmount(codes[i])) : 0;
+  }
+  return *days;
 }
 
 // A day count as OverpunchedInteger gives it: one that fits is its digits

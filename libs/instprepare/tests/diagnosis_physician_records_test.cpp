@@ -86,6 +86,28 @@ TEST(DiagnosisRecords, A4010ClaimWithIndicatorsGivesTheOthersOne) {
   EXPECT_EQ(h.Field(h.records[0], "7001", "other diagnosis POA 1"), "25000");
 }
 
+// Only the blocks the table holds are looked at for an indicator, the last
+// field of each as much as the first.
+TEST(DiagnosisRecords, A4010ClaimLooksForIndicatorsInThePresentBlocksOnly) {
+  struct Case {
+    const char* field;
+    const char* absent;  // a field the table lacks, or null
+    bool exempt;
+  } cases[] = {{"C_ODIAG8", nullptr, true},   {"C_ODIAG24", nullptr, true},   {"C_ECODE12", nullptr, true},
+               {"C_ODIAG10", "C_ODIAG9", false}, {"C_ECODE3", "C_ECODE2", false}, {"C_RSNVST2", nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    DiagnosisHarness h;
+    h.claim["C_PDIAG"] = "4019";
+    h.claim[c.field] = "V4581  N";
+    if (c.absent != nullptr) h.claim.erase(c.absent);
+    h.run.options.Set("Filter_Present_On_Admission_Indicator", false);
+    h.Write(true, 1);
+    EXPECT_EQ(h.Field(h.records[0], "7001", "other diagnosis POA 1"), c.exempt ? "25000  1" : "25000");
+    EXPECT_EQ(ClaimHasPoaIndicators(MapFieldSource({h.claim.begin(), h.claim.end()})), c.exempt);
+  }
+}
+
 TEST(DiagnosisRecords, AnOlderTableKeepsTheWidthWithBlankBlocks) {
   DiagnosisHarness h;
   for (const char* f : {"C_ODIAG9", "C_ODIAG18", "C_ECODE2", "C_ECODE4", "C_RSNVST1", "C_OPROCCD6"}) h.claim.erase(f);

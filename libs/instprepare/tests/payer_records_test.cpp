@@ -286,6 +286,33 @@ TEST(ThirdPartyPayerRecord, DaysFromTheirFieldsOrFromValueCodes) {
   }
 }
 
+// The value codes are the claim's: every payer without day fields of its
+// own gets the same counts from them, a payer with the fields its own.
+TEST(ThirdPartyPayerRecord, ValueCodeDaysServeEveryPayerWithoutTheirFields) {
+  for (bool ansi : {false, true}) {
+    SCOPED_TRACE(ansi ? "ANSI" : "UB-92");
+    PayerHarness h;
+    h.Receiver("12345", ansi);
+    h.valueCodes = {{"80", 7}, {"83", 2}};
+    const char* own[] = {"CP_COVDAYS", "CP_NCOVDAY", "CP_CODAYS", "CP_LTRDAYS"};
+    const char* seqs[] = {"01", "02", "03"};
+    const char* ids[] = {"COM01", "COM02", "COM03"};
+    for (int n = 1; n <= 3; ++n) {
+      FieldMap row = payerRow(seqs[n - 1], ids[n - 1], "COM");
+      if (n != 2)
+        for (const char* f : own) row.erase(f);
+      h.WithPayer(n, row);
+    }
+    h.run.claim.SubmissionPayerSeq = 1;
+    WritePayerRecords(h.Context());
+    std::vector<std::string> days;
+    for (const std::string& r : h.records)
+      if (r.rfind("30", 0) == 0)
+        days.push_back(h.Field(r, "30", "covered days") + " " + h.Field(r, "30", "lifetime reserve days"));
+    EXPECT_EQ(days, (std::vector<std::string>{"007 002", "004 000", "007 002"}));
+  }
+}
+
 // A negative count is not plain digits: it keeps the sign rules' text, in
 // the narrow and the wide fields.
 TEST(ThirdPartyPayerRecord, ANegativeDayCountKeepsItsSign) {
