@@ -88,12 +88,6 @@ struct PayerFacts {
   }
 };
 
-std::string_view authorizationQualifier(const InstitutionalRunState& run, const PayerFields& p) {
-  if (p.TextView<"CP_TRAUTH">().empty()) return {};
-  if (const std::string_view own = p.TextView<"CP_TRAUTP">(); !own.empty()) return own;
-  return run.options.On("Ansi_Use_Prior_Auth_Qualifier_G1") ? "G1" : "9F";
-}
-
 PayerSource payerSourceOf(const InstitutionalRunState& run, const PayerFields& p) {
   const std::string_view stored = p.TextView<"CP_PAYSRCE">();
   const int width = p.Width<"CP_PAYSRCE">();
@@ -289,7 +283,7 @@ bool writeThirdPartyPayerRecord(const PayerFacts& f, int sequence) {
     r.Text(f.view<"CP_LNAME">(), 60).Text(f.view<"CP_FNAME">(), 35).Text(f.view<"CP_INIT">(), 25);
     r.Text(f.view<"CP_SUFX">(), 10);
     r.Text(group.number, 30).Text(group.name, 40).Text(f.view<"CP_CERT">(), 30);
-    r.Text(f.view<"CP_TRAUTH">(), 50).Text(authorizationQualifier(f.run, f.p), 3);
+    r.Text(f.view<"CP_TRAUTH">(), 50).Text(AuthorizationQualifier(f.run, f.p), 3);
     furtherAuthorization<"CP_TRAUTH2", "CP_TRAUTP2">(r, f);
     furtherAuthorization<"CP_TRAUTH3", "CP_TRAUTP3">(r, f);
     for (long long d : days) dayCount(r, d, 8, false, signs);
@@ -396,12 +390,10 @@ const PayerFields& PayerFieldsOf(const FieldSource& row, int payer) {
   return set;
 }
 
-std::string_view AuthorizationQualifier(const InstitutionalRunState& run, const PayerFields& payer) {
-  return authorizationQualifier(run, payer);
-}
-
-std::string AuthorizationQualifier(const InstitutionalRunState& run, const FieldSource& payer) {
-  return std::string(authorizationQualifier(run, PayerFieldsOf(payer, 0)));
+std::string_view AuthorizationQualifier(const InstitutionalRunState& run, const PayerFields& p) {
+  if (p.TextView<"CP_TRAUTH">().empty()) return {};
+  if (const std::string_view own = p.TextView<"CP_TRAUTP">(); !own.empty()) return own;
+  return run.options.On("Ansi_Use_Prior_Auth_Qualifier_G1") ? "G1" : "9F";
 }
 
 PayerSource PayerSourceOf(const InstitutionalRunState& run, const FieldSource& payer) {

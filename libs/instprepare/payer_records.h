@@ -47,7 +47,6 @@ struct PayerSource {
 // 9F by the switch; empty without an authorization. The view lies in the
 // row or is a literal.
 std::string_view AuthorizationQualifier(const InstitutionalRunState& run, const PayerFields& payer);
-std::string AuthorizationQualifier(const InstitutionalRunState& run, const FieldSource& payer);
 // The payer's source of payment letter and filing indicator.
 PayerSource PayerSourceOf(const InstitutionalRunState& run, const FieldSource& payer);
 

@@ -5,6 +5,7 @@
 #include "common/flatfile/numeric_fields.h"
 #include "common/flatfile/text_fields.h"
 #include "common/text_util.h"
+#include "libs/instprepare/counter_field.h"
 #include "libs/instprepare/intermediary_lists.h"
 #include "libs/instprepare/ub92_formatting.h"
 #include "libs/prepcore/field_formats.h"
@@ -19,11 +20,6 @@ bool version50(const InstitutionalRunState& run) { return run.RecordVersionCode 
 
 bool neicRemarks(const InstitutionalRunState& run) {
   return common::TrimView(run.claim.Lob) == "COM" && run.options.On("Enforce_NEIC_Rules_For_COM_Claims");
-}
-
-// A count cut on the left to its width, as the trailer prints it.
-void cutCount(prepcore::FlatRecord& r, long long count, int width) {
-  if (!prepcore::WriteZeroFilledCount(r, count, width)) r.Text(CounterDigits(count, width), width);
 }
 
 void count(prepcore::FlatRecord& r, long long value, int width) {
@@ -61,14 +57,14 @@ void WriteClaimTrailerRecord(const ClaimRecordContext& ctx) {
 
   prepcore::FlatRecord r("90");
   r.Blank(2).Text(run.claim.PatientControlNumber, 20);
-  cutCount(r, total, v50 ? 3 : 4);
-  cutCount(r, g[kCount20s], 2);
-  cutCount(r, g[kCount30s], 2);
-  cutCount(r, g[kCount40s], 2);
-  cutCount(r, g[kCount50s], v50 ? 2 : 3);
-  cutCount(r, g[kCount60s], v50 ? 2 : 3);
-  cutCount(r, g[kCount70s], 2);
-  cutCount(r, g[kCount80s], 2);
+  WriteCounter(r, total, v50 ? 3 : 4);
+  WriteCounter(r, g[kCount20s], 2);
+  WriteCounter(r, g[kCount30s], 2);
+  WriteCounter(r, g[kCount40s], 2);
+  WriteCounter(r, g[kCount50s], v50 ? 2 : 3);
+  WriteCounter(r, g[kCount60s], v50 ? 2 : 3);
+  WriteCounter(r, g[kCount70s], 2);
+  WriteCounter(r, g[kCount80s], 2);
   r.Text(continued ? "1" : "0", 1);
   const common::flatfile::NumericSignRules signs = SignRulesOf(run.options, run.AnsiOutput);
   for (const double amount : m.Claim.Amounts) r.Overpunched(8, amount, signs);
