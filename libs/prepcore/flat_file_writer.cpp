@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -23,6 +24,7 @@
 #include "common/flatfile/field_digits.h"
 #include "common/flatfile/text_fields.h"
 #include "common/text_util.h"
+#include "libs/prepcore/write_behind.h"
 #include "platform/paths/paths.h"
 
 namespace prepcore {
@@ -492,10 +494,13 @@ std::string CleanFlatRecordText(std::string_view text) {
   return out;
 }
 
+FlatFileWriter::FlatFileWriter() = default;
+
 FlatFileWriter::~FlatFileWriter() {
   if (lent_ != nullptr) evictLent();
   releaseWritten();
   if (tRowWriter == this) tRowWriter = nullptr;
+  behind_.reset();
   if (fd_ >= 0) {
     ::close(fd_);
     ::unlink(tempPath_.c_str());
@@ -520,11 +525,27 @@ void FlatFileWriter::Create(const std::string& path) {
   }
   path_ = path;
   tempPath_ = std::move(temp);
+  behind_ = std::make_unique<WriteBehind>(fd_);
 }
 
-void FlatFileWriter::writeOut(std::string_view bytes) {
+void FlatFileWriter::writeOut(bool wait) {
   if (fd_ < 0) throw FlatFileError("The output file is not open.");
-  if (!platform::writeAll(fd_, bytes)) throw FlatFileError("Unable to write " + path_ + ": " + std::strerror(errno));
+  if (wait) {
+    behind_->WriteNow({pending_.get(), pendingSize_});
+  } else {
+    // The full buffer goes to the writing thread; the next rows are built
+    // in another.
+    const std::size_t capacity = std::exchange(pendingCapacity_, 0);
+    WriteBehind::Buffer next = behind_->Write({std::move(pending_), capacity}, pendingSize_);
+    pending_ = std::move(next.bytes);
+    pendingCapacity_ = next.capacity;
+  }
+  throwIfWriteFailed();
+}
+
+void FlatFileWriter::throwIfWriteFailed() {
+  if (const int error = behind_ != nullptr ? behind_->Error() : 0; error != 0)
+    throw FlatFileError("Unable to write " + path_ + ": " + std::strerror(error));
 }
 
 [[gnu::always_inline]] inline char* FlatFileWriter::pendingRoom(std::size_t size) {
@@ -682,7 +703,7 @@ void FlatFileWriter::takeCopy(FlatRecord& record) {
   recordWritten(to, size);
 }
 
-void FlatFileWriter::flushPending() {
+void FlatFileWriter::flushPending(bool wait) {
   if (lent_ != nullptr) evictLent();
   releaseWritten();
   // A failed write leaves nothing pending. The bytes written are blanked
@@ -694,7 +715,10 @@ void FlatFileWriter::flushPending() {
   try {
     if (pendingSize_ != 0) {
       finishPending();
-      writeOut({pending_.get(), pendingSize_});
+      writeOut(wait);
+    } else if (wait && behind_ != nullptr) {
+      behind_->Drain();
+      throwIfWriteFailed();
     }
   } catch (...) {
     drop();
@@ -728,7 +752,7 @@ void FlatFileWriter::CommitRow() {
   if (tRowWriter == this) tRowWriter = nullptr;
   // The row's bytes are looked at while they are at hand.
   finishPending();
-  if (pendingSize_ >= kWriteChunk) flushPending();
+  if (pendingSize_ >= kWriteChunk) flushPending(false);
 }
 
 void FlatFileWriter::DiscardRow() {
@@ -750,17 +774,18 @@ bool FlatFileWriter::Close(bool remove) {
   bool done = true;
   if (fd_ >= 0 && !remove) {
     try {
-      flushPending();
+      flushPending(true);
     } catch (const FlatFileError&) {
       done = false;
     }
   }
   pendingSize_ = blankEnd_ = finishedTo_ = 0;
   lineEndCount_ = 0;
+  behind_.reset();
   if (fd_ >= 0) {
     done = ::close(fd_) == 0 && done;
     fd_ = -1;
-    if (!remove && done) done = ::rename(tempPath_.c_str(), path_.c_str()) == 0;
+    if (!remove && done) done = platform::renameReleasingReplaced(tempPath_, path_) == 0;
     if (remove || !done) ::unlink(tempPath_.c_str());
   }
   // A failed run leaves no output file, not even an earlier one.

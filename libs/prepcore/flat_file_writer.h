@@ -42,6 +42,7 @@ class FlatFileError : public std::runtime_error {
 };
 
 class FlatFileWriter;
+class WriteBehind;
 
 class FlatRecord {
  public:
@@ -261,7 +262,7 @@ std::string CleanFlatRecordText(std::string_view text);
 
 class FlatFileWriter {
  public:
-  FlatFileWriter() = default;
+  FlatFileWriter();
   FlatFileWriter(const FlatFileWriter&) = delete;
   FlatFileWriter& operator=(const FlatFileWriter&) = delete;
   ~FlatFileWriter();
@@ -302,8 +303,11 @@ class FlatFileWriter {
   bool Close(bool remove);
 
  private:
-  void writeOut(std::string_view bytes);
-  void flushPending();
+  // Writes the pending bytes: here, after what is queued, or (wait false)
+  // on the writing thread.
+  void writeOut(bool wait);
+  void throwIfWriteFailed();
+  void flushPending(bool wait = true);
   // Room for a record of `size` bytes and its line end; where it goes.
   char* pendingRoom(std::size_t size);
   void growPending(std::size_t end);
@@ -338,6 +342,7 @@ class FlatFileWriter {
   void blankTo(std::size_t end);
 
   int fd_ = -1;
+  std::unique_ptr<WriteBehind> behind_;
   std::string path_;
   std::string tempPath_;
   bool inRow_ = false;

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <system_error>
+#include <thread>
 
 namespace platform {
 
@@ -255,6 +257,31 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     return unlinkError;
   }
   return 0;
+}
+
+int renameReleasingReplaced(const std::string& from, const std::string& to) {
+  // Holding the replaced file open keeps its blocks past the rename; the
+  // last close, on the worker, frees them. Not a link (rename replaces the
+  // link itself) and never a FIFO or device (the open must not block).
+  int replaced = ::open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (replaced >= 0 && (::fstat(replaced, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)) {
+    ::close(replaced);
+    replaced = -1;
+  }
+  const int error = ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (replaced >= 0) {
+    if (error == 0) {
+      try {
+        std::thread([replaced] { ::close(replaced); }).detach();
+        return 0;
+      } catch (const std::system_error&) {
+        // No thread to be had: the caller waits for the release.
+      }
+    }
+    ::close(replaced);
+  }
+  return error;
 }
 
 }  // namespace platform

@@ -69,6 +69,12 @@ bool writeAll(int fd, std::string_view bytes);
 // caller must copy).
 int renameNoReplace(const std::string& from, const std::string& to);
 
+// Renames `from` over `to` (as rename(2)); 0 when moved, else the errno.
+// A regular file it replaces is let go on a worker thread: freeing the
+// blocks of a file of a few hundred megabytes holds the caller for a tenth
+// of a second, and nothing the caller does next needs them freed.
+int renameReleasingReplaced(const std::string& from, const std::string& to);
+
 // The machine's host name ("" when it cannot be read).
 std::string hostName();
 

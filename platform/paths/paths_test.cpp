@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -298,6 +299,44 @@ TEST_F(PathsRenameNoReplace, MovesButNeverReplaces) {
     EXPECT_FALSE(fileExists(dir_ + "A"));
     EXPECT_TRUE(fileExists(dir_ + "sub/A"));
     EXPECT_EQ(platform::renameNoReplace(dir_ + "missing", dir_ + "C"), ENOENT);
+}
+
+using PathsRenameReleasingReplaced = TempFolder;
+
+TEST_F(PathsRenameReleasingReplaced, ReplacesTheNameAndNothingBehindIt) {
+    const auto text = [](const std::string& path) {
+        std::ifstream in(path);
+        std::string t;
+        in >> t;
+        return t;
+    };
+    // A plain file, a link (replaced, its target kept), a FIFO (the open of
+    // the file being replaced must not wait for a writer) and no file.
+    std::ofstream(dir_ + "plain") << "old";
+    std::ofstream(dir_ + "target") << "kept";
+    std::filesystem::create_symlink(dir_ + "target", dir_ + "link");
+    ASSERT_EQ(::mkfifo((dir_ + "fifo").c_str(), 0600), 0);
+    for (const char* name : {"plain", "link", "fifo", "none"}) {
+        std::ofstream(dir_ + "new") << "new-" << name;
+        ASSERT_EQ(platform::renameReleasingReplaced(dir_ + "new", dir_ + name), 0) << name;
+        struct stat st {};
+        ASSERT_EQ(::lstat((dir_ + name).c_str(), &st), 0) << name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+        EXPECT_EQ(text(dir_ + name), std::string("new-") + name);
+        EXPECT_FALSE(fileExists(dir_ + "new"));
+    }
+    EXPECT_EQ(text(dir_ + "target"), "kept");
+    // A file still open elsewhere reads as it was.
+    std::ofstream(dir_ + "held") << "before";
+    std::ifstream held(dir_ + "held");
+    std::ofstream(dir_ + "new") << "after";
+    ASSERT_EQ(platform::renameReleasingReplaced(dir_ + "new", dir_ + "held"), 0);
+    std::string was;
+    held >> was;
+    EXPECT_EQ(was, "before");
+    EXPECT_EQ(text(dir_ + "held"), "after");
+    EXPECT_EQ(platform::renameReleasingReplaced(dir_ + "missing", dir_ + "held"), ENOENT);
+    EXPECT_EQ(text(dir_ + "held"), "after");
 }
 
 }  // namespace

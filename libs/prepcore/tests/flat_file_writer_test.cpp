@@ -835,5 +835,81 @@ TEST(PrepcoreFlatFile, CommittedRowsThatCannotBeWrittenAtCloseLeaveNoFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
+// A row of a few kilobytes, numbered, as a claim's records are.
+void writeNumberedRow(FlatFileWriter& writer, int row) {
+  writer.BeginRow();
+  for (int r = 0; r < 8; ++r)
+    writer.WriteFlatRecord(FlatRecord("LX0").Integer(row, 7, false).Integer(r, 2, false).Blank(400));
+  writer.CommitRow();
+}
+
+std::string numberedRowsText(int rows) {
+  std::string text;
+  for (int row = 0; row < rows; ++row)
+    for (int r = 0; r < 8; ++r) {
+      char head[16];
+      std::snprintf(head, sizeof head, "LX0%07d%02d", row, r);
+      text += head + std::string(400, ' ') + "\r\n";
+    }
+  return text;
+}
+
+TEST(PrepcoreFlatFile, ManyPiecesWrittenBesideTheRunComeOutWholeAndInOrder) {
+  // Twelve megabytes: pieces queued while others are built, a record
+  // outside a row between them, and what is pending at Close.
+  testing::ScratchFolder folder;
+  const std::string path = folder.path() + "OUT.TXT";
+  FlatFileWriter writer;
+  writer.Create(path);
+  constexpr int kRows = 3600;
+  for (int row = 0; row < kRows / 2; ++row) writeNumberedRow(writer, row);
+  writer.WriteFlatRecord(FlatRecord("BT0"));
+  for (int row = kRows / 2; row < kRows; ++row) writeNumberedRow(writer, row);
+  ASSERT_TRUE(writer.Close(false));
+  const std::string expected =
+      numberedRowsText(kRows / 2) + "BT0\r\n" + numberedRowsText(kRows).substr(numberedRowsText(kRows / 2).size());
+  const std::string written = readFile(path);
+  ASSERT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected);
+  // A second file over the first, by the same writer, replaces it whole.
+  writer.Create(path);
+  for (int row = 0; row < 300; ++row) writeNumberedRow(writer, row);
+  ASSERT_TRUE(writer.Close(false));
+  EXPECT_TRUE(readFile(path) == numberedRowsText(300));
+}
+
+TEST(PrepcoreFlatFile, APieceThatFailsBesideTheRunFailsTheFile) {
+  testing::ScratchFolder folder;
+  const std::string path = folder.path() + "OUT.TXT";
+  {
+    std::ofstream(path) << "EARLIER RUN";
+  }
+  // The file may not pass two megabytes: a piece written beside the run
+  // fails as on a full disk, and a later row or the close says so.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 2 << 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool thrown = false, closed = true;
+  {
+    FlatFileWriter writer;
+    writer.Create(path);
+    try {
+      for (int row = 0; row < 3000; ++row) writeNumberedRow(writer, row);
+    } catch (const FlatFileError&) {
+      thrown = true;
+    }
+    closed = writer.Close(false);
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(thrown);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(readFile(path), "EARLIER RUN");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
 }  // namespace
 }  // namespace prepcore
