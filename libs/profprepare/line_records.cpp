@@ -43,12 +43,9 @@ Rendering renderingOf(RecordScope& s) {
   std::int32_t sequence = line.RenderingSequence;
   r.id = line.RenderingId;
   if (r.id.empty()) {
-    r.id = s.CV<"C_PIN_PROV">();
-    sequence = static_cast<std::int32_t>(s.CNumber<"C_PINPRSEQ">());
-    if (r.id.empty() && s.CV<"C_BILLTYPE">() == "S") {
-      r.id = s.CV<"C_BILLPROV">();
-      sequence = static_cast<std::int32_t>(s.CNumber<"C_BILLSEQ">());
-    }
+    const RecordScope::LineHeader& claim = s.LineHeaderFields();
+    r.id = claim.renderingId;
+    sequence = claim.renderingSequence;
   }
   r.provider = s.Provider(sequence);
   r.found = r.provider != nullptr;
@@ -99,10 +96,6 @@ void writeDiagnosisPointers(FlatRecord& r, std::string_view diag) {
     for (std::size_t i = 0; i < diag.size(); ++i) put(diag.substr(i, 1));
   }
   r.Text({out, sizeof out}, 8);
-}
-
-std::string_view diagCharacter(std::string_view diag, std::size_t at) {
-  return at < diag.size() ? diag.substr(at, 1) : " ";
 }
 
 // The inputs of a line's record, each but the claim's (the scope holds
@@ -326,7 +319,7 @@ class ServiceLine {
     std::string_view specialty = found ? std::string_view(p.Specialty) : std::string_view();
     std::string_view taxId = found ? std::string_view(p.TaxId) : std::string_view();
     std::string_view taxType = found ? std::string_view(p.TaxIdType) : std::string_view();
-    if (s_.CV<"C_BILLTYPE">() == "S") {
+    if (s_.LineHeaderFields().solo) {
       taxId = s_.claim.BillingProvider.TaxId;
       taxType = s_.claim.BillingProvider.TaxIdType;
     }
@@ -366,7 +359,7 @@ class ServiceLine {
       renderId = {};
       qualifier = {};
     }
-    if (!taxId.empty() && s_.CV<"C_BILLTYPE">() == "G" && masking && !blank(p.Npi)) {
+    if (!taxId.empty() && s_.LineHeaderFields().group && masking && !blank(p.Npi)) {
       const prepcore::NpiReportingSwitches& sw = s_.run.m.Npi.Current();
       if (IsTaxIdLegacyForPayer(taxType, s_.lob, s_.payer, code, sw.TaxIdsAreLegacy, sw.LegacyIdHandling, 9,
                                 s_.ordinal, s_.RuleContext())) {
@@ -434,26 +427,34 @@ class ServiceLine {
     keptFields(r, kept_.records[kKeptFrom], from.StoredBytes(), [&] { WriteDate(r, from.TextView()); });
     keptFields(r, kept_.records[kKeptTo], to.StoredBytes(), [&] { WriteDate(r, to.TextView()); });
     const std::string_view hcpcs = s_.LV<"L_HCPCS">();
-    r.Text(s_.LV<"L_POS">(), 2).Text(tos, 2).Text(hcpcs, 5).Text(mod[0], 2).Text(mod[1], 2).Text(mod[2], 2);
+    r.Texts({{s_.LV<"L_POS">(), 2}, {tos, 2}, {hcpcs, 5}, {mod[0], 2}, {mod[1], 2}, {mod[2], 2}});
     // With ANSI output the extension carries charges and units in wider fields.
     if (s_.ansi) WriteCutAmount(r, 7, charges, s_.signLast);
     else WriteAmount(r, 7, charges, s_.signLast);
-    for (std::size_t i = 0; i < 4; ++i) r.Text(diagCharacter(diag, i), 1);
+    // The pointers' first four characters, one a position (blank past the end).
+    r.Text(diag.substr(0, 4), 4);
     // Most lines have the units of the line before: their texts are kept.
     keptFields(r, kept_.records[kKeptUnits], LineInputs().Number(units), [&] {
       if (s_.ansi) r.CutDecimal(3, 1, units, s_.signLast);
       else WriteValue(r, 3, 1, units, s_.signLast);
     });
     WriteInteger(r, 4, RoundWhole(minutes), s_.signLast);
-    r.Text(emergency, 1).Text(cob, 1).Blank(1).Text(renderId, 15).Text(refId, 15).Text(refState, 2);
-    r.Text(purchased, 1);
+    r.Texts({{emergency, 1}, {cob, 1}, {{}, 1}, {renderId, 15}, {refId, 15}, {refState, 2}, {purchased, 1}});
     WriteAmount(r, 7, discC, s_.signLast);
     WriteAmount(r, 7, discO, s_.signLast);
-    r.Text(s_.LV<"L_REVIEW">(), 1).Text(s_.LV<"L_MULTIPRC">(), 1).Text(attachment(kAttMammography).Text("A_MAMCERT"), 10);
-    r.Text(pod.Text("A_CLASFIND"), 9).Text(condition, 3).Text(clia, 15);
+    r.Texts({{s_.LV<"L_REVIEW">(), 1},
+             {s_.LV<"L_MULTIPRC">(), 1},
+             {attachment(kAttMammography).Text("A_MAMCERT"), 10},
+             {pod.Text("A_CLASFIND"), 9},
+             {condition, 3},
+             {clia, 15}});
     WriteAmount(r, 7, s_.LNumber<"L_PRIPAID">(), s_.signLast);
-    r.Text(mod[3], 2).Text(specialty, 3).Text(oldNational ? "" : pod.Text("A_THERIND"), 1);
-    r.Text(oldNational ? "" : pod.Text("A_THERTYP"), 1).Text(s_.LAV<"LA_HOSPICE">(), 1);
+    const std::string_view none;
+    r.Texts({{mod[3], 2},
+             {specialty, 3},
+             {oldNational ? none : pod.Text("A_THERIND"), 1},
+             {oldNational ? none : pod.Text("A_THERTYP"), 1},
+             {s_.LAV<"LA_HOSPICE">(), 1}});
     const auto epoFields = [&] {
       WriteDate(r, epo.Text("A_HGBHCTDT"));
       if (s_.ansi || a_.HgbResultTenths) WriteValue(r, 2, 1, epo.Number("A_HGBRSLT"), s_.signLast);
@@ -477,9 +478,12 @@ class ServiceLine {
       r.Blank(90);
     } else {
       WriteAmount(r, 7, s_.LANumber<"LA_DRGDISC">(), s_.signLast);
-      r.Blank(1).Text(kZeros35, 35).Blank(10).Blank(1).Blank(9).Blank(1).Text(s_.LV<"L_PRETRANS">(), 1);
-      r.Blank(7).Blank(14);
-      for (std::size_t i = 4; i < 8; ++i) r.Text(diagCharacter(diag, i), 1);
+      r.Texts({{{}, 1},
+               {kZeros35, 35},
+               {{}, 21},
+               {s_.LV<"L_PRETRANS">(), 1},
+               {{}, 21},
+               {diag.size() > 4 ? diag.substr(4, 4) : std::string_view(), 4}});
     }
     if (s_.ansi) {
       if (found && maskActive(s_, p)) {
@@ -514,20 +518,29 @@ class ServiceLine {
                   (code == "00870" && s_.lob == "MCD" && s_.payer.rfind("10001", 0) == 0)
               ? "Y"
               : std::string_view(a_.ForceLineRendering);
-      r.Text(p.Contact, 60).Text(p.Taxonomy, 10).Text(FormatTaxIdSeparator(taxId, taxType, s_.run.options), 15);
-      r.Text(taxType, 1);
+      r.Texts({{p.Contact, 60},
+               {p.Taxonomy, 10},
+               {FormatTaxIdSeparator(taxId, taxType, s_.run.options), 15},
+               {taxType, 1}});
       WriteZeroPadded(r, found ? p.RecordSequence : 0, 8);
-      r.Text(renderId.empty() ? std::string_view() : g2Qualifier(s_, qualifier), 2).Blank(2);
-      r.Text(alt1, 30).Text(alt1q, 2).Text(alt2, 30).Text(alt2q, 2).Text(hcpcs, 24).Text(procQ, 2);
-      r.Text(s_.LHas<"L_UNITSTYP">() ? s_.LV<"L_UNITSTYP">() : "UN", 2).Text(lineRendering, 1);
-      r.Text(p.Npi, 10);
+      r.Texts({{renderId.empty() ? std::string_view() : g2Qualifier(s_, qualifier), 2},
+               {{}, 2},
+               {alt1, 30},
+               {alt1q, 2},
+               {alt2, 30},
+               {alt2q, 2},
+               {hcpcs, 24},
+               {procQ, 2},
+               {s_.LHas<"L_UNITSTYP">() ? s_.LV<"L_UNITSTYP">() : "UN", 2},
+               {lineRendering, 1},
+               {p.Npi, 10}});
       WriteValue(r, 2, 1, epo.Number("A_HCTRSLT"), s_.signLast);
       keptFields(r, kept_.records[kKeptWideUnits], LineInputs().Number(units),
                  [&] { WriteValue(r, 7, 2, units, s_.signLast); });
-      r.Text(legacy, 30).Text(g2Qualifier(s_, legacyQ), 2);
+      r.Texts({{legacy, 30}, {g2Qualifier(s_, legacyQ), 2}});
       WriteAmount(r, 9, charges, s_.signLast);
       writeDiagnosisPointers(r, diag);
-      r.Text(a_.ServiceFacility, 1).Text(a_.ServiceFacilityAmbulance, 1);
+      r.Texts({{a_.ServiceFacility, 1}, {a_.ServiceFacilityAmbulance, 1}});
     }
     ClaimCounters& c = s_.run.m.Claim;
     ++c.GroupF;
@@ -1032,9 +1045,8 @@ void WriteLineHead(FlatRecord& r, const RecordScope& s, bool itemValue) {
     // The line's two digits, as the count and as LinePosition, without a
     // call or a text of their own.
     const char digits[2] = {static_cast<char>('0' + s.line / 10), static_cast<char>('0' + s.line % 10)};
-    r.Text({digits, 2}, 2).Text(s.pcn, 17);
-    if (pcnValue) r.Text(s.pcn, 17);
-    else r.Text({digits, 2}, 17);
+    const std::string_view position(digits, 2);
+    r.Texts({{position, 2}, {s.pcn, 17}, {pcnValue ? std::string_view(s.pcn) : position, 17}});
     return;
   }
   WriteCutCount(r, 2, s.line);
@@ -1071,7 +1083,7 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   };
   sw.Fb1 = s.ansi || a.ListA || s.code == "00820" || s.lob == "MEB" || cmn || lineProviders();
   sw.Fb2 = s.ansi || s.lob == "MEB" || cmn;
-  sw.Fd0 = s.CV<"C_DENTAL">() == "Y" || s.HasAttachment(kAttDental, n);
+  sw.Fd0 = s.LineHeaderFields().dental || s.HasAttachment(kAttDental, n);
   sw.Ga0 = s.HasAttachment(kAttAmbulance, n);
   sw.Gc0 = s.HasAttachment(kAttChiropractic, n);
   if (cmn) {

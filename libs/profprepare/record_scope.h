@@ -53,6 +53,8 @@ struct LineAnswers {
   // The EPO results in tenths: by the option, for a field with decimals.
   bool HgbResultTenths = false, CreatineResultTenths = false;
   std::string DefaultQualifier;       // GetDefaultIdQualifier of the LOB and code
+  // The ambulance mileage in tenths, and with a zero before the point.
+  bool MileageTenths = false, MileageLeadingZero = false;
   // LobPayer of the ANSI line options.
   std::string ForceLineRendering, ServiceFacility, ServiceFacilityAmbulance, ForceLineOrdering;
   // The one-position flags of FB0 before and after its ordering flag.
@@ -121,6 +123,16 @@ class RecordScope {
   ClaimAttachments Attachments() const;
   // The answers the claim's line records share, found at the first ask.
   const LineAnswers& Lines();
+  // What every line's records read of the header row, which stays while
+  // the claim's lines are written: read at the first line that asks.
+  struct LineHeader {
+    // The rendering provider of a line without its own: the claim's, or
+    // the billing provider of a solo claim.
+    std::string renderingId;
+    std::int32_t renderingSequence = 0;
+    bool solo = false, group = false, dental = false;  // C_BILLTYPE S, G; C_DENTAL Y
+  };
+  const LineHeader& LineHeaderFields() { return lineHeader_ ? *lineHeader_ : readLineHeader(); }
   IdRuleContext RuleContext() const;
 
   // Positions line n's service line row and its extension row (when it has
@@ -169,6 +181,8 @@ class RecordScope {
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
   std::optional<LineAnswers> lineAnswers_;
+  std::optional<LineHeader> lineHeader_;
+  const LineHeader& readLineHeader();
   LineAnswers answerLines();
   const AttachmentPart& loadLinePart(int kind);
   int attachmentLine(int kind, int n) const;
@@ -221,8 +235,14 @@ std::string LinePosition(int line);
 std::string Sequence5(int value);
 // "%-n.nd"
 using prepcore::ZeroPaddedDigits;
-// ZeroPaddedDigits(value, digits) at `digits` positions.
-void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits);
+// ZeroPaddedDigits(value, digits) at `digits` positions. Mostly a value of
+// no more digits, whose zero-filled digits go straight in.
+void WriteZeroPaddedOther(prepcore::FlatRecord& r, int value, int digits);
+inline void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits) {
+  constexpr int kTenTo[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  if (value >= 0 && digits >= 1 && digits <= 9 && value < kTenTo[digits]) r.Counter(static_cast<std::uint64_t>(value), digits);
+  else WriteZeroPaddedOther(r, value, digits);
+}
 // Halves away from zero, as llround. Below 2^52 the fraction left after
 // the cut is exact, so the test of it is: no call for the stored numbers.
 long RoundWholeOutOfRange(double value);
