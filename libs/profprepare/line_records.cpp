@@ -259,6 +259,37 @@ bool isProcedureWithModifier90(const PreparedClaim& claim) {
   return false;
 }
 
+// Positions 4 to 39 of the line's records with the item value, made once
+// a line: FA0 to FB2 take it in one copy of a constant width.
+class LineHead {
+ public:
+  explicit LineHead(const RecordScope& s) : s_(s) {
+    if (s.line < 0 || s.line >= 100) return;
+    std::memset(text_, ' ', sizeof text_);
+    text_[0] = static_cast<char>('0' + s.line / 10);
+    text_[1] = static_cast<char>('0' + s.line % 10);
+    const std::string_view pcn(s.pcn);
+    const std::size_t cut = pcn.size() < 17 ? pcn.size() : 17;
+    std::memcpy(text_ + 2, pcn.data(), cut);
+    if (!s.ansi && (s.code == "00680" || s.code == "00870")) {
+      std::memcpy(text_ + 19, pcn.data(), cut);
+    } else {
+      text_[19] = text_[0];
+      text_[20] = text_[1];
+    }
+    made_ = true;
+  }
+  void WriteTo(FlatRecord& r) const {
+    if (made_) r.Text({text_, sizeof text_}, sizeof text_);
+    else WriteLineHead(r, s_, true);
+  }
+
+ private:
+  const RecordScope& s_;
+  char text_[36];
+  bool made_ = false;
+};
+
 // The texts the line records keep in the scope, by what they are of.
 enum KeptText : std::size_t { kKeptFb0, kKeptFb1, kKeptFb2, kKeptEpo, kKeptUnits, kKeptWideUnits, kKeptFrom, kKeptTo };
 
@@ -266,7 +297,8 @@ class ServiceLine {
  public:
   ServiceLine(RecordScope& s, LineSwitches& sw)
       : s_(s), a_(s.Lines()), sw_(sw), n_(s.line), rendering_(renderingOf(s)),
-        modifiers_{s.LV<"L_MOD1">(), s.LV<"L_MOD2">(), s.LV<"L_MOD3">(), s.LV<"L_MOD4">()}, kept_(keptLines()) {
+        modifiers_{s.LV<"L_MOD1">(), s.LV<"L_MOD2">(), s.LV<"L_MOD3">(), s.LV<"L_MOD4">()}, itemHead_(s),
+        kept_(keptLines()) {
     ++kept_.line;
     if (n_ == 1) startClaim();
   }
@@ -283,7 +315,10 @@ class ServiceLine {
   }
 
  private:
-  void head(FlatRecord& r, bool itemValue) const { WriteLineHead(r, s_, itemValue); }
+  void head(FlatRecord& r, bool itemValue) const {
+    if (itemValue) itemHead_.WriteTo(r);
+    else WriteLineHead(r, s_, false);
+  }
 
   // A kind the line has none of is an empty part, without a load.
   const AttachmentPart& attachment(int kind) {
@@ -1034,6 +1069,7 @@ class ServiceLine {
   Rendering rendering_;
   // The line's modifiers as stored, read in place: FA0 and FB0 take them.
   std::array<std::string_view, 4> modifiers_;
+  const LineHead itemHead_;
   KeptLineRecords& kept_;
 };
 

@@ -84,14 +84,14 @@ struct KeptLineAnswers {
   std::uint64_t textsVersion = 0, switchesVersion = 0;
   DATA4 attachments = 0;
   std::string code, lob, payer;
-  LineAnswers answers;
+  std::shared_ptr<const LineAnswers> answers;
 
   bool Holds(const RecordScope& s) const {
     const prepcore::PrepareOptions& o = s.run.options;
     return valid && options == &o && textsVersion == o.TextsVersion() && switchesVersion == o.SwitchesVersion() &&
            attachments == s.run.tables.Attachments.data() && code == s.code && lob == s.lob && payer == s.payer;
   }
-  void Keep(const RecordScope& s, const LineAnswers& a) {
+  void Keep(const RecordScope& s, std::shared_ptr<const LineAnswers> a) {
     const prepcore::PrepareOptions& o = s.run.options;
     valid = true;
     options = &o;
@@ -101,7 +101,7 @@ struct KeptLineAnswers {
     code.assign(s.code);
     lob.assign(s.lob);
     payer.assign(s.payer);
-    answers = a;
+    answers = std::move(a);
   }
 };
 
@@ -115,10 +115,9 @@ KeptLineAnswers& keptLineAnswers() {
 const LineAnswers& RecordScope::Lines() {
   if (lineAnswers_) return *lineAnswers_;
   KeptLineAnswers& kept = keptLineAnswers();
-  if (kept.Holds(*this)) return lineAnswers_.emplace(kept.answers);
-  LineAnswers& a = lineAnswers_.emplace(answerLines());
-  kept.Keep(*this, a);
-  return a;
+  if (!kept.Holds(*this)) kept.Keep(*this, std::make_shared<const LineAnswers>(answerLines()));
+  lineAnswers_ = kept.answers;
+  return *lineAnswers_;
 }
 
 LineAnswers RecordScope::answerLines() {

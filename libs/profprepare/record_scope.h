@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -180,7 +181,8 @@ class RecordScope {
 
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
-  std::optional<LineAnswers> lineAnswers_;
+  // Shared with the answers kept for the next claim alike: not copied.
+  std::shared_ptr<const LineAnswers> lineAnswers_;
   std::optional<LineHeader> lineHeader_;
   const LineHeader& readLineHeader();
   LineAnswers answerLines();

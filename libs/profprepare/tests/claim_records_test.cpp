@@ -457,6 +457,43 @@ TEST_F(ClaimRecords, LineRecordsOfClaimsAlikeAreEachClaimsOwn) {
   }
 }
 
+// What every line reads of its claim's header (the rendering provider of
+// a line without one, the bill type, the dental flag) is each claim's own,
+// and the same on each of its lines.
+TEST_F(ClaimRecords, LineHeaderFieldsAreEachClaimsOwn) {
+  reset();
+  receiver("", false);
+  const std::vector<Values> lines = {{}, {}};
+  const struct {
+    Values header;
+    const char* rendering;
+    bool dental;
+  } claims[] = {
+      {{{"C_PIN_PROV", "PIN1"}, {"C_BILLPROV", "BILL1"}, {"C_BILLTYPE", "S"}}, "PIN1", false},
+      {{{"C_BILLPROV", "BILL2"}, {"C_BILLTYPE", "S"}, {"C_DENTAL", "Y"}}, "BILL2", true},
+      {{{"C_BILLPROV", "BILL3"}, {"C_BILLTYPE", "G"}}, "", false},
+      {{{"C_PIN_PROV", "PIN4"}}, "PIN4", false},
+  };
+  for (long c = 0; c < 4; ++c) {
+    ProcessRow row;
+    row.pcn = "PCN" + std::to_string(c + 1);
+    row.claim = 501 + c;
+    claim(row, claims[c].header, lines);
+  }
+  run();
+  const auto claimOf = [&](const std::string& r) { return static_cast<std::size_t>(at(r, 6, 4)[3] - '1'); };
+  const auto fa0 = records("FA0");
+  ASSERT_EQ(fa0.size(), 8u);
+  for (const std::string& r : fa0) {
+    std::string rendering = fieldAt(r, 93);
+    while (!rendering.empty() && rendering.back() == ' ') rendering.pop_back();
+    EXPECT_EQ(rendering, claims[claimOf(r)].rendering) << at(r, 6, 4) << " line " << at(r, 4, 2);
+  }
+  const auto fd0 = records("FD0");
+  EXPECT_EQ(fd0.size(), 2u);
+  for (const std::string& r : fd0) EXPECT_TRUE(claims[claimOf(r)].dental) << at(r, 6, 4);
+}
+
 }  // namespace
 }  // namespace profprepare::testing
 
