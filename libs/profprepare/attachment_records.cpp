@@ -434,7 +434,7 @@ class LineAttachments {
       row.Identification.clear();
       row.NoteText.clear();
     };
-    if (s_.v5010 && s_.LobPayer("Ansi_Force_Line_Attachment_Control_Number_List") == "N")
+    if (!refs.empty() && s_.v5010 && s_.LobPayer("Ansi_Force_Line_Attachment_Control_Number_List") == "N")
       for (auto& [key, row] : refs)
         if (row.SegmentId == "PWK" && row.TransmissionCode == "AA") dropIdentification(row);
     if (has(kAttCmn)) {
@@ -515,8 +515,12 @@ class LineAttachments {
                                 ? prepcore::BuildLineItemControlNumber(
                                       n_, 'H', s_.run.row.Claim, static_cast<double>(s_.run.ctx.request.RunDateTime))
                                 : position_;
-      // The short texts made where they go: no assignment's call for them.
-      ids.push_back({std::string("MSCL", 4), sequence, std::move(control), std::string("6R", 2), {}});
+      // Filled in place: no texts made to be moved in.
+      prepcore::TRecIDInfoRecord& added = ids.emplace_back();
+      added.OwnerType.assign("MSCL", 4);
+      added.Sequence = sequence;
+      added.Id = std::move(control);
+      added.Qualifier.assign("6R", 2);
     }
     if (std::any_of(ids.begin(), ids.end(), qualified("CN1"))) std::erase_if(ids, qualified("CN1"));
     for (const auto& id : ids) {

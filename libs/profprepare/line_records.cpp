@@ -93,7 +93,8 @@ void writeDiagnosisPointers(FlatRecord& r, std::string_view diag) {
       start = comma + 1;
     }
   } else {
-    for (std::size_t i = 0; i < diag.size(); ++i) put(diag.substr(i, 1));
+    // One character a pointer, blank-filled: the first four fit.
+    for (std::size_t i = 0; i < diag.size() && i < 4; ++i) out[2 * i] = diag[i];
   }
   r.Text({out, sizeof out}, 8);
 }
