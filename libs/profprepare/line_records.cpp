@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/flatfile/code_conversions.h"
+#include "common/flatfile/field_digits.h"
 #include "common/flatfile/text_fields.h"
 #include "common/text_util.h"
 #include "libs/prepcore/derived_entry_keys.h"
@@ -43,7 +44,7 @@ Rendering renderingOf(RecordScope& s) {
   std::int32_t sequence = line.RenderingSequence;
   r.id = line.RenderingId;
   if (r.id.empty()) {
-    const RecordScope::LineHeader& claim = s.LineHeaderFields();
+    const LineHeader& claim = s.LineHeaderFields();
     r.id = claim.renderingId;
     sequence = claim.renderingSequence;
   }
@@ -464,8 +465,14 @@ class ServiceLine {
     keptFields(r, kept_.records[kKeptTo], to.StoredBytes(), [&] { WriteDate(r, to.TextView()); });
     const std::string_view hcpcs = s_.LV<"L_HCPCS">();
     r.Texts({{s_.LV<"L_POS">(), 2}, {tos, 2}, {hcpcs, 5}, {mod[0], 2}, {mod[1], 2}, {mod[2], 2}});
+    // Charges that are a whole number of cents and fit are their digits,
+    // zero-filled, in both their fields: the digits found once.
+    long long cents = 0;
+    const bool plainCharges =
+        charges > 0 && common::flatfile::ExactDecimalUnits(charges, 2, cents) && cents < 10000000;
     // With ANSI output the extension carries charges and units in wider fields.
-    if (s_.ansi) WriteCutAmount(r, 7, charges, s_.signLast);
+    if (plainCharges) r.Counter(static_cast<std::uint64_t>(cents), 7);
+    else if (s_.ansi) WriteCutAmount(r, 7, charges, s_.signLast);
     else WriteAmount(r, 7, charges, s_.signLast);
     // The pointers' first four characters, one a position (blank past the end).
     r.Text(diag.substr(0, 4), 4);
@@ -574,7 +581,8 @@ class ServiceLine {
       keptFields(r, kept_.records[kKeptWideUnits], LineInputs().Number(units),
                  [&] { WriteValue(r, 7, 2, units, s_.signLast); });
       r.Texts({{legacy, 30}, {g2Qualifier(s_, legacyQ), 2}});
-      WriteAmount(r, 9, charges, s_.signLast);
+      if (plainCharges) r.Counter(static_cast<std::uint64_t>(cents), 9);
+      else WriteAmount(r, 9, charges, s_.signLast);
       writeDiagnosisPointers(r, diag);
       r.Texts({{a_.ServiceFacility, 1}, {a_.ServiceFacilityAmbulance, 1}});
     }

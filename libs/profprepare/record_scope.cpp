@@ -164,7 +164,7 @@ LineAnswers RecordScope::answerLines() {
   return a;
 }
 
-const RecordScope::LineHeader& RecordScope::readLineHeader() {
+const LineHeader& RecordScope::readLineHeader() {
   LineHeader& h = lineHeader_.emplace();
   h.solo = CV<"C_BILLTYPE">() == "S";
   h.group = CV<"C_BILLTYPE">() == "G";

@@ -62,6 +62,15 @@ struct LineAnswers {
   std::string FlagsBefore, FlagsAfter;
 };
 
+// What every line's records read of the claim's header.
+struct LineHeader {
+  // The rendering provider of a line without its own: the claim's, or
+  // the billing provider of a solo claim.
+  std::string renderingId;
+  std::int32_t renderingSequence = 0;
+  bool solo = false, group = false, dental = false;  // C_BILLTYPE S, G; C_DENTAL Y
+};
+
 class RecordScope {
  public:
   explicit RecordScope(ProfessionalRunState& run);
@@ -126,13 +135,6 @@ class RecordScope {
   const LineAnswers& Lines();
   // What every line's records read of the header row, which stays while
   // the claim's lines are written: read at the first line that asks.
-  struct LineHeader {
-    // The rendering provider of a line without its own: the claim's, or
-    // the billing provider of a solo claim.
-    std::string renderingId;
-    std::int32_t renderingSequence = 0;
-    bool solo = false, group = false, dental = false;  // C_BILLTYPE S, G; C_DENTAL Y
-  };
   const LineHeader& LineHeaderFields() { return lineHeader_ ? *lineHeader_ : readLineHeader(); }
   IdRuleContext RuleContext() const;
 
