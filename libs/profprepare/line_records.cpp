@@ -261,6 +261,8 @@ bool isProcedureWithModifier90(const PreparedClaim& claim) {
   return false;
 }
 
+const AttachmentPart kNoAttachment;
+
 // Positions 4 to 39 of the line's records with the item value, made once
 // a line: FA0 to FB2 take it in one copy of a constant width.
 class LineHead {
@@ -323,10 +325,7 @@ class ServiceLine {
   }
 
   // A kind the line has none of is an empty part, without a load.
-  const AttachmentPart& attachment(int kind) {
-    static const AttachmentPart kNone;
-    return has(kind) ? s_.LinePart(kind) : kNone;
-  }
+  const AttachmentPart& attachment(int kind) { return has(kind) ? s_.LinePart(kind) : kNoAttachment; }
   bool has(int kind) const { return s_.HasAttachment(kind, n_); }
 
   FlatRecord fa0() {
@@ -454,7 +453,9 @@ class ServiceLine {
     }
     const std::string_view diag = s_.LV<"L_DIAG">();
     const double charges = s_.LNumber<"L_CHARGES">();
-    const double units = s_.LNumber<"L_UNITS">();
+    // Most lines have the units of the line before: their texts are kept
+    // by the stored bytes, and the number read only to build them.
+    const std::string_view unitsStored = s_.fields.Lines.Get<"L_UNITS">().StoredBytes();
 
     FlatRecord r("FA0");
     head(r, true);
@@ -476,8 +477,8 @@ class ServiceLine {
     else WriteAmount(r, 7, charges, s_.signLast);
     // The pointers' first four characters, one a position (blank past the end).
     r.Text(diag.substr(0, 4), 4);
-    // Most lines have the units of the line before: their texts are kept.
-    keptFields(r, kept_.records[kKeptUnits], LineInputs().Number(units), [&] {
+    keptFields(r, kept_.records[kKeptUnits], unitsStored, [&] {
+      const double units = s_.LNumber<"L_UNITS">();
       if (s_.ansi) r.CutDecimal(3, 1, units, s_.signLast);
       else WriteValue(r, 3, 1, units, s_.signLast);
     });
@@ -578,8 +579,8 @@ class ServiceLine {
                {lineRendering, 1},
                {p.Npi, 10}});
       WriteValue(r, 2, 1, epo.Number("A_HCTRSLT"), s_.signLast);
-      keptFields(r, kept_.records[kKeptWideUnits], LineInputs().Number(units),
-                 [&] { WriteValue(r, 7, 2, units, s_.signLast); });
+      keptFields(r, kept_.records[kKeptWideUnits], unitsStored,
+                 [&] { WriteValue(r, 7, 2, s_.LNumber<"L_UNITS">(), s_.signLast); });
       r.Texts({{legacy, 30}, {g2Qualifier(s_, legacyQ), 2}});
       if (plainCharges) r.Counter(static_cast<std::uint64_t>(cents), 9);
       else WriteAmount(r, 9, charges, s_.signLast);
@@ -676,7 +677,13 @@ class ServiceLine {
     head(r, true);
     // Every input but the claim's, which the scope holds for all its lines.
     LineInputs in;
-    in.Number(s_.LNumber<"L_PURSVCCH">()) << s_.Line().PurchasedService.Id;
+    // The purchased charge by its stored bytes where it has them: not read
+    // as a number to be compared.
+    if (const std::string_view stored = s_.fields.Lines.Get<"L_PURSVCCH">().StoredBytes(); !stored.empty())
+      in.Flag(true) << stored;
+    else
+      in.Flag(false).Number(s_.LNumber<"L_PURSVCCH">());
+    in << s_.Line().PurchasedService.Id;
     in.Flag(cmn.Read) << (cmn.Read ? std::string_view(cmn.Text("D_ORDRID")) : std::string_view()) << lastTreatment
                       << epsdt << s_.LV<"L_COPAYSTA">() << s_.LV<"L_FAMILY">() << ordering;
     if (nationalCharges) (in << s_.LV<"L_PURSVC">()).Number(s_.LNumber<"L_CHARGES">());

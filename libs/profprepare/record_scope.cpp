@@ -283,13 +283,7 @@ namespace {
 }
 }  // namespace
 
-void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
-  // Most are a line's or a record's number in two positions.
-  if (width == 2 && value >= 0 && value < 100) {
-    const char digits[2] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
-    r.Text({digits, 2}, 2);
-    return;
-  }
+void WriteCutCountOther(prepcore::FlatRecord& r, int width, std::int64_t value) {
   // A count that fits is its zero-filled digits.
   if (value >= 0 && width > 0 && width < 19 && value < kPowersOfTen[width]) {
     r.Integer(value, width, false);

@@ -221,8 +221,13 @@ inline void WriteInteger(prepcore::FlatRecord& r, int width, std::int64_t value,
   r.Integer(value, width, signLast);
 }
 void WriteCount(prepcore::FlatRecord& r, int width, std::int64_t value);  // N(n)
-// N(n) that keeps its last digits instead of refusing the claim.
-void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value);
+// N(n) that keeps its last digits instead of refusing the claim. Most are
+// a line's or a record's number in two positions: no call for those.
+void WriteCutCountOther(prepcore::FlatRecord& r, int width, std::int64_t value);
+inline void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
+  if (width == 2 && value >= 0 && value < 100) r.Counter(static_cast<std::uint64_t>(value), 2);
+  else WriteCutCountOther(r, width, value);
+}
 // A(n) judged by a wider field of the same record's extension: a value
 // that does not fit keeps its last digits here.
 inline void WriteCutAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {
