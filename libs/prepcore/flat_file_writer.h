@@ -89,6 +89,17 @@ class FlatRecord {
     end_ = field + w;
     return *this;
   }
+  // A run of texts, each as Text writes it. The run's room is found once
+  // and its end kept in hand: a store through a field's bytes could be to
+  // the record itself, so each Text reads its ends again.
+  struct TextField {
+    std::string_view value;
+    int width;
+  };
+  template <std::size_t N>
+  [[gnu::always_inline]] FlatRecord& Texts(const TextField (&fields)[N]) {
+    return texts(fields, std::make_index_sequence<N>());
+  }
   // A formatted number at its width; a value that does not fit (or a text
   // of another width) marks the record at this field's position.
   // Taken hundreds of times a claim: no call for each.
@@ -191,6 +202,23 @@ class FlatRecord {
   }
 
  private:
+  // Field by field in the code, so that constant widths stay constants.
+  template <std::size_t N, std::size_t... I>
+  [[gnu::always_inline]] FlatRecord& texts(const TextField (&fields)[N], std::index_sequence<I...>) {
+    room((widthOf(fields[I]) + ...));
+    char* at = end_;
+    (put(at, fields[I]), ...);
+    end_ = at;
+    return *this;
+  }
+  [[gnu::always_inline]] static std::size_t widthOf(const TextField& f) {
+    return f.width > 0 ? static_cast<std::size_t>(f.width) : 0;
+  }
+  [[gnu::always_inline]] static void put(char*& at, const TextField& f) {
+    const std::size_t w = widthOf(f);
+    copyIn(at, f.value.data(), f.value.size() < w ? f.value.size() : w);
+    at += w;
+  }
   // Room for `width` more positions.
   [[gnu::always_inline]] void room(std::size_t width) {
     if (static_cast<std::size_t>(limit_ - end_) < width) grow(width);

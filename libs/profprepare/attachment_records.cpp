@@ -154,30 +154,39 @@ class LineAttachments {
       if (s_.ansi) r.Blank(369).Text("00", 2);
       return r;
     }
-    const std::string& zeroTenths = s_.OptionText("Ansi_Force_Amb_Mileage_Zero_Tenths_List");
-    bool tenths = true;
-    if (!zeroTenths.empty() || s_.lob != "BS")
-      tenths = s_.LobPayer("Ansi_Force_Amb_Mileage_Zero_Tenths_List") == "Y";
-    const std::string mileage = FormatAmbulanceMileage(
-        a.Text<"A_MILES">(), tenths, s_.LobPayer("Ansi_Force_Amb_Mileage_Leading_Zero_List") == "Y");
-    const bool narratives = !s_.ansi || (s_.Lines().ListD && !InList(s_.defaultCode, kListA));
+    const LineAnswers& answers = s_.Lines();
+    const std::string mileage =
+        FormatAmbulanceMileage(a.Text<"A_MILES">(), answers.MileageTenths, answers.MileageLeadingZero);
+    const bool narratives = !s_.ansi || (answers.ListD && !InList(s_.defaultCode, kListA));
     r.Text(a.Text<"A_PATWGHT">(), 3);
     eachText<"A_HOSPADM", "A_TRANSTYP", "A_BEDBFR", "A_BEDAFT", "A_STRETCH", "A_SHOCK", "A_EMERSIT", "A_PHYSREST",
              "A_VISHEM", "A_TRANSCDE", "A_MEDNEC">(a, [&](const std::string& text) { r.Text(text, 1); });
     const std::string_view none;
-    r.Text(mileage, 4).Text(narratives ? a.Text<"A_ORIGNAR">() : none, 40);
-    r.Text(narratives ? a.Text<"A_DESTNAR">() : none, 40);
-    r.Text(a.Text<"A_TRIPDSC">(), 80).Text(a.Text<"A_STRCDSC">(), 80).Text(a.Text<"A_PATDISCH">(), 1);
-    r.Text(a.Text<"A_PATADMIT">(), 1).Text(a.Text<"A_SERVAVL">(), 1).Blank(20);
+    r.Texts({{mileage, 4},
+             {narratives ? a.Text<"A_ORIGNAR">() : none, 40},
+             {narratives ? a.Text<"A_DESTNAR">() : none, 40},
+             {a.Text<"A_TRIPDSC">(), 80},
+             {a.Text<"A_STRCDSC">(), 80},
+             {a.Text<"A_PATDISCH">(), 1},
+             {a.Text<"A_PATADMIT">(), 1},
+             {a.Text<"A_SERVAVL">(), 1},
+             {none, 20}});
     if (s_.ansi) {
       const auto country = [](const std::string& text) {
         return text == "US" ? std::string_view() : std::string_view(text);
       };
-      r.Text(a.Text<"A_BEDDUR">(), 1).Text(a.Text<"A_AMBPUAD1">(), 55).Text(a.Text<"A_AMBPUAD2">(), 55);
-      r.Text(a.Text<"A_AMBPUCTY">(), 30).Text(a.Text<"A_AMBPUST">(), 2);
+      r.Texts({{a.Text<"A_BEDDUR">(), 1},
+               {a.Text<"A_AMBPUAD1">(), 55},
+               {a.Text<"A_AMBPUAD2">(), 55},
+               {a.Text<"A_AMBPUCTY">(), 30},
+               {a.Text<"A_AMBPUST">(), 2}});
       WriteZip(r, a.Text<"A_AMBPUZIP">(), s_.zeroFillZip);
-      r.Text(country(a.Text<"A_AMBPUCNT">()), 3).Text(a.Text<"A_AMBDOLOC">(), 60).Text(a.Text<"A_AMBDOAD1">(), 55);
-      r.Text(a.Text<"A_AMBDOAD2">(), 55).Text(a.Text<"A_AMBDOCTY">(), 30).Text(a.Text<"A_AMBDOST">(), 2);
+      r.Texts({{country(a.Text<"A_AMBPUCNT">()), 3},
+               {a.Text<"A_AMBDOLOC">(), 60},
+               {a.Text<"A_AMBDOAD1">(), 55},
+               {a.Text<"A_AMBDOAD2">(), 55},
+               {a.Text<"A_AMBDOCTY">(), 30},
+               {a.Text<"A_AMBDOST">(), 2}});
       WriteZip(r, a.Text<"A_AMBDOZIP">(), s_.zeroFillZip);
       r.Text(country(a.Text<"A_AMBDOCNT">()), 3);
       const double count = a.Number<"A_PATCNT">();
@@ -425,7 +434,7 @@ class LineAttachments {
       row.Identification.clear();
       row.NoteText.clear();
     };
-    if (s_.v5010 && s_.LobPayer("Ansi_Force_Line_Attachment_Control_Number_List") == "N")
+    if (!refs.empty() && s_.v5010 && s_.LobPayer("Ansi_Force_Line_Attachment_Control_Number_List") == "N")
       for (auto& [key, row] : refs)
         if (row.SegmentId == "PWK" && row.TransmissionCode == "AA") dropIdentification(row);
     if (has(kAttCmn)) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/flatfile/code_conversions.h"
+#include "common/flatfile/field_digits.h"
 #include "common/flatfile/text_fields.h"
 #include "common/text_util.h"
 #include "libs/prepcore/derived_entry_keys.h"
@@ -43,12 +44,9 @@ Rendering renderingOf(RecordScope& s) {
   std::int32_t sequence = line.RenderingSequence;
   r.id = line.RenderingId;
   if (r.id.empty()) {
-    r.id = s.CV<"C_PIN_PROV">();
-    sequence = static_cast<std::int32_t>(s.CNumber<"C_PINPRSEQ">());
-    if (r.id.empty() && s.CV<"C_BILLTYPE">() == "S") {
-      r.id = s.CV<"C_BILLPROV">();
-      sequence = static_cast<std::int32_t>(s.CNumber<"C_BILLSEQ">());
-    }
+    const LineHeader& claim = s.LineHeaderFields();
+    r.id = claim.renderingId;
+    sequence = claim.renderingSequence;
   }
   r.provider = s.Provider(sequence);
   r.found = r.provider != nullptr;
@@ -96,13 +94,10 @@ void writeDiagnosisPointers(FlatRecord& r, std::string_view diag) {
       start = comma + 1;
     }
   } else {
-    for (std::size_t i = 0; i < diag.size(); ++i) put(diag.substr(i, 1));
+    // One character a pointer, blank-filled: the first four fit.
+    for (std::size_t i = 0; i < diag.size() && i < 4; ++i) out[2 * i] = diag[i];
   }
   r.Text({out, sizeof out}, 8);
-}
-
-std::string_view diagCharacter(std::string_view diag, std::size_t at) {
-  return at < diag.size() ? diag.substr(at, 1) : " ";
 }
 
 // The inputs of a line's record, each but the claim's (the scope holds
@@ -266,6 +261,39 @@ bool isProcedureWithModifier90(const PreparedClaim& claim) {
   return false;
 }
 
+const AttachmentPart kNoAttachment;
+
+// Positions 4 to 39 of the line's records with the item value, made once
+// a line: FA0 to FB2 take it in one copy of a constant width.
+class LineHead {
+ public:
+  explicit LineHead(const RecordScope& s) : s_(s) {
+    if (s.line < 0 || s.line >= 100) return;
+    std::memset(text_, ' ', sizeof text_);
+    text_[0] = static_cast<char>('0' + s.line / 10);
+    text_[1] = static_cast<char>('0' + s.line % 10);
+    const std::string_view pcn(s.pcn);
+    const std::size_t cut = pcn.size() < 17 ? pcn.size() : 17;
+    std::memcpy(text_ + 2, pcn.data(), cut);
+    if (!s.ansi && (s.code == "00680" || s.code == "00870")) {
+      std::memcpy(text_ + 19, pcn.data(), cut);
+    } else {
+      text_[19] = text_[0];
+      text_[20] = text_[1];
+    }
+    made_ = true;
+  }
+  void WriteTo(FlatRecord& r) const {
+    if (made_) r.Text({text_, sizeof text_}, sizeof text_);
+    else WriteLineHead(r, s_, true);
+  }
+
+ private:
+  const RecordScope& s_;
+  char text_[36];
+  bool made_ = false;
+};
+
 // The texts the line records keep in the scope, by what they are of.
 enum KeptText : std::size_t { kKeptFb0, kKeptFb1, kKeptFb2, kKeptEpo, kKeptUnits, kKeptWideUnits, kKeptFrom, kKeptTo };
 
@@ -273,7 +301,8 @@ class ServiceLine {
  public:
   ServiceLine(RecordScope& s, LineSwitches& sw)
       : s_(s), a_(s.Lines()), sw_(sw), n_(s.line), rendering_(renderingOf(s)),
-        modifiers_{s.LV<"L_MOD1">(), s.LV<"L_MOD2">(), s.LV<"L_MOD3">(), s.LV<"L_MOD4">()}, kept_(keptLines()) {
+        modifiers_{s.LV<"L_MOD1">(), s.LV<"L_MOD2">(), s.LV<"L_MOD3">(), s.LV<"L_MOD4">()}, itemHead_(s),
+        kept_(keptLines()) {
     ++kept_.line;
     if (n_ == 1) startClaim();
   }
@@ -290,13 +319,13 @@ class ServiceLine {
   }
 
  private:
-  void head(FlatRecord& r, bool itemValue) const { WriteLineHead(r, s_, itemValue); }
+  void head(FlatRecord& r, bool itemValue) const {
+    if (itemValue) itemHead_.WriteTo(r);
+    else WriteLineHead(r, s_, false);
+  }
 
   // A kind the line has none of is an empty part, without a load.
-  const AttachmentPart& attachment(int kind) {
-    static const AttachmentPart kNone;
-    return has(kind) ? s_.LinePart(kind) : kNone;
-  }
+  const AttachmentPart& attachment(int kind) { return has(kind) ? s_.LinePart(kind) : kNoAttachment; }
   bool has(int kind) const { return s_.HasAttachment(kind, n_); }
 
   FlatRecord fa0() {
@@ -326,7 +355,7 @@ class ServiceLine {
     std::string_view specialty = found ? std::string_view(p.Specialty) : std::string_view();
     std::string_view taxId = found ? std::string_view(p.TaxId) : std::string_view();
     std::string_view taxType = found ? std::string_view(p.TaxIdType) : std::string_view();
-    if (s_.CV<"C_BILLTYPE">() == "S") {
+    if (s_.LineHeaderFields().solo) {
       taxId = s_.claim.BillingProvider.TaxId;
       taxType = s_.claim.BillingProvider.TaxIdType;
     }
@@ -366,7 +395,7 @@ class ServiceLine {
       renderId = {};
       qualifier = {};
     }
-    if (!taxId.empty() && s_.CV<"C_BILLTYPE">() == "G" && masking && !blank(p.Npi)) {
+    if (!taxId.empty() && s_.LineHeaderFields().group && masking && !blank(p.Npi)) {
       const prepcore::NpiReportingSwitches& sw = s_.run.m.Npi.Current();
       if (IsTaxIdLegacyForPayer(taxType, s_.lob, s_.payer, code, sw.TaxIdsAreLegacy, sw.LegacyIdHandling, 9,
                                 s_.ordinal, s_.RuleContext())) {
@@ -424,7 +453,9 @@ class ServiceLine {
     }
     const std::string_view diag = s_.LV<"L_DIAG">();
     const double charges = s_.LNumber<"L_CHARGES">();
-    const double units = s_.LNumber<"L_UNITS">();
+    // Most lines have the units of the line before: their texts are kept
+    // by the stored bytes, and the number read only to build them.
+    const std::string_view unitsStored = s_.fields.Lines.Get<"L_UNITS">().StoredBytes();
 
     FlatRecord r("FA0");
     head(r, true);
@@ -434,26 +465,40 @@ class ServiceLine {
     keptFields(r, kept_.records[kKeptFrom], from.StoredBytes(), [&] { WriteDate(r, from.TextView()); });
     keptFields(r, kept_.records[kKeptTo], to.StoredBytes(), [&] { WriteDate(r, to.TextView()); });
     const std::string_view hcpcs = s_.LV<"L_HCPCS">();
-    r.Text(s_.LV<"L_POS">(), 2).Text(tos, 2).Text(hcpcs, 5).Text(mod[0], 2).Text(mod[1], 2).Text(mod[2], 2);
+    r.Texts({{s_.LV<"L_POS">(), 2}, {tos, 2}, {hcpcs, 5}, {mod[0], 2}, {mod[1], 2}, {mod[2], 2}});
+    // Charges that are a whole number of cents and fit are their digits,
+    // zero-filled, in both their fields: the digits found once.
+    long long cents = 0;
+    const bool plainCharges =
+        charges > 0 && common::flatfile::ExactDecimalUnits(charges, 2, cents) && cents < 10000000;
     // With ANSI output the extension carries charges and units in wider fields.
-    if (s_.ansi) WriteCutAmount(r, 7, charges, s_.signLast);
+    if (plainCharges) r.Counter(static_cast<std::uint64_t>(cents), 7);
+    else if (s_.ansi) WriteCutAmount(r, 7, charges, s_.signLast);
     else WriteAmount(r, 7, charges, s_.signLast);
-    for (std::size_t i = 0; i < 4; ++i) r.Text(diagCharacter(diag, i), 1);
-    // Most lines have the units of the line before: their texts are kept.
-    keptFields(r, kept_.records[kKeptUnits], LineInputs().Number(units), [&] {
+    // The pointers' first four characters, one a position (blank past the end).
+    r.Text(diag.substr(0, 4), 4);
+    keptFields(r, kept_.records[kKeptUnits], unitsStored, [&] {
+      const double units = s_.LNumber<"L_UNITS">();
       if (s_.ansi) r.CutDecimal(3, 1, units, s_.signLast);
       else WriteValue(r, 3, 1, units, s_.signLast);
     });
     WriteInteger(r, 4, RoundWhole(minutes), s_.signLast);
-    r.Text(emergency, 1).Text(cob, 1).Blank(1).Text(renderId, 15).Text(refId, 15).Text(refState, 2);
-    r.Text(purchased, 1);
+    r.Texts({{emergency, 1}, {cob, 1}, {{}, 1}, {renderId, 15}, {refId, 15}, {refState, 2}, {purchased, 1}});
     WriteAmount(r, 7, discC, s_.signLast);
     WriteAmount(r, 7, discO, s_.signLast);
-    r.Text(s_.LV<"L_REVIEW">(), 1).Text(s_.LV<"L_MULTIPRC">(), 1).Text(attachment(kAttMammography).Text("A_MAMCERT"), 10);
-    r.Text(pod.Text("A_CLASFIND"), 9).Text(condition, 3).Text(clia, 15);
+    r.Texts({{s_.LV<"L_REVIEW">(), 1},
+             {s_.LV<"L_MULTIPRC">(), 1},
+             {attachment(kAttMammography).Text("A_MAMCERT"), 10},
+             {pod.Text("A_CLASFIND"), 9},
+             {condition, 3},
+             {clia, 15}});
     WriteAmount(r, 7, s_.LNumber<"L_PRIPAID">(), s_.signLast);
-    r.Text(mod[3], 2).Text(specialty, 3).Text(oldNational ? "" : pod.Text("A_THERIND"), 1);
-    r.Text(oldNational ? "" : pod.Text("A_THERTYP"), 1).Text(s_.LAV<"LA_HOSPICE">(), 1);
+    const std::string_view none;
+    r.Texts({{mod[3], 2},
+             {specialty, 3},
+             {oldNational ? none : pod.Text("A_THERIND"), 1},
+             {oldNational ? none : pod.Text("A_THERTYP"), 1},
+             {s_.LAV<"LA_HOSPICE">(), 1}});
     const auto epoFields = [&] {
       WriteDate(r, epo.Text("A_HGBHCTDT"));
       if (s_.ansi || a_.HgbResultTenths) WriteValue(r, 2, 1, epo.Number("A_HGBRSLT"), s_.signLast);
@@ -477,9 +522,12 @@ class ServiceLine {
       r.Blank(90);
     } else {
       WriteAmount(r, 7, s_.LANumber<"LA_DRGDISC">(), s_.signLast);
-      r.Blank(1).Text(kZeros35, 35).Blank(10).Blank(1).Blank(9).Blank(1).Text(s_.LV<"L_PRETRANS">(), 1);
-      r.Blank(7).Blank(14);
-      for (std::size_t i = 4; i < 8; ++i) r.Text(diagCharacter(diag, i), 1);
+      r.Texts({{{}, 1},
+               {kZeros35, 35},
+               {{}, 21},
+               {s_.LV<"L_PRETRANS">(), 1},
+               {{}, 21},
+               {diag.size() > 4 ? diag.substr(4, 4) : std::string_view(), 4}});
     }
     if (s_.ansi) {
       if (found && maskActive(s_, p)) {
@@ -514,20 +562,30 @@ class ServiceLine {
                   (code == "00870" && s_.lob == "MCD" && s_.payer.rfind("10001", 0) == 0)
               ? "Y"
               : std::string_view(a_.ForceLineRendering);
-      r.Text(p.Contact, 60).Text(p.Taxonomy, 10).Text(FormatTaxIdSeparator(taxId, taxType, s_.run.options), 15);
-      r.Text(taxType, 1);
+      r.Texts({{p.Contact, 60},
+               {p.Taxonomy, 10},
+               {FormatTaxIdSeparator(taxId, taxType, s_.run.options), 15},
+               {taxType, 1}});
       WriteZeroPadded(r, found ? p.RecordSequence : 0, 8);
-      r.Text(renderId.empty() ? std::string_view() : g2Qualifier(s_, qualifier), 2).Blank(2);
-      r.Text(alt1, 30).Text(alt1q, 2).Text(alt2, 30).Text(alt2q, 2).Text(hcpcs, 24).Text(procQ, 2);
-      r.Text(s_.LHas<"L_UNITSTYP">() ? s_.LV<"L_UNITSTYP">() : "UN", 2).Text(lineRendering, 1);
-      r.Text(p.Npi, 10);
+      r.Texts({{renderId.empty() ? std::string_view() : g2Qualifier(s_, qualifier), 2},
+               {{}, 2},
+               {alt1, 30},
+               {alt1q, 2},
+               {alt2, 30},
+               {alt2q, 2},
+               {hcpcs, 24},
+               {procQ, 2},
+               {s_.LHas<"L_UNITSTYP">() ? s_.LV<"L_UNITSTYP">() : "UN", 2},
+               {lineRendering, 1},
+               {p.Npi, 10}});
       WriteValue(r, 2, 1, epo.Number("A_HCTRSLT"), s_.signLast);
-      keptFields(r, kept_.records[kKeptWideUnits], LineInputs().Number(units),
-                 [&] { WriteValue(r, 7, 2, units, s_.signLast); });
-      r.Text(legacy, 30).Text(g2Qualifier(s_, legacyQ), 2);
-      WriteAmount(r, 9, charges, s_.signLast);
+      keptFields(r, kept_.records[kKeptWideUnits], unitsStored,
+                 [&] { WriteValue(r, 7, 2, s_.LNumber<"L_UNITS">(), s_.signLast); });
+      r.Texts({{legacy, 30}, {g2Qualifier(s_, legacyQ), 2}});
+      if (plainCharges) r.Counter(static_cast<std::uint64_t>(cents), 9);
+      else WriteAmount(r, 9, charges, s_.signLast);
       writeDiagnosisPointers(r, diag);
-      r.Text(a_.ServiceFacility, 1).Text(a_.ServiceFacilityAmbulance, 1);
+      r.Texts({{a_.ServiceFacility, 1}, {a_.ServiceFacilityAmbulance, 1}});
     }
     ClaimCounters& c = s_.run.m.Claim;
     ++c.GroupF;
@@ -619,7 +677,13 @@ class ServiceLine {
     head(r, true);
     // Every input but the claim's, which the scope holds for all its lines.
     LineInputs in;
-    in.Number(s_.LNumber<"L_PURSVCCH">()) << s_.Line().PurchasedService.Id;
+    // The purchased charge by its stored bytes where it has them: not read
+    // as a number to be compared.
+    if (const std::string_view stored = s_.fields.Lines.Get<"L_PURSVCCH">().StoredBytes(); !stored.empty())
+      in.Flag(true) << stored;
+    else
+      in.Flag(false).Number(s_.LNumber<"L_PURSVCCH">());
+    in << s_.Line().PurchasedService.Id;
     in.Flag(cmn.Read) << (cmn.Read ? std::string_view(cmn.Text("D_ORDRID")) : std::string_view()) << lastTreatment
                       << epsdt << s_.LV<"L_COPAYSTA">() << s_.LV<"L_FAMILY">() << ordering;
     if (nationalCharges) (in << s_.LV<"L_PURSVC">()).Number(s_.LNumber<"L_CHARGES">());
@@ -1021,6 +1085,7 @@ class ServiceLine {
   Rendering rendering_;
   // The line's modifiers as stored, read in place: FA0 and FB0 take them.
   std::array<std::string_view, 4> modifiers_;
+  const LineHead itemHead_;
   KeptLineRecords& kept_;
 };
 
@@ -1032,9 +1097,8 @@ void WriteLineHead(FlatRecord& r, const RecordScope& s, bool itemValue) {
     // The line's two digits, as the count and as LinePosition, without a
     // call or a text of their own.
     const char digits[2] = {static_cast<char>('0' + s.line / 10), static_cast<char>('0' + s.line % 10)};
-    r.Text({digits, 2}, 2).Text(s.pcn, 17);
-    if (pcnValue) r.Text(s.pcn, 17);
-    else r.Text({digits, 2}, 17);
+    const std::string_view position(digits, 2);
+    r.Texts({{position, 2}, {s.pcn, 17}, {pcnValue ? std::string_view(s.pcn) : position, 17}});
     return;
   }
   WriteCutCount(r, 2, s.line);
@@ -1071,7 +1135,7 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   };
   sw.Fb1 = s.ansi || a.ListA || s.code == "00820" || s.lob == "MEB" || cmn || lineProviders();
   sw.Fb2 = s.ansi || s.lob == "MEB" || cmn;
-  sw.Fd0 = s.CV<"C_DENTAL">() == "Y" || s.HasAttachment(kAttDental, n);
+  sw.Fd0 = s.LineHeaderFields().dental || s.HasAttachment(kAttDental, n);
   sw.Ga0 = s.HasAttachment(kAttAmbulance, n);
   sw.Gc0 = s.HasAttachment(kAttChiropractic, n);
   if (cmn) {

@@ -84,14 +84,14 @@ struct KeptLineAnswers {
   std::uint64_t textsVersion = 0, switchesVersion = 0;
   DATA4 attachments = 0;
   std::string code, lob, payer;
-  LineAnswers answers;
+  std::shared_ptr<const LineAnswers> answers;
 
   bool Holds(const RecordScope& s) const {
     const prepcore::PrepareOptions& o = s.run.options;
     return valid && options == &o && textsVersion == o.TextsVersion() && switchesVersion == o.SwitchesVersion() &&
            attachments == s.run.tables.Attachments.data() && code == s.code && lob == s.lob && payer == s.payer;
   }
-  void Keep(const RecordScope& s, const LineAnswers& a) {
+  void Keep(const RecordScope& s, std::shared_ptr<const LineAnswers> a) {
     const prepcore::PrepareOptions& o = s.run.options;
     valid = true;
     options = &o;
@@ -101,7 +101,7 @@ struct KeptLineAnswers {
     code.assign(s.code);
     lob.assign(s.lob);
     payer.assign(s.payer);
-    answers = a;
+    answers = std::move(a);
   }
 };
 
@@ -115,10 +115,9 @@ KeptLineAnswers& keptLineAnswers() {
 const LineAnswers& RecordScope::Lines() {
   if (lineAnswers_) return *lineAnswers_;
   KeptLineAnswers& kept = keptLineAnswers();
-  if (kept.Holds(*this)) return lineAnswers_.emplace(kept.answers);
-  LineAnswers& a = lineAnswers_.emplace(answerLines());
-  kept.Keep(*this, a);
-  return a;
+  if (!kept.Holds(*this)) kept.Keep(*this, std::make_shared<const LineAnswers>(answerLines()));
+  lineAnswers_ = kept.answers;
+  return *lineAnswers_;
 }
 
 LineAnswers RecordScope::answerLines() {
@@ -141,6 +140,10 @@ LineAnswers RecordScope::answerLines() {
   a.HgbResultTenths = tenths("A_HGBRSLT", On<"Format_Epo_Hgb_Result_As_Tenths">());
   a.CreatineResultTenths = tenths("A_CREARSLT", On<"Format_Epo_Creatine_Result_As_Tenths">());
   a.DefaultQualifier = GetDefaultIdQualifier(lob, code);
+  a.MileageTenths = true;
+  if (!OptionText("Ansi_Force_Amb_Mileage_Zero_Tenths_List").empty() || lob != "BS")
+    a.MileageTenths = LobPayer("Ansi_Force_Amb_Mileage_Zero_Tenths_List") == "Y";
+  a.MileageLeadingZero = LobPayer("Ansi_Force_Amb_Mileage_Leading_Zero_List") == "Y";
   a.ForceLineRendering = LobPayer("Ansi_Force_Line_Rendering_Provider_List");
   a.ServiceFacility = LobPayer("Ansi_Force_Line_Service_Facility_List");
   a.ServiceFacilityAmbulance = LobPayer("Ansi_Force_Line_Service_Facility_Ambulance_List");
@@ -159,6 +162,20 @@ LineAnswers RecordScope::answerLines() {
   a.FlagsBefore = LobPayerFlags(kBefore);
   a.FlagsAfter = LobPayerFlags(kAfter);
   return a;
+}
+
+const LineHeader& RecordScope::readLineHeader() {
+  LineHeader& h = lineHeader_.emplace();
+  h.solo = CV<"C_BILLTYPE">() == "S";
+  h.group = CV<"C_BILLTYPE">() == "G";
+  h.dental = CV<"C_DENTAL">() == "Y";
+  h.renderingId = CV<"C_PIN_PROV">();
+  h.renderingSequence = static_cast<std::int32_t>(CNumber<"C_PINPRSEQ">());
+  if (h.renderingId.empty() && h.solo) {
+    h.renderingId = CV<"C_BILLPROV">();
+    h.renderingSequence = static_cast<std::int32_t>(CNumber<"C_BILLSEQ">());
+  }
+  return h;
 }
 
 IdRuleContext RecordScope::RuleContext() const {
@@ -266,13 +283,7 @@ namespace {
 }
 }  // namespace
 
-void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
-  // Most are a line's or a record's number in two positions.
-  if (width == 2 && value >= 0 && value < 100) {
-    const char digits[2] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
-    r.Text({digits, 2}, 2);
-    return;
-  }
+void WriteCutCountOther(prepcore::FlatRecord& r, int width, std::int64_t value) {
   // A count that fits is its zero-filled digits.
   if (value >= 0 && width > 0 && width < 19 && value < kPowersOfTen[width]) {
     r.Integer(value, width, false);
@@ -284,9 +295,18 @@ void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
 void WriteNameFields(prepcore::FlatRecord& r, const prepcore::TRecNameInfoRecord& e) {
   r.Text(e.Type, 4);
   for (const int sequence : {e.SequenceA, e.SequenceB, e.SequenceC}) WriteZeroPadded(r, sequence, 5);
-  r.Text(e.EntityCode, 3).Text(e.EntityType, 1).Text(e.LastName, 60).Text(e.FirstName, 35).Text(e.MiddleName, 25);
-  r.Text(e.Suffix, 10).Text(e.Address1, 55).Text(e.Address2, 55).Text(e.City, 30).Text(e.State, 2).Text(e.Zip, 15);
-  r.Text(e.Country, 3);
+  r.Texts({{e.EntityCode, 3},
+           {e.EntityType, 1},
+           {e.LastName, 60},
+           {e.FirstName, 35},
+           {e.MiddleName, 25},
+           {e.Suffix, 10},
+           {e.Address1, 55},
+           {e.Address2, 55},
+           {e.City, 30},
+           {e.State, 2},
+           {e.Zip, 15},
+           {e.Country, 3}});
 }
 
 void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id, const RecordScope& scope) {
@@ -312,18 +332,7 @@ std::string LinePosition(int line) {
 
 std::string Sequence5(int value) { return ZeroPaddedDigits(value, 5); }
 
-void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits) {
-  // A value of no more digits is those digits zero-filled, put in place.
-  if (value == 0 && digits >= 1 && digits < 10) {
-    r.Integer(0, digits, false);
-  } else if (value > 0 && digits < 10 && value < kPowersOfTen[digits]) {
-    char text[10];
-    prepcore::PutZeroFilledDigits(text, static_cast<std::uint32_t>(value), digits);
-    r.Text({text, static_cast<std::size_t>(digits)}, digits);
-  } else {
-    writeZeroPaddedText(r, value, digits);
-  }
-}
+void WriteZeroPaddedOther(prepcore::FlatRecord& r, int value, int digits) { writeZeroPaddedText(r, value, digits); }
 
 std::string YmdText(double date) {
   if (date == 0) return std::string(8, ' ');

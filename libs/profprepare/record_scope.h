@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,10 +54,21 @@ struct LineAnswers {
   // The EPO results in tenths: by the option, for a field with decimals.
   bool HgbResultTenths = false, CreatineResultTenths = false;
   std::string DefaultQualifier;       // GetDefaultIdQualifier of the LOB and code
+  // The ambulance mileage in tenths, and with a zero before the point.
+  bool MileageTenths = false, MileageLeadingZero = false;
   // LobPayer of the ANSI line options.
   std::string ForceLineRendering, ServiceFacility, ServiceFacilityAmbulance, ForceLineOrdering;
   // The one-position flags of FB0 before and after its ordering flag.
   std::string FlagsBefore, FlagsAfter;
+};
+
+// What every line's records read of the claim's header.
+struct LineHeader {
+  // The rendering provider of a line without its own: the claim's, or
+  // the billing provider of a solo claim.
+  std::string renderingId;
+  std::int32_t renderingSequence = 0;
+  bool solo = false, group = false, dental = false;  // C_BILLTYPE S, G; C_DENTAL Y
 };
 
 class RecordScope {
@@ -121,6 +133,9 @@ class RecordScope {
   ClaimAttachments Attachments() const;
   // The answers the claim's line records share, found at the first ask.
   const LineAnswers& Lines();
+  // What every line's records read of the header row, which stays while
+  // the claim's lines are written: read at the first line that asks.
+  const LineHeader& LineHeaderFields() { return lineHeader_ ? *lineHeader_ : readLineHeader(); }
   IdRuleContext RuleContext() const;
 
   // Positions line n's service line row and its extension row (when it has
@@ -168,7 +183,10 @@ class RecordScope {
 
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
-  std::optional<LineAnswers> lineAnswers_;
+  // Shared with the answers kept for the next claim alike: not copied.
+  std::shared_ptr<const LineAnswers> lineAnswers_;
+  std::optional<LineHeader> lineHeader_;
+  const LineHeader& readLineHeader();
   LineAnswers answerLines();
   const AttachmentPart& loadLinePart(int kind);
   int attachmentLine(int kind, int n) const;
@@ -203,8 +221,13 @@ inline void WriteInteger(prepcore::FlatRecord& r, int width, std::int64_t value,
   r.Integer(value, width, signLast);
 }
 void WriteCount(prepcore::FlatRecord& r, int width, std::int64_t value);  // N(n)
-// N(n) that keeps its last digits instead of refusing the claim.
-void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value);
+// N(n) that keeps its last digits instead of refusing the claim. Most are
+// a line's or a record's number in two positions: no call for those.
+void WriteCutCountOther(prepcore::FlatRecord& r, int width, std::int64_t value);
+inline void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
+  if (width == 2 && value >= 0 && value < 100) r.Counter(static_cast<std::uint64_t>(value), 2);
+  else WriteCutCountOther(r, width, value);
+}
 // A(n) judged by a wider field of the same record's extension: a value
 // that does not fit keeps its last digits here.
 inline void WriteCutAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {
@@ -221,8 +244,14 @@ std::string LinePosition(int line);
 std::string Sequence5(int value);
 // "%-n.nd"
 using prepcore::ZeroPaddedDigits;
-// ZeroPaddedDigits(value, digits) at `digits` positions.
-void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits);
+// ZeroPaddedDigits(value, digits) at `digits` positions. Mostly a value of
+// no more digits, whose zero-filled digits go straight in.
+void WriteZeroPaddedOther(prepcore::FlatRecord& r, int value, int digits);
+inline void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits) {
+  constexpr int kTenTo[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  if (value >= 0 && digits >= 1 && digits <= 9 && value < kTenTo[digits]) r.Counter(static_cast<std::uint64_t>(value), digits);
+  else WriteZeroPaddedOther(r, value, digits);
+}
 // Halves away from zero, as llround. Below 2^52 the fraction left after
 // the cut is exact, so the test of it is: no call for the stored numbers.
 long RoundWholeOutOfRange(double value);

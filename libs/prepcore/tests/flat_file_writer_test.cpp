@@ -113,6 +113,35 @@ TEST(PrepcoreFlatFile, FieldsLandAtTheLayoutsPositions) {
             "FA0 L_CHARGES (position 71, length 7): expected '0012550', got '0012540'");
 }
 
+// A run of texts is each text in turn: cut, filled, skipped at no width,
+// and past the buffer's end.
+TEST(PrepcoreFlatFile, ARunOfTextsIsEachTextInTurn) {
+  const std::string long40(40, 'L');
+  const struct {
+    std::string value;
+    int width;
+  } fields[] = {{"", 3}, {"A", 1}, {"AB", 5}, {"ABC", 2}, {"ABCD", 4}, {"ABCDEFG", 9}, {"ABCDEFGH", 8},
+                {"0123456789ABCDEF", 16}, {"0123456789ABCDEFG", 12}, {long40, 45}, {"NONE", 0}, {"NEG", -2}};
+  for (const std::size_t lead : {std::size_t{3}, std::size_t{1000}}) {
+    SCOPED_TRACE(lead);
+    FlatRecord each("ID0"), run("ID0");
+    each.Blank(static_cast<int>(lead));
+    run.Blank(static_cast<int>(lead));
+    for (const auto& f : fields) each.Text(f.value, f.width);
+    // Two runs of six.
+    for (std::size_t from = 0; from < std::size(fields); from += 6) {
+      const auto f = [&](std::size_t i) {
+        return FlatRecord::TextField{fields[from + i].value, fields[from + i].width};
+      };
+      run.Texts({f(0), f(1), f(2), f(3), f(4), f(5)});
+    }
+    EXPECT_EQ(run.text(), each.text());
+    EXPECT_EQ(run.text().size(), 3 + lead + 105);
+    run.Text("END", 3);
+    EXPECT_EQ(run.text().substr(run.text().size() - 9), "L     END");
+  }
+}
+
 TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {

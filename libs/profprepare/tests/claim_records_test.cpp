@@ -282,6 +282,15 @@ TEST_F(ClaimRecords, ServiceLineSteps) {
       {"ANSI: pointers by comma, charges wide", "", true, "MCB", {},
        {{{"L_DIAG", "1,10,2,"}, {"L_CHARGES", "123456.78"}}}, {},
        {{"FA0", 575, "1 102"}, {"FA0", 566, "012345678"}, {"FA0", 71, "2345678"}}},
+      {"ANSI: pointers one a character, the first four", "", true, "MCB", {}, {{{"L_DIAG", "123456"}}}, {},
+       {{"FA0", 575, "1 2 3 4"}, {"FA0", 78, "1234"}}},
+      {"ANSI: pointers of fewer characters", "", true, "MCB", {}, {{{"L_DIAG", "3"}}}, {}, {{"FA0", 575, "3"}}},
+      {"ANSI charges of cents in both fields, the largest that fits", "", true, "MCB", {},
+       {{{"L_CHARGES", "99999.99"}}, {{"L_CHARGES", "0.01"}}, {{"L_CHARGES", "100000"}}}, {},
+       {{"FA0", 71, "9999999", 0}, {"FA0", 566, "009999999", 0}, {"FA0", 71, "0000001", 1},
+        {"FA0", 566, "000000001", 1}, {"FA0", 71, "0000000", 2}, {"FA0", 566, "010000000", 2}}},
+      {"NSF charges of cents", "", false, "MCB", {}, {{{"L_CHARGES", "51"}}, {{"L_CHARGES", "0"}}}, {},
+       {{"FA0", 71, "0005100", 0}, {"FA0", 71, "0000000", 1}}},
       {"negative charge in ANSI ends in its sign letter", "", true, "MCB", {}, {{{"L_CHARGES", "-12.34"}}}, {},
        {{"FA0", 566, "00000123M"}}},
       {"00803: coordination 0 when not a digit", "00803", false, "MCD", {}, {{{"L_COB", "X"}}}, {},
@@ -455,6 +464,43 @@ TEST_F(ClaimRecords, LineRecordsOfClaimsAlikeAreEachClaimsOwn) {
     EXPECT_EQ(order, "301 302 101 102 201 202 ");
     EXPECT_EQ(records("FB0").size(), ansi ? 6u : 0u);
   }
+}
+
+// What every line reads of its claim's header (the rendering provider of
+// a line without one, the bill type, the dental flag) is each claim's own,
+// and the same on each of its lines.
+TEST_F(ClaimRecords, LineHeaderFieldsAreEachClaimsOwn) {
+  reset();
+  receiver("", false);
+  const std::vector<Values> lines = {{}, {}};
+  const struct {
+    Values header;
+    const char* rendering;
+    bool dental;
+  } claims[] = {
+      {{{"C_PIN_PROV", "PIN1"}, {"C_BILLPROV", "BILL1"}, {"C_BILLTYPE", "S"}}, "PIN1", false},
+      {{{"C_BILLPROV", "BILL2"}, {"C_BILLTYPE", "S"}, {"C_DENTAL", "Y"}}, "BILL2", true},
+      {{{"C_BILLPROV", "BILL3"}, {"C_BILLTYPE", "G"}}, "", false},
+      {{{"C_PIN_PROV", "PIN4"}}, "PIN4", false},
+  };
+  for (long c = 0; c < 4; ++c) {
+    ProcessRow row;
+    row.pcn = "PCN" + std::to_string(c + 1);
+    row.claim = 501 + c;
+    claim(row, claims[c].header, lines);
+  }
+  run();
+  const auto claimOf = [&](const std::string& r) { return static_cast<std::size_t>(at(r, 6, 4)[3] - '1'); };
+  const auto fa0 = records("FA0");
+  ASSERT_EQ(fa0.size(), 8u);
+  for (const std::string& r : fa0) {
+    std::string rendering = fieldAt(r, 93);
+    while (!rendering.empty() && rendering.back() == ' ') rendering.pop_back();
+    EXPECT_EQ(rendering, claims[claimOf(r)].rendering) << at(r, 6, 4) << " line " << at(r, 4, 2);
+  }
+  const auto fd0 = records("FD0");
+  EXPECT_EQ(fd0.size(), 2u);
+  for (const std::string& r : fd0) EXPECT_TRUE(claims[claimOf(r)].dental) << at(r, 6, 4);
 }
 
 }  // namespace

@@ -218,6 +218,23 @@ TEST(RecordScopeFormats, CountsInPlaceAreTheFormattedCount) {
     }
 }
 
+// A cut count keeps its last digits, zero-filled; a negative one is none.
+TEST(RecordScopeFormats, CutCountsKeepTheirLastDigits) {
+  const struct {
+    int width;
+    std::int64_t value;
+    const char* text;
+  } cases[] = {{2, 0, "00"},   {2, 7, "07"},     {2, 99, "99"},     {2, 100, "00"},      {2, 1234, "34"},
+               {2, -5, "00"},  {3, 42, "042"},   {3, 1042, "042"},  {5, 123456, "23456"}, {1, 10, "0"},
+               {9, 7, "000000007"}, {19, 5, "0000000000000000005"}};
+  for (const auto& c : cases) {
+    prepcore::FlatRecord r("X");
+    WriteCutCount(r, c.width, c.value);
+    EXPECT_EQ(r.text(), std::string("X") + c.text) << c.value << " at " << c.width;
+    EXPECT_EQ(r.OverflowPosition(), 0) << c.value << " at " << c.width;
+  }
+}
+
 // Written in place, a sequence is the formatted text at its width: short
 // values zero-filled, long and negative ones as the format gives them.
 TEST(RecordScopeFormats, ZeroPaddedDigitsInPlaceAreTheFormattedText) {
