@@ -161,8 +161,6 @@ class InstitutionalRows : public prepcore::ProcessRowHooks {
   RecordWriters& writers_;
   ClaimLoaders& loaders_;
   MutableRunState saved_;
-  // Empty while no row state is being saved.
-  decltype(prepcore::TSubmitterInfoRecord::Switches) liveAside_, keptAside_;
   // The row's submitter record was found again since the state was saved.
   bool submitterFound_ = true;
   void findSubmitter() {
@@ -172,26 +170,10 @@ class InstitutionalRows : public prepcore::ProcessRowHooks {
   bool fileHeaderDone_ = false, batchDone_ = false;
 };
 
-// The submitter's switches change only where a row finds the submitter
-// anew: the saved map is brought up to date only after that, and both maps
-// are swapped out of the way (no copy) while the rest of the state is copied.
 void InstitutionalRows::SaveRowState() {
-  auto& live = run_.m.CurrentSubmitter.Switches;
-  auto& kept = saved_.CurrentSubmitter.Switches;
-  if (submitterFound_) kept = live;
+  if (submitterFound_) saved_.CurrentSubmitter = run_.m.CurrentSubmitter;
   submitterFound_ = false;
-  const auto swapAside = [&] {
-    live.swap(liveAside_);
-    kept.swap(keptAside_);
-  };
-  swapAside();
-  try {
-    saved_ = run_.m;
-  } catch (...) {
-    swapAside();
-    throw;
-  }
-  swapAside();
+  static_cast<MutableRowState&>(saved_) = run_.m;
 }
 
 void InstitutionalRows::OrderProcessTable() {

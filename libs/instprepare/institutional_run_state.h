@@ -43,8 +43,10 @@ struct RecordTotals {
   std::array<double, 4> Amounts{};
 };
 
-// What a refused row must find again.
-struct MutableRunState {
+// What a refused row must find again, but the submitter record: the run
+// copies this part before every row, that record only after a row found
+// the submitter anew (nothing else changes it).
+struct MutableRowState {
   bool FirstFileHeaderPending = true, FileGroupOpen = false, BatchOpen = false;
   std::int32_t SubmitterBreakNumber = 0, ProviderBreakNumber = 0, BatchNumber = 0;
   bool RestartBatchNumber = false;
@@ -53,7 +55,6 @@ struct MutableRunState {
   bool RemarksDue = false;  // set by the claim writers when a 91 must follow the 90
   RecordTotals Claim, Batch, File;
   std::int32_t FileRecordCount = 0;
-  prepcore::TSubmitterInfoRecord CurrentSubmitter;
   prepcore::TCommInfoRecord CurrentComm;
   std::string ClaimIntermediary = "     ";
   prepcore::MandatedNpiControl Npi;
@@ -68,6 +69,10 @@ struct MutableRunState {
   bool PreviousClaim = false;
   std::string PrevVersion, PrevLob, PrevPayer, PrevProvider, PrevTob, PrevPayerProviderKey;
   std::int32_t PrevProviderSequence = 0;
+};
+
+struct MutableRunState : MutableRowState {
+  prepcore::TSubmitterInfoRecord CurrentSubmitter;
 };
 
 struct InstitutionalRunState {
