@@ -139,7 +139,7 @@ class BoundField {
   }
   // The engine's number of the field; a plain decimal text of a numeric or
   // character field is read in place.
-  double Number() const {
+  [[gnu::always_inline]] double Number() const {
     if (numberInPlace_) {
       // A blank field is 0, as the engine reads no digits.
       if (ShortFieldIsBlank(bytes_, width_)) return 0.0;
