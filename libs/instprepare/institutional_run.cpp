@@ -173,7 +173,7 @@ class InstitutionalRows : public prepcore::ProcessRowHooks {
 void InstitutionalRows::SaveRowState() {
   if (submitterFound_) saved_.CurrentSubmitter = run_.m.CurrentSubmitter;
   submitterFound_ = false;
-  static_cast<MutableRowState&>(saved_) = run_.m;
+  saved_.KeepFrom(run_.m);
 }
 
 void InstitutionalRows::OrderProcessTable() {
