@@ -1,6 +1,8 @@
 #include "libs/instprepare/institutional_run.h"
 
+#include <array>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "common/text_util.h"
@@ -10,6 +12,7 @@
 #include "libs/instprepare/institutional_run_state.h"
 #include "libs/instprepare/intermediary_lists.h"
 #include "libs/instprepare/record_writers.h"
+#include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/claim_row.h"
 #include "libs/prepcore/message_table.h"
 #include "libs/prepcore/payer_id_map.h"
@@ -84,7 +87,10 @@ struct ProcessFields {
         ipOp(ctx.Field(t, "IP_OP")), cert(ctx.Field(t, "CP_CERT")) {}
 };
 
-double number(FIELD4 f) { return f != 0 ? f4double(f) : 0.0; }
+// The process row's fields read before the load, bound once: read in place.
+inline constexpr std::array<std::string_view, 11> kProcessRowFields{
+    "C_SORT", "C_LOB", "C_PAYER_I", "C_BILLPROV", "C_PROVID", "C_TOB", "C_PCN", "C_CLAIM", "C_TOTCHGS", "IP_OP",
+    "CP_CERT"};
 
 // Stored text with its trailing blanks (the type of bill "3M ").
 std::string storedText(FIELD4 f) {
@@ -92,6 +98,18 @@ std::string storedText(FIELD4 f) {
   std::string text = f4str(f);
   const std::size_t start = text.find_first_not_of(' ');
   return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+// The same text of a bound field, kept in `to`.
+void keepStoredText(std::string& to, const prepcore::BoundField& f) {
+  std::string_view text = f.StoredBytes();
+  if (text.empty()) {
+    to = storedText(f.field());
+    return;
+  }
+  text = text.substr(0, text.find('\0'));
+  const std::size_t start = text.find_first_not_of(' ');
+  prepcore::KeepText(to, start == std::string_view::npos ? std::string_view() : text.substr(start));
 }
 
 bool isAttachmentKind(const std::string& ipOp) {
@@ -125,6 +143,7 @@ class InstitutionalRows : public prepcore::ProcessRowHooks {
         loaders_(loaders) {
     run_.RowIpOp = f_.ipOp;
     run_.RowCertificate = f_.cert;
+    row_.BindTo(prepcore::BoundTable(run.ctx.session, process.data));
   }
 
   void BeforeRows(prepcore::PrepareRunContext&) override { OrderProcessTable(); }
@@ -157,12 +176,11 @@ class InstitutionalRows : public prepcore::ProcessRowHooks {
   InstitutionalRunState& run_;
   const prepcore::PrepareTable& process_;
   ProcessFields f_;
+  prepcore::BoundFieldSet<kProcessRowFields> row_;
   prepcore::ClaimRowFields rowFields_;
   RecordWriters& writers_;
   ClaimLoaders& loaders_;
   MutableRunState saved_;
-  // Empty while no row state is being saved.
-  decltype(prepcore::TSubmitterInfoRecord::Switches) liveAside_, keptAside_;
   // The row's submitter record was found again since the state was saved.
   bool submitterFound_ = true;
   void findSubmitter() {
@@ -172,26 +190,10 @@ class InstitutionalRows : public prepcore::ProcessRowHooks {
   bool fileHeaderDone_ = false, batchDone_ = false;
 };
 
-// The submitter's switches change only where a row finds the submitter
-// anew: the saved map is brought up to date only after that, and both maps
-// are swapped out of the way (no copy) while the rest of the state is copied.
 void InstitutionalRows::SaveRowState() {
-  auto& live = run_.m.CurrentSubmitter.Switches;
-  auto& kept = saved_.CurrentSubmitter.Switches;
-  if (submitterFound_) kept = live;
+  if (submitterFound_) saved_.CurrentSubmitter = run_.m.CurrentSubmitter;
   submitterFound_ = false;
-  const auto swapAside = [&] {
-    live.swap(liveAside_);
-    kept.swap(keptAside_);
-  };
-  swapAside();
-  try {
-    saved_ = run_.m;
-  } catch (...) {
-    swapAside();
-    throw;
-  }
-  swapAside();
+  saved_.KeepFrom(run_.m);
 }
 
 void InstitutionalRows::OrderProcessTable() {
@@ -205,17 +207,19 @@ void InstitutionalRows::OrderProcessTable() {
 
 void InstitutionalRows::readRow() {
   ProcessRowValues& row = run_.row;
-  row.Sort = prepcore::GetFieldText(f_.sort);
-  row.Lob = prepcore::GetFieldText(f_.lob);
-  row.Payer = prepcore::GetFieldText(f_.payer);
-  row.BillingProvider = prepcore::GetFieldText(f_.provider);
-  row.ProviderSequence = static_cast<std::int32_t>(number(f_.sequence));
-  row.Tob = storedText(f_.tob);
-  row.Pcn = prepcore::GetFieldText(f_.pcn);
-  row.IpOp = prepcore::GetFieldText(f_.ipOp);
-  row.Certificate = prepcore::GetFieldText(f_.cert);
-  row.Claim = number(f_.claim);
-  row.TotalCharges = number(f_.charges);
+  const auto& f = row_;
+  // Rows mostly repeat the texts of the row before.
+  prepcore::KeepText(row.Sort, f.Get<"C_SORT">().TextView());
+  prepcore::KeepText(row.Lob, f.Get<"C_LOB">().TextView());
+  prepcore::KeepText(row.Payer, f.Get<"C_PAYER_I">().TextView());
+  prepcore::KeepText(row.BillingProvider, f.Get<"C_BILLPROV">().TextView());
+  row.ProviderSequence = static_cast<std::int32_t>(f.Get<"C_PROVID">().Number());
+  keepStoredText(row.Tob, f.Get<"C_TOB">());
+  prepcore::KeepText(row.Pcn, f.Get<"C_PCN">().TextView());
+  prepcore::KeepText(row.IpOp, f.Get<"IP_OP">().TextView());
+  prepcore::KeepText(row.Certificate, f.Get<"CP_CERT">().TextView());
+  row.Claim = f.Get<"C_CLAIM">().Number();
+  row.TotalCharges = f.Get<"C_TOTCHGS">().Number();
   row.IsAttachment = isAttachmentKind(row.IpOp);
 }
 

@@ -12,6 +12,7 @@
 #include "libs/instprepare/institutional_options.h"
 #include "libs/instprepare/loaded_claim.h"
 #include "libs/instprepare/session_fields.h"
+#include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/flat_file_writer.h"
 #include "libs/prepcore/npi_control.h"
 #include "libs/prepcore/payer_id_map.h"
@@ -43,8 +44,8 @@ struct RecordTotals {
   std::array<double, 4> Amounts{};
 };
 
-// What a refused row must find again.
-struct MutableRunState {
+// The counts, flags and totals of the row state.
+struct MutableRowCounts {
   bool FirstFileHeaderPending = true, FileGroupOpen = false, BatchOpen = false;
   std::int32_t SubmitterBreakNumber = 0, ProviderBreakNumber = 0, BatchNumber = 0;
   bool RestartBatchNumber = false;
@@ -53,10 +54,14 @@ struct MutableRunState {
   bool RemarksDue = false;  // set by the claim writers when a 91 must follow the 90
   RecordTotals Claim, Batch, File;
   std::int32_t FileRecordCount = 0;
-  prepcore::TSubmitterInfoRecord CurrentSubmitter;
-  prepcore::TCommInfoRecord CurrentComm;
+  // Of the previous claim, for the break rules.
+  bool PreviousClaim = false;
+  std::int32_t PrevProviderSequence = 0;
+};
+
+// The texts of the row state.
+struct MutableRowTexts {
   std::string ClaimIntermediary = "     ";
-  prepcore::MandatedNpiControl Npi;
   // Set by the file and batch headers; their trailers and record 10 read them.
   std::string FileSubmitterId, FileReceiverId, FileSubmitterCode, FileHeaderLob, SubmitterPrimaryId,
       AnsiReceiverId;
@@ -65,9 +70,42 @@ struct MutableRunState {
   // and file group: their trailers follow its rules, not the next one's.
   std::string BatchClaimIntermediary, FileClaimIntermediary, FileClaimLob;
   // The previous claim's values for the break rules.
-  bool PreviousClaim = false;
   std::string PrevVersion, PrevLob, PrevPayer, PrevProvider, PrevTob, PrevPayerProviderKey;
-  std::int32_t PrevProviderSequence = 0;
+};
+
+inline constexpr std::array<std::string MutableRowTexts::*, 19> kMutableRowTexts{
+    &MutableRowTexts::ClaimIntermediary,     &MutableRowTexts::FileSubmitterId,
+    &MutableRowTexts::FileReceiverId,        &MutableRowTexts::FileSubmitterCode,
+    &MutableRowTexts::FileHeaderLob,         &MutableRowTexts::SubmitterPrimaryId,
+    &MutableRowTexts::AnsiReceiverId,        &MutableRowTexts::BatchTypeOfBill,
+    &MutableRowTexts::BatchFederalTaxNumber, &MutableRowTexts::BatchLob,
+    &MutableRowTexts::BatchClaimIntermediary, &MutableRowTexts::FileClaimIntermediary,
+    &MutableRowTexts::FileClaimLob,          &MutableRowTexts::PrevVersion,
+    &MutableRowTexts::PrevLob,               &MutableRowTexts::PrevPayer,
+    &MutableRowTexts::PrevProvider,          &MutableRowTexts::PrevTob,
+    &MutableRowTexts::PrevPayerProviderKey};
+static_assert(sizeof(MutableRowTexts) == kMutableRowTexts.size() * sizeof(std::string),
+              "every text of the row state is in the list");
+
+// What a refused row must find again, but the submitter record: the run
+// copies this part before every row, that record only after a row found
+// the submitter anew (nothing else changes it).
+struct MutableRowState : MutableRowCounts, MutableRowTexts {
+  prepcore::TCommInfoRecord CurrentComm;
+  prepcore::MandatedNpiControl Npi;
+
+  // The state as `from` holds it; from row to row most texts stay as they
+  // were, and are compared rather than copied.
+  void KeepFrom(const MutableRowState& from) {
+    static_cast<MutableRowCounts&>(*this) = from;
+    for (std::string MutableRowTexts::*text : kMutableRowTexts) prepcore::KeepText(this->*text, from.*text);
+    CurrentComm = from.CurrentComm;
+    Npi = from.Npi;
+  }
+};
+
+struct MutableRunState : MutableRowState {
+  prepcore::TSubmitterInfoRecord CurrentSubmitter;
 };
 
 struct InstitutionalRunState {

@@ -136,7 +136,7 @@ namespace {
 }  // namespace
 #endif
 
-std::string_view StoredText(const char* bytes, std::size_t width) {
+std::string_view ReadStoredText(const char* bytes, std::size_t width) {
 #if defined(__SSE2__)
   // A field of 8 to 15 bytes (dates, codes, numbers) as one register of
   // two overlapping halves that stay inside it, one mark a byte: the text

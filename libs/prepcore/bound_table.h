@@ -22,9 +22,38 @@ namespace prepcore {
 // engine's way. Only while the locale's decimal point is ".".
 bool ParsePlainDecimal(const char* bytes, std::size_t width, double& value);
 
+// Whether a field's stored bytes are all blanks, told in place by words
+// that overlap inside the field; false for a field wider than 32, which the
+// caller reads the long way. Most fields read are blank, and so are most
+// numbers: they are answered before any call.
+[[gnu::always_inline]] inline bool ShortFieldIsBlank(const char* bytes, std::size_t width) {
+  // The words at `a` and `b` both all blanks.
+  const auto blank = [bytes]<typename Word>(Word, std::size_t a, std::size_t b) {
+    Word x, y;
+    std::memcpy(&x, bytes + a, sizeof x);
+    std::memcpy(&y, bytes + b, sizeof y);
+    constexpr auto kBlanks = static_cast<Word>(0x2020202020202020ull);
+    return static_cast<Word>((x ^ kBlanks) | (y ^ kBlanks)) == 0;
+  };
+  if (width >= 8) {
+    if (width > 32 || !blank(std::uint64_t{}, 0, width - 8)) return false;
+    // Up to 32: the second word and the one before the last cover the rest.
+    return width <= 16 || blank(std::uint64_t{}, 8, width - 16);
+  }
+  if (width >= 4) return blank(std::uint32_t{}, 0, width - 4);
+  if (width >= 2) return blank(std::uint16_t{}, 0, width - 2);
+  return width == 1 && *bytes == ' ';
+}
+
+// The same text of a field that may hold any bytes, always by the call.
+std::string_view ReadStoredText(const char* bytes, std::size_t width);
+
 // A field's stored bytes as its text reads (f4str's text): up to the first
 // NUL, trimmed.
-std::string_view StoredText(const char* bytes, std::size_t width);
+[[gnu::always_inline]] inline std::string_view StoredText(const char* bytes, std::size_t width) {
+  if (ShortFieldIsBlank(bytes, width)) return {bytes, 0};
+  return ReadStoredText(bytes, width);
+}
 
 // Whether two names of `size` bytes are the same. Field names are a few
 // bytes: two overlapping words compare them whole (up to 16 bytes).
@@ -94,11 +123,6 @@ class BoundField {
       // Most fields read are flags and codes of a byte or two, and blank:
       // told without the call.
       if (width_ == 1) return {bytes_, static_cast<unsigned char>(*bytes_) > ' ' ? std::size_t{1} : std::size_t{0}};
-      if (width_ == 2) {
-        std::uint16_t pair;
-        std::memcpy(&pair, bytes_, 2);
-        if (pair == 0x2020) return {bytes_, 0};
-      }
       return StoredText(bytes_, width_);
     }
     // A field the table lacks: the writers ask for many a site has not.
@@ -108,15 +132,19 @@ class BoundField {
   std::string Text() const { return std::string(TextView()); }
   // The same text for a field of one byte (a flag) without the call; a
   // reader of many flags a row asks this way.
-  std::string_view FlagView() const {
+  [[gnu::always_inline]] std::string_view FlagView() const {
     if (width_ == 1 && bytes_ != nullptr)
       return {bytes_, static_cast<unsigned char>(*bytes_) > ' ' ? std::size_t{1} : std::size_t{0}};
     return TextView();
   }
   // The engine's number of the field; a plain decimal text of a numeric or
   // character field is read in place.
-  double Number() const {
-    if (double value = 0; numberInPlace_ && ParsePlainDecimal(bytes_, width_, value)) return value;
+  [[gnu::always_inline]] double Number() const {
+    if (numberInPlace_) {
+      // A blank field is 0, as the engine reads no digits.
+      if (ShortFieldIsBlank(bytes_, width_)) return 0.0;
+      if (double value = 0; ParsePlainDecimal(bytes_, width_, value)) return value;
+    }
     return field_ != 0 ? f4double(field_) : 0.0;
   }
   long Whole() const { return WholeOf(Number()); }

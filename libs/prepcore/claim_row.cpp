@@ -12,16 +12,20 @@ ClaimRowFields::ClaimRowFields(const PrepareRunContext& ctx, const PrepareTable&
       media(ctx.Field(t, "C_MEDIA")),
       charges(ctx.Field(t, "C_TOTCHGS")),
       serial(ctx.Field(t, "SERIAL")),
-      batch(ctx.Field(t, "BATCH")) {}
+      batch(ctx.Field(t, "BATCH")) {
+  const BoundTable bound(ctx.session, t.data);
+  mediaText = bound.Bind("C_MEDIA");
+  chargesNumber = bound.Bind("C_TOTCHGS");
+}
 
 RowOutcome ProcessClaimRow(PrepareRunContext& ctx, const ClaimRowFields& f, const ClaimRowSteps& steps) {
-  const double charges = f.charges != 0 ? f4double(f.charges) : 0.0;
+  const double charges = f.chargesNumber.Number();
   if (f.locked == 0 || f4true(f.locked) != 1) {
     ctx.totals.Skipped.Add(charges);
     return {};
   }
   if (steps.locked) steps.locked();
-  if (GetFieldText(f.media) != "E") {
+  if (f.mediaText.TextView() != "E") {
     ctx.totals.NonElectronic.Add(charges);
     ctx.totals.Prepared.Add(charges);
     return {true, 0};

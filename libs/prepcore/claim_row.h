@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/row_loop.h"
 #include "libs/prepcore/run_context.h"
 
@@ -15,6 +16,8 @@ namespace prepcore {
 // The process row's own fields of this flow, bound once.
 struct ClaimRowFields {
   FIELD4 locked, media, charges, serial, batch;
+  // The media and the charges, read in place.
+  BoundField mediaText, chargesNumber;
   ClaimRowFields(const PrepareRunContext& ctx, const PrepareTable& table);
 };
 

@@ -105,7 +105,10 @@ void ForEachLiveRowOfClaim(const BoundTable& table, std::string_view claimField,
   std::size_t seenSize = 0;
   const auto ofClaim = [&] {
     const std::string_view bytes = field.StoredBytes();
-    if (seenSize != 0 && bytes.size() == seenSize && std::memcmp(bytes.data(), seen, seenSize) == 0) return true;
+    // A number's few bytes compared in place, without the call.
+    if (seenSize != 0 && bytes.size() == seenSize &&
+        (seenSize <= 16 ? SameShortName(bytes.data(), seen, seenSize) : std::memcmp(bytes.data(), seen, seenSize) == 0))
+      return true;
     if (field.Number() != wanted) return false;
     seenSize = bytes.size() <= sizeof seen ? bytes.size() : 0;
     if (seenSize != 0) std::memcpy(seen, bytes.data(), seenSize);

@@ -21,6 +21,7 @@ std::string seqKey(std::string_view text, int width, int sequence) {
 
 SupplementalTables::SupplementalTables(CODE4 session, DATA4 names, DATA4 ids, DATA4 references)
     : names_(session, names), ids_(session, ids), refs_(session, references) {
+  idFields_.BindTo(ids_);
   forgetClaimRows();
 }
 
@@ -38,8 +39,9 @@ void SupplementalTables::SetClaim(double claim) {
 }
 
 SupplementalTables::IdRow SupplementalTables::idRow() const {
-  return {ids_.Text("ID_TYPE"), ids_.Text("ID_ID"), ids_.Text("ID_IDTP"), ids_.Text("ID_PAYID"),
-          static_cast<int>(ids_.Whole("ID_SEQB")), static_cast<int>(ids_.Whole("ID_SEQC"))};
+  const auto& f = idFields_;
+  return {f.Get<"ID_TYPE">().Text(), f.Get<"ID_ID">().Text(), f.Get<"ID_IDTP">().Text(), f.Get<"ID_PAYID">().Text(),
+          static_cast<int>(f.Get<"ID_SEQB">().Whole()), static_cast<int>(f.Get<"ID_SEQC">().Whole())};
 }
 
 bool SupplementalTables::usableId(const IdRow& row) { return row.qualifier != "XX" || common::IsValidNPI(row.id); }
@@ -84,7 +86,7 @@ void SupplementalTables::eachIdRow(std::string_view type, int sequence, Visit&& 
   if (type.empty()) std::snprintf(key, sizeof key, "%s", claimKey_.c_str());
   else std::snprintf(key, sizeof key, "%s%-4s", claimKey_.c_str(), std::string(type).c_str());
   ForEachLiveRow(ids_.data(), key, [&] {
-    const int seqB = static_cast<int>(ids_.Whole("ID_SEQB"));
+    const int seqB = static_cast<int>(idFields_.Get<"ID_SEQB">().Whole());
     if (sequence >= 0 && seqB != sequence) return;
     const IdRow row = idRow();
     if (usableId(row)) visit(row);
@@ -133,13 +135,14 @@ void SupplementalTables::loadRecReferences(int sequence, RecReferenceList& refs,
 namespace {
 
 // The claim's live rows of the table, read on the first ask; `read` keeps a
-// row by appending it.
+// row by appending it, and reads the row without moving the table: the rows
+// are stepped by skips.
 template <class Row, class Read>
 const std::vector<Row>& rowsOnce(std::optional<std::vector<Row>>& rows, const BoundTable& table,
                                  const std::string& claimKey, Read&& read) {
   if (!rows) {
     rows.emplace();
-    ForEachLiveRow(table.data(), claimKey, [&] { read(*rows); });
+    ForEachLiveRowSkipping(table.data(), claimKey, [&] { read(*rows); });
   }
   return *rows;
 }

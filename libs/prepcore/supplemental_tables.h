@@ -5,6 +5,7 @@
 // references on BY_CLMTYP.
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@ struct TRecrnInfoRecord {
 };
 // Keyed by the segment ID blank-filled or cut to 3 and the sequence "%-5.5d".
 using RecReferenceList = std::map<std::string, TRecrnInfoRecord>;
+
+// The fields of an identifier row, bound once per table.
+inline constexpr std::array<std::string_view, 6> kRecIdFields{"ID_TYPE", "ID_ID",   "ID_IDTP",
+                                                             "ID_PAYID", "ID_SEQB", "ID_SEQC"};
 
 class SupplementalTables {
  public:
@@ -118,6 +123,7 @@ class SupplementalTables {
   const std::vector<IdRow>& claimIds() const;
 
   BoundTable names_, ids_, refs_;
+  BoundFieldSet<kRecIdFields> idFields_;
   mutable std::optional<std::vector<NameRow>> claimNameRows_;
   mutable std::optional<std::vector<IdRow>> claimIdRows_;
   mutable std::optional<std::vector<ReferenceRow>> claimReferenceRows_;

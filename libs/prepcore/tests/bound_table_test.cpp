@@ -78,6 +78,23 @@ TEST(StoredTextOfAField, EveryPairOfPlacesOfEveryWidth) {
   }
 }
 
+// A field of up to 32 bytes is told blank in place only when every byte is
+// a blank: any other byte at any place (a NUL too) sends it the long way,
+// and so does a wider field; the words read stay inside the field.
+TEST(StoredTextOfAField, BlankInPlaceOnlyWhenEveryByteIsBlank) {
+  for (std::size_t width = 0; width <= 40; ++width) {
+    const auto held = std::make_unique<char[]>(std::max<std::size_t>(width, 1));
+    std::memset(held.get(), ' ', width);
+    EXPECT_EQ(ShortFieldIsBlank(held.get(), width), width >= 1 && width <= 32) << "width " << width;
+    for (std::size_t at = 0; at < width; ++at)
+      for (const char other : {'\0', '\x1F', '!', '0', '\xA0'}) {
+        held[at] = other;
+        EXPECT_FALSE(ShortFieldIsBlank(held.get(), width)) << "width " << width << " at " << at << " " << int(other);
+        held[at] = ' ';
+      }
+  }
+}
+
 // A text kept from the row before is the new text whatever byte differs:
 // every length a short compare takes, with each byte changed in turn.
 TEST(KeptText, TakesTheNewTextWhereverItDiffers) {
