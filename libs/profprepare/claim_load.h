@@ -77,7 +77,8 @@ class ClaimLoader {
   int readLines();
   void addLineNames(int n, TLineInfo& line);
   int readExtensions();
-  void readExtension(int n, TLineInfo& line);
+  // With `blank` the row's texts are known to read empty: none is read.
+  void readExtension(int n, TLineInfo& line, bool blank);
   int readAttachments();
   void readAdjudications();
   void readPhysicians();

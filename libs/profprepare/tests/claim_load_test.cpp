@@ -1027,6 +1027,103 @@ TEST_F(ClaimLoad, LineTextsReadOverTheLastClaimsAsAFreshLoad) {
   EXPECT_EQ(texts(claim_), eight);
 }
 
+// The line and extension fields that are mostly blank are told blank
+// together: each one set alone on a row of its own claim is read, wherever
+// it lies among the others, and the next claim's blank row leaves it empty.
+TEST_F(ClaimLoad, MostlyBlankFieldsEachReadAlone) {
+  Make(true);
+  int firstKind = -1, lastKind = -1;
+  for (int k = 0; k < kAttachmentKinds; ++k)
+    if (*AttachmentFlagField(k) != '\0') (firstKind < 0 ? firstKind : lastKind) = k;
+  ASSERT_GE(lastKind, 0);
+  const auto flag = [](int kind) {
+    return [kind](const PreparedClaim& c) { return c.Line(1).AttachmentFlags[static_cast<std::size_t>(kind)]; };
+  };
+  const auto lineName = [](const char* type, std::string prepcore::TRecNameInfoRecord::*text) {
+    return [type, text](const PreparedClaim& c) {
+      for (const auto& e : c.Line(1).Names)
+        if (e.Type == type) return e.*text;
+      return std::string("none");
+    };
+  };
+  const auto ids = [](const char* type) {
+    return [type](const PreparedClaim& c) {
+      std::string all;
+      for (const auto& e : c.Line(1).Names)
+        if (e.Type == type)
+          for (const auto& id : e.Ids) all += id.Id + "/";
+      return all;
+    };
+  };
+  using Read = std::function<std::string(const PreparedClaim&)>;
+  struct Case {
+    const char* table;
+    const char* field;
+    const char* value;
+    Read read;
+  };
+  const std::vector<Case> cases = {
+      {"BSLINES", "L_TOS", "1", [](const PreparedClaim& c) { return c.Line(1).TypeOfService; }},
+      {"BSLINES", "L_PURSVCID", "PS9", [](const PreparedClaim& c) { return c.Line(1).PurchasedService.Id; }},
+      {"BSLINES", "L_PURSVCCH", "12.5",
+       [](const PreparedClaim& c) {
+         return std::to_string(c.Line(1).PurchasedServiceCharge) + "/" + std::to_string(c.PurchasedServiceTotal);
+       }},
+      {"BSLINES", "L_ATT_NAR", "Y", [](const PreparedClaim& c) { return c.Line(1).NarrativeFlag; }},
+      {"BSLINES", "L_RENDER", "R9", [](const PreparedClaim& c) { return c.Line(1).RenderingId; }},
+      {"BSLINES", "L_RENDSEQ", "42",
+       [](const PreparedClaim& c) { return std::to_string(c.Line(1).RenderingSequence); }},
+      {"BSLINES", AttachmentFlagField(firstKind), "L", flag(firstKind)},
+      {"BSLINES", AttachmentFlagField(lastKind), "C", flag(lastKind)},
+      {"BSLINESA", "LA_SUPRLN", "SUPER", [](const PreparedClaim& c) { return c.Line(1).Supervising.LastName; }},
+      {"BSLINESA", "LA_REFR", "ID9", [](const PreparedClaim& c) { return c.Line(1).Referring.Id; }},
+      {"BSLINESA", "LA_ORDRCTY", "TOWN", lineName("ORDL", &prepcore::TRecNameInfoRecord::City)},
+      {"BSLINESA", "LA_PURSVPH", "5551234", [](const PreparedClaim& c) { return c.Line(1).PurchasedService.Phone; }},
+      {"BSLINESA", "LA_FACZIP", "10001", [](const PreparedClaim& c) { return c.Line(1).Facility.Zip; }},
+      {"BSLINESA", "LA_FACTP", "77", [](const PreparedClaim& c) { return c.Line(1).Facility.TypeCode; }},
+      {"BSLINESA", "LA_FACTXID", "TX1", ids("FACL")},
+      {"BSLINESA", "LA_REFNO2", "R2",
+       [](const PreparedClaim& c) { return c.Line(1).References.empty() ? "" : c.Line(1).References[0].Id; }},
+      {"BSLINESA", "LA_NRTVTP", "K3", [](const PreparedClaim& c) { return c.Line(1).NarrativeType; }},
+      {"BSLINESA", "LA_HOSPICE", "Y", [](const PreparedClaim& c) { return c.Hospice.Hospice; }},
+      {"BSLINESA", "LA_HOSPATT", "ATT", [](const PreparedClaim& c) { return c.Hospice.Attending; }},
+  };
+  // Claim 7 all blank, then claim 8 on with one field each, and a blank
+  // claim again.
+  StandardClaim();
+  const auto claimRows = [&](int claim, const Case* c) {
+    const std::string number = std::to_string(claim);
+    if (claim != 7) {
+      Add("BSCLAIM", {{"CLAIM", number}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_BILLSEQ", "1"}});
+      Add("BSCPAYER", {{"CP_CLAIM", number}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+    }
+    Values line = {{"CLAIM", number}, {"LINE", "1"}, {"L_HCPCS", "99213"}, {"L_CHARGES", "10"}};
+    Values extension = {{"CLAIM", number}, {"LINE", "1"}};
+    if (c != nullptr) (std::string(c->table) == "BSLINES" ? line : extension).push_back({c->field, c->value});
+    Add("BSLINES", line);
+    Add("BSLINESA", extension);
+  };
+  claimRows(7, nullptr);
+  for (std::size_t i = 0; i < cases.size(); ++i) claimRows(8 + static_cast<int>(i), &cases[i]);
+  const int lastBlank = 8 + static_cast<int>(cases.size());
+  claimRows(lastBlank, nullptr);
+
+  ASSERT_EQ(Load(), 0);
+  std::vector<std::string> blank;
+  for (const Case& c : cases) blank.push_back(c.read(claim_));
+  for (std::size_t i = 0; i <= cases.size(); ++i) {
+    SCOPED_TRACE(i < cases.size() ? cases[i].field : "blank again");
+    row_.Claim = 8 + static_cast<double>(i);
+    ASSERT_EQ(LoadKept(), 0);
+    for (std::size_t j = 0; j < cases.size(); ++j) {
+      if (j == i)
+        EXPECT_NE(cases[j].read(claim_), blank[j]) << cases[j].field << " is read";
+      else
+        EXPECT_EQ(cases[j].read(claim_), blank[j]) << cases[j].field << " stays blank";
+    }
+  }
+}
+
 // The billing provider is read over the last claim's: what the next
 // provider's row leaves blank is blank, as a fresh read has it.
 TEST_F(ClaimLoad, BillingProviderReadOverTheLastClaims) {
