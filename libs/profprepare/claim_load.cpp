@@ -88,6 +88,23 @@ void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
   setAddress(e, f.Address1, f.Address2, f.City, f.State, f.Zip, f.Country);
 }
 
+// A line number as the field reads it: plain digits behind blanks are
+// taken in place (a double holds fifteen exactly); any other bytes the
+// field's own way.
+long lineNumber(const BoundField& field) {
+  const std::string_view bytes = field.StoredBytes();
+  std::size_t i = 0;
+  while (i < bytes.size() && bytes[i] == ' ') ++i;
+  if (i == bytes.size() || bytes.size() - i > 15) return field.Whole();
+  long value = 0;
+  for (; i < bytes.size(); ++i) {
+    const auto digit = static_cast<unsigned>(bytes[i] - '0');
+    if (digit > 9) return field.Whole();
+    value = value * 10 + static_cast<long>(digit);
+  }
+  return value;
+}
+
 // Whether every byte is a blank or below: such bytes read as empty text
 // (the trim takes them all) and as the number 0 (they hold no digit).
 bool AllBlankBytes(const char* bytes, std::size_t size) {
@@ -230,6 +247,24 @@ struct ClaimLoadFields {
     std::vector<long> Rows;
     ProviderIdSlots Slots;
   } IdSlots;
+
+  // The service dates of a claim's lines are mostly one date: read again
+  // only for other stored bytes.
+  struct KeptDate {
+    bool Valid = false;
+    char Bytes[8] = {};
+    platform::delphi::TDateTime Date = 0;
+    platform::delphi::TDateTime Of(const BoundField& field) {
+      const std::string_view stored = field.StoredBytes();
+      if (stored.size() != sizeof Bytes) return prepcore::DateFromYmdText(field.TextView());
+      if (!Valid || std::memcmp(Bytes, stored.data(), sizeof Bytes) != 0) {
+        Date = prepcore::DateFromYmdText(field.TextView());
+        std::memcpy(Bytes, stored.data(), sizeof Bytes);
+        Valid = true;
+      }
+      return Date;
+    }
+  } ServiceDate;
 
   // The purchased service qualifier of each line, from its service line for
   // its extension row; kept from claim to claim.
@@ -811,7 +846,7 @@ int ClaimLoader::readLines() {
   int refused = 0;
   prepcore::ForEachLiveRowOfClaim(l, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
-    const long number = f.Line.Whole();
+    const long number = lineNumber(f.Line);
     if ((refused = checkLineNumber(number, &TLineInfo::LineRow)) != 0) return;
     const int n = static_cast<int>(number);
     TLineInfo& line = claim_.Line(n);
@@ -849,12 +884,12 @@ int ClaimLoader::readLines() {
         assign(line.AttachmentFlags[k], f.Flags[k].FlagView());
       }
 
-    const platform::delphi::TDateTime from = prepcore::DateFromYmdText(f.From.TextView());
+    const platform::delphi::TDateTime from = f_->ServiceDate.Of(f.From);
     if (from == 0)
       claim_.InvalidFromDate = true;
     else if (claim_.EarliestServiceDate == 0 || from < claim_.EarliestServiceDate)
       claim_.EarliestServiceDate = from;
-    const platform::delphi::TDateTime to = prepcore::DateFromYmdText(f.To.TextView());
+    const platform::delphi::TDateTime to = f_->ServiceDate.Of(f.To);
     if (to != 0 && (claim_.LatestServiceDate == 0 || to > claim_.LatestServiceDate)) claim_.LatestServiceDate = to;
     if (const std::string_view pos = f.PlaceOfService.TextView(); !pos.empty()) {
       if (pos.size() != lastPlaceSize || std::memcmp(pos.data(), lastPlace, pos.size()) != 0) {
@@ -925,7 +960,7 @@ int ClaimLoader::readExtensions() {
   int refused = 0;
   prepcore::ForEachLiveRowOfClaim(x, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
-    const long number = f.Line.Whole();
+    const long number = lineNumber(f.Line);
     if ((refused = checkLineNumber(number, &TLineInfo::ExtensionRow)) != 0) return;
     const int n = static_cast<int>(number);
     TLineInfo& line = claim_.Line(n);
@@ -1049,7 +1084,7 @@ int ClaimLoader::readAttachments() {
   const BoundTable& a = t_.Attachments;
   prepcore::ForEachLiveRowOfClaim(a, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
-    const long number = f_->AttachmentLine.Whole();
+    const long number = lineNumber(f_->AttachmentLine);
     if ((refused = checkLineNumber(number, &TLineInfo::AttachmentRow)) != 0) return;
     claim_.Line(static_cast<int>(number)).AttachmentRow = a.Row();
     if (f_->HospitalAdmission.TextView() == "Y") claim_.HospitalAdmission = true;
@@ -1058,7 +1093,7 @@ int ClaimLoader::readAttachments() {
   const BoundTable& d = t_.DmeAttachments;
   prepcore::ForEachLiveRowOfClaim(d, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
-    const long number = f_->DmeLine.Whole();
+    const long number = lineNumber(f_->DmeLine);
     if ((refused = checkLineNumber(number, &TLineInfo::DmeAttachmentRow)) != 0) return;
     claim_.Line(static_cast<int>(number)).DmeAttachmentRow = d.Row();
   });

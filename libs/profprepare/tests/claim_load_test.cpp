@@ -1209,18 +1209,20 @@ TEST_F(ClaimLoad, ClaimAfterClaimOverRowsOfOtherClaims) {
   }
   // The rows of claims 7 and 8 mixed in the files, claim 7's lines out of
   // order; its line 1 has no extension row, and of the lines with hospice
-  // texts line 2 comes first although its row comes last. Claim 9 has no lines.
-  const auto line = [&](const char* claim, int n, const char* procedure, double charge) {
+  // texts line 2 comes first although its row comes last. Claim 9 has no
+  // lines; claim 8's are of other days than claim 7's.
+  const auto line = [&](const char* claim, int n, const char* procedure, double charge,
+                        const char* date = "20260105") {
     Add("BSLINES", {{"CLAIM", claim}, {"LINE", std::to_string(n)}, {"L_HCPCS", procedure},
-                    {"L_CHARGES", std::to_string(charge)}, {"L_FROM", "20260105"}, {"L_TO", "20260105"}});
+                    {"L_CHARGES", std::to_string(charge)}, {"L_FROM", date}, {"L_TO", date}});
   };
   const auto extension = [&](const char* claim, int n, const char* hospice) {
     Add("BSLINESA", {{"CLAIM", claim}, {"LINE", std::to_string(n)}, {"LA_HOSPICE", hospice}});
   };
   line("7", 3, "P73", 3);
-  line("8", 1, "P81", 10);
+  line("8", 1, "P81", 10, "20260203");
   line("7", 1, "P71", 1);
-  line("8", 2, "P82", 20);
+  line("8", 2, "P82", 20, "20260201");
   line("7", 2, "P72", 2);
   extension("7", 3, "Y");
   extension("8", 1, "Z");
@@ -1232,10 +1234,12 @@ TEST_F(ClaimLoad, ClaimAfterClaimOverRowsOfOtherClaims) {
     std::vector<bool> extensions;
     double total;
     const char* hospice;  // nullptr: none
+    double earliest, latest;
   };
-  const Expected seven{{"P71", "P72", "P73"}, {false, true, true}, 6, "X"};
-  const Expected eight{{"P81", "P82"}, {true, true}, 30, "Z"};
-  const Expected nine{{}, {}, 0, nullptr};
+  using platform::delphi::EncodeDate;
+  const Expected seven{{"P71", "P72", "P73"}, {false, true, true}, 6, "X", EncodeDate(2026, 1, 5), EncodeDate(2026, 1, 5)};
+  const Expected eight{{"P81", "P82"}, {true, true}, 30, "Z", EncodeDate(2026, 2, 1), EncodeDate(2026, 2, 3)};
+  const Expected nine{{}, {}, 0, nullptr, 0, 0};
   struct Step {
     double claim;
     const Expected& expected;
@@ -1259,6 +1263,8 @@ TEST_F(ClaimLoad, ClaimAfterClaimOverRowsOfOtherClaims) {
       EXPECT_EQ(t_.Lines.Number("CLAIM"), step.claim);
     }
     EXPECT_DOUBLE_EQ(claim_.TotalCharge, e.total);
+    EXPECT_DOUBLE_EQ(claim_.EarliestServiceDate, e.earliest);
+    EXPECT_DOUBLE_EQ(claim_.LatestServiceDate, e.latest);
     EXPECT_EQ(claim_.Hospice.Present, e.hospice != nullptr);
     EXPECT_EQ(claim_.Hospice.Hospice, e.hospice != nullptr ? e.hospice : "");
     EXPECT_EQ(t_.Claims.Number("CLAIM"), step.claim) << "the header stays current for the writers";
