@@ -471,15 +471,11 @@ int ClaimLoader::LoadClaimForPrepare(ProcessRowValues& row, const ClaimLoadSetti
   }
 }
 
-TRecNameInfoRecord& ClaimLoader::newEntry(TLineInfo& line, std::string_view type, int sequenceB,
-                                          std::string_view entityCode, std::string_view entityType,
-                                          const NameTexts& name, bool addressFollows) {
-  return newEntry(line.Names, line.NamesFilled, type, sequenceB, entityCode, entityType, name, addressFollows);
-}
-
-TRecNameInfoRecord& ClaimLoader::newEntry(RecNameList& list, std::size_t& filled, std::string_view type,
-                                          int sequenceB, std::string_view entityCode, std::string_view entityType,
-                                          const NameTexts& name, bool addressFollows) {
+// Inlined: most entries are refilled with the texts they hold, many of
+// them literals compared in place.
+[[gnu::always_inline]] inline TRecNameInfoRecord& ClaimLoader::newEntry(
+    RecNameList& list, std::size_t& filled, std::string_view type, int sequenceB, std::string_view entityCode,
+    std::string_view entityType, const NameTexts& name, bool addressFollows) {
   const bool refill = filled < list.size();
   TRecNameInfoRecord& e = refill ? list[filled] : list.emplace_back();
   ++filled;
@@ -501,6 +497,13 @@ TRecNameInfoRecord& ClaimLoader::newEntry(RecNameList& list, std::size_t& filled
     e.Ids.clear();
   }
   return e;
+}
+
+[[gnu::always_inline]] inline TRecNameInfoRecord& ClaimLoader::newEntry(TLineInfo& line, std::string_view type,
+                                                                        int sequenceB, std::string_view entityCode,
+                                                                        std::string_view entityType,
+                                                                        const NameTexts& name, bool addressFollows) {
+  return newEntry(line.Names, line.NamesFilled, type, sequenceB, entityCode, entityType, name, addressFollows);
 }
 
 TRecNameInfoRecord* ClaimLoader::filledEntry(TLineInfo& line, std::string_view type) {
