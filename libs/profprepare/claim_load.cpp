@@ -246,6 +246,12 @@ struct ClaimLoadFields {
     std::string Inputs, Bytes, Walked;
     std::vector<long> Rows;
     ProviderIdSlots Slots;
+    // The identifier rows' tag of that handle, and the key of the last
+    // provider sequence: the same from claim to claim.
+    DATA4 TagData = 0;
+    TAG4 Tag = 0;
+    std::int32_t KeySequence = -1;
+    std::string Key;
   } IdSlots;
 
   // The service dates of a claim's lines are mostly one date: read again
@@ -1153,9 +1159,18 @@ void ClaimLoader::fillProviderIdSlots() {
   if (p.IsOpen()) {
     const DATA4 data = p.data();
     const TAG4 previous = d4tagSelected(data);
-    if (const TAG4 tag = d4tag(data, "P_PROVSEQ"); tag != 0) {
+    ClaimLoadFields::IdSlotRows& kept = f_->IdSlots;
+    if (kept.TagData != data) {
+      kept.TagData = data;
+      kept.Tag = d4tag(data, "P_PROVSEQ");
+    }
+    if (const TAG4 tag = kept.Tag; tag != 0) {
       d4tagSelect(data, tag);
-      const std::string key = prepcore::ZeroPaddedDigits(claim_.BillingProvider.ProviderSequence, 8);
+      if (kept.KeySequence != claim_.BillingProvider.ProviderSequence) {
+        kept.KeySequence = claim_.BillingProvider.ProviderSequence;
+        kept.Key = prepcore::ZeroPaddedDigits(kept.KeySequence, 8);
+      }
+      const std::string& key = kept.Key;
       const auto take = [&] {
         const std::string lob = p.Text("P_ID_LOB");
         const std::string id = PadOrCutText(p.Text("P_ID"), 15);
@@ -1183,7 +1198,6 @@ void ClaimLoader::fillProviderIdSlots() {
       // The rows rarely change from claim to claim: walked for their
       // numbers and bytes, and read again only when those or the receiver
       // and LOB differ from the last walk's.
-      ClaimLoadFields::IdSlotRows& kept = f_->IdSlots;
       if (kept.Row.Of(p).empty()) {
         prepcore::ForEachLiveRow(data, key, take);
       } else {

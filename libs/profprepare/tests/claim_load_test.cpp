@@ -485,6 +485,34 @@ TEST_F(ClaimLoad, ProviderIdentifierSlots) {
   EXPECT_EQ(claim_.Slots.CommercialQualifier, "XX");
 }
 
+// Claim after claim over the same tables, each claim's billing provider
+// has its own identifier rows.
+TEST_F(ClaimLoad, ProviderIdentifierSlotsFollowTheBillingProvider) {
+  row_.Lob = "COM";
+  for (const char* claim : {"7", "8"}) {
+    Add("BSCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_BILLSEQ", claim == std::string("7") ? "1" : "2"}});
+    Add("BSCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "COM"}});
+  }
+  Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "COM"}});
+  Add("BSPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "3"}, {"P_ID", "MAIN3"}});
+  Add("BSPROV", {{"P_RECSEQ", "2"}, {"P_PROVSEQ", "4"}, {"P_ID", "MAIN4"}});
+  Add("BSPROV", {{"P_RECSEQ", "101"}, {"P_PROVSEQ", "3"}, {"P_ID_LOB", "MCB"}, {"P_ID", "M3"}});
+  Add("BSPROV", {{"P_RECSEQ", "102"}, {"P_PROVSEQ", "4"}, {"P_ID_LOB", "MCB"}, {"P_ID", "M4"}});
+  struct Step {
+    double claim;
+    const char* provider;
+    const char* medicare;
+  } steps[] = {{7, "MAIN3", "M3             "}, {8, "MAIN4", "M4             "}, {8, "MAIN4", "M4             "},
+               {7, "MAIN3", "M3             "}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.claim);
+    row_.Claim = step.claim;
+    ASSERT_EQ(LoadKept(), 0);
+    EXPECT_EQ(claim_.BillingProvider.ProviderId, step.provider);
+    EXPECT_EQ(claim_.Slots.Medicare, step.medicare);
+  }
+}
+
 TEST_F(ClaimLoad, OneClinicPerFileForAbcbs) {
   code_ = "ABCBS";
   Add("BSCLAIM", {{"CLAIM", "7"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
