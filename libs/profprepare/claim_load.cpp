@@ -129,9 +129,11 @@ bool AllBlankBytes(const char* bytes, std::size_t size) {
       std::memcpy(&high, bytes + size - 4, 4);
     } else {
       low = static_cast<unsigned char>(bytes[0]);
-      high = static_cast<unsigned char>(bytes[size - 1]) | static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[size / 2])) << 8;
+      high = static_cast<unsigned char>(bytes[size - 1]) |
+             static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[size / 2])) << 8;
     }
-    highest = _mm_max_epu8(_mm_cvtsi64_si128(static_cast<long long>(low)), _mm_cvtsi64_si128(static_cast<long long>(high)));
+    highest =
+        _mm_max_epu8(_mm_cvtsi64_si128(static_cast<long long>(low)), _mm_cvtsi64_si128(static_cast<long long>(high)));
   }
   return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(highest, blank), blank)) == 0xFFFF;
 #else
@@ -393,8 +395,8 @@ void ClaimLoadFields::BindTo(const ClaimTables& t) {
     X.HospiceAttending = x.Bind("LA_HOSPATT");
     std::vector<const BoundField*> texts;
     for (const LineProvider& p : X.Providers)
-      for (const BoundField* b : {&p.Id, &p.Upin, &p.Last, &p.First, &p.Middle, &p.Suffix, &p.State, &p.UpinType, &p.IdType})
-        texts.push_back(b);
+      texts.insert(texts.end(),
+                   {&p.Id, &p.Upin, &p.Last, &p.First, &p.Middle, &p.Suffix, &p.State, &p.UpinType, &p.IdType});
     for (const auto& [number, type] : X.References) texts.insert(texts.end(), {&number, &type});
     texts.insert(texts.end(),
                  {&X.OrderingAddress1, &X.OrderingAddress2, &X.OrderingCity, &X.OrderingState, &X.OrderingZip,
