@@ -854,6 +854,9 @@ int ClaimLoader::readLines() {
   char lastPlace[8];
   std::size_t lastPlaceSize = kNoPlace;
   bool lastPlaceInpatient = false;
+  // A claim without name and identifier rows has no entries from them.
+  const prepcore::SupplementalTables& sup = t_.Supplemental;
+  const bool anyNameRows = sup.ClaimHasNameRows() || sup.ClaimHasIdRows();
   int refused = 0;
   prepcore::ForEachLiveRowOfClaim(l, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
@@ -912,7 +915,7 @@ int ClaimLoader::readLines() {
       if (lastPlaceInpatient) claim_.InpatientPlaceOfService = true;
     }
 
-    addLineNames(n, line);
+    addLineNames(n, line, anyNameRows);
     ++claim_.LineCount;
     claim_.TotalCharge += f.Charges.Number();
     claim_.PurchasedServiceTotal += purchasedCharge;
@@ -924,7 +927,7 @@ int ClaimLoader::readLines() {
   return 0;
 }
 
-void ClaimLoader::addLineNames(int n, TLineInfo& line) {
+void ClaimLoader::addLineNames(int n, TLineInfo& line, bool anyRows) {
   const prepcore::SupplementalTables& sup = t_.Supplemental;
   struct Kind {
     const char* type;
@@ -934,8 +937,6 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line) {
   static constexpr Kind kKinds[] = {{"SUPL", "DQ", &TLineInfo::Supervising}, {"ORDL", "DK", &TLineInfo::Ordering},
                                     {"REFL", "DN", &TLineInfo::Referring},   {"PSSL", "QB", nullptr},
                                     {"RF2L", "P3", nullptr},                 {"ASTL", "DD", nullptr}};
-  // A claim without name and identifier rows has none of these entries.
-  const bool anyRows = sup.ClaimHasNameRows() || sup.ClaimHasIdRows();
   for (const Kind& k : kKinds) {
     if (!anyRows) break;
     const std::string_view type = k.type;

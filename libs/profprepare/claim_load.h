@@ -75,7 +75,8 @@ class ClaimLoader {
   // did not find rows for.
   void clearUnfilled();
   int readLines();
-  void addLineNames(int n, TLineInfo& line);
+  // Without `anyRows` the claim has no name or identifier rows.
+  void addLineNames(int n, TLineInfo& line, bool anyRows);
   int readExtensions();
   // With `blank` the row's texts are known to read empty: none is read.
   void readExtension(int n, TLineInfo& line, bool blank);
