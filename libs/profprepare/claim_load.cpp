@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/flatfile/text_fields.h"
 #include "common/npi_check.h"
 #include "common/text_util.h"
@@ -61,6 +65,15 @@ template <std::size_t N>
 void assignFields(const std::array<std::string*, N>& to, const std::array<BoundField, N>& fields) {
   for (std::size_t i = 0; i < N; ++i) assign(*to[i], fields[i]);
 }
+// The same for fields known to read empty when `blank`: not read then.
+template <std::size_t N>
+void assignFields(const std::array<std::string*, N>& to, const std::array<const BoundField*, N>& fields, bool blank) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (blank)
+      to[i]->clear();
+    else
+      assign(*to[i], *fields[i]);
+}
 
 void setAddress(TRecNameInfoRecord& e, std::string_view address1, std::string_view address2, std::string_view city,
                 std::string_view state, std::string_view zip, std::string_view country) {
@@ -74,6 +87,102 @@ void setAddress(TRecNameInfoRecord& e, std::string_view address1, std::string_vi
 void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
   setAddress(e, f.Address1, f.Address2, f.City, f.State, f.Zip, f.Country);
 }
+
+// A line number as the field reads it: plain digits behind blanks are
+// taken in place (a double holds fifteen exactly); any other bytes the
+// field's own way.
+long lineNumber(const BoundField& field) {
+  const std::string_view bytes = field.StoredBytes();
+  std::size_t i = 0;
+  while (i < bytes.size() && bytes[i] == ' ') ++i;
+  if (i == bytes.size() || bytes.size() - i > 15) return field.Whole();
+  long value = 0;
+  for (; i < bytes.size(); ++i) {
+    const auto digit = static_cast<unsigned>(bytes[i] - '0');
+    if (digit > 9) return field.Whole();
+    value = value * 10 + static_cast<long>(digit);
+  }
+  return value;
+}
+
+// Whether every byte is a blank or below: such bytes read as empty text
+// (the trim takes them all) and as the number 0 (they hold no digit).
+bool AllBlankBytes(const char* bytes, std::size_t size) {
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  __m128i highest = _mm_setzero_si128();
+  if (size >= 16) {
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16)
+      highest = _mm_max_epu8(highest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+    // The rest as the last sixteen, overlapping bytes already seen.
+    if (i != size)
+      highest = _mm_max_epu8(highest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size - 16)));
+  } else if (size != 0) {
+    // Two overlapping words of the bytes, nothing read past them.
+    std::uint64_t low = 0, high = 0;
+    if (size >= 8) {
+      std::memcpy(&low, bytes, 8);
+      std::memcpy(&high, bytes + size - 8, 8);
+    } else if (size >= 4) {
+      std::memcpy(&low, bytes, 4);
+      std::memcpy(&high, bytes + size - 4, 4);
+    } else {
+      low = static_cast<unsigned char>(bytes[0]);
+      high = static_cast<unsigned char>(bytes[size - 1]) |
+             static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[size / 2])) << 8;
+    }
+    highest =
+        _mm_max_epu8(_mm_cvtsi64_si128(static_cast<long long>(low)), _mm_cvtsi64_si128(static_cast<long long>(high)));
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(highest, blank), blank)) == 0xFFFF;
+#else
+  for (std::size_t i = 0; i < size; ++i)
+    if (static_cast<unsigned char>(bytes[i]) > ' ') return false;
+  return true;
+#endif
+}
+
+// A group of a row's fields, mostly all blank, told blank at once from
+// their bytes in the record buffer rather than read one by one. A missing
+// field reads empty anyway; a field kept outside the record (a memo, a
+// binary number) cannot be told from bytes, and the group is never blank.
+class BlankFields {
+ public:
+  void Bind(const std::vector<const BoundField*>& fields) {
+    spans_.clear();
+    outside_ = false;
+    for (const BoundField* field : fields)
+      if (const std::string_view bytes = field->StoredBytes(); !bytes.empty())
+        spans_.push_back(bytes);
+      else if (field->Has())
+        outside_ = true;
+    // Neighbouring fields lie side by side: one span for each run of them.
+    std::sort(spans_.begin(), spans_.end(), [](std::string_view a, std::string_view b) { return a.data() < b.data(); });
+    std::size_t kept = 0;
+    for (const std::string_view span : spans_) {
+      if (kept != 0 && span.data() <= spans_[kept - 1].data() + spans_[kept - 1].size()) {
+        const char* const begin = spans_[kept - 1].data();
+        const char* const end = std::max(begin + spans_[kept - 1].size(), span.data() + span.size());
+        spans_[kept - 1] = std::string_view(begin, static_cast<std::size_t>(end - begin));
+      } else {
+        spans_[kept++] = span;
+      }
+    }
+    spans_.resize(kept);
+  }
+  // True when each of the fields reads as empty text and 0 on the current row.
+  bool AllBlank() const {
+    if (outside_) return false;
+    for (const std::string_view span : spans_)
+      if (!AllBlankBytes(span.data(), span.size())) return false;
+    return true;
+  }
+
+ private:
+  std::vector<std::string_view> spans_;
+  bool outside_ = false;
+};
 
 }  // namespace
 
@@ -90,6 +199,9 @@ struct ClaimLoadFields {
     // The kinds with a flag field, in order: the ones a line reads.
     std::array<std::uint8_t, kAttachmentKinds> FlaggedKinds{};
     std::size_t FlaggedCount = 0;
+    // Mostly all blank: the attachment flags, and the line's seldom used
+    // codes and numbers.
+    BlankFields BlankFlags, Seldom;
   } L;
 
   struct LineProvider {
@@ -106,6 +218,8 @@ struct ClaimLoadFields {
     std::array<std::pair<BoundField, BoundField>, 2> References;  // number, type
     BoundField NarrativeType, Narrative;
     BoundField Hospice, HospiceDirector, HospiceAttending;
+    // The row's texts above but the memo: mostly all blank.
+    BlankFields Texts;
   } X;
 
   // The header's referring provider and service facility.
@@ -134,7 +248,31 @@ struct ClaimLoadFields {
     std::string Inputs, Bytes, Walked;
     std::vector<long> Rows;
     ProviderIdSlots Slots;
+    // The identifier rows' tag of that handle, and the key of the last
+    // provider sequence: the same from claim to claim.
+    DATA4 TagData = 0;
+    TAG4 Tag = 0;
+    std::int32_t KeySequence = -1;
+    std::string Key;
   } IdSlots;
+
+  // The service dates of a claim's lines are mostly one date: read again
+  // only for other stored bytes.
+  struct KeptDate {
+    bool Valid = false;
+    char Bytes[8] = {};
+    platform::delphi::TDateTime Date = 0;
+    platform::delphi::TDateTime Of(const BoundField& field) {
+      const std::string_view stored = field.StoredBytes();
+      if (stored.size() != sizeof Bytes) return prepcore::DateFromYmdText(field.TextView());
+      if (!Valid || std::memcmp(Bytes, stored.data(), sizeof Bytes) != 0) {
+        Date = prepcore::DateFromYmdText(field.TextView());
+        std::memcpy(Bytes, stored.data(), sizeof Bytes);
+        Valid = true;
+      }
+      return Date;
+    }
+  } ServiceDate;
 
   // The purchased service qualifier of each line, from its service line for
   // its extension row; kept from claim to claim.
@@ -199,6 +337,11 @@ void ClaimLoadFields::BindTo(const ClaimTables& t) {
     L.To = l.Bind("L_TO");
     L.PlaceOfService = l.Bind("L_POS");
     L.Charges = l.Bind("L_CHARGES");
+    std::vector<const BoundField*> flags;
+    for (std::size_t i = 0; i < L.FlaggedCount; ++i) flags.push_back(&L.Flags[L.FlaggedKinds[i]]);
+    L.BlankFlags.Bind(flags);
+    L.Seldom.Bind({&L.TypeOfService, &L.PurchasedId, &L.PurchasedType, &L.PurchasedCharge, &L.NarrativeFlag,
+                   &L.Rendering, &L.RenderingSequence});
   }
   if (t.Extensions.data() != Extensions) {
     const BoundTable& x = t.Extensions;
@@ -250,6 +393,19 @@ void ClaimLoadFields::BindTo(const ClaimTables& t) {
     X.Hospice = x.Bind("LA_HOSPICE");
     X.HospiceDirector = x.Bind("LA_HOSPMID");
     X.HospiceAttending = x.Bind("LA_HOSPATT");
+    std::vector<const BoundField*> texts;
+    for (const LineProvider& p : X.Providers)
+      texts.insert(texts.end(),
+                   {&p.Id, &p.Upin, &p.Last, &p.First, &p.Middle, &p.Suffix, &p.State, &p.UpinType, &p.IdType});
+    for (const auto& [number, type] : X.References) texts.insert(texts.end(), {&number, &type});
+    texts.insert(texts.end(),
+                 {&X.OrderingAddress1, &X.OrderingAddress2, &X.OrderingCity, &X.OrderingState, &X.OrderingZip,
+                  &X.OrderingCountry, &X.PurchasedName, &X.PurchasedAddress1, &X.PurchasedAddress2, &X.PurchasedCity,
+                  &X.PurchasedState, &X.PurchasedZip, &X.PurchasedPhone, &X.FacilityId, &X.FacilityName,
+                  &X.FacilityAddress1, &X.FacilityAddress2, &X.FacilityCity, &X.FacilityState, &X.FacilityZip,
+                  &X.FacilityCountry, &X.FacilityType, &X.FacilityIdType, &X.FacilityTaxId, &X.FacilityTaxIdType,
+                  &X.NarrativeType, &X.Hospice, &X.HospiceDirector, &X.HospiceAttending});
+    X.Texts.Bind(texts);
   }
   if (t.ClaimPayers.data() != ClaimPayers) {
     const BoundTable& cp = t.ClaimPayers;
@@ -323,15 +479,11 @@ int ClaimLoader::LoadClaimForPrepare(ProcessRowValues& row, const ClaimLoadSetti
   }
 }
 
-TRecNameInfoRecord& ClaimLoader::newEntry(TLineInfo& line, std::string_view type, int sequenceB,
-                                          std::string_view entityCode, std::string_view entityType,
-                                          const NameTexts& name, bool addressFollows) {
-  return newEntry(line.Names, line.NamesFilled, type, sequenceB, entityCode, entityType, name, addressFollows);
-}
-
-TRecNameInfoRecord& ClaimLoader::newEntry(RecNameList& list, std::size_t& filled, std::string_view type,
-                                          int sequenceB, std::string_view entityCode, std::string_view entityType,
-                                          const NameTexts& name, bool addressFollows) {
+// Inlined: most entries are refilled with the texts they hold, many of
+// them literals compared in place.
+[[gnu::always_inline]] inline TRecNameInfoRecord& ClaimLoader::newEntry(
+    RecNameList& list, std::size_t& filled, std::string_view type, int sequenceB, std::string_view entityCode,
+    std::string_view entityType, const NameTexts& name, bool addressFollows) {
   const bool refill = filled < list.size();
   TRecNameInfoRecord& e = refill ? list[filled] : list.emplace_back();
   ++filled;
@@ -353,6 +505,13 @@ TRecNameInfoRecord& ClaimLoader::newEntry(RecNameList& list, std::size_t& filled
     e.Ids.clear();
   }
   return e;
+}
+
+[[gnu::always_inline]] inline TRecNameInfoRecord& ClaimLoader::newEntry(TLineInfo& line, std::string_view type,
+                                                                        int sequenceB, std::string_view entityCode,
+                                                                        std::string_view entityType,
+                                                                        const NameTexts& name, bool addressFollows) {
+  return newEntry(line.Names, line.NamesFilled, type, sequenceB, entityCode, entityType, name, addressFollows);
 }
 
 TRecNameInfoRecord* ClaimLoader::filledEntry(TLineInfo& line, std::string_view type) {
@@ -695,16 +854,18 @@ int ClaimLoader::readLines() {
   char lastPlace[8];
   std::size_t lastPlaceSize = kNoPlace;
   bool lastPlaceInpatient = false;
+  // A claim without name and identifier rows has no entries from them.
+  const prepcore::SupplementalTables& sup = t_.Supplemental;
+  const bool anyNameRows = sup.ClaimHasNameRows() || sup.ClaimHasIdRows();
   int refused = 0;
   prepcore::ForEachLiveRowOfClaim(l, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
-    const long number = f.Line.Whole();
+    const long number = lineNumber(f.Line);
     if ((refused = checkLineNumber(number, &TLineInfo::LineRow)) != 0) return;
     const int n = static_cast<int>(number);
     TLineInfo& line = claim_.Line(n);
     line.LineRow = l.Row();
     assign(line.Procedure, f.Procedure);
-    assign(line.TypeOfService, f.TypeOfService);
     // Each cut or padded to two, in kept storage.
     char modifiers[8];
     for (std::size_t m = 0; m < f.Modifiers.size(); ++m) {
@@ -713,25 +874,36 @@ int ClaimLoader::readLines() {
       modifiers[2 * m + 1] = text.size() > 1 ? text[1] : ' ';
     }
     assign(line.Modifiers, std::string_view(modifiers, 2 * f.Modifiers.size()));
-    assign(line.PurchasedService.Id, f.PurchasedId);
-    // Every line taken here has it set before its extension row reads it.
-    assign(f_->PurchasedServiceTypes[static_cast<std::size_t>(n)], f.PurchasedType);
-    const double purchasedCharge = f.PurchasedCharge.Number();
-    line.PurchasedServiceCharge = purchasedCharge;
-    assign(line.NarrativeFlag, f.NarrativeFlag);
-    for (std::size_t i = 0; i < f.FlaggedCount; ++i) {
-      const std::size_t k = f.FlaggedKinds[i];
-      assign(line.AttachmentFlags[k], f.Flags[k].FlagView());
+    // Every line taken here has its purchased service type set before its
+    // extension row reads it.
+    std::string& purchasedType = f_->PurchasedServiceTypes[static_cast<std::size_t>(n)];
+    double purchasedCharge = 0;
+    if (f.Seldom.AllBlank()) {
+      ClearTexts(line.TypeOfService, line.PurchasedService.Id, purchasedType, line.NarrativeFlag, line.RenderingId);
+      line.RenderingSequence = 0;
+    } else {
+      assign(line.TypeOfService, f.TypeOfService);
+      assign(line.PurchasedService.Id, f.PurchasedId);
+      assign(purchasedType, f.PurchasedType);
+      purchasedCharge = f.PurchasedCharge.Number();
+      assign(line.NarrativeFlag, f.NarrativeFlag);
+      assign(line.RenderingId, f.Rendering);
+      line.RenderingSequence = static_cast<std::int32_t>(f.RenderingSequence.Whole());
     }
-    assign(line.RenderingId, f.Rendering);
-    line.RenderingSequence = static_cast<std::int32_t>(f.RenderingSequence.Whole());
+    line.PurchasedServiceCharge = purchasedCharge;
+    // clearLines left the flags empty.
+    if (!f.BlankFlags.AllBlank())
+      for (std::size_t i = 0; i < f.FlaggedCount; ++i) {
+        const std::size_t k = f.FlaggedKinds[i];
+        assign(line.AttachmentFlags[k], f.Flags[k].FlagView());
+      }
 
-    const platform::delphi::TDateTime from = prepcore::DateFromYmdText(f.From.TextView());
+    const platform::delphi::TDateTime from = f_->ServiceDate.Of(f.From);
     if (from == 0)
       claim_.InvalidFromDate = true;
     else if (claim_.EarliestServiceDate == 0 || from < claim_.EarliestServiceDate)
       claim_.EarliestServiceDate = from;
-    const platform::delphi::TDateTime to = prepcore::DateFromYmdText(f.To.TextView());
+    const platform::delphi::TDateTime to = f_->ServiceDate.Of(f.To);
     if (to != 0 && (claim_.LatestServiceDate == 0 || to > claim_.LatestServiceDate)) claim_.LatestServiceDate = to;
     if (const std::string_view pos = f.PlaceOfService.TextView(); !pos.empty()) {
       if (pos.size() != lastPlaceSize || std::memcmp(pos.data(), lastPlace, pos.size()) != 0) {
@@ -743,7 +915,7 @@ int ClaimLoader::readLines() {
       if (lastPlaceInpatient) claim_.InpatientPlaceOfService = true;
     }
 
-    addLineNames(n, line);
+    addLineNames(n, line, anyNameRows);
     ++claim_.LineCount;
     claim_.TotalCharge += f.Charges.Number();
     claim_.PurchasedServiceTotal += purchasedCharge;
@@ -755,7 +927,7 @@ int ClaimLoader::readLines() {
   return 0;
 }
 
-void ClaimLoader::addLineNames(int n, TLineInfo& line) {
+void ClaimLoader::addLineNames(int n, TLineInfo& line, bool anyRows) {
   const prepcore::SupplementalTables& sup = t_.Supplemental;
   struct Kind {
     const char* type;
@@ -765,8 +937,6 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line) {
   static constexpr Kind kKinds[] = {{"SUPL", "DQ", &TLineInfo::Supervising}, {"ORDL", "DK", &TLineInfo::Ordering},
                                     {"REFL", "DN", &TLineInfo::Referring},   {"PSSL", "QB", nullptr},
                                     {"RF2L", "P3", nullptr},                 {"ASTL", "DD", nullptr}};
-  // A claim without name and identifier rows has none of these entries.
-  const bool anyRows = sup.ClaimHasNameRows() || sup.ClaimHasIdRows();
   for (const Kind& k : kKinds) {
     if (!anyRows) break;
     const std::string_view type = k.type;
@@ -802,15 +972,16 @@ int ClaimLoader::readExtensions() {
   int refused = 0;
   prepcore::ForEachLiveRowOfClaim(x, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
-    const long number = f.Line.Whole();
+    const long number = lineNumber(f.Line);
     if ((refused = checkLineNumber(number, &TLineInfo::ExtensionRow)) != 0) return;
     const int n = static_cast<int>(number);
     TLineInfo& line = claim_.Line(n);
     line.ExtensionRow = x.Row();
-    readExtension(n, line);
+    const bool blank = f.Texts.AllBlank();
+    readExtension(n, line, blank);
     // The hospice texts of the claim are its first line's that has any:
     // taken while the walk stands on the row, not gone back to.
-    if (hospiceLine_ != 0 && hospiceLine_ < n) return;
+    if (blank || (hospiceLine_ != 0 && hospiceLine_ < n)) return;
     const std::string_view hospice = f.Hospice.TextView(), director = f.HospiceDirector.TextView(),
                            attending = f.HospiceAttending.TextView();
     if (hospice.empty() && director.empty() && attending.empty()) return;
@@ -823,16 +994,17 @@ int ClaimLoader::readExtensions() {
   return refused;
 }
 
-void ClaimLoader::readExtension(int n, TLineInfo& line) {
+void ClaimLoader::readExtension(int n, TLineInfo& line, bool blank) {
   const ClaimLoadFields::Extension& f = f_->X;
   const prepcore::SupplementalTables& sup = t_.Supplemental;
+  const auto text = [blank](const BoundField& field) { return blank ? std::string_view() : field.TextView(); };
   const auto pickOrAdd = [&](TRecNameInfoRecord& e, std::initializer_list<std::pair<const BoundField*, const BoundField*>> pairs) {
     if (sup.HasIds()) {
       sup.LoadRecIds(e.Ids, e.Type, n);
       return true;
     }
     for (const auto& [id, qualifier] : pairs)
-      prepcore::AddRecIdInfo(e.Ids, e.Type, id->TextView(), qualifier->TextView(), "");
+      prepcore::AddRecIdInfo(e.Ids, e.Type, text(*id), text(*qualifier), "");
     return false;
   };
 
@@ -849,36 +1021,30 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     const ClaimLoadFields::LineProvider& pf = f.Providers[i];
     if (!pf.Last.Has()) continue;
     LineProviderTexts& texts = line.*p.texts;
-    assign(texts.Id, pf.Id);
-    assign(texts.SecondId, pf.Upin);
-    assign(texts.LastName, pf.Last);
-    assign(texts.FirstName, pf.First);
-    assign(texts.MiddleInitial, pf.Middle);
-    assign(texts.Suffix, pf.Suffix);
-    assign(texts.State, pf.State);
+    assignFields<7>({&texts.Id, &texts.SecondId, &texts.LastName, &texts.FirstName, &texts.MiddleInitial,
+                     &texts.Suffix, &texts.State},
+                    {&pf.Id, &pf.Upin, &pf.Last, &pf.First, &pf.Middle, &pf.Suffix, &pf.State}, blank);
     TRecNameInfoRecord& e = newEntry(line, p.type, n, p.entity, "1",
                                      {texts.LastName, texts.FirstName, texts.MiddleInitial, texts.Suffix});
     if (pickOrAdd(e, {{&pf.Upin, &pf.UpinType}, {&pf.Id, &pf.IdType}})) pickLinePair(e, texts);
     finishEntry(e);
   }
-  if (f.OrderingAddress1.Has() && (!f.OrderingAddress1.TextView().empty() || !f.OrderingCity.TextView().empty()))
+  if (f.OrderingAddress1.Has() && (!text(f.OrderingAddress1).empty() || !text(f.OrderingCity).empty()))
     if (TRecNameInfoRecord* ordering = filledEntry(line, "ORDL"))
-      setAddress(*ordering, f.OrderingAddress1.TextView(), f.OrderingAddress2.TextView(), f.OrderingCity.TextView(),
-                 f.OrderingState.TextView(), f.OrderingZip.TextView(), f.OrderingCountry.TextView());
+      setAddress(*ordering, text(f.OrderingAddress1), text(f.OrderingAddress2), text(f.OrderingCity),
+                 text(f.OrderingState), text(f.OrderingZip), text(f.OrderingCountry));
   if (f.PurchasedName.Has()) {
     PurchasedServiceTexts& ps = line.PurchasedService;
-    assign(ps.Name, f.PurchasedName);
+    assign(ps.Name, text(f.PurchasedName));
     if (ps.Name.empty()) ps.Name = kPurchasedServicePlaceholder;
     ps.FirstName.clear();
     ps.MiddleInitial.clear();
     ps.Suffix.clear();
     ps.Country.clear();
-    assign(ps.Address1, f.PurchasedAddress1);
-    assign(ps.Address2, f.PurchasedAddress2);
-    assign(ps.City, f.PurchasedCity);
-    assign(ps.State, f.PurchasedState);
-    assign(ps.Zip, f.PurchasedZip);
-    assign(ps.Phone, f.PurchasedPhone);
+    assignFields<6>({&ps.Address1, &ps.Address2, &ps.City, &ps.State, &ps.Zip, &ps.Phone},
+                    {&f.PurchasedAddress1, &f.PurchasedAddress2, &f.PurchasedCity, &f.PurchasedState,
+                     &f.PurchasedZip, &f.PurchasedPhone},
+                    blank);
     TRecNameInfoRecord& e = newEntry(line, "PSSL", n, "QB", "2", {ps.Name, {}, {}, {}});
     e.Address1 = ps.Address1;
     e.Address2 = ps.Address2;
@@ -894,15 +1060,12 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     finishEntry(e);
   }
   FacilityTexts& facilityTexts = line.Facility;
-  assign(facilityTexts.Id, f.FacilityId);
-  assign(facilityTexts.Name, f.FacilityName);
-  assign(facilityTexts.Address1, f.FacilityAddress1);
-  assign(facilityTexts.Address2, f.FacilityAddress2);
-  assign(facilityTexts.City, f.FacilityCity);
-  assign(facilityTexts.State, f.FacilityState);
-  assign(facilityTexts.Zip, f.FacilityZip);
-  assign(facilityTexts.Country, noUs(f.FacilityCountry.TextView()));
-  assign(facilityTexts.TypeCode, f.FacilityType);
+  assignFields<8>({&facilityTexts.Id, &facilityTexts.Name, &facilityTexts.Address1, &facilityTexts.Address2,
+                   &facilityTexts.City, &facilityTexts.State, &facilityTexts.Zip, &facilityTexts.TypeCode},
+                  {&f.FacilityId, &f.FacilityName, &f.FacilityAddress1, &f.FacilityAddress2, &f.FacilityCity,
+                   &f.FacilityState, &f.FacilityZip, &f.FacilityType},
+                  blank);
+  assign(facilityTexts.Country, noUs(text(f.FacilityCountry)));
   TRecNameInfoRecord& facility =
       newEntry(line, "FACL", n, facilityTexts.TypeCode, "2", {facilityTexts.Name, {}, {}, {}}, true);
   setAddress(facility, facilityTexts);
@@ -915,10 +1078,11 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     }
   }
   finishEntry(facility);
-  for (const auto& [number, type] : f.References)
-    if (const std::string_view text = number.TextView(); !text.empty())
-      prepcore::AddRecIdInfo(line.References, "MSCL", text, type.TextView(), "");
-  assign(line.NarrativeType, f.NarrativeType);
+  if (!blank)
+    for (const auto& [number, type] : f.References)
+      if (const std::string_view id = number.TextView(); !id.empty())
+        prepcore::AddRecIdInfo(line.References, "MSCL", id, type.TextView(), "");
+  assign(line.NarrativeType, text(f.NarrativeType));
   if (f.Narrative.Has()) {
     const std::string memo = f.Narrative.Text();
     line.Narrative = s_->AnsiOutput && (row_->ClaimFormatCode == "200" || line.NarrativeType == "K3")
@@ -932,7 +1096,7 @@ int ClaimLoader::readAttachments() {
   const BoundTable& a = t_.Attachments;
   prepcore::ForEachLiveRowOfClaim(a, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
-    const long number = f_->AttachmentLine.Whole();
+    const long number = lineNumber(f_->AttachmentLine);
     if ((refused = checkLineNumber(number, &TLineInfo::AttachmentRow)) != 0) return;
     claim_.Line(static_cast<int>(number)).AttachmentRow = a.Row();
     if (f_->HospitalAdmission.TextView() == "Y") claim_.HospitalAdmission = true;
@@ -941,7 +1105,7 @@ int ClaimLoader::readAttachments() {
   const BoundTable& d = t_.DmeAttachments;
   prepcore::ForEachLiveRowOfClaim(d, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
-    const long number = f_->DmeLine.Whole();
+    const long number = lineNumber(f_->DmeLine);
     if ((refused = checkLineNumber(number, &TLineInfo::DmeAttachmentRow)) != 0) return;
     claim_.Line(static_cast<int>(number)).DmeAttachmentRow = d.Row();
   });
@@ -998,9 +1162,18 @@ void ClaimLoader::fillProviderIdSlots() {
   if (p.IsOpen()) {
     const DATA4 data = p.data();
     const TAG4 previous = d4tagSelected(data);
-    if (const TAG4 tag = d4tag(data, "P_PROVSEQ"); tag != 0) {
+    ClaimLoadFields::IdSlotRows& kept = f_->IdSlots;
+    if (kept.TagData != data) {
+      kept.TagData = data;
+      kept.Tag = d4tag(data, "P_PROVSEQ");
+    }
+    if (const TAG4 tag = kept.Tag; tag != 0) {
       d4tagSelect(data, tag);
-      const std::string key = prepcore::ZeroPaddedDigits(claim_.BillingProvider.ProviderSequence, 8);
+      if (kept.KeySequence != claim_.BillingProvider.ProviderSequence) {
+        kept.KeySequence = claim_.BillingProvider.ProviderSequence;
+        kept.Key = prepcore::ZeroPaddedDigits(kept.KeySequence, 8);
+      }
+      const std::string& key = kept.Key;
       const auto take = [&] {
         const std::string lob = p.Text("P_ID_LOB");
         const std::string id = PadOrCutText(p.Text("P_ID"), 15);
@@ -1028,7 +1201,6 @@ void ClaimLoader::fillProviderIdSlots() {
       // The rows rarely change from claim to claim: walked for their
       // numbers and bytes, and read again only when those or the receiver
       // and LOB differ from the last walk's.
-      ClaimLoadFields::IdSlotRows& kept = f_->IdSlots;
       if (kept.Row.Of(p).empty()) {
         prepcore::ForEachLiveRow(data, key, take);
       } else {

@@ -75,9 +75,11 @@ class ClaimLoader {
   // did not find rows for.
   void clearUnfilled();
   int readLines();
-  void addLineNames(int n, TLineInfo& line);
+  // Without `anyRows` the claim has no name or identifier rows.
+  void addLineNames(int n, TLineInfo& line, bool anyRows);
   int readExtensions();
-  void readExtension(int n, TLineInfo& line);
+  // With `blank` the row's texts are known to read empty: none is read.
+  void readExtension(int n, TLineInfo& line, bool blank);
   int readAttachments();
   void readAdjudications();
   void readPhysicians();

@@ -485,6 +485,34 @@ TEST_F(ClaimLoad, ProviderIdentifierSlots) {
   EXPECT_EQ(claim_.Slots.CommercialQualifier, "XX");
 }
 
+// Claim after claim over the same tables, each claim's billing provider
+// has its own identifier rows.
+TEST_F(ClaimLoad, ProviderIdentifierSlotsFollowTheBillingProvider) {
+  row_.Lob = "COM";
+  for (const char* claim : {"7", "8"}) {
+    Add("BSCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_BILLSEQ", claim == std::string("7") ? "1" : "2"}});
+    Add("BSCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "COM"}});
+  }
+  Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "COM"}});
+  Add("BSPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "3"}, {"P_ID", "MAIN3"}});
+  Add("BSPROV", {{"P_RECSEQ", "2"}, {"P_PROVSEQ", "4"}, {"P_ID", "MAIN4"}});
+  Add("BSPROV", {{"P_RECSEQ", "101"}, {"P_PROVSEQ", "3"}, {"P_ID_LOB", "MCB"}, {"P_ID", "M3"}});
+  Add("BSPROV", {{"P_RECSEQ", "102"}, {"P_PROVSEQ", "4"}, {"P_ID_LOB", "MCB"}, {"P_ID", "M4"}});
+  struct Step {
+    double claim;
+    const char* provider;
+    const char* medicare;
+  } steps[] = {{7, "MAIN3", "M3             "}, {8, "MAIN4", "M4             "}, {8, "MAIN4", "M4             "},
+               {7, "MAIN3", "M3             "}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.claim);
+    row_.Claim = step.claim;
+    ASSERT_EQ(LoadKept(), 0);
+    EXPECT_EQ(claim_.BillingProvider.ProviderId, step.provider);
+    EXPECT_EQ(claim_.Slots.Medicare, step.medicare);
+  }
+}
+
 TEST_F(ClaimLoad, OneClinicPerFileForAbcbs) {
   code_ = "ABCBS";
   Add("BSCLAIM", {{"CLAIM", "7"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
@@ -1027,6 +1055,103 @@ TEST_F(ClaimLoad, LineTextsReadOverTheLastClaimsAsAFreshLoad) {
   EXPECT_EQ(texts(claim_), eight);
 }
 
+// The line and extension fields that are mostly blank are told blank
+// together: each one set alone on a row of its own claim is read, wherever
+// it lies among the others, and the next claim's blank row leaves it empty.
+TEST_F(ClaimLoad, MostlyBlankFieldsEachReadAlone) {
+  Make(true);
+  int firstKind = -1, lastKind = -1;
+  for (int k = 0; k < kAttachmentKinds; ++k)
+    if (*AttachmentFlagField(k) != '\0') (firstKind < 0 ? firstKind : lastKind) = k;
+  ASSERT_GE(lastKind, 0);
+  const auto flag = [](int kind) {
+    return [kind](const PreparedClaim& c) { return c.Line(1).AttachmentFlags[static_cast<std::size_t>(kind)]; };
+  };
+  const auto lineName = [](const char* type, std::string prepcore::TRecNameInfoRecord::*text) {
+    return [type, text](const PreparedClaim& c) {
+      for (const auto& e : c.Line(1).Names)
+        if (e.Type == type) return e.*text;
+      return std::string("none");
+    };
+  };
+  const auto ids = [](const char* type) {
+    return [type](const PreparedClaim& c) {
+      std::string all;
+      for (const auto& e : c.Line(1).Names)
+        if (e.Type == type)
+          for (const auto& id : e.Ids) all += id.Id + "/";
+      return all;
+    };
+  };
+  using Read = std::function<std::string(const PreparedClaim&)>;
+  struct Case {
+    const char* table;
+    const char* field;
+    const char* value;
+    Read read;
+  };
+  const std::vector<Case> cases = {
+      {"BSLINES", "L_TOS", "1", [](const PreparedClaim& c) { return c.Line(1).TypeOfService; }},
+      {"BSLINES", "L_PURSVCID", "PS9", [](const PreparedClaim& c) { return c.Line(1).PurchasedService.Id; }},
+      {"BSLINES", "L_PURSVCCH", "12.5",
+       [](const PreparedClaim& c) {
+         return std::to_string(c.Line(1).PurchasedServiceCharge) + "/" + std::to_string(c.PurchasedServiceTotal);
+       }},
+      {"BSLINES", "L_ATT_NAR", "Y", [](const PreparedClaim& c) { return c.Line(1).NarrativeFlag; }},
+      {"BSLINES", "L_RENDER", "R9", [](const PreparedClaim& c) { return c.Line(1).RenderingId; }},
+      {"BSLINES", "L_RENDSEQ", "42",
+       [](const PreparedClaim& c) { return std::to_string(c.Line(1).RenderingSequence); }},
+      {"BSLINES", AttachmentFlagField(firstKind), "L", flag(firstKind)},
+      {"BSLINES", AttachmentFlagField(lastKind), "C", flag(lastKind)},
+      {"BSLINESA", "LA_SUPRLN", "SUPER", [](const PreparedClaim& c) { return c.Line(1).Supervising.LastName; }},
+      {"BSLINESA", "LA_REFR", "ID9", [](const PreparedClaim& c) { return c.Line(1).Referring.Id; }},
+      {"BSLINESA", "LA_ORDRCTY", "TOWN", lineName("ORDL", &prepcore::TRecNameInfoRecord::City)},
+      {"BSLINESA", "LA_PURSVPH", "5551234", [](const PreparedClaim& c) { return c.Line(1).PurchasedService.Phone; }},
+      {"BSLINESA", "LA_FACZIP", "10001", [](const PreparedClaim& c) { return c.Line(1).Facility.Zip; }},
+      {"BSLINESA", "LA_FACTP", "77", [](const PreparedClaim& c) { return c.Line(1).Facility.TypeCode; }},
+      {"BSLINESA", "LA_FACTXID", "TX1", ids("FACL")},
+      {"BSLINESA", "LA_REFNO2", "R2",
+       [](const PreparedClaim& c) { return c.Line(1).References.empty() ? "" : c.Line(1).References[0].Id; }},
+      {"BSLINESA", "LA_NRTVTP", "K3", [](const PreparedClaim& c) { return c.Line(1).NarrativeType; }},
+      {"BSLINESA", "LA_HOSPICE", "Y", [](const PreparedClaim& c) { return c.Hospice.Hospice; }},
+      {"BSLINESA", "LA_HOSPATT", "ATT", [](const PreparedClaim& c) { return c.Hospice.Attending; }},
+  };
+  // Claim 7 all blank, then claim 8 on with one field each, and a blank
+  // claim again.
+  StandardClaim();
+  const auto claimRows = [&](int claim, const Case* c) {
+    const std::string number = std::to_string(claim);
+    if (claim != 7) {
+      Add("BSCLAIM", {{"CLAIM", number}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_BILLSEQ", "1"}});
+      Add("BSCPAYER", {{"CP_CLAIM", number}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+    }
+    Values line = {{"CLAIM", number}, {"LINE", "1"}, {"L_HCPCS", "99213"}, {"L_CHARGES", "10"}};
+    Values extension = {{"CLAIM", number}, {"LINE", "1"}};
+    if (c != nullptr) (std::string(c->table) == "BSLINES" ? line : extension).push_back({c->field, c->value});
+    Add("BSLINES", line);
+    Add("BSLINESA", extension);
+  };
+  claimRows(7, nullptr);
+  for (std::size_t i = 0; i < cases.size(); ++i) claimRows(8 + static_cast<int>(i), &cases[i]);
+  const int lastBlank = 8 + static_cast<int>(cases.size());
+  claimRows(lastBlank, nullptr);
+
+  ASSERT_EQ(Load(), 0);
+  std::vector<std::string> blank;
+  for (const Case& c : cases) blank.push_back(c.read(claim_));
+  for (std::size_t i = 0; i <= cases.size(); ++i) {
+    SCOPED_TRACE(i < cases.size() ? cases[i].field : "blank again");
+    row_.Claim = 8 + static_cast<double>(i);
+    ASSERT_EQ(LoadKept(), 0);
+    for (std::size_t j = 0; j < cases.size(); ++j) {
+      if (j == i)
+        EXPECT_NE(cases[j].read(claim_), blank[j]) << cases[j].field << " is read";
+      else
+        EXPECT_EQ(cases[j].read(claim_), blank[j]) << cases[j].field << " stays blank";
+    }
+  }
+}
+
 // The billing provider is read over the last claim's: what the next
 // provider's row leaves blank is blank, as a fresh read has it.
 TEST_F(ClaimLoad, BillingProviderReadOverTheLastClaims) {
@@ -1112,18 +1237,20 @@ TEST_F(ClaimLoad, ClaimAfterClaimOverRowsOfOtherClaims) {
   }
   // The rows of claims 7 and 8 mixed in the files, claim 7's lines out of
   // order; its line 1 has no extension row, and of the lines with hospice
-  // texts line 2 comes first although its row comes last. Claim 9 has no lines.
-  const auto line = [&](const char* claim, int n, const char* procedure, double charge) {
+  // texts line 2 comes first although its row comes last. Claim 9 has no
+  // lines; claim 8's are of other days than claim 7's.
+  const auto line = [&](const char* claim, int n, const char* procedure, double charge,
+                        const char* date = "20260105") {
     Add("BSLINES", {{"CLAIM", claim}, {"LINE", std::to_string(n)}, {"L_HCPCS", procedure},
-                    {"L_CHARGES", std::to_string(charge)}, {"L_FROM", "20260105"}, {"L_TO", "20260105"}});
+                    {"L_CHARGES", std::to_string(charge)}, {"L_FROM", date}, {"L_TO", date}});
   };
   const auto extension = [&](const char* claim, int n, const char* hospice) {
     Add("BSLINESA", {{"CLAIM", claim}, {"LINE", std::to_string(n)}, {"LA_HOSPICE", hospice}});
   };
   line("7", 3, "P73", 3);
-  line("8", 1, "P81", 10);
+  line("8", 1, "P81", 10, "20260203");
   line("7", 1, "P71", 1);
-  line("8", 2, "P82", 20);
+  line("8", 2, "P82", 20, "20260201");
   line("7", 2, "P72", 2);
   extension("7", 3, "Y");
   extension("8", 1, "Z");
@@ -1135,10 +1262,12 @@ TEST_F(ClaimLoad, ClaimAfterClaimOverRowsOfOtherClaims) {
     std::vector<bool> extensions;
     double total;
     const char* hospice;  // nullptr: none
+    double earliest, latest;
   };
-  const Expected seven{{"P71", "P72", "P73"}, {false, true, true}, 6, "X"};
-  const Expected eight{{"P81", "P82"}, {true, true}, 30, "Z"};
-  const Expected nine{{}, {}, 0, nullptr};
+  using platform::delphi::EncodeDate;
+  const Expected seven{{"P71", "P72", "P73"}, {false, true, true}, 6, "X", EncodeDate(2026, 1, 5), EncodeDate(2026, 1, 5)};
+  const Expected eight{{"P81", "P82"}, {true, true}, 30, "Z", EncodeDate(2026, 2, 1), EncodeDate(2026, 2, 3)};
+  const Expected nine{{}, {}, 0, nullptr, 0, 0};
   struct Step {
     double claim;
     const Expected& expected;
@@ -1162,6 +1291,8 @@ TEST_F(ClaimLoad, ClaimAfterClaimOverRowsOfOtherClaims) {
       EXPECT_EQ(t_.Lines.Number("CLAIM"), step.claim);
     }
     EXPECT_DOUBLE_EQ(claim_.TotalCharge, e.total);
+    EXPECT_DOUBLE_EQ(claim_.EarliestServiceDate, e.earliest);
+    EXPECT_DOUBLE_EQ(claim_.LatestServiceDate, e.latest);
     EXPECT_EQ(claim_.Hospice.Present, e.hospice != nullptr);
     EXPECT_EQ(claim_.Hospice.Hospice, e.hospice != nullptr ? e.hospice : "");
     EXPECT_EQ(t_.Claims.Number("CLAIM"), step.claim) << "the header stays current for the writers";
