@@ -97,9 +97,6 @@ struct Payer {
     return fields;
   }
 
-  bool code(std::string_view list) const {
-    return in.Answers != nullptr ? in.Answers->In(in.Code, list) : InList(in.Code, list);
-  }
   template <prepcore::FieldLiteral F>
   std::string_view text() const {
     return f.Payer.TextView<F>();
@@ -151,14 +148,14 @@ struct Payer {
       }
     } else if (in.Code == "00870") {
       if (!mapped) r.ansi = first(r.payer, 5);
-    } else if (code(kListD)) {
+    } else if (s.ListD) {
       if (!in.AnsiOutput && in.Lob == "BS" && EqualsLiteral(rowLob(), "BS") && r.insured.size() > 2 &&
           threeLetters(r.insured)) {
         r.payer = withOffice(r.insured.substr(0, 3));
         r.insured = r.insured.substr(3, 14);
       }
       r.ansi = letter + (mapped ? r.ansi : first(r.payer, 5));
-    } else if (code(kListA)) {
+    } else if (s.ListA) {
       r.payer = withOffice(office);
       if (!mapped) r.ansi = first(r.payer, 5);
       if (r.payer.rfind("77031", 0) == 0) r.payer = first(r.payer, 5) + "AC";
@@ -191,8 +188,8 @@ struct Payer {
     if (n == 1) {
       if (medicare(in.Lob)) return medicare(rowLob()) ? "MP" : "OT";
       if (in.Lob == "COM") return "IP";
-      if (code(kListA) && in.Lob == "BS") return "IP";
-      if (code(kListA) && in.Lob == "MCD") return "OT";
+      if (s.ListA && in.Lob == "BS") return "IP";
+      if (s.ListA && in.Lob == "MCD") return "OT";
       return {};
     }
     return medicare(in.Lob) ? listBLaterPayer() : std::string();
@@ -200,7 +197,7 @@ struct Payer {
 
   // D3.
   std::string mspType() const {
-    const std::string stored(text<"CP_INSTYP">());
+    const std::string_view stored = text<"CP_INSTYP">();
     prepcore::LiteralText m(stored);
     const std::string_view mode = s.MspMode;
     const prepcore::LiteralText& src = letter;
@@ -332,9 +329,9 @@ struct Payer {
 
   bool skipDa1() const {
     if (in.AnsiOutput) return false;
-    if (code(kListB) && in.Code != "00430" && (in.Lob == "BS" || in.Lob == "HMO" || in.Lob == "HME")) return true;
+    if (s.ListB && in.Code != "00430" && (in.Lob == "BS" || in.Lob == "HMO" || in.Lob == "HME")) return true;
     if (in.Code == "00870" && allEmpty<"CP_PADDR1", "CP_PCITY", "CP_PSTATE", "CP_PZIP">()) return true;
-    if (code(kListD) && n == 1 &&
+    if (s.ListD && n == 1 &&
         ((in.Lob == "CHA" && EqualsLiteral(lobOf(1), "CHA")) || (in.Lob == "TRI" && EqualsLiteral(lobOf(1), "TRI"))))
       return true;
     if (in.Code == "00720" && (in.Lob == "BS" || (in.Lob == "MCB" && anyEmpty<"CP_PADDR1", "CP_PCITY", "CP_PSTATE", "CP_PZIP">()))) return true;
@@ -345,13 +342,13 @@ struct Payer {
     if (in.AnsiOutput) return false;
     if (!in.Da2Switch) return true;
     const bool laterMedicare = medicare(lobOf(2)) || medicare(lobOf(3));
-    if (code(kListB) && !code(kListA)) {
+    if (s.ListB && !s.ListA) {
       if (n != 1 && in.Lob != "COM") return true;
-      if (n == 1 && medicare(in.Lob) && ((!code(kListC) && in.Code != "00591") || !laterMedicare)) return true;
+      if (n == 1 && medicare(in.Lob) && ((!s.ListC && in.Code != "00591") || !laterMedicare)) return true;
     }
     if (in.Code == "00803" && n == 1 && in.Lob != "COM" && in.Lob != "BS" && !(medicare(in.Lob) && laterMedicare))
       return true;
-    if (code(kListD) && n == 1 && in.Lob != "COM" && in.Lob != "CHA" && in.Lob != "TRI") return true;
+    if (s.ListD && n == 1 && in.Lob != "COM" && in.Lob != "CHA" && in.Lob != "TRI") return true;
     if (in.Code == "00720" &&
         (in.Lob == "BS" || (in.Lob == "MCB" && anyEmpty<"CP_IADDR1", "CP_ICITY", "CP_ISTATE", "CP_IZIP">())))
       return true;
@@ -442,7 +439,7 @@ prepcore::FlatRecord buildDa0(Payer& p) {
 prepcore::FlatRecord buildDa1(const Payer& p) {
   const TPayerMSPInfoRecord& m = p.msp();
   std::string_view zeroPay = m.ZeroPay;
-  if (p.code(kListD) && !p.in.AnsiOutput && zeroPay.empty()) zeroPay = p.n != 1 || m.Paid > 0 ? "Z" : "N";
+  if (p.s.ListD && !p.in.AnsiOutput && zeroPay.empty()) zeroPay = p.n != 1 || m.Paid > 0 ? "Z" : "N";
   std::string champus;
   if (p.letter == "H")
     champus = PadOrCutText(p.text<"CP_CHSBRA">(), 1) + PadOrCutText(p.text<"CP_CHSGRD">(), 2) +
@@ -478,7 +475,7 @@ prepcore::FlatRecord buildDa1(const Payer& p) {
 prepcore::FlatRecord buildDa2(const Payer& p) {
   std::string employerId(p.text<"CP_EID">());
   if (employerId.empty()) employerId = p.text<"CP_GRPNO">();
-  if (p.code(kListA)) employerId.clear();
+  if (p.s.ListA) employerId.clear();
   const auto noUs = [](std::string_view c) { return EqualsLiteral(c, "US") ? std::string_view() : c; };
   const std::string_view address1 = p.text<"CP_IADDR1">(), address2 = p.text<"CP_IADDR2">(),
                          city = p.text<"CP_ICITY">();
@@ -539,6 +536,13 @@ PayerGroupSettings PayerGroupSettingsFor(const PayerGroupInput& in) {
   s.GroupMode = pick(GroupNumberRules());
   s.SignatureMode = pick(SignatureSourceRules());
   s.NoteMode = pick(OtherInsuranceNoteRules());
+  const auto listed = [&](std::string_view list) {
+    return in.Answers != nullptr ? in.Answers->In(in.Code, list) : InList(in.Code, list);
+  };
+  s.ListA = listed(kListA);
+  s.ListB = listed(kListB);
+  s.ListC = listed(kListC);
+  s.ListD = listed(kListD);
   return s;
 }
 

@@ -49,6 +49,8 @@ struct PayerGroupFields {
 struct PayerGroupSettings {
   bool SignLast = false, ZeroFillZip = false, ConvertSourceZToC = false, TrimPayerIdExtensions = false;
   bool PrependSourceCode = false, StrictNsfNumbers = false, AnsiRelationship = false;
+  // The code in the lists A to D of intermediary_lists.h.
+  bool ListA = false, ListB = false, ListC = false, ListD = false;
   // The rules' picks, in the rule tables.
   std::string_view MspMode, GroupMode, SignatureMode, NoteMode;
 };
