@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -520,6 +521,19 @@ prepcore::FlatRecord buildDam(const Payer& p, const prepcore::TRecIDInfoRecord& 
 
 PayerGroupSettings PayerGroupSettingsFor(const PayerGroupInput& in) {
   const prepcore::PrepareOptions& o = *in.Options;
+  // Claim after claim the same: kept while the switches, the code, the LOB
+  // and the output kind stay.
+  struct Kept {
+    const prepcore::PrepareOptions* options = nullptr;
+    std::uint64_t switches = 0;
+    std::string code, lob;
+    bool ansi = false;
+    PayerGroupSettings settings;
+  };
+  thread_local Kept kept;
+  if (kept.options == &o && kept.switches == o.SwitchesVersion() && kept.ansi == in.AnsiOutput &&
+      kept.code == in.Code && kept.lob == in.Lob)
+    return kept.settings;
   const auto pick = [&](std::span<const ReceiverValueRule> rules) {
     return PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or("");
   };
@@ -543,6 +557,12 @@ PayerGroupSettings PayerGroupSettingsFor(const PayerGroupInput& in) {
   s.ListB = listed(kListB);
   s.ListC = listed(kListC);
   s.ListD = listed(kListD);
+  kept.options = &o;
+  kept.switches = o.SwitchesVersion();
+  kept.code.assign(in.Code);
+  kept.lob.assign(in.Lob);
+  kept.ansi = in.AnsiOutput;
+  kept.settings = s;
   return s;
 }
 
