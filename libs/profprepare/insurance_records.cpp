@@ -123,7 +123,8 @@ struct Payer {
   // D2.
   PayerIds ids() const {
     PayerIds r;
-    r.payer = text<"CP_PAYID">();
+    const std::string_view stored = text<"CP_PAYID">();
+    r.payer = stored;
     r.insured = text<"CP_INSID">();
     bool mapped = false;
     if (in.PayerIds != nullptr) in.PayerIds->MapPayerIdFromControlFile(r.payer, mapped, r.ansi);
@@ -170,7 +171,7 @@ struct Payer {
     } else if (s.PrependSourceCode) {
       r.ansi = letter + r.ansi;
     }
-    if (EqualsLiteral(text<"CP_PAYID">(), "526002033")) r.ansi = "526002033MCP";
+    if (EqualsLiteral(stored, "526002033")) r.ansi = "526002033MCP";
     return r;
   }
 

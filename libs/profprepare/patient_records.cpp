@@ -159,27 +159,29 @@ struct Patient {
     return found.empty() ? "Z" : found;
   }
 
-  // C4.
-  std::pair<std::string, std::string> providerIdentifier() const {
-    std::string id = in.EmcId, qualifier = in.EmcQualifier;
+  // C4: views of the input, the claim or `printable`.
+  std::pair<std::string_view, std::string_view> providerIdentifier(std::string& printable) const {
+    std::string_view id = in.EmcId, qualifier = in.EmcQualifier;
     const TProviderInfoRecord& billing = claim.BillingProvider;
     if (in.Code == "00591") {
       id = claim.RenderingProviderId;
-      qualifier = in.RenderingProviderFound ? in.RenderingIdQualifier : std::string();
+      qualifier = in.RenderingProviderFound ? std::string_view(in.RenderingIdQualifier) : std::string_view();
     } else if (in.Code == "00803") {
-      if (!KeepPrintableText(billing.Local[0]).empty()) {
-        id = KeepPrintableText(billing.Local[0]);
-        qualifier.clear();
+      printable = KeepPrintableText(billing.Local[0]);
+      if (!printable.empty()) {
+        id = printable;
+        qualifier = {};
       } else if (in.Lob == "COM") {
-        id.clear();
-        qualifier.clear();
+        id = {};
+        qualifier = {};
       }
     } else if (in.Code == "00870") {
-      id = KeepPrintableText(billing.ProviderId);
+      printable = KeepPrintableText(billing.ProviderId);
+      id = printable;
       qualifier = billing.IdQualifier;
     } else if (code(kListD) && in.Lob == "COM") {
-      id.clear();
-      qualifier.clear();
+      id = {};
+      qualifier = {};
     }
     return {id, qualifier};
   }
@@ -234,7 +236,8 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
   const auto [deathIndicator, deathDate] = p.death();
   std::string editCode = p.claim.Payer.ClaimEditCode;
   if (p.code(kListA) && editCode.empty()) editCode = p.claim.Payer.SourceCode;
-  const auto [providerId, providerQualifier] = p.providerIdentifier();
+  std::string printableId;
+  const auto [providerId, providerQualifier] = p.providerIdentifier(printableId);
 
   // The name and address go in twice for ANSI output: read once.
   const std::string_view last = p.text<"C_PATLNAME">(), first = p.text<"C_PATFNAME">(),
@@ -278,7 +281,7 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
   if (pregnancy.empty() && DefaultCodeInListA(in.DefaultCode)) pregnancy = p.text<"C_LOCAL1">();
   const double weight = p.h.Header.Has<"C_PATWGHT">() ? p.h.Header.Number<"C_PATWGHT">() : 0;
   r.Text(p.text<"C_FREQTYPE">(), 1)
-      .Text(providerId.empty() ? std::string() : providerQualifier, 2)
+      .Text(providerId.empty() ? std::string_view() : providerQualifier, 2)
       .Text(contract.type, 2)
       .Text(contract.amount, 10)
       .Blank(8)
@@ -349,9 +352,9 @@ void WriteLobPayerFlags(prepcore::FlatRecord& record, ScopeAnswers* answers, std
 
 OrderingProviderValues PickOrderingProvider(std::string_view code, std::string_view ambulanceUpin,
                                             const TUPINSelection& ambulancePhysician, const ReferringTexts& referring) {
-  if (code == "00803" || InList(code, kListD))
+  if (EqualsLiteral(code, "00803") || InList(code, kListD))
     return {std::string(ambulanceUpin), ambulancePhysician.Found ? ambulancePhysician.State : std::string()};
-  if (code == "00680" || code == "00870") return {referring.Id, referring.State};
+  if (EqualsLiteral(code, "00680") || EqualsLiteral(code, "00870")) return {referring.Id, referring.State};
   return {};
 }
 
