@@ -293,12 +293,12 @@ void SetSubmissionPayerSequence(const BoundTable& cp, int slot, const Submission
   claim.SubmissionPayerRow = cp.Row();
   const FIELD4 source = cp.Field("CP_PAYSRC");
   const int width = source != 0 ? static_cast<int>(f4len(source)) : 1;
-  if (const std::string code = cp.Text("CP_PAYSRC"); !code.empty())
+  if (const std::string_view code = cp.TextView("CP_PAYSRC"); !code.empty())
     claim.Payer.SourceCode = cut(common::flatfile::ConvertSourceOfPaymentCode(code, false, width), 1);
   if (ctx.AnsiOutput && ctx.ClaimLob == "MCB" && claim.Payer.SourceCode == "Z") claim.Payer.SourceCode.assign(1, 'C');
-  if (const std::string edit = cp.Text("CP_EDITIND"); !edit.empty())
+  if (const std::string_view edit = cp.TextView("CP_EDITIND"); !edit.empty())
     claim.Payer.ClaimEditCode = cut(common::flatfile::ConvertSourceOfPaymentCode(edit, false, width), 1);
-  if (ctx.Request != nullptr && ctx.ClaimPayer == common::Trim(ctx.Request->PayerID.Get()))
+  if (ctx.Request != nullptr && ctx.ClaimPayer == common::TrimView(ctx.Request->PayerID.Get()))
     ctx.Request->PayerName.Set(cp.Text("CP_PAYNAME"));
 }
 
