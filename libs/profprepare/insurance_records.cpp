@@ -287,12 +287,12 @@ struct Payer {
   }
 
   // D5: assignment and signature source.
-  std::pair<std::string, std::string> assignment() const {
-    prepcore::LiteralText assign(text<"CP_ASNBEN">());
-    std::string signature(text<"CP_SIGSRC">());
+  // Views of the row's fields or of literals.
+  std::pair<std::string_view, std::string_view> assignment() const {
+    std::string_view assign = text<"CP_ASNBEN">(), signature = text<"CP_SIGSRC">();
     if (EqualsLiteral(s.SignatureMode, "derived")) {
       if (signature.empty()) {
-        const bool yes = assign == "Y";
+        const bool yes = EqualsLiteral(assign, "Y");
         signature = !EqualsLiteral(header<"C_RELINFO">(), "Y") ? (yes ? "M" : "C") : (yes ? "B" : "S");
       }
       if (n != 1 && assign.empty()) assign = "N";
