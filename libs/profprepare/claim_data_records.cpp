@@ -516,7 +516,9 @@ class ClaimDataGroup {
   FlatRecord eak() {
     const bool local = s_.code == "00720" && s_.lob == "MCD";
     FlatRecord r("EAK");
-    r.Blank(2).Text(s_.pcn, 17).Text(local ? s_.C<"C_LOCAL5">() : "", 80).Text(local ? s_.C<"C_LOCAL6">() : "", 80);
+    const std::string_view none;
+    r.Blank(2).Text(s_.pcn, 17).Text(local ? s_.CV<"C_LOCAL5">() : none, 80);
+    r.Text(local ? s_.CV<"C_LOCAL6">() : none, 80);
     r.Blank(240);
     return r;
   }
