@@ -15,9 +15,20 @@ NpiReportingSwitches DefaultNpiSwitches(bool maskBilling, bool maskPayTo, bool m
 }
 
 bool MandatedNpiControl::ApplyMandatedNpiControl(std::string_view lob, std::string_view payer) {
-  const common::TMandatedNPIControlInfo* rule =
-      rules_ == nullptr ? nullptr
-                        : common::FindMandatedNPIControlRule(*rules_, common::Trim(lob), common::Trim(payer), runDate_);
+  const common::TMandatedNPIControlInfo* rule = kept_.rule;
+  if (!kept_.Holds(lob, payer)) {
+    rule = rules_ == nullptr ? nullptr
+                             : common::FindMandatedNPIControlRule(*rules_, common::Trim(lob), common::Trim(payer),
+                                                                  runDate_);
+    kept_.kept = lob.size() <= sizeof kept_.lob && payer.size() <= sizeof kept_.payer;
+    if (kept_.kept) {
+      kept_.lobSize = static_cast<std::uint8_t>(lob.size());
+      kept_.payerSize = static_cast<std::uint8_t>(payer.size());
+      std::memcpy(kept_.lob, lob.data(), lob.size());
+      std::memcpy(kept_.payer, payer.data(), payer.size());
+      kept_.rule = rule;
+    }
+  }
   bool changed = false;
   if (rule == nullptr) {
     changed = defaults_.MaskBillingLegacy != current_.PrimaryMaskWithNpi ||

@@ -3,6 +3,8 @@
 // the rule in force, or the run's defaults when no rule covers it.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,7 @@ class MandatedNpiControl {
 
   // Sets the switches for a claim of the LOB and payer; true when the
   // primary, alternate, tax-ID or handling switches differ from before.
+  // The rules stay as they were given.
   bool ApplyMandatedNpiControl(std::string_view lob, std::string_view payer);
   const NpiReportingSwitches& Current() const { return current_; }
 
@@ -42,6 +45,20 @@ class MandatedNpiControl {
   const common::TMandatedNPIControlList* rules_ = nullptr;
   NpiReportingSwitches defaults_, current_;
   double runDate_ = 0;
+  // The rule found for the last LOB and payer: a run's claims mostly share
+  // them. Held in place, as the row state that copies the control each
+  // claim copies it; a longer LOB or payer is not kept.
+  struct KeptRule {
+    bool kept = false;
+    std::uint8_t lobSize = 0, payerSize = 0;
+    char lob[8] = {}, payer[40] = {};
+    const common::TMandatedNPIControlInfo* rule = nullptr;
+    bool Holds(std::string_view l, std::string_view p) const {
+      return kept && l.size() == lobSize && p.size() == payerSize && std::memcmp(l.data(), lob, l.size()) == 0 &&
+             std::memcmp(p.data(), payer, p.size()) == 0;
+    }
+  };
+  KeptRule kept_;
 };
 
 }  // namespace prepcore

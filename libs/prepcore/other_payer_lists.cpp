@@ -49,7 +49,18 @@ platform::delphi::TDateTime DateFromYmdText(std::string_view text) {
 }
 
 std::string YmdTextFromDate(platform::delphi::TDateTime date, std::string_view blank) {
-  const auto parts = date != 0 ? platform::delphi::TryDecodeDate(date) : std::nullopt;
+  if (date == 0) return std::string(blank);
+  // A claim's first and last dates of service mostly recur claim after
+  // claim: the texts of the last two are kept.
+  struct Kept {
+    platform::delphi::TDateTime date;
+    char text[8];
+  };
+  thread_local Kept kept[2]{};
+  thread_local std::size_t next = 0;
+  for (const Kept& k : kept)
+    if (k.date == date) return std::string(k.text, 8);
+  const auto parts = platform::delphi::TryDecodeDate(date);
   if (!parts) return std::string(blank);
   // A decoded date has years 1 to 9999: "%04d%02d%02d" without formatting.
   std::string text(8, '0');
@@ -65,6 +76,9 @@ std::string YmdTextFromDate(platform::delphi::TDateTime date, std::string_view b
   put(4, parts->year, 4);
   put(6, parts->month, 2);
   put(8, parts->day, 2);
+  kept[next].date = date;
+  std::memcpy(kept[next].text, text.data(), 8);
+  next = (next + 1) % 2;
   return text;
 }
 

@@ -38,6 +38,7 @@ void PayerIdMap::LoadText(std::string_view text) {
 void PayerIdMap::MapPayerIdFromControlFile(std::string_view payerId, bool& found, std::string& result) const {
   found = false;
   result = common::Trim(payerId);
+  if (entries_.empty()) return;
   const auto pos = std::lower_bound(entries_.begin(), entries_.end(), result,
                                     [](const Entry& e, std::string_view k) { return keyLess(e.key, k); });
   if (pos != entries_.end() && common::CompareTextAscii(pos->key, result) == 0) {

@@ -6,6 +6,7 @@
 #include "common/flatfile/text_fields.h"
 #include "common/npi_check.h"
 #include "libs/prepcore/other_payer_lists.h"
+#include "libs/profprepare/receiver_rules.h"
 #include "libs/profprepare/row_fields.h"
 #include "platform/delphi/date_time.h"
 
@@ -461,7 +462,7 @@ class ClaimDataGroup {
     WriteDate(r, s_.CV<"C_PCFRSTDT">());
     codes<"C_CONDCD01", "C_CONDCD02", "C_CONDCD03", "C_CONDCD04", "C_CONDCD05", "C_CONDCD06", "C_CONDCD07",
           "C_CONDCD08", "C_CONDCD09", "C_CONDCD10", "C_CONDCD11", "C_CONDCD12">(r, 2);
-    if (InList(s_.defaultCode, kListA)) {
+    if (DefaultCodeInListA(s_.defaultCode)) {
       r.Blank(50);
     } else {
       WritePhone(r, s_.CV<"C_FACPHNM">());
@@ -515,7 +516,9 @@ class ClaimDataGroup {
   FlatRecord eak() {
     const bool local = s_.code == "00720" && s_.lob == "MCD";
     FlatRecord r("EAK");
-    r.Blank(2).Text(s_.pcn, 17).Text(local ? s_.C<"C_LOCAL5">() : "", 80).Text(local ? s_.C<"C_LOCAL6">() : "", 80);
+    const std::string_view none;
+    r.Blank(2).Text(s_.pcn, 17).Text(local ? s_.CV<"C_LOCAL5">() : none, 80);
+    r.Text(local ? s_.CV<"C_LOCAL6">() : none, 80);
     r.Blank(240);
     return r;
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -21,12 +22,13 @@ namespace {
 
 using common::flatfile::FormatDateOrBlank;
 using common::flatfile::PadOrCutText;
+using prepcore::EqualsLiteral;
 
 // The lists that force the insured's address and demographics, in field order.
 constexpr std::array<std::string_view, 2> kInsuredLists{"Ansi_Force_Insured_Address_Contact_List",
                                                         "Ansi_Force_Insured_Demographics_Contact_List"};
 
-bool medicare(std::string_view lob) { return lob == "MCB" || lob == "MEB"; }
+bool medicare(std::string_view lob) { return EqualsLiteral(lob, "MCB") || EqualsLiteral(lob, "MEB"); }
 std::string first(std::string_view text, std::size_t n) { return std::string(text.substr(0, n)); }
 bool threeLetters(std::string_view id) {
   if (id.size() < 3) return false;
@@ -39,6 +41,27 @@ struct PayerIds {
   std::string payer, ansi, insured;
 };
 
+// The letter and the filing code of a stored source of payment. A run's
+// payers share a few codes: the last ones are kept.
+struct SourceCodes {
+  std::string stored;
+  int width = 0;
+  std::string letter, filing;
+};
+const SourceCodes& sourceCodesOf(std::string_view stored, int width) {
+  thread_local std::array<SourceCodes, 4> kept;
+  thread_local std::size_t next = 0;
+  for (const SourceCodes& k : kept)
+    if (k.width == width && k.stored == stored) return k;
+  SourceCodes& k = kept[next];
+  next = (next + 1) % kept.size();
+  k.stored.assign(stored);
+  k.width = width;
+  k.letter = first(common::flatfile::ConvertSourceOfPaymentCode(stored, false, width), 1);
+  k.filing = common::flatfile::ConvertSourceOfPaymentCode(stored, true, width);
+  return k;
+}
+
 struct Payer {
   const PayerGroupInput& in;
   // The run's fields, or these bound for this group alone.
@@ -46,19 +69,19 @@ struct Payer {
   const PayerGroupFields& f;
   PreparedClaim& claim;
   int n;
-  std::string letter, filing;  // the row's source codes
-  std::string replaced;        // a group name with its characters replaced
+  prepcore::LiteralText letter, filing;  // the row's source codes
+  std::string replaced;                  // a group name with its characters replaced
   std::optional<PayerGroupSettings> ownSettings;
   const PayerGroupSettings& s;
 
   Payer(const PayerGroupInput& input)
       : in(input), f(bound(input, own)), claim(*input.Claim), n(input.Payer),
         s(input.Settings != nullptr ? *input.Settings : ownSettings.emplace(PayerGroupSettingsFor(input))) {
-    const std::string_view stored = text<"CP_PAYSRC">();
-    const int width = f.Payer.Width<"CP_PAYSRC">() > 0 ? f.Payer.Width<"CP_PAYSRC">() : 1;
-    letter = first(common::flatfile::ConvertSourceOfPaymentCode(stored, false, width), 1);
-    filing = common::flatfile::ConvertSourceOfPaymentCode(stored, true, width);
-    if (letter == "Z" && ((in.AnsiOutput && rowLob() == "MCB") ||
+    const int declared = f.Payer.Width<"CP_PAYSRC">();
+    const SourceCodes& codes = sourceCodesOf(text<"CP_PAYSRC">(), declared > 0 ? declared : 1);
+    letter = codes.letter;
+    filing = codes.filing;
+    if (letter == "Z" && ((in.AnsiOutput && EqualsLiteral(rowLob(), "MCB")) ||
                           (!in.AnsiOutput && s.ConvertSourceZToC))) {
       letter = "C";
       filing = "MB";
@@ -75,9 +98,6 @@ struct Payer {
     return fields;
   }
 
-  bool code(std::string_view list) const {
-    return in.Answers != nullptr ? in.Answers->In(in.Code, list) : InList(in.Code, list);
-  }
   template <prepcore::FieldLiteral F>
   std::string_view text() const {
     return f.Payer.TextView<F>();
@@ -103,7 +123,8 @@ struct Payer {
   // D2.
   PayerIds ids() const {
     PayerIds r;
-    r.payer = text<"CP_PAYID">();
+    const std::string_view stored = text<"CP_PAYID">();
+    r.payer = stored;
     r.insured = text<"CP_INSID">();
     bool mapped = false;
     if (in.PayerIds != nullptr) in.PayerIds->MapPayerIdFromControlFile(r.payer, mapped, r.ansi);
@@ -120,7 +141,8 @@ struct Payer {
     if (in.Code == "00803") {
       r.payer = withOffice(office);
       if (!mapped) r.ansi = first(r.payer, 5);
-      if (n == 1 && rowLob() == "MCB" && (lobOf(2) == "GAP" || lobOf(3) == "GAP")) r.payer = withOffice("NONE");
+      if (n == 1 && EqualsLiteral(rowLob(), "MCB") && (EqualsLiteral(lobOf(2), "GAP") || EqualsLiteral(lobOf(3), "GAP")))
+        r.payer = withOffice("NONE");
     } else if (in.Code == "00680") {
       if (n == 1) {
         r.payer = withOffice(office);
@@ -128,13 +150,14 @@ struct Payer {
       }
     } else if (in.Code == "00870") {
       if (!mapped) r.ansi = first(r.payer, 5);
-    } else if (code(kListD)) {
-      if (!in.AnsiOutput && in.Lob == "BS" && rowLob() == "BS" && r.insured.size() > 2 && threeLetters(r.insured)) {
+    } else if (s.ListD) {
+      if (!in.AnsiOutput && in.Lob == "BS" && EqualsLiteral(rowLob(), "BS") && r.insured.size() > 2 &&
+          threeLetters(r.insured)) {
         r.payer = withOffice(r.insured.substr(0, 3));
         r.insured = r.insured.substr(3, 14);
       }
       r.ansi = letter + (mapped ? r.ansi : first(r.payer, 5));
-    } else if (code(kListA)) {
+    } else if (s.ListA) {
       r.payer = withOffice(office);
       if (!mapped) r.ansi = first(r.payer, 5);
       if (r.payer.rfind("77031", 0) == 0) r.payer = first(r.payer, 5) + "AC";
@@ -148,7 +171,7 @@ struct Payer {
     } else if (s.PrependSourceCode) {
       r.ansi = letter + r.ansi;
     }
-    if (text<"CP_PAYID">() == "526002033") r.ansi = "526002033MCP";
+    if (EqualsLiteral(stored, "526002033")) r.ansi = "526002033MCP";
     return r;
   }
 
@@ -161,14 +184,14 @@ struct Payer {
     return {};
   }
   // The list B rule for the payers after 01 of a Medicare claim.
-  std::string listBLaterPayer() const { return rowLob() == "GAP" ? "MG" : earlierUnderListB(); }
+  std::string listBLaterPayer() const { return EqualsLiteral(rowLob(), "GAP") ? "MG" : earlierUnderListB(); }
 
   std::string listBType() const {
     if (n == 1) {
       if (medicare(in.Lob)) return medicare(rowLob()) ? "MP" : "OT";
       if (in.Lob == "COM") return "IP";
-      if (code(kListA) && in.Lob == "BS") return "IP";
-      if (code(kListA) && in.Lob == "MCD") return "OT";
+      if (s.ListA && in.Lob == "BS") return "IP";
+      if (s.ListA && in.Lob == "MCD") return "OT";
       return {};
     }
     return medicare(in.Lob) ? listBLaterPayer() : std::string();
@@ -176,22 +199,22 @@ struct Payer {
 
   // D3.
   std::string mspType() const {
-    const std::string stored(text<"CP_INSTYP">());
-    std::string m = stored;
+    const std::string_view stored = text<"CP_INSTYP">();
+    prepcore::LiteralText m(stored);
     const std::string_view mode = s.MspMode;
-    const std::string& src = letter;
-    if (m.empty() && n != 1 && rowLob() == "GAP") m = "MG";
+    const prepcore::LiteralText& src = letter;
+    if (m.empty() && n != 1 && EqualsLiteral(rowLob(), "GAP")) m = "MG";
     if (m.empty()) {
-      if (mode == "list B" || mode == "other") {
+      if (EqualsLiteral(mode, "list B") || EqualsLiteral(mode, "other")) {
         m = listBType();
-      } else if (mode == "00803") {
+      } else if (EqualsLiteral(mode, "00803")) {
         if (n == 1) m = src == "C" ? "MP" : src == "G" ? "GP" : "OT";
         else if (medicare(in.Lob) && src == "C") m = earlierMspType();
         else if (in.Lob == "BS" && src == "G") m = "SP";
         else if (in.Lob == "BS" && src == "D") m = "IP";
         else if (in.Lob == "BS" && src == "Z") m = "MG";
         else m = "OT";
-      } else if (mode == "00680") {
+      } else if (EqualsLiteral(mode, "00680")) {
         if (n == 1) m = src == "C" ? "MP" : "";
         else if (src == "C") m.clear();
         else if (medicare(lobOf(1))) m = text<"CP_PAYID">().rfind("00680", 0) == 0 ? "SP" : src == "Z" ? "MG" : "";
@@ -199,14 +222,14 @@ struct Payer {
         else if (src == "D") m = "IP";
         else if (src == "F" || src == "Z") m = "MG";
         else m = "OT";
-      } else if (mode == "list D") {
+      } else if (EqualsLiteral(mode, "list D")) {
         if (n == 1) {
           if (in.Lob == "COM") m.clear();
           else if (src == "C") m = "MP";
           else if (src == "G") m = "GP";
           else if ((src == "Z" || src == "F") && in.Lob != "BS") m = "MG";
           else m = "OT";
-        } else if (rowLob() == "GAP") {
+        } else if (EqualsLiteral(rowLob(), "GAP")) {
           m = "MG";
         } else if (medicare(in.Lob) && src == "C") {
           m = earlierMspType();
@@ -214,7 +237,7 @@ struct Payer {
           m = src == "G" || src == "F" ? "SP" : "OT";
         }
       }
-      if ((mode == "list B" || mode == "other") && m.empty()) m = "SP";
+      if ((EqualsLiteral(mode, "list B") || EqualsLiteral(mode, "other")) && m.empty()) m = "SP";
     }
     if (!in.AnsiOutput) return m;
     if (stored.empty() && medicare(in.Lob)) {
@@ -237,37 +260,40 @@ struct Payer {
     const std::string_view nameOrPayer = name.empty() ? payerName : name;
     const std::string_view mode = s.GroupMode;
     std::pair<std::string_view, std::string_view> g;
-    if (mode == "list B") {
-      const auto bsLike = [](std::string_view lob) { return lob == "BS" || lob == "HMO" || lob == "HME"; };
+    if (EqualsLiteral(mode, "list B")) {
+      const auto bsLike = [](std::string_view lob) {
+        return EqualsLiteral(lob, "BS") || EqualsLiteral(lob, "HMO") || EqualsLiteral(lob, "HME");
+      };
       if (n != 1) g.second = name;
       else if (in.Lob == "MCB") g = {number.empty() ? std::string_view("NONE") : number, payerName};
       else if (in.Lob == "COM") g = {number, name};
       else if (bsLike(in.Lob) && !bsLike(lobOf(1))) g.second = name;
-    } else if (mode == "00803") {
+    } else if (EqualsLiteral(mode, "00803")) {
       if (n == 1) g.first = number;
       else if (n == 2) g = {in.Lob == "COM" ? number : std::string_view(), nameOrPayer};
-    } else if (mode == "00680") {
+    } else if (EqualsLiteral(mode, "00680")) {
       g = {number, nameOrPayer};
-    } else if (mode == "00870") {
+    } else if (EqualsLiteral(mode, "00870")) {
       replaced = common::flatfile::ReplaceCharacters(name, "~", ' ');
       g = {number, replaced};
-    } else if (mode == "list D") {
+    } else if (EqualsLiteral(mode, "list D")) {
       if (n == 1) g.first = number;
       else g = {in.Lob == "COM" || in.Lob == "BS" ? number : std::string_view(), nameOrPayer};
     } else {
       g = {number, name};
     }
-    if (in.Ordinal >= 2 && rowLob() == "MCB") g = {};
+    if (in.Ordinal >= 2 && EqualsLiteral(rowLob(), "MCB")) g = {};
     return g;
   }
 
   // D5: assignment and signature source.
-  std::pair<std::string, std::string> assignment() const {
-    std::string assign(text<"CP_ASNBEN">()), signature(text<"CP_SIGSRC">());
-    if (s.SignatureMode == "derived") {
+  // Views of the row's fields or of literals.
+  std::pair<std::string_view, std::string_view> assignment() const {
+    std::string_view assign = text<"CP_ASNBEN">(), signature = text<"CP_SIGSRC">();
+    if (EqualsLiteral(s.SignatureMode, "derived")) {
       if (signature.empty()) {
-        const bool yes = assign == "Y";
-        signature = header<"C_RELINFO">() != "Y" ? (yes ? "M" : "C") : (yes ? "B" : "S");
+        const bool yes = EqualsLiteral(assign, "Y");
+        signature = !EqualsLiteral(header<"C_RELINFO">(), "Y") ? (yes ? "M" : "C") : (yes ? "B" : "S");
       }
       if (n != 1 && assign.empty()) assign = "N";
     }
@@ -282,17 +308,17 @@ struct Payer {
         (s.StrictNsfNumbers || in.Code == "00820"))
       rel = ansiStored ? "21" : "09";
     return common::flatfile::ConvertPatientRelationshipCode(
-        rel, in.AnsiOutput || s.AnsiRelationship, header<"C_PATSEX">() == "M", ansiStored);
+        rel, in.AnsiOutput || s.AnsiRelationship, EqualsLiteral(header<"C_PATSEX">(), "M"), ansiStored);
   }
 
-  std::string sequence() const { return n == 1 ? "01" : n == 2 ? "02" : "03"; }
-  prepcore::FlatRecord start(const char* id) const {
+  std::string_view sequence() const { return n == 1 ? "01" : n == 2 ? "02" : "03"; }
+  prepcore::FlatRecord start(std::string_view id) const {
     prepcore::FlatRecord r(id);
     r.Text(sequence(), 2).Text(in.Pcn, 17);
     return r;
   }
-  std::string filler() const {
-    return std::string(9, s.StrictNsfNumbers || in.Code == "00820" ? '0' : ' ');
+  std::string_view filler() const {
+    return s.StrictNsfNumbers || in.Code == "00820" ? std::string_view("000000000") : std::string_view("         ");
   }
   template <prepcore::FieldLiteral... Fields>
   bool allEmpty() const {
@@ -305,9 +331,10 @@ struct Payer {
 
   bool skipDa1() const {
     if (in.AnsiOutput) return false;
-    if (code(kListB) && in.Code != "00430" && (in.Lob == "BS" || in.Lob == "HMO" || in.Lob == "HME")) return true;
+    if (s.ListB && in.Code != "00430" && (in.Lob == "BS" || in.Lob == "HMO" || in.Lob == "HME")) return true;
     if (in.Code == "00870" && allEmpty<"CP_PADDR1", "CP_PCITY", "CP_PSTATE", "CP_PZIP">()) return true;
-    if (code(kListD) && n == 1 && ((in.Lob == "CHA" && lobOf(1) == "CHA") || (in.Lob == "TRI" && lobOf(1) == "TRI")))
+    if (s.ListD && n == 1 &&
+        ((in.Lob == "CHA" && EqualsLiteral(lobOf(1), "CHA")) || (in.Lob == "TRI" && EqualsLiteral(lobOf(1), "TRI"))))
       return true;
     if (in.Code == "00720" && (in.Lob == "BS" || (in.Lob == "MCB" && anyEmpty<"CP_PADDR1", "CP_PCITY", "CP_PSTATE", "CP_PZIP">()))) return true;
     return false;
@@ -317,13 +344,13 @@ struct Payer {
     if (in.AnsiOutput) return false;
     if (!in.Da2Switch) return true;
     const bool laterMedicare = medicare(lobOf(2)) || medicare(lobOf(3));
-    if (code(kListB) && !code(kListA)) {
+    if (s.ListB && !s.ListA) {
       if (n != 1 && in.Lob != "COM") return true;
-      if (n == 1 && medicare(in.Lob) && ((!code(kListC) && in.Code != "00591") || !laterMedicare)) return true;
+      if (n == 1 && medicare(in.Lob) && ((!s.ListC && in.Code != "00591") || !laterMedicare)) return true;
     }
     if (in.Code == "00803" && n == 1 && in.Lob != "COM" && in.Lob != "BS" && !(medicare(in.Lob) && laterMedicare))
       return true;
-    if (code(kListD) && n == 1 && in.Lob != "COM" && in.Lob != "CHA" && in.Lob != "TRI") return true;
+    if (s.ListD && n == 1 && in.Lob != "COM" && in.Lob != "CHA" && in.Lob != "TRI") return true;
     if (in.Code == "00720" &&
         (in.Lob == "BS" || (in.Lob == "MCB" && anyEmpty<"CP_IADDR1", "CP_ICITY", "CP_ISTATE", "CP_IZIP">())))
       return true;
@@ -348,11 +375,12 @@ prepcore::FlatRecord buildDa0(Payer& p) {
 
   std::string_view last = p.text<"CP_LNAME">(), firstName = p.text<"CP_FNAME">(), mi = p.text<"CP_MI">(),
                    gen = p.text<"CP_GEN">();
+  const std::string_view payerName = p.text<"CP_PAYNAME">();
   const std::string_view note = p.s.NoteMode;
   if (p.n == 2 && !note.empty()) {
     std::string text = "OTHER INSURANCE NAME = " + PadOrCutText(firstName, 10) + PadOrCutText(mi, 1) +
                        PadOrCutText(last, 20);
-    if (note == "insured and payer") text += p.text<"CP_PAYNAME">();
+    if (EqualsLiteral(note, "insured and payer")) text += payerName;
     ClaimWriterValues& w = in.Claim->Writer;
     w.OtherInsuranceNarrative = true;
     w.NarrativeSwitch = true;
@@ -362,14 +390,14 @@ prepcore::FlatRecord buildDa0(Payer& p) {
   std::string_view localId = p.text<"CP_ILOCID">();
   if (in.Code == "00820" && localId.empty()) localId = p.text<"CP_PAYID">().substr(0, 5);
   std::string_view medicaidId = p.text<"CP_MCDID">();
-  if (medicaidId.empty() && medicare(in.Lob) && p.rowLob() == "MCD") medicaidId = p.text<"CP_INSID">();
+  if (medicaidId.empty() && medicare(in.Lob) && EqualsLiteral(p.rowLob(), "MCD")) medicaidId = p.text<"CP_INSID">();
 
   prepcore::FlatRecord r = p.start("DA0");
   r.Text(in.Claim->SubmissionPayerSlot == p.n ? "P" : "I", 1)
       .Text(p.letter, 1)
       .Text(p.mspType(), 2)
       .Text(ids.payer, 9)
-      .Text(p.text<"CP_PAYNAME">(), 33)
+      .Text(payerName, 33)
       .Text(groupNumber, 20)
       .Text(groupName, 33)
       .Text(p.text<"CP_PPOHMO">(), 1)
@@ -401,7 +429,7 @@ prepcore::FlatRecord buildDa0(Payer& p) {
       .Text(firstName, 35)
       .Text(mi, 25)
       .Text(gen, 10)
-      .Text(p.text<"CP_PAYNAME">(), 60)
+      .Text(payerName, 60)
       .Text(groupNumber, 30)
       .Text(groupName, 40)
       .Text(in.Ordinal <= 1 ? groupName : std::string_view(), 40)
@@ -412,19 +440,18 @@ prepcore::FlatRecord buildDa0(Payer& p) {
 
 prepcore::FlatRecord buildDa1(const Payer& p) {
   const TPayerMSPInfoRecord& m = p.msp();
-  std::string zeroPay = m.ZeroPay;
-  if (p.code(kListD) && !p.in.AnsiOutput && zeroPay.empty()) zeroPay = p.n != 1 || m.Paid > 0 ? "Z" : "N";
+  std::string_view zeroPay = m.ZeroPay;
+  if (p.s.ListD && !p.in.AnsiOutput && zeroPay.empty()) zeroPay = p.n != 1 || m.Paid > 0 ? "Z" : "N";
   std::string champus;
   if (p.letter == "H")
     champus = PadOrCutText(p.text<"CP_CHSBRA">(), 1) + PadOrCutText(p.text<"CP_CHSGRD">(), 2) +
               PadOrCutText(p.text<"CP_CHSSTA">(), 1) + FormatDateOrBlank(p.text<"CP_EFFDAT">(), 8) +
               FormatDateOrBlank(p.text<"CP_TERDAT">(), 8);
-  const std::string filler = p.filler();
+  const std::string_view filler = p.filler();
+  const std::string_view address1 = p.text<"CP_PADDR1">(), address2 = p.text<"CP_PADDR2">(),
+                         city = p.text<"CP_PCITY">();
   prepcore::FlatRecord r = p.start("DA1");
-  r.Text(p.text<"CP_PADDR1">(), 30)
-      .Text(p.text<"CP_PADDR2">(), 30)
-      .Text(p.text<"CP_PCITY">(), 20)
-      .Text(p.text<"CP_PSTATE">(), 2);
+  r.Text(address1, 30).Text(address2, 30).Text(city, 20).Text(p.text<"CP_PSTATE">(), 2);
   p.zip<"CP_PZIP">(r);
   for (const double amount : {m.Discount, m.Disallowed, m.Allowed, m.Deductible, m.Coinsurance, m.Paid})
     r.Decimal(5, 2, amount, p.sign());
@@ -443,20 +470,19 @@ prepcore::FlatRecord buildDa1(const Payer& p) {
       .Text(filler, 9)
       .Text(p.text<"CP_CONAGI">(), 1)
       .Blank(8);
-  if (p.in.AnsiOutput) r.Text(p.text<"CP_PADDR1">(), 55).Text(p.text<"CP_PADDR2">(), 55).Text(p.text<"CP_PCITY">(), 30);
+  if (p.in.AnsiOutput) r.Text(address1, 55).Text(address2, 55).Text(city, 30);
   return r;
 }
 
 prepcore::FlatRecord buildDa2(const Payer& p) {
   std::string employerId(p.text<"CP_EID">());
   if (employerId.empty()) employerId = p.text<"CP_GRPNO">();
-  if (p.code(kListA)) employerId.clear();
-  const auto noUs = [](std::string_view c) { return c == "US" ? std::string_view() : c; };
+  if (p.s.ListA) employerId.clear();
+  const auto noUs = [](std::string_view c) { return EqualsLiteral(c, "US") ? std::string_view() : c; };
+  const std::string_view address1 = p.text<"CP_IADDR1">(), address2 = p.text<"CP_IADDR2">(),
+                         city = p.text<"CP_ICITY">();
   prepcore::FlatRecord r = p.start("DA2");
-  r.Text(p.text<"CP_IADDR1">(), 30)
-      .Text(p.text<"CP_IADDR2">(), 30)
-      .Text(p.text<"CP_ICITY">(), 20)
-      .Text(p.text<"CP_ISTATE">(), 2);
+  r.Text(address1, 30).Text(address2, 30).Text(city, 20).Text(p.text<"CP_ISTATE">(), 2);
   p.zip<"CP_IZIP">(r);
   WritePhone(r, p.text<"CP_IPHONE">());
   r.Text(DateOrBlankView(p.text<"CP_RETIRE">()), 8)
@@ -471,9 +497,9 @@ prepcore::FlatRecord buildDa2(const Payer& p) {
       .Blank(45);
   if (p.in.AnsiOutput)
     r.Text(noUs(p.text<"CP_ICNTRY">()), 3)
-        .Text(p.text<"CP_IADDR1">(), 55)
-        .Text(p.text<"CP_IADDR2">(), 55)
-        .Text(p.text<"CP_ICITY">(), 30)
+        .Text(address1, 55)
+        .Text(address2, 55)
+        .Text(city, 30)
         .Text(p.text<"CP_ICNTACT">(), 40)
         .Text(p.text<"CP_IPHNEXT">(), 10);
   return r;
@@ -496,6 +522,19 @@ prepcore::FlatRecord buildDam(const Payer& p, const prepcore::TRecIDInfoRecord& 
 
 PayerGroupSettings PayerGroupSettingsFor(const PayerGroupInput& in) {
   const prepcore::PrepareOptions& o = *in.Options;
+  // Claim after claim the same: kept while the switches, the code, the LOB
+  // and the output kind stay.
+  struct Kept {
+    const prepcore::PrepareOptions* options = nullptr;
+    std::uint64_t switches = 0;
+    std::string code, lob;
+    bool ansi = false;
+    PayerGroupSettings settings;
+  };
+  thread_local Kept kept;
+  if (kept.options == &o && kept.switches == o.SwitchesVersion() && kept.ansi == in.AnsiOutput &&
+      kept.code == in.Code && kept.lob == in.Lob)
+    return kept.settings;
   const auto pick = [&](std::span<const ReceiverValueRule> rules) {
     return PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or("");
   };
@@ -512,6 +551,19 @@ PayerGroupSettings PayerGroupSettingsFor(const PayerGroupInput& in) {
   s.GroupMode = pick(GroupNumberRules());
   s.SignatureMode = pick(SignatureSourceRules());
   s.NoteMode = pick(OtherInsuranceNoteRules());
+  const auto listed = [&](std::string_view list) {
+    return in.Answers != nullptr ? in.Answers->In(in.Code, list) : InList(in.Code, list);
+  };
+  s.ListA = listed(kListA);
+  s.ListB = listed(kListB);
+  s.ListC = listed(kListC);
+  s.ListD = listed(kListD);
+  kept.options = &o;
+  kept.switches = o.SwitchesVersion();
+  kept.code.assign(in.Code);
+  kept.lob.assign(in.Lob);
+  kept.ansi = in.AnsiOutput;
+  kept.settings = s;
   return s;
 }
 

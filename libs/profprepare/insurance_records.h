@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "libs/prepcore/flat_file_writer.h"
+#include "libs/prepcore/literal_text.h"
 #include "libs/prepcore/payer_id_map.h"
 #include "libs/prepcore/prepare_options.h"
 #include "libs/prepcore/receiver_value_rules.h"
@@ -48,6 +49,8 @@ struct PayerGroupFields {
 struct PayerGroupSettings {
   bool SignLast = false, ZeroFillZip = false, ConvertSourceZToC = false, TrimPayerIdExtensions = false;
   bool PrependSourceCode = false, StrictNsfNumbers = false, AnsiRelationship = false;
+  // The code in the lists A to D of intermediary_lists.h.
+  bool ListA = false, ListB = false, ListC = false, ListD = false;
   // The rules' picks, in the rule tables.
   std::string_view MspMode, GroupMode, SignatureMode, NoteMode;
 };
@@ -72,8 +75,9 @@ struct PayerGroupInput {
   // The run's kept answers: the option lists' for Lob and ClaimPayerId (in
   // use for them) and the code lists'; none: each list is read.
   ScopeAnswers* Answers = nullptr;
-  std::string Code, Lob, ClaimPayerId, Pcn;
-  std::string VersionNational;  // the submitter's
+  prepcore::LiteralText Code, Lob;
+  std::string ClaimPayerId, Pcn;
+  prepcore::LiteralText VersionNational;  // the submitter's
   bool AnsiOutput = false;
   int Ordinal = 0;
   int Payer = 1;  // the payer sequence, 1 to 3

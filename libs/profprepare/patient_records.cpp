@@ -22,8 +22,9 @@ using common::flatfile::FormatAnsiSignedAmount;
 using common::flatfile::FormatAnsiSignedInteger;
 using common::flatfile::KeepPrintableText;
 using common::flatfile::ZeroFillNumericText;
+using prepcore::EqualsLiteral;
 
-std::string_view noUs(std::string_view country) { return country == "US" ? std::string_view() : country; }
+std::string_view noUs(std::string_view country) { return EqualsLiteral(country, "US") ? std::string_view() : country; }
 
 // The suppress and force lists of the claim extension, in field order.
 constexpr std::array<std::string_view, 18> kClaimSuppressLists{
@@ -40,10 +41,39 @@ constexpr std::array<std::string_view, 3> kServiceFacilityLists{"Ansi_Force_Clai
                                                            "Ansi_Force_Claim_Service_Facility_Ambulance_List",
                                                            "Ansi_Force_Claim_Service_Facility_Contact_Info_List"};
 
+// What the patient records ask of the receiver rules, picked for a code,
+// LOB and output kind and kept while they stay: claim after claim asks
+// the same. The picked values lie in the rule tables.
+struct PatientPicks {
+  std::string code, lob;
+  bool ansi = false, set = false;
+  std::string_view death, legal, typeOfClaim, sequence, contract, responsible;
+};
+
+const PatientPicks& picksFor(const PatientGroupInput& in) {
+  thread_local PatientPicks kept;
+  if (kept.set && kept.ansi == in.AnsiOutput && kept.code == in.Code && kept.lob == in.Lob) return kept;
+  const auto pick = [&](std::span<const ReceiverValueRule> rules) {
+    return PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or("");
+  };
+  kept.code.assign(in.Code);
+  kept.lob.assign(in.Lob);
+  kept.ansi = in.AnsiOutput;
+  kept.death = pick(PatientDeathRules());
+  kept.legal = pick(LegalRepresentativeRules());
+  kept.typeOfClaim = pick(TypeOfClaimRules());
+  kept.sequence = pick(ClaimSequenceRules());
+  kept.contract = pick(ContractTypeRules());
+  kept.responsible = pick(ResponsiblePersonRules());
+  kept.set = true;
+  return kept;
+}
+
 struct Patient {
   const PatientGroupInput& in;
   const PatientGroupFields& h;
   const PreparedClaim& claim;
+  const PatientPicks& picks = picksFor(in);
   // The switches the amounts and zip codes ask for, looked up once.
   bool signLast = in.AnsiOutput && in.Options->On<"Sign_Ansi_Negative_Numbers">();
   bool zeroFillZip = in.Options->On<"Zero_Fill_Zip_Codes">();
@@ -54,10 +84,6 @@ struct Patient {
   template <prepcore::FieldLiteral F>
   std::string_view text() const {
     return h.Header.TextView<F>();
-  }
-  // The picked value lies in the rule tables.
-  std::string_view rule(std::span<const ReceiverValueRule> rules) const {
-    return PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or("");
   }
   bool sign() const { return signLast; }
   const std::string& payerLob(int n) const { return claim.Payers[static_cast<std::size_t>(n)].Lob; }
@@ -73,20 +99,20 @@ struct Patient {
   std::pair<std::string_view, std::string_view> death() const {
     std::string_view indicator = text<"C_PATDEATH">();
     std::string_view date = DateOrBlankView(text<"C_PATDOD">());
-    const std::string_view mode = rule(PatientDeathRules());
-    if (mode == "N") {
+    const std::string_view mode = picks.death;
+    if (EqualsLiteral(mode, "N")) {
       indicator = "N";
       date = {};
     } else if (!mode.empty()) {
       if (indicator.empty()) indicator = "N";
-      if (mode == "N, date with D" && indicator != "D") date = {};
+      if (EqualsLiteral(mode, "N, date with D") && !EqualsLiteral(indicator, "D")) date = {};
     }
     return {indicator, date};
   }
 
   std::string legalRepresentative() const {
     const std::string legal(text<"C_LEGREP">());
-    return !rule(LegalRepresentativeRules()).empty() && legal != "Y" ? "N" : legal;
+    return !picks.legal.empty() && !EqualsLiteral(legal, "Y") ? "N" : legal;
   }
 
   // C2.
@@ -112,18 +138,19 @@ struct Patient {
     return {};
   }
   std::string typeOfClaim() const {
-    const std::string_view mode = rule(TypeOfClaimRules());
-    const bool dental = text<"C_DENTAL">() == "Y" || in.DentalAttachment;
-    if (mode == "search") {
+    const std::string_view mode = picks.typeOfClaim;
+    const bool dental = EqualsLiteral(text<"C_DENTAL">(), "Y") || in.DentalAttachment;
+    if (EqualsLiteral(mode, "search")) {
       const std::string found = searchedType(true);
       return found.empty() ? "Z" : found;
     }
-    if (mode != "list D") return {};
+    if (!EqualsLiteral(mode, "list D")) return {};
     if (in.Lob == "MCD") {
       if (dental) return "D";
       const std::string& specialty = claim.BillingProvider.Specialty;
-      if (specialty == "059") return "A";
-      if (specialty == "017" || specialty == "018" || specialty == "041") return "V";
+      if (EqualsLiteral(specialty, "059")) return "A";
+      if (EqualsLiteral(specialty, "017") || EqualsLiteral(specialty, "018") || EqualsLiteral(specialty, "041"))
+        return "V";
       return "M";
     }
     if (in.VisionAttachment) return "O";
@@ -132,34 +159,36 @@ struct Patient {
     return found.empty() ? "Z" : found;
   }
 
-  // C4.
-  std::pair<std::string, std::string> providerIdentifier() const {
-    std::string id = in.EmcId, qualifier = in.EmcQualifier;
+  // C4: views of the input, the claim or `printable`.
+  std::pair<std::string_view, std::string_view> providerIdentifier(std::string& printable) const {
+    std::string_view id = in.EmcId, qualifier = in.EmcQualifier;
     const TProviderInfoRecord& billing = claim.BillingProvider;
     if (in.Code == "00591") {
       id = claim.RenderingProviderId;
-      qualifier = in.RenderingProviderFound ? in.RenderingIdQualifier : std::string();
+      qualifier = in.RenderingProviderFound ? std::string_view(in.RenderingIdQualifier) : std::string_view();
     } else if (in.Code == "00803") {
-      if (!KeepPrintableText(billing.Local[0]).empty()) {
-        id = KeepPrintableText(billing.Local[0]);
-        qualifier.clear();
+      printable = KeepPrintableText(billing.Local[0]);
+      if (!printable.empty()) {
+        id = printable;
+        qualifier = {};
       } else if (in.Lob == "COM") {
-        id.clear();
-        qualifier.clear();
+        id = {};
+        qualifier = {};
       }
     } else if (in.Code == "00870") {
-      id = KeepPrintableText(billing.ProviderId);
+      printable = KeepPrintableText(billing.ProviderId);
+      id = printable;
       qualifier = billing.IdQualifier;
     } else if (code(kListD) && in.Lob == "COM") {
-      id.clear();
-      qualifier.clear();
+      id = {};
+      qualifier = {};
     }
     return {id, qualifier};
   }
 
   // C5.
   std::string claimSequence() const {
-    if (rule(ClaimSequenceRules()) == "blank") return std::string(6, ' ');
+    if (EqualsLiteral(picks.sequence, "blank")) return std::string(6, ' ');
     const int sequence = in.RunClaimCount != nullptr ? ++*in.RunClaimCount : 1;
     // Six digits whole, as the text below gives them.
     if (sequence >= 0 && sequence <= 999999) return prepcore::ZeroPaddedDigits(sequence, 6);
@@ -174,7 +203,7 @@ struct Patient {
   };
   Contract contract() const {
     Contract c;
-    if (!rule(ContractTypeRules()).empty() && text<"C_SPECPRGI">() == "R") c.type = "09";
+    if (!picks.contract.empty() && EqualsLiteral(text<"C_SPECPRGI">(), "R")) c.type = "09";
     if (c.type.empty() && claim.CobIndicator && in.Ordinal <= 1) {
       for (const int payer : {2, 1}) {
         const double other = claim.OtherPayers[static_cast<std::size_t>(payer)].OtherAmount;
@@ -207,21 +236,27 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
   const auto [deathIndicator, deathDate] = p.death();
   std::string editCode = p.claim.Payer.ClaimEditCode;
   if (p.code(kListA) && editCode.empty()) editCode = p.claim.Payer.SourceCode;
-  const auto [providerId, providerQualifier] = p.providerIdentifier();
+  std::string printableId;
+  const auto [providerId, providerQualifier] = p.providerIdentifier(printableId);
 
+  // The name and address go in twice for ANSI output: read once.
+  const std::string_view last = p.text<"C_PATLNAME">(), first = p.text<"C_PATFNAME">(),
+                         initial = p.text<"C_PATINIT">(), generation = p.text<"C_PATGEN">(),
+                         address1 = p.text<"C_PATADDR1">(), address2 = p.text<"C_PATADDR2">(),
+                         city = p.text<"C_PATCITY">();
   prepcore::FlatRecord r("CA0");
   r.Blank(2)
       .Text(in.Pcn, 17)
-      .Text(p.text<"C_PATLNAME">(), 20)
-      .Text(p.text<"C_PATFNAME">(), 12)
-      .Text(p.text<"C_PATINIT">(), 1)
-      .Text(p.text<"C_PATGEN">(), 3)
+      .Text(last, 20)
+      .Text(first, 12)
+      .Text(initial, 1)
+      .Text(generation, 3)
       .Text(DateOrBlankView(p.text<"C_PATDOB">()), 8)
       .Text(p.text<"C_PATSEX">(), 1)
       .Text(p.text<"C_PATTRES">(), 1)
-      .Text(p.text<"C_PATADDR1">(), 30)
-      .Text(p.text<"C_PATADDR2">(), 30)
-      .Text(p.text<"C_PATCITY">(), 20)
+      .Text(address1, 30)
+      .Text(address2, 30)
+      .Text(city, 20)
       .Text(p.text<"C_PATSTATE">(), 2);
   p.zip<"C_PATZIP">(r, in.Code == "00680");
   WritePhone(r, p.text<"C_PATPHONE">());
@@ -243,10 +278,10 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
 
   const auto contract = p.contract();
   std::string pregnancy(p.text<"C_PREGIND">());
-  if (pregnancy.empty() && InList(in.DefaultCode, kListA)) pregnancy = p.text<"C_LOCAL1">();
+  if (pregnancy.empty() && DefaultCodeInListA(in.DefaultCode)) pregnancy = p.text<"C_LOCAL1">();
   const double weight = p.h.Header.Has<"C_PATWGHT">() ? p.h.Header.Number<"C_PATWGHT">() : 0;
   r.Text(p.text<"C_FREQTYPE">(), 1)
-      .Text(providerId.empty() ? std::string() : providerQualifier, 2)
+      .Text(providerId.empty() ? std::string_view() : providerQualifier, 2)
       .Text(contract.type, 2)
       .Text(contract.amount, 10)
       .Blank(8)
@@ -261,13 +296,13 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
       .Text(noUs(p.text<"C_PATCNTRY">()), 3);
   WriteLobPayerFlags(r, in.Answers, in.Lob, in.ClaimPayerId, *in.Options, kClaimSuppressLists);
   r.Number(FormatAnsiSignedInteger(static_cast<std::int64_t>(weight), 3, p.sign()), 3)
-      .Text(p.text<"C_PATLNAME">(), 60)
-      .Text(p.text<"C_PATFNAME">(), 35)
-      .Text(p.text<"C_PATINIT">(), 25)
-      .Text(p.text<"C_PATGEN">(), 10)
-      .Text(p.text<"C_PATADDR1">(), 55)
-      .Text(p.text<"C_PATADDR2">(), 55)
-      .Text(p.text<"C_PATCITY">(), 30);
+      .Text(last, 60)
+      .Text(first, 35)
+      .Text(initial, 25)
+      .Text(generation, 10)
+      .Text(address1, 55)
+      .Text(address2, 55)
+      .Text(city, 30);
   WriteLobPayerFlags(r, in.Answers, in.Lob, in.ClaimPayerId, *in.Options, kServiceFacilityLists);
   return r;
 }
@@ -300,8 +335,8 @@ std::vector<prepcore::FlatRecord> BuildPatientGroup(const PatientGroupInput& in)
   std::vector<prepcore::FlatRecord> out;
   out.reserve(2);
   out.push_back(buildCa0(p));
-  const bool representative = p.text<"C_LEGREP">() == "Y" || !p.text<"C_RPLNAME">().empty();
-  if ((in.AnsiOutput || representative) && p.rule(ResponsiblePersonRules()) != "none") out.push_back(buildCb0(p));
+  const bool representative = EqualsLiteral(p.text<"C_LEGREP">(), "Y") || !p.text<"C_RPLNAME">().empty();
+  if ((in.AnsiOutput || representative) && !EqualsLiteral(p.picks.responsible, "none")) out.push_back(buildCb0(p));
   return out;
 }
 
@@ -317,9 +352,9 @@ void WriteLobPayerFlags(prepcore::FlatRecord& record, ScopeAnswers* answers, std
 
 OrderingProviderValues PickOrderingProvider(std::string_view code, std::string_view ambulanceUpin,
                                             const TUPINSelection& ambulancePhysician, const ReferringTexts& referring) {
-  if (code == "00803" || InList(code, kListD))
+  if (EqualsLiteral(code, "00803") || InList(code, kListD))
     return {std::string(ambulanceUpin), ambulancePhysician.Found ? ambulancePhysician.State : std::string()};
-  if (code == "00680" || code == "00870") return {referring.Id, referring.State};
+  if (EqualsLiteral(code, "00680") || EqualsLiteral(code, "00870")) return {referring.Id, referring.State};
   return {};
 }
 

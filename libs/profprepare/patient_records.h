@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "libs/prepcore/literal_text.h"
 #include "libs/prepcore/flat_file_writer.h"
 #include "libs/prepcore/prepare_options.h"
 #include "libs/prepcore/receiver_value_rules.h"
@@ -41,7 +42,8 @@ struct PatientGroupInput {
   // The run's kept answers: the option lists' for Lob and ClaimPayerId (in
   // use for them) and the code lists'; none: each list is read.
   ScopeAnswers* Answers = nullptr;
-  std::string Code, DefaultCode, Lob, ClaimPayerId, Pcn;
+  prepcore::LiteralText Code, DefaultCode, Lob;
+  std::string ClaimPayerId, Pcn;
   bool AnsiOutput = false;
   int Ordinal = 0;  // the claim's ANSI version ordinal
   // The batch's EMC provider identifier and qualifier.

@@ -100,8 +100,8 @@ std::string FormatTaxIdSeparator(std::string_view id, std::string_view qualifier
   using common::flatfile::TaxIdKind;
   // Most lines' rendering providers have none.
   if (id.empty()) return {};
-  const std::string trimmed = common::Trim(id);
-  if (trimmed.empty() || trimmed.find('-') != std::string::npos) return std::string(id);
+  const std::string_view trimmed = common::TrimView(id);
+  if (trimmed.empty() || trimmed.find('-') != std::string_view::npos) return std::string(id);
   const TaxIdKind kind = common::flatfile::TaxIdKindOf(qualifier);
   if ((kind == TaxIdKind::Employer && options.On<"Ansi_Force_Separator_Fed_Tax_EIN">()) ||
       (kind == TaxIdKind::SocialSecurity && options.On<"Ansi_Force_Separator_Fed_Tax_SSN">()))

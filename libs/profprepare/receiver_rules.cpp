@@ -1,6 +1,7 @@
 #include "libs/profprepare/receiver_rules.h"
 
 #include <array>
+#include <string>
 
 #include "libs/profprepare/intermediary_lists.h"
 
@@ -131,5 +132,15 @@ std::span<const ReceiverValueRule> MspTypeRules() { return kMspTypeRules; }
 std::span<const ReceiverValueRule> GroupNumberRules() { return kGroupNumberRules; }
 std::span<const ReceiverValueRule> SignatureSourceRules() { return kSignatureSourceRules; }
 std::span<const ReceiverValueRule> OtherInsuranceNoteRules() { return kOtherInsuranceNoteRules; }
+
+bool DefaultCodeInListA(std::string_view defaultCode) {
+  thread_local std::string lastCode;
+  thread_local int lastAnswer = -1;
+  if (lastAnswer < 0 || defaultCode != lastCode) {
+    lastCode.assign(defaultCode);
+    lastAnswer = InList(defaultCode, kListA) ? 1 : 0;
+  }
+  return lastAnswer != 0;
+}
 
 }  // namespace profprepare

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "libs/prepcore/receiver_value_rules.h"
 
@@ -33,5 +34,10 @@ std::span<const ReceiverValueRule> MspTypeRules();        // "list B", "00803", 
 std::span<const ReceiverValueRule> GroupNumberRules();    // "list B", "00803", "00680", "00870", "list D", "plain"
 std::span<const ReceiverValueRule> SignatureSourceRules();  // "derived"
 std::span<const ReceiverValueRule> OtherInsuranceNoteRules();  // "insured", "insured and payer"
+
+// Whether the run's default intermediary code is in list A. Several
+// records of every claim ask, of one code for the whole run: the last
+// answer is kept.
+bool DefaultCodeInListA(std::string_view defaultCode);
 
 }  // namespace profprepare

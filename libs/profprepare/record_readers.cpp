@@ -1,7 +1,6 @@
 #include "libs/profprepare/record_readers.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "common/flatfile/code_conversions.h"
 #include "common/flatfile/text_fields.h"
@@ -166,12 +165,24 @@ void readProvider(const BoundTable& p, ProviderFields& fields, std::string_view 
   set(r.Local[5], field<"P_LOCAL6">(fields), 40);
 }
 
+// "%-9s%-3s" of the two texts as C strings (each ends at a NUL), cut to
+// the 63 characters the key's buffer held.
+std::string payerKey(std::string_view payerId, std::string_view lob) {
+  const auto upToNul = [](std::string_view text) { return text.substr(0, text.find('\0')); };
+  std::string key(upToNul(payerId));
+  if (key.size() < 9) key.resize(9, ' ');
+  const std::string_view l = upToNul(lob);
+  key.append(l);
+  if (l.size() < 3) key.append(3 - l.size(), ' ');
+  if (key.size() > 63) key.resize(63);
+  return key;
+}
+
 bool seekPayer(const BoundTable& payers, std::string_view payerId, std::string_view lob) {
   if (!payers.IsOpen()) return false;
-  char key[64];
-  std::snprintf(key, sizeof key, "%-9s%-3s", std::string(payerId).c_str(), std::string(lob).c_str());
+  const std::string key = payerKey(payerId, lob);
   TagScope scope(payers.data(), "BY_IDLOB");
-  return prepcore::SeekFirstLiveRow(payers.data(), key, [&] { return payers.Text("PAYUSAGE") != "U"; });
+  return prepcore::SeekFirstLiveRow(payers.data(), key, [&] { return payers.TextView("PAYUSAGE") != "U"; });
 }
 
 void readPayer(const BoundTable& payers, TPayerInfoRecord& info) {
@@ -282,12 +293,12 @@ void SetSubmissionPayerSequence(const BoundTable& cp, int slot, const Submission
   claim.SubmissionPayerRow = cp.Row();
   const FIELD4 source = cp.Field("CP_PAYSRC");
   const int width = source != 0 ? static_cast<int>(f4len(source)) : 1;
-  if (const std::string code = cp.Text("CP_PAYSRC"); !code.empty())
+  if (const std::string_view code = cp.TextView("CP_PAYSRC"); !code.empty())
     claim.Payer.SourceCode = cut(common::flatfile::ConvertSourceOfPaymentCode(code, false, width), 1);
   if (ctx.AnsiOutput && ctx.ClaimLob == "MCB" && claim.Payer.SourceCode == "Z") claim.Payer.SourceCode.assign(1, 'C');
-  if (const std::string edit = cp.Text("CP_EDITIND"); !edit.empty())
+  if (const std::string_view edit = cp.TextView("CP_EDITIND"); !edit.empty())
     claim.Payer.ClaimEditCode = cut(common::flatfile::ConvertSourceOfPaymentCode(edit, false, width), 1);
-  if (ctx.Request != nullptr && ctx.ClaimPayer == common::Trim(ctx.Request->PayerID.Get()))
+  if (ctx.Request != nullptr && ctx.ClaimPayer == common::TrimView(ctx.Request->PayerID.Get()))
     ctx.Request->PayerName.Set(cp.Text("CP_PAYNAME"));
 }
 

@@ -20,6 +20,7 @@
 #include "common/flatfile/numeric_fields.h"
 #include "libs/prepcore/flat_file_writer.h"
 #include "libs/prepcore/literal_key_cache.h"
+#include "libs/prepcore/literal_text.h"
 #include "libs/prepcore/serial_numbers.h"
 #include "libs/profprepare/attachment_data.h"
 #include "libs/profprepare/field_formats.h"
@@ -29,20 +30,8 @@
 
 namespace profprepare {
 
-// A text of the scope (the receiver's code, the LOB, the payer) that the
-// writers compare with literals a hundred times a line: the comparison
-// takes a literal's length from its type, so the bytes are compared as a
-// word or two in place, where std::string's calls strlen and compare (and
-// string_view's, not inlined, compare as well).
-struct ScopeText : std::string {
-  using std::string::string;
-  using std::string::operator=;
-  ScopeText(std::string text) : std::string(std::move(text)) {}
-  template <std::size_t N>
-  [[gnu::always_inline]] friend bool operator==(const ScopeText& text, const char (&literal)[N]) {
-    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
-  }
-};
+// A text of the scope the writers compare with literals a hundred times a line.
+using ScopeText = prepcore::LiteralText;
 
 // What every line of a claim asks of its receiver, LOB, payer and options:
 // answered once, at the first line that asks.

@@ -9,8 +9,10 @@
 #include "libs/prepcore/testing/record_layout.h"
 #include "libs/prepcore/testing/table_fixture.h"
 #include "libs/profprepare/insurance_records.h"
+#include "libs/profprepare/intermediary_lists.h"
 #include "libs/profprepare/patient_records.h"
 #include "libs/profprepare/professional_options.h"
+#include "libs/profprepare/receiver_rules.h"
 
 namespace profprepare {
 namespace {
@@ -516,6 +518,43 @@ std::string texts(const std::vector<prepcore::FlatRecord>& records) {
 // records must read what the rows' names give, and a table of another
 // structure (a field missing) must be bound anew, not read through the
 // slots of the one before.
+// The run's claims come one after another, the switches may change between
+// them: each claim's settings are those of its own code, LOB, output kind
+// and switches.
+TEST(InsuranceRecords, EachClaimsSettingsFollowItsReceiverAndTheSwitches) {
+  prepcore::PrepareOptions options{ProfessionalOptionTables()};
+  PayerGroupInput in;
+  in.Options = &options;
+  struct Step {
+    const char* code;
+    const char* lob;
+    bool ansi;
+    bool signSwitch;
+  };
+  const Step steps[] = {
+      {"00900", "MCB", false, false}, {"00900", "MCB", true, false}, {"00900", "MCB", true, true},
+      {"00640", "MCB", true, true},   {"00640", "COM", true, true},  {"00900", "COM", false, true},
+      {"00900", "COM", true, false},
+  };
+  for (const Step& step : steps) {
+    options.Set("Sign_Ansi_Negative_Numbers", step.signSwitch);
+    in.Code = step.code;
+    in.Lob = step.lob;
+    in.AnsiOutput = step.ansi;
+    const PayerGroupSettings s = PayerGroupSettingsFor(in);
+    const auto pick = [&](std::span<const ReceiverValueRule> rules) {
+      return std::string(PickReceiverValue(rules, step.code, step.lob, step.ansi).value_or(""));
+    };
+    const std::string at = std::string(step.code) + " " + step.lob + (step.ansi ? " ANSI" : " NSF");
+    EXPECT_EQ(s.SignLast, step.ansi && step.signSwitch) << at;
+    EXPECT_EQ(s.ListA, InList(step.code, kListA)) << at;
+    EXPECT_EQ(s.ListD, InList(step.code, kListD)) << at;
+    EXPECT_EQ(std::string(s.MspMode), pick(MspTypeRules())) << at;
+    EXPECT_EQ(std::string(s.GroupMode), pick(GroupNumberRules())) << at;
+    EXPECT_EQ(std::string(s.NoteMode), pick(OtherInsuranceNoteRules())) << at;
+  }
+}
+
 TEST(KeptRowFields, TheRunsBoundFieldsReadWhatTheFieldNamesGive) {
   prepcore::testing::ScratchFolder folder;
   const CODE4 session = code4initP();

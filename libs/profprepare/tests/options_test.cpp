@@ -322,5 +322,41 @@ TEST(MandatedNpiControl, ChangedOnlyWhenTheSwitchesMove) {
   EXPECT_FALSE(control.ApplyMandatedNpiControl("COM", "P1"));
 }
 
+// Claim after claim the LOB and payer move back and forth: each claim takes
+// the rule of its own, a rule of one payer only for that payer.
+TEST(MandatedNpiControl, EachClaimTakesTheRuleOfItsLobAndPayer) {
+  common::TMandatedNPIControlList rules;
+  common::TMandatedNPIControlInfo lobRule;
+  lobRule.LOB = "MCB";
+  lobRule.StartDate = 40000;
+  lobRule.ReportAlternateIDs = true;
+  rules.Add(lobRule);
+  common::TMandatedNPIControlInfo payerRule;
+  payerRule.LOB = "COM";
+  payerRule.PayerID = "P9";
+  payerRule.StartDate = 40000;
+  payerRule.PrimaryReportLegacyIDsWithNPI = true;
+  payerRule.ReportAlternateIDs = true;
+  payerRule.TreatTaxIDsAsLegacyIDs = true;
+  rules.Add(payerRule);
+  prepcore::MandatedNpiControl control(&rules, prepcore::DefaultNpiSwitches(false, false, false, true), 46000);
+  struct Step {
+    const char* lob;
+    const char* payer;
+    bool maskBilling, maskAlternate, taxIdsLegacy;
+  };
+  const Step steps[] = {
+      {"MCB", "P1", true, false, false}, {"COM", "P1", false, true, false}, {"COM", "P9", false, false, true},
+      {"COM", "P1", false, true, false}, {"MCB", "P9", true, false, false}, {"MCB", "P9", true, false, false},
+      {"COM", "P9", false, false, true},
+  };
+  for (const Step& step : steps) {
+    control.ApplyMandatedNpiControl(step.lob, step.payer);
+    EXPECT_EQ(control.Current().MaskBillingLegacy, step.maskBilling) << step.lob << " " << step.payer;
+    EXPECT_EQ(control.Current().MaskAlternateIds, step.maskAlternate) << step.lob << " " << step.payer;
+    EXPECT_EQ(control.Current().TaxIdsAreLegacy, step.taxIdsLegacy) << step.lob << " " << step.payer;
+  }
+}
+
 }  // namespace
 }  // namespace profprepare

@@ -320,6 +320,42 @@ TEST(PatientRecords, ReceiverRules) {
   }
 }
 
+// The run's claims come one after another: what a claim's receiver, LOB,
+// output kind or default code decided goes with it, not into the next.
+TEST(PatientRecords, EachClaimFollowsItsOwnReceiverAfterAnother) {
+  PatientClaim p;
+  set(p, "C_PATDEATH", "D");
+  set(p, "C_PATDOD", "20250101");
+  set(p, "C_LOCAL1", "Y");
+  struct Step {
+    const char* code;
+    const char* lob;
+    bool ansi;
+    const char* defaultCode;
+    const char* field;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {"00680", "MCB", false, "12345", "death indicator", "N"},
+      {"12345", "MCB", false, "12345", "death indicator", "D"},
+      {"00680", "MCB", false, "12345", "date of death", ""},
+      {"12345", "MCB", false, "12345", "date of death", "20250101"},
+      {"00720", "MCD", false, "12345", "record ID", "CA0"},
+      {"12345", "MCB", true, "00640", "pregnancy", "Y"},
+      {"12345", "MCB", true, "12345", "pregnancy", ""},
+      {"12345", "MCB", true, "00640", "pregnancy", "Y"},
+  };
+  for (const Step& step : steps) {
+    p.in.DefaultCode = step.defaultCode;
+    EXPECT_EQ(fieldOf(p.Build(step.code, step.lob, step.ansi), "CA0", step.ansi, step.field), step.expected)
+        << step.code << " " << step.lob << " " << step.defaultCode << " " << step.field;
+  }
+  // The responsible person's record: none for 00720 MCD, written for MCB.
+  EXPECT_EQ(fieldOf(p.Build("00720", "MCD", false), "CB0", false, "record ID"), "<none>");
+  EXPECT_EQ(fieldOf(p.Build("00720", "MCB", false), "CB0", false, "record ID"), "CB0");
+  EXPECT_EQ(fieldOf(p.Build("00720", "MCD", false), "CB0", false, "record ID"), "<none>");
+}
+
 TEST(PatientRecords, TheRunClaimCountGrowsOnlyWithAClaimSequence) {
   PatientClaim p;
   p.Build("00803", "COM", false);
