@@ -61,6 +61,11 @@ class Fields {
     }
     return *this;
   }
+  // Another's fields after these, its first value that does not fit too.
+  Fields& Append(const Fields& other) {
+    if (other.overflow_ != kNone && overflow_ == kNone) overflow_ = size_ + other.overflow_;
+    return Text(std::string_view(other.text_.data(), other.size_), static_cast<int>(other.size_));
+  }
   // The record marks the first value that does not fit at its own position.
   void AppendTo(FlatRecord& r) const {
     const std::string_view text(text_.data(), size_);
@@ -85,7 +90,7 @@ class Fields {
 };
 
 // One number field's text for the value it was last given: a claim's lines
-// mostly repeat their units and non-covered charges. Keyed by the value's
+// mostly repeat their units. Keyed by the value's
 // bits, so a minus zero is not taken for a zero.
 class KeptNumber {
  public:
@@ -210,7 +215,7 @@ class Switch {
 class LineRecordWriter {
  public:
   LineRecordWriter(const ClaimRecordContext& ctx, const ClaimLineSource& source, Kind kind)
-      : ctx_(ctx), source_(source), run_(ctx.run), c_(ctx.run.claim), kind_(kind), layout_(layoutOf(kind)),
+      : ctx_(ctx), run_(ctx.run), c_(ctx.run.claim), kind_(kind), layout_(layoutOf(kind)),
         version_(ctx.run.RecordVersionCode == "50" ? 1 : 0), ansi_(ctx.run.AnsiOutput),
         v5010_(ctx.run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2), ic_(Trim(ctx.run.m.ClaimIntermediary)),
         payer_(Trim(ctx.run.claim.Payer)), signs_(SignRulesOf(ctx.run.options, ctx.run.AnsiOutput)),
@@ -222,7 +227,9 @@ class LineRecordWriter {
         ancillaryRate_(ctx.run.options, "Ansi_Report_Ancilliary_Rate"),
         lineControl_(ctx.run.options, "Auto_Generate_Line_Control_Numbers"),
         suppressAssessmentDates_(ctx.run.options, "Suppress_Assessment_Date_For_All_Payers_Post_2011"),
-        advancedLineControl_(ctx.run.options, "Use_Advanced_Line_Item_Control_Number_Algorithm") {}
+        advancedLineControl_(ctx.run.options, "Use_Advanced_Line_Item_Control_Number_Algorithm") {
+    if (ansi_) extensions_.emplace(ctx, source);
+  }
 
   int Slots() const { return slots_; }
   bool Full() const { return Slots() == layout_.slots; }
@@ -250,24 +257,33 @@ class LineRecordWriter {
   void writeEntries(const LineValues& v, const LineRowFields& row, int line, FlatRecord& r);
   void addSums(const LineValues& v);
   void writeHeader(FlatRecord& r) const;
-  // The record is built: it goes out, then the line's extension records.
-  void finishRecord(const FlatRecord& r, int line);
+  // The record is built: it goes out, then the line's extension records
+  // (`row` the line's row where it is in hand).
+  void finishRecord(const FlatRecord& r, int line, const FieldSource* row);
   const Fields& filler() {
     if (!filler_) render(layout_.filler.slot, filler_.emplace());
     return *filler_;
   }
-  // A slot's amount: the record takes its digits in place where the file's
-  // sign rules are those of FlatRecord::Decimal (ANSI output, or plain
-  // amounts without an overpunched sign).
-  void amountField(FlatRecord& r, KeptNumber& kept, double value) const {
+  // The filler slots after an ANSI record's one line, tails and all.
+  const Fields& lineFillers() {
+    if (!lineFillers_) {
+      Fields& f = lineFillers_.emplace();
+      for (int slot = 1; slot < layout_.slots; ++slot) f.Append(filler()).Blank(tail());
+    }
+    return *lineFillers_;
+  }
+  // A slot's amount, its digits in place: FlatRecord::Decimal where the
+  // file's sign rules are its own (ANSI output, or plain amounts without an
+  // overpunched sign), else FlatRecord::Overpunched.
+  void amountField(FlatRecord& r, double value) const {
     if (decimalAmounts_) r.Decimal(8, 2, value, signLast_);
-    else r.Number(keptAmount(kept, value), 10);
+    else r.Overpunched(8, value, signs_);
   }
   // A special slot's amount and units in tenths, the same way where they
   // take their usual widths.
   void amountPiece(Fields& f, double value, int width) const { f.Number(amount(value), width); }
   void amountPiece(FlatRecord& r, double value, int width) const {
-    if (decimalAmounts_ && width == 10) r.Decimal(8, 2, value, signLast_);
+    if (width == 10) amountField(r, value);
     else r.Number(amount(value), width);
   }
   void tenthsPiece(Fields& f, double value, int width) const { f.Number(ImpliedDecimalValue(7, 1, value), width); }
@@ -276,9 +292,6 @@ class LineRecordWriter {
     else r.Number(ImpliedDecimalValue(7, 1, value), width);
   }
   FieldText amount(double value) const { return OverpunchedAmount(8, value, signs_); }
-  const FieldText& keptAmount(KeptNumber& kept, double value) const {
-    return kept.Of(value, [&](double v) { return amount(v); });
-  }
   const FieldText& keptWholeUnits(KeptNumber& kept, double units, int width) const {
     return kept.Of(units, [&](double v) { return OverpunchedInteger(static_cast<long long>(v), width, signs_); });
   }
@@ -317,7 +330,6 @@ class LineRecordWriter {
   void addTax(const LineRowFields& row, FlatRecord& r) const;
 
   const ClaimRecordContext& ctx_;
-  const ClaimLineSource& source_;
   InstitutionalRunState& run_;
   LoadedClaim& c_;
   Kind kind_;
@@ -330,14 +342,16 @@ class LineRecordWriter {
   Switch accommodationHcpcs_, accommodationModifiers_, accommodationDates_;
   Switch ancillaryRate_, lineControl_, suppressAssessmentDates_, advancedLineControl_;
   mutable std::optional<std::string> serviceFrom_, serviceThrough_;
+  std::optional<LineExtensionWriter> extensions_;  // with ANSI output
   std::optional<Fields> filler_;  // the filler slot, the same every time
+  std::optional<Fields> lineFillers_;
   std::optional<FlatRecord> record_;
   int slots_ = 0;
   // With ANSI output, the special slots of the record to come: their
   // entries follow every slot, so they are rendered when it is written.
   std::array<const SpecialSlot*, 4> specials_{};
-  // The writer's signs hold for the claim: its numbers' texts are kept.
-  KeptNumber charges_, nonCovered_, units4_, units7_;
+  // The writer's signs hold for the claim: its units' texts are kept.
+  KeptNumber units4_, units7_;
 };
 
 template <class Out>
@@ -392,7 +406,7 @@ void LineRecordWriter::writeSpecials(int line) {
     if (const std::size_t size = r.View().size(); end > size) r.Blank(static_cast<int>(end - size));
   }
   slots_ = 0;
-  finishRecord(r, line);
+  finishRecord(r, line, nullptr);
 }
 
 std::string_view LineRecordWriter::unitsQualifier(const LineRowFields& row, bool accommodation,
@@ -501,8 +515,8 @@ void LineRecordWriter::writeSlot(const LineValues& v, const LineRowFields& row, 
     const FieldText& four = keptWholeUnits(units4_, v.units, 4);
     if (ansi_) slot.Text(four.text, 4);
     else slot.Number(four, 4);
-    amountField(slot, charges_, v.charges);
-    amountField(slot, nonCovered_, v.nonCovered);
+    amountField(slot, v.charges);
+    amountField(slot, v.nonCovered);
     slot.Blank(4);
   } else {
     slot.Text(v.hcpcsOn ? v.hcpcs : std::string_view(), 5);
@@ -510,16 +524,16 @@ void LineRecordWriter::writeSlot(const LineValues& v, const LineRowFields& row, 
     slot.Number(keptWholeUnits(units7_, v.units, 7), 7);
     if (kind_ == Kind::Outpatient) {
       slot.Text(row.TextView<"L_FL49">(), 6);
-      amountField(slot, charges_, v.charges);
-      amountField(slot, nonCovered_, v.nonCovered);
+      amountField(slot, v.charges);
+      amountField(slot, v.nonCovered);
       const std::string& claimFrom = serviceFrom();
       slot.Text(!v.serviceDate.empty()              ? date8(v.serviceDate)
                 : claimFrom == serviceThrough() ? date8(claimFrom)
                                                     : std::string_view("00000000"),
                 8);
     } else {
-      amountField(slot, charges_, v.charges);
-      amountField(slot, nonCovered_, v.nonCovered);
+      amountField(slot, v.charges);
+      amountField(slot, v.nonCovered);
       slot.Blank(4).Text(date8(v.from), 8);
     }
   }
@@ -536,15 +550,12 @@ void LineRecordWriter::addSums(const LineValues& v) {
 // The record's ANSI parts after its slots: the line's entry in each, then
 // blanks for the filler slots' (which have none).
 void LineRecordWriter::writeEntries(const LineValues& v, const LineRowFields& row, int line, FlatRecord& r) {
-  std::size_t part = 0;
-  std::size_t partStart = r.View().size();
-  // Parts are written in order; each ends at its width for all the slots.
-  const auto next = [&] {
-    const std::size_t end = partStart + static_cast<std::size_t>(layout_.entryWidths[part] * layout_.slots);
-    if (const std::size_t size = r.View().size(); end > size) r.Blank(static_cast<int>(end - size));
-    partStart = r.View().size();
-    ++part;
-  };
+  // Parts are written in order, each at its width for all the slots: the
+  // line's entry takes its part's width exactly, the filler slots' are
+  // blank.
+  const int fillers = layout_.slots - 1;
+  const int* width = layout_.entryWidths.data();
+  const auto next = [&] { r.Blank(*width++ * fillers); };
   const std::string_view revenue = v.revenue;
   // The line's through and assessment dates, and its control number and
   // taxes, each in a part of its own: both kinds of record have them.
@@ -610,13 +621,10 @@ void LineRecordWriter::WriteLine(int line, const FieldSource& source, bool accom
   FlatRecord r(layout_.type);
   writeHeader(r);
   writeSlot(v, row, r);
-  for (int slot = 1; slot < layout_.slots; ++slot) {
-    filler().AppendTo(r);
-    r.Blank(tail());
-  }
+  lineFillers().AppendTo(r);
   addSums(v);
   writeEntries(v, row, line, r);
-  finishRecord(r, line);
+  finishRecord(r, line, &source);
 }
 
 void LineRecordWriter::writeHeader(FlatRecord& r) const {
@@ -626,10 +634,10 @@ void LineRecordWriter::writeHeader(FlatRecord& r) const {
   r.Text(c_.PatientControlNumber, 20).Blank(layout_.headerFiller[version_]);
 }
 
-void LineRecordWriter::finishRecord(const FlatRecord& r, int line) {
+void LineRecordWriter::finishRecord(const FlatRecord& r, int line, const FieldSource* row) {
   ctx_.Write(r, layout_.group);
   ++sequence();
-  if (ansi_) WriteLineExtensionRecords(ctx_, source_, layout_.type, line);
+  if (extensions_) extensions_->Write(layout_.type, line, row);
 }
 
 void LineRecordWriter::Write(int line) {
@@ -641,7 +649,7 @@ void LineRecordWriter::Write(int line) {
   const FlatRecord r = std::move(*record_);
   record_.reset();
   slots_ = 0;
-  finishRecord(r, line);
+  finishRecord(r, line, nullptr);
 }
 
 // The lines of the claim that the record type takes, walked in order; the

@@ -156,6 +156,31 @@ TEST(RevenueLineRecords, SlotFillingAndTheTotalLineVersionByVersion) {
         {"61", 0, "revenue code 3", "0000"},
         {"66", 0, "line", "001"},
         {"66", 0, "description", "HOSPICE NOTIFICATION"}}},
+      {"MCA 81A with lines, ANSI: each 66 its own line's drug data, the notice text on the first line only",
+       [](LineHarness& h) {
+         h.Receiver("12345", true);
+         outpatient(h, "81A");
+         h.AddLine({{"L_REVCD", "0250"}, {"L_NDCODE", "N1"}, {"L_NDCCOST", "1.5"}, {"L_SCRPTNO", "RX1"}});
+         h.AddLine({{"L_REVCD", "0250"}, {"L_NDCODE", "N2"}, {"L_NDUNITS", "2"}});
+         h.AddLine({{"L_REVCD", "0250"}, {"L_PROCDSC", "OWN TEXT"}});
+       },
+       "61 66 61 66 61 66 61 66",
+       {{"66", 0, "line", "001"},
+        {"66", 0, "drug", "N1"},
+        {"66", 0, "drug cost", "000001500"},
+        {"66", 0, "prescription", "RX1"},
+        {"66", 0, "description", "HOSPICE NOTIFICATION"},
+        {"66", 1, "line", "002"},
+        {"66", 1, "drug", "N2"},
+        {"66", 1, "drug cost", "000000000"},
+        {"66", 1, "drug units", "0000002000"},
+        {"66", 1, "prescription", ""},
+        {"66", 1, "description", ""},
+        {"66", 2, "drug", ""},
+        {"66", 2, "description", "OWN TEXT"},
+        {"66", 3, "line", "004"},
+        {"66", 3, "drug", ""},
+        {"66", 3, "description", ""}}},
       {"MCA 81A without lines, ANSI, switch off: the total line of zeros",
        [](LineHarness& h) {
          h.Receiver("12345", true);
