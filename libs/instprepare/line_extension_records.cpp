@@ -155,10 +155,17 @@ void writeNoteRecords(const LineHead& head, const ClaimRecordContext& ctx, const
   }
 }
 
-// `lineRow` the line's row, or null; `hospiceNotice` whether the claim is
-// a hospice notice claim, asked only for a first line without a description.
+// The line's fields over its row, or null for a line without one.
+const LineRowFields* lineFieldsOf(const ClaimLineSource& source, int line) {
+  const FieldSource* row = source.Line(line);
+  return row != nullptr ? &LineRowFieldsOver(*row) : nullptr;
+}
+
+// `lineRow` the line's fields, or null; `hospiceNotice` whether the claim
+// is a hospice notice claim, asked only for a first line without a
+// description.
 template <class HospiceNotice>
-void writeDrugRecord(const LineHead& head, const ClaimRecordContext& ctx, const FieldSource* lineRow, int line,
+void writeDrugRecord(const LineHead& head, const ClaimRecordContext& ctx, const LineRowFields* lineRow, int line,
                      HospiceNotice&& hospiceNotice) {
   const InstitutionalRunState& run = ctx.run;
   if (!run.AnsiOutput) return;
@@ -166,7 +173,7 @@ void writeDrugRecord(const LineHead& head, const ClaimRecordContext& ctx, const 
   std::string_view drug, units, prescription, prescriptionType, description;
   double cost = 0, quantity = 0;
   if (lineRow != nullptr) {
-    const LineRowFields& row = LineRowFieldsOver(*lineRow);
+    const LineRowFields& row = *lineRow;
     if (row.Has<"L_NDCODE">()) {
       drug = row.TextView<"L_NDCODE">();
       cost = row.Number<"L_NDCCOST">();
@@ -243,15 +250,16 @@ LineExtensionWriter::LineExtensionWriter(const ClaimRecordContext& ctx, const Cl
   LineHead::PutPatientControlNumber(head_, ctx);
 }
 
-void LineExtensionWriter::Write(std::string_view parent, int line, const FieldSource* row) {
+void LineExtensionWriter::Write(std::string_view parent, int line, const LineRowFields* row) {
   if (!ctx_.run.AnsiOutput) return;
   LineHead::PutLine(head_, line);
   const LineHead head(parent, head_);
   writeProviderNameRecord(head, ctx_, source_, line, name_);
   writeProviderIdRecords(head, ctx_, source_, line);
   writeNoteRecords(head, ctx_, source_, line);
-  if (parent != "50") {
-    writeDrugRecord(head, ctx_, row != nullptr ? row : source_.Line(line), line, [&] {
+  // A record 50 has no drug data.
+  if (parent.size() != 2 || parent[0] != '5' || parent[1] != '0') {
+    writeDrugRecord(head, ctx_, row != nullptr ? row : lineFieldsOf(source_, line), line, [&] {
       if (!hospiceNotice_) hospiceNotice_ = IsHospiceNoticeClaim(ctx_.run.claim);
       return *hospiceNotice_;
     });
@@ -278,7 +286,7 @@ void WriteLineNoteRecords(const ClaimRecordContext& ctx, const ClaimLineSource& 
 }
 
 void WriteLineDrugRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source, int line) {
-  writeDrugRecord(OneLineHead(ctx, "6", line).head, ctx, source.Line(line), line,
+  writeDrugRecord(OneLineHead(ctx, "6", line).head, ctx, lineFieldsOf(source, line), line,
                   [&] { return IsHospiceNoticeClaim(ctx.run.claim); });
 }
 

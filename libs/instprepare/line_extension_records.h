@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "libs/instprepare/claim_line_source.h"
+#include "libs/instprepare/line_row_fields.h"
 #include "libs/instprepare/record_context.h"
 
 namespace instprepare {
@@ -21,9 +22,9 @@ namespace instprepare {
 class LineExtensionWriter {
  public:
   LineExtensionWriter(const ClaimRecordContext& ctx, const ClaimLineSource& source);
-  // As WriteLineExtensionRecords; `row` the line's row where the caller
-  // holds it current (null: the source is asked).
-  void Write(std::string_view parent, int line, const FieldSource* row);
+  // As WriteLineExtensionRecords; `row` the line's fields where the caller
+  // holds them bound to its current row (null: the source is asked).
+  void Write(std::string_view parent, int line, const LineRowFields* row);
 
  private:
   const ClaimRecordContext& ctx_;

@@ -41,6 +41,9 @@ enum class Kind { Accommodation, Ancillary, Outpatient };
 // end.
 class Fields {
  public:
+  // Room for `room` positions before the text grows.
+  explicit Fields(std::size_t room = 64) : text_(room, ' ') {}
+  std::size_t Size() const { return size_; }
   [[gnu::always_inline]] Fields& Text(std::string_view value, int width) {
     if (width <= 0) return *this;
     const auto w = static_cast<std::size_t>(width);
@@ -84,7 +87,7 @@ class Fields {
     if (text_.size() - size_ < width) grow(width);
   }
   [[gnu::noinline]] void grow(std::size_t width) { text_.resize(std::max(2 * text_.size(), size_ + width), ' '); }
-  std::string text_ = std::string(64, ' ');
+  std::string text_;
   std::size_t size_ = 0;
   std::size_t overflow_ = kNone;
 };
@@ -109,6 +112,15 @@ class KeptNumber {
   bool kept_ = false;
   std::uint64_t bits_ = 0;
   FieldText text_;
+};
+
+// The filler slots' blank entries after the line's in each ANSI part, part
+// after part: ten a record, inline.
+struct PartPad {
+  FlatRecord& r;
+  const int* width;
+  int fillers;
+  [[gnu::always_inline]] void operator()() { r.Blank(*width++ * fillers); }
 };
 
 // What a special slot's field holds.
@@ -210,6 +222,19 @@ class Switch {
   mutable signed char state_ = -1;
 };
 
+// An answer of the claim's that its lines ask, worked out on the first ask.
+class ClaimAnswer {
+ public:
+  template <class Work>
+  bool operator()(Work&& work) const {
+    if (state_ < 0) state_ = work() ? 1 : 0;
+    return state_ == 1;
+  }
+
+ private:
+  mutable signed char state_ = -1;
+};
+
 // The line records of one type for one claim: slots are added one by one and
 // the record is written when asked, padded with filler slots.
 class LineRecordWriter {
@@ -259,7 +284,7 @@ class LineRecordWriter {
   void writeHeader(FlatRecord& r) const;
   // The record is built: it goes out, then the line's extension records
   // (`row` the line's row where it is in hand).
-  void finishRecord(const FlatRecord& r, int line, const FieldSource* row);
+  void finishRecord(const FlatRecord& r, int line, const LineRowFields* row);
   const Fields& filler() {
     if (!filler_) render(layout_.filler.slot, filler_.emplace());
     return *filler_;
@@ -267,7 +292,8 @@ class LineRecordWriter {
   // The filler slots after an ANSI record's one line, tails and all.
   const Fields& lineFillers() {
     if (!lineFillers_) {
-      Fields& f = lineFillers_.emplace();
+      Fields& f = lineFillers_.emplace(static_cast<std::size_t>(filler().Size() + tail()) *
+                                       static_cast<std::size_t>(layout_.slots));
       for (int slot = 1; slot < layout_.slots; ++slot) f.Append(filler()).Blank(tail());
     }
     return *lineFillers_;
@@ -341,6 +367,8 @@ class LineRecordWriter {
   bool decimalAmounts_, signLast_;
   Switch accommodationHcpcs_, accommodationModifiers_, accommodationDates_;
   Switch ancillaryRate_, lineControl_, suppressAssessmentDates_, advancedLineControl_;
+  // The claim's part of the qualifier and date rules.
+  ClaimAnswer receiver00190Com_, daysForTheClaim_, otherProcedureQualifier_, noAssessmentDates_;
   mutable std::optional<std::string> serviceFrom_, serviceThrough_;
   std::optional<LineExtensionWriter> extensions_;  // with ANSI output
   std::optional<Fields> filler_;  // the filler slot, the same every time
@@ -415,12 +443,17 @@ std::string_view LineRecordWriter::unitsQualifier(const LineRowFields& row, bool
   if (kind_ == Kind::Outpatient) return "UN";
   const std::string& lob = c_.Lob;
   static constexpr std::string_view kDayRevenueCodes = "|010|011|012|013|014|015|016|017|018|020|021|065|0724|085|";
-  const bool dayCode = InBarList(kDayRevenueCodes, revenue.substr(0, 3)) || InBarList(kDayRevenueCodes, revenue);
-  const bool receiver00190 = ic_ == "00190" && lob == "COM" && dayCode;
+  const auto dayCode = [&] {
+    return InBarList(kDayRevenueCodes, revenue.substr(0, 3)) || InBarList(kDayRevenueCodes, revenue);
+  };
+  const bool receiver00190 = receiver00190Com_([&] { return ic_ == "00190" && lob == "COM"; }) && dayCode();
   if (kind_ == Kind::Ancillary && !accommodation) return receiver00190 ? "DA" : "UN";
-  const std::string& forced = run_.options.Text("Ansi_Force_Accom_Days_Units_Qualifier_List");
-  const bool days = ic_ == "00230" || ic_ == "DMA73" || (InList(ic_, kListL4) && lob == "COM") || receiver00190 ||
-                    (InList(ic_, kListL1) && lob == "COM") || prepcore::IsLobPayerInList(lob, payer_, forced) == "Y";
+  const bool days = receiver00190 || daysForTheClaim_([&] {
+                      const std::string& forced = run_.options.Text("Ansi_Force_Accom_Days_Units_Qualifier_List");
+                      return ic_ == "00230" || ic_ == "DMA73" || (InList(ic_, kListL4) && lob == "COM") ||
+                             (InList(ic_, kListL1) && lob == "COM") ||
+                             prepcore::IsLobPayerInList(lob, payer_, forced) == "Y";
+                    });
   return days ? "DA" : "UN";
 }
 
@@ -430,7 +463,9 @@ std::string_view LineRecordWriter::procedureQualifier(const LineRowFields& row, 
   if (kind_ == Kind::Outpatient || (kind_ == Kind::Ancillary && !accommodation)) {
     const char* other = v5010_ ? "HP" : "ZZ";
     if (revenue.starts_with("002")) return other;
-    if (ic_ == "00370" && c_.Lob == "BC" && c_.UsedCodeList.find("|04|") != std::string::npos) return other;
+    if (otherProcedureQualifier_(
+            [&] { return ic_ == "00370" && c_.Lob == "BC" && c_.UsedCodeList.find("|04|") != std::string::npos; }))
+      return other;
   }
   if (kind_ == Kind::Ancillary && accommodation && !accommodationHcpcs_.On()) return {};
   return "HC";
@@ -442,10 +477,12 @@ std::string_view LineRecordWriter::assessmentDate(const LineRowFields& row, std:
   if (ansi_ && v5010_) return {};
   std::string_view date = row.TextView<"L_ASSESSDT">();
   if (ansi_ && (revenue == "0022" || revenue == "0024") && date.empty()) date = serviceDate;
-  if (c_.Lob == "MCA" || suppressAssessmentDates_.On()) {
-    const std::string& from = serviceFrom();
-    if (prepcore::DateFromYmdText(from) != 0 && from >= "20110101") date = {};
-  }
+  if (noAssessmentDates_([&] {
+        if (c_.Lob != "MCA" && !suppressAssessmentDates_.On()) return false;
+        const std::string& from = serviceFrom();
+        return prepcore::DateFromYmdText(from) != 0 && from >= "20110101";
+      }))
+    date = {};
   return date;
 }
 
@@ -553,9 +590,7 @@ void LineRecordWriter::writeEntries(const LineValues& v, const LineRowFields& ro
   // Parts are written in order, each at its width for all the slots: the
   // line's entry takes its part's width exactly, the filler slots' are
   // blank.
-  const int fillers = layout_.slots - 1;
-  const int* width = layout_.entryWidths.data();
-  const auto next = [&] { r.Blank(*width++ * fillers); };
+  PartPad next{r, layout_.entryWidths.data(), layout_.slots - 1};
   const std::string_view revenue = v.revenue;
   // The line's through and assessment dates, and its control number and
   // taxes, each in a part of its own: both kinds of record have them.
@@ -624,7 +659,7 @@ void LineRecordWriter::WriteLine(int line, const FieldSource& source, bool accom
   lineFillers().AppendTo(r);
   addSums(v);
   writeEntries(v, row, line, r);
-  finishRecord(r, line, &source);
+  finishRecord(r, line, &row);
 }
 
 void LineRecordWriter::writeHeader(FlatRecord& r) const {
@@ -634,7 +669,7 @@ void LineRecordWriter::writeHeader(FlatRecord& r) const {
   r.Text(c_.PatientControlNumber, 20).Blank(layout_.headerFiller[version_]);
 }
 
-void LineRecordWriter::finishRecord(const FlatRecord& r, int line, const FieldSource* row) {
+void LineRecordWriter::finishRecord(const FlatRecord& r, int line, const LineRowFields* row) {
   ctx_.Write(r, layout_.group);
   ++sequence();
   if (extensions_) extensions_->Write(layout_.type, line, row);
