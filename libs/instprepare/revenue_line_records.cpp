@@ -254,6 +254,8 @@ class LineRecordWriter {
         suppressAssessmentDates_(ctx.run.options, "Suppress_Assessment_Date_For_All_Payers_Post_2011"),
         advancedLineControl_(ctx.run.options, "Use_Advanced_Line_Item_Control_Number_Algorithm") {
     if (ansi_) extensions_.emplace(ctx, source);
+    const std::string& pcn = c_.PatientControlNumber;
+    std::copy_n(pcn.data(), std::min(pcn.size(), patientControlNumber_.size()), patientControlNumber_.data());
   }
 
   int Slots() const { return slots_; }
@@ -371,6 +373,12 @@ class LineRecordWriter {
   ClaimAnswer receiver00190Com_, daysForTheClaim_, otherProcedureQualifier_, noAssessmentDates_;
   mutable std::optional<std::string> serviceFrom_, serviceThrough_;
   std::optional<LineExtensionWriter> extensions_;  // with ANSI output
+  // Every record's header carries it at its width: cut and blank-filled once.
+  std::array<char, 20> patientControlNumber_ = [] {
+    std::array<char, 20> blanks;
+    blanks.fill(' ');
+    return blanks;
+  }();
   std::optional<Fields> filler_;  // the filler slot, the same every time
   std::optional<Fields> lineFillers_;
   std::optional<FlatRecord> record_;
@@ -666,7 +674,8 @@ void LineRecordWriter::writeHeader(FlatRecord& r) const {
   const int width = layout_.sequenceWidth[version_];
   // The sequence keeps its last digits, as the file's other counters do.
   WriteCounter(r, sequence(), width);
-  r.Text(c_.PatientControlNumber, 20).Blank(layout_.headerFiller[version_]);
+  r.Text(std::string_view(patientControlNumber_.data(), patientControlNumber_.size()), 20)
+      .Blank(layout_.headerFiller[version_]);
 }
 
 void LineRecordWriter::finishRecord(const FlatRecord& r, int line, const LineRowFields* row) {
@@ -731,7 +740,12 @@ void closeWithTotalLine(LineRecordWriter& w, const ClaimRecordContext& ctx, Kind
 
 bool IsHospiceNoticeClaim(const LoadedClaim& c) {
   static constexpr std::string_view kTypesOfBill = "|81A|82A|81B|82B|81C|82C|81D|82D|81E|82E|";
-  return c.Lob == "MCA" && InBarList(kTypesOfBill, common::TrimView(c.TypeOfBill));
+  if (c.Lob != "MCA") return false;
+  const std::string_view tob = common::TrimView(c.TypeOfBill);
+  // The members are 81 or 82 and a letter A to E: told in place, but for a
+  // type with a bar, which may span members.
+  if (tob.find('|') != std::string_view::npos) return InBarList(kTypesOfBill, tob);
+  return tob.size() == 3 && tob[0] == '8' && (tob[1] == '1' || tob[1] == '2') && tob[2] >= 'A' && tob[2] <= 'E';
 }
 
 bool IsAmbulanceMileageLine(std::string_view revenueCode, std::string_view hcpcs, double charges, double units) {

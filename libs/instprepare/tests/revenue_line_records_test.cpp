@@ -694,5 +694,24 @@ TEST(RevenueLineRecords, TheFirstValueTooWideMarksTheRecordAtItsField) {
   }
 }
 
+// A hospice notice claim: Medicare's, a type of bill 81 or 82 with a letter
+// A to E, trimmed; a type with a bar is a member only where it spans whole
+// members of the list.
+TEST(RevenueLineRecords, HospiceNoticeTypesOfBill) {
+  const struct {
+    const char *lob, *tob;
+    bool notice;
+  } cases[] = {{"MCA", "81A", true},  {"MCA", "82E", true},       {"MCA", " 81C ", true}, {"MCA", "83A", false},
+               {"MCA", "81F", false}, {"MCA", "81a", false},      {"MCA", "81", false},   {"MCA", "81AB", false},
+               {"MCA", "", false},    {"MCA", "81A|82A", true},   {"MCA", "1A|82", false}, {"MCA", "|81A|", false},
+               {"COM", "81A", false}, {"MCA ", "81A", false}};
+  for (const auto& c : cases) {
+    LoadedClaim claim;
+    claim.Lob = c.lob;
+    claim.TypeOfBill = c.tob;
+    EXPECT_EQ(IsHospiceNoticeClaim(claim), c.notice) << c.lob << " '" << c.tob << "'";
+  }
+}
+
 }  // namespace
 }  // namespace instprepare::testing
