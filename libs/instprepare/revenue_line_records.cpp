@@ -211,12 +211,13 @@ bool billFrequencyIn(const LoadedClaim& c, std::string_view letters) {
 class Switch {
  public:
   Switch(const prepcore::PrepareOptions& options, const char* key) : options_(options), key_(key) {}
-  bool On() const {
-    if (state_ < 0) state_ = options_.On(key_) ? 1 : 0;
+  [[gnu::always_inline]] bool On() const {
+    if (state_ < 0) [[unlikely]] read();
     return state_ == 1;
   }
 
  private:
+  [[gnu::noinline]] void read() const { state_ = options_.On(key_) ? 1 : 0; }
   const prepcore::PrepareOptions& options_;
   const char* key_;
   mutable signed char state_ = -1;
@@ -326,9 +327,12 @@ class LineRecordWriter {
   // The claim's service dates, read from the claim row once per writer.
   const std::string& serviceFrom() const { return claimDate(serviceFrom_, "C_SERVFROM"); }
   const std::string& serviceThrough() const { return claimDate(serviceThrough_, "C_SERVTHRU"); }
-  const std::string& claimDate(std::optional<std::string>& date, const char* field) const {
-    if (!date) date = ctx_.claim->Text(field);
+  [[gnu::always_inline]] const std::string& claimDate(std::optional<std::string>& date, const char* field) const {
+    if (!date) [[unlikely]] readClaimDate(date, field);
     return *date;
+  }
+  [[gnu::noinline]] void readClaimDate(std::optional<std::string>& date, const char* field) const {
+    date = ctx_.claim->Text(field);
   }
   int& sequence() const {
     switch (kind_) {
@@ -519,8 +523,12 @@ void LineRecordWriter::addTax(const LineRowFields& row, FlatRecord& r) const {
 
 // The fields a slot and its ANSI entries date, at eight characters.
 std::string_view date8(std::string_view date) {
+  constexpr std::string_view kNone = "00000000";
+  // Most are eight characters as read, or none: told without the trim.
+  if (date.size() < 8) return kNone;
+  if (date.size() == 8 && !common::isTrimmedAway(date.front()) && !common::isTrimmedAway(date.back())) return date;
   const std::string_view text = common::TrimView(date);
-  return text.size() == 8 ? text : std::string_view("00000000");
+  return text.size() == 8 ? text : kNone;
 }
 
 LineRecordWriter::LineValues LineRecordWriter::read(const LineRowFields& row, bool accommodation) const {
