@@ -761,7 +761,9 @@ bool IsAmbulanceMileageLine(std::string_view revenueCode, std::string_view hcpcs
   static constexpr std::string_view kHcpcs = "|A0380|A0390|A0425|A0435|A0436|";
   // Every line asks: most codes are told from the list's shared start
   // (a code with a bar may still span members, and is looked up).
-  if (!revenueCode.starts_with("054") && revenueCode.find('|') == std::string_view::npos) return false;
+  // A code is a few bytes: looked through in place, without a call.
+  if (!revenueCode.starts_with("054") && std::find(revenueCode.begin(), revenueCode.end(), '|') == revenueCode.end())
+    return false;
   return InBarList(kRevenue, revenueCode) && InBarList(kHcpcs, hcpcs) && charges > 0 && units < 100;
 }
 
