@@ -93,8 +93,8 @@ class Fields {
 };
 
 // One number field's text for the value it was last given: a claim's lines
-// mostly repeat their units. Keyed by the value's
-// bits, so a minus zero is not taken for a zero.
+// mostly repeat their units. Keyed by the value's bits, so a minus zero is
+// not taken for a zero.
 class KeptNumber {
  public:
   template <class Format>
@@ -121,6 +121,40 @@ struct PartPad {
   const int* width;
   int fillers;
   [[gnu::always_inline]] void operator()() { r.Blank(*width++ * fillers); }
+};
+
+// FlatRecord::Decimal's text for the value it was last given, taken from
+// the record it went into; only a text that fitted is kept, so a value too
+// wide is always written (and marked) anew.
+class KeptDecimal {
+ public:
+  KeptDecimal(int digits, int decimals) : digits_(digits), decimals_(decimals) {}
+  [[gnu::always_inline]] void Write(FlatRecord& r, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    if (kept_ && bits == bits_) {
+      r.Text(std::string_view(text_.data(), width()), static_cast<int>(width()));
+      return;
+    }
+    write(r, value, bits);
+  }
+
+ private:
+  std::size_t width() const { return static_cast<std::size_t>(digits_ + decimals_); }
+  [[gnu::noinline]] void write(FlatRecord& r, double value, std::uint64_t bits) {
+    const bool marked = r.OverflowPosition() != 0;
+    const std::size_t at = r.View().size();
+    r.Decimal(digits_, decimals_, value, false);
+    // Behind an earlier mark the fit of this value is not told.
+    kept_ = !marked && r.OverflowPosition() == 0 && width() <= text_.size();
+    if (kept_) {
+      r.View().copy(text_.data(), width(), at);
+      bits_ = bits;
+    }
+  }
+  int digits_, decimals_;
+  bool kept_ = false;
+  std::uint64_t bits_ = 0;
+  std::array<char, 16> text_{};
 };
 
 // What a special slot's field holds.
@@ -392,6 +426,7 @@ class LineRecordWriter {
   std::array<const SpecialSlot*, 4> specials_{};
   // The writer's signs hold for the claim: its units' texts are kept.
   KeptNumber units4_, units7_;
+  KeptDecimal unitsTenths_{7, 1};  // the ANSI parts' units
 };
 
 template <class Out>
@@ -634,7 +669,7 @@ void LineRecordWriter::writeEntries(const LineValues& v, const LineRowFields& ro
     next();
     dates();
     controlAndTaxes();
-    r.Decimal(7, 1, v.units, false);
+    unitsTenths_.Write(r, v.units);
     next();
     return;
   }
@@ -653,7 +688,7 @@ void LineRecordWriter::writeEntries(const LineValues& v, const LineRowFields& ro
   if (IsAmbulanceMileageLine(revenue, v.hcpcs, v.charges, v.units))
     r.Text(FormatAmbulanceMileage(v.units, c_.Lob, payer_, run_.options), 8);
   else
-    r.Decimal(7, 1, v.units, false);
+    unitsTenths_.Write(r, v.units);
   next();
 }
 
