@@ -193,7 +193,14 @@ void writeDrugRecord(const LineHead& head, const ClaimRecordContext& ctx, const 
   ctx.Write(r);
 }
 
-void writeAdjudicationCountRecord(const LineHead& head, const ClaimRecordContext& ctx, int line) {
+// The sign rule of the adjudications' ANSI amounts.
+[[gnu::noinline]] bool adjudicationSignLast(const ClaimRecordContext& ctx) {
+  return SignRulesOf(ctx.run.options, true).SignAnsiNegative;
+}
+
+// The adjudication records are written only for a claim with other payers'
+// adjudications: kept out of the line's path.
+[[gnu::noinline]] void writeAdjudicationCountRecord(const LineHead& head, const ClaimRecordContext& ctx, int line) {
   if (!ctx.run.AnsiOutput || !ctx.run.claim.CobIndicator) return;
   const prepcore::LineSvdList* list = adjudicationsOf(ctx.run.claim, line);
   FlatRecord r = head('7');
@@ -201,14 +208,17 @@ void writeAdjudicationCountRecord(const LineHead& head, const ClaimRecordContext
   ctx.Write(r);
 }
 
-void writeAdjudicationRecords(const LineHead& head, const ClaimRecordContext& ctx, int line) {
+// `signLast` the run's rule for ANSI amounts (SignRulesOf's SignAnsiNegative).
+[[gnu::noinline]] void writeAdjudicationRecords(const LineHead& head, const ClaimRecordContext& ctx, int line,
+                                                bool signLast) {
   const InstitutionalRunState& run = ctx.run;
   const LoadedClaim& c = run.claim;
   const prepcore::LineSvdList* list = adjudicationsOf(c, line);
   if (!run.AnsiOutput || !c.CobIndicator || list == nullptr) return;
+  // The adjustments in order, read where they are.
+  std::vector<const prepcore::TCasInfoRecord*> adjustments;
   // ANSI amounts and values: the record's decimals write what
   // OverpunchedAmount and ImpliedDecimalValue give them, in place.
-  const bool signLast = SignRulesOf(run.options, true).SignAnsiNegative;
   std::size_t i = 0;
   for (const auto& [key, a] : *list) {
     ++i;
@@ -222,14 +232,15 @@ void writeAdjudicationRecords(const LineHead& head, const ClaimRecordContext& ct
     r.Decimal(9, 2, a.PatientAmountOwed, signLast);
     ctx.Write(r);
 
-    const std::vector adjustments(a.Adjustments.begin(), a.Adjustments.end());
+    adjustments.clear();
+    for (const auto& [adjustmentKey, adjustment] : a.Adjustments) adjustments.push_back(&adjustment);
     for (std::size_t n = 0; n < prepcore::FixedEntryRecordCount(adjustments.size(), 10); ++n) {
       FlatRecord cas = head('9');
       cas.Blank(14).Text(fiveDigits(i), 5).Text(fiveDigits(n + 1), 5);
       prepcore::WriteFixedEntries(
           cas, adjustments.size(), n * 10, 10, 29,
           [&](FlatRecord& record, std::size_t k) {
-            const prepcore::TCasInfoRecord& adj = adjustments[k].second;
+            const prepcore::TCasInfoRecord& adj = *adjustments[k];
             record.Text(adj.GroupCode, 2).Text(adj.ReasonCode, 5);
             record.Decimal(9, 2, adj.Amount, signLast);
             record.Decimal(8, 3, adj.Units, false);
@@ -266,7 +277,8 @@ void LineExtensionWriter::Write(std::string_view parent, int line, const LineRow
   }
   if (!ctx_.run.claim.CobIndicator) return;
   writeAdjudicationCountRecord(head, ctx_, line);
-  writeAdjudicationRecords(head, ctx_, line);
+  if (!signLast_) signLast_ = adjudicationSignLast(ctx_);
+  writeAdjudicationRecords(head, ctx_, line, *signLast_);
 }
 
 void WriteLineProviderNameRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
@@ -295,7 +307,7 @@ void WriteLineAdjudicationCountRecord(const ClaimRecordContext& ctx, std::string
 }
 
 void WriteLineAdjudicationRecords(const ClaimRecordContext& ctx, std::string_view parent, int line) {
-  writeAdjudicationRecords(OneLineHead(ctx, parent, line).head, ctx, line);
+  writeAdjudicationRecords(OneLineHead(ctx, parent, line).head, ctx, line, adjudicationSignLast(ctx));
 }
 
 void WriteLineExtensionRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,

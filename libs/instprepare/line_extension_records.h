@@ -18,7 +18,8 @@ namespace instprepare {
 
 // The extension records of one claim's lines, line after line: what holds
 // for the claim (the head's patient control number, the hospice notice
-// answer, the name read into) is laid out once.
+// answer, the sign rule of the adjudications' amounts, the name read into)
+// is laid out once.
 class LineExtensionWriter {
  public:
   LineExtensionWriter(const ClaimRecordContext& ctx, const ClaimLineSource& source);
@@ -32,7 +33,7 @@ class LineExtensionWriter {
   // The head's positions after the record type: the line number's three,
   // then the patient control number's twenty.
   std::array<char, 23> head_;
-  mutable std::optional<bool> hospiceNotice_;
+  std::optional<bool> hospiceNotice_, signLast_;
   prepcore::TRecNameInfoLiteRecord name_;
 };
 
