@@ -9,11 +9,16 @@
 
 namespace instprepare {
 
-inline void WriteCounter(prepcore::FlatRecord& r, long long count, int width) {
-  // A negative count, or one wider than any count, keeps the text's own
-  // rules.
-  if (count < 0 || width > 20) {
-    r.Text(CounterDigits(count, width), width);
+// A negative count, or one wider than any count, keeps the text's own
+// rules.
+[[gnu::noinline, gnu::cold]] inline void WriteCounterText(prepcore::FlatRecord& r, long long count, int width) {
+  r.Text(CounterDigits(count, width), width);
+}
+
+// Every record of a line writes one: inline, the rare text apart.
+[[gnu::always_inline]] inline void WriteCounter(prepcore::FlatRecord& r, long long count, int width) {
+  if (count < 0 || width > 20) [[unlikely]] {
+    WriteCounterText(r, count, width);
     return;
   }
   r.Counter(static_cast<std::uint64_t>(count), width);

@@ -30,31 +30,37 @@ using prepcore::FlatRecord;
 // "5x" after a record 50, "6x" after a 60 or 61; the line number keeps its
 // last digits, like the record sequences. A line starts several records:
 // the line number and the patient control number are laid out once for
-// them all, and each record copies them in one go.
+// them all (the control number once for the claim's lines), and each
+// record copies them in one go.
 class LineHead {
  public:
-  LineHead(const ClaimRecordContext& ctx, std::string_view parent, int line)
-      : parent_(parent.empty() ? '6' : parent[0]) {
-    // As WriteCounter, without a record of its own: a record's buffer is
-    // blanked whole.
-    if (line >= 0) {
-      ff::PutZeroFilledDigits(rest_.data(), static_cast<std::uint64_t>(line), 3);
-    } else {
-      const std::string digits = CounterDigits(line, 3);
-      putText(rest_.data(), digits, 3);
-    }
-    putText(rest_.data() + 3, ctx.run.claim.PatientControlNumber, 20);
-  }
+  static constexpr std::size_t kRestSize = 23;
+  using Rest = std::array<char, kRestSize>;
+
+  LineHead(std::string_view parent, const Rest& rest) : parent_(parent.empty() ? '6' : parent[0]), rest_(rest) {}
   FlatRecord operator()(char digit) const { return Start(parent_, digit); }
   FlatRecord Start(char parent, char digit) const {
     const char type[] = {parent, digit};
     FlatRecord r(std::string_view(type, 2));
-    r.Text(std::string_view(rest_.data(), rest_.size()), kRestSize);
+    r.Text(std::string_view(rest_.data(), rest_.size()), static_cast<int>(kRestSize));
     return r;
   }
 
+  static void PutPatientControlNumber(Rest& rest, const ClaimRecordContext& ctx) {
+    putText(rest.data() + 3, ctx.run.claim.PatientControlNumber, 20);
+  }
+  static void PutLine(Rest& rest, int line) {
+    // As WriteCounter, without a record of its own: a record's buffer is
+    // blanked whole.
+    if (line >= 0) {
+      ff::PutZeroFilledDigits(rest.data(), static_cast<std::uint64_t>(line), 3);
+    } else {
+      const std::string digits = CounterDigits(line, 3);
+      putText(rest.data(), digits, 3);
+    }
+  }
+
  private:
-  static constexpr int kRestSize = 23;
   // The text cut or blank-filled to its width.
   static void putText(char* at, std::string_view text, std::size_t width) {
     const std::size_t n = std::min(text.size(), width);
@@ -62,7 +68,17 @@ class LineHead {
     std::fill(at + n, at + width, ' ');
   }
   char parent_;
-  std::array<char, kRestSize> rest_;
+  const Rest& rest_;
+};
+
+// The head's positions for one line, for a record written on its own.
+struct OneLineHead {
+  OneLineHead(const ClaimRecordContext& ctx, std::string_view parent, int line) : head(parent, rest) {
+    LineHead::PutPatientControlNumber(rest, ctx);
+    LineHead::PutLine(rest, line);
+  }
+  LineHead::Rest rest;
+  LineHead head;
 };
 
 // The line's provider roles, in the order of their names and IDs.
@@ -75,12 +91,12 @@ const prepcore::LineSvdList* adjudicationsOf(const LoadedClaim& c, int line) {
   return &c.Line(line).Adjudications;
 }
 
+// LineName fills every field of a name it finds: one name is read into
+// for all the roles.
 void writeProviderNameRecord(const LineHead& head, const ClaimRecordContext& ctx, const ClaimLineSource& source,
-                             int line) {
+                             int line, prepcore::TRecNameInfoLiteRecord& name) {
   if (!ctx.run.AnsiOutput || !source.NamesOpen()) return;
   FlatRecord r = head('3');
-  // LineName fills every field of a name it finds.
-  prepcore::TRecNameInfoLiteRecord name;
   for (const std::string_view type : kLineRoles) {
     if (source.LineName(type, line, name))
       r.Text(name.LastName, 60).Text(name.FirstName, 35).Text(name.MiddleInitial, 25).Text(name.Suffix, 10);
@@ -139,14 +155,25 @@ void writeNoteRecords(const LineHead& head, const ClaimRecordContext& ctx, const
   }
 }
 
-void writeDrugRecord(const LineHead& head, const ClaimRecordContext& ctx, const ClaimLineSource& source, int line) {
+// The line's fields over its row, or null for a line without one.
+const LineRowFields* lineFieldsOf(const ClaimLineSource& source, int line) {
+  const FieldSource* row = source.Line(line);
+  return row != nullptr ? &LineRowFieldsOver(*row) : nullptr;
+}
+
+// `lineRow` the line's fields, or null; `hospiceNotice` whether the claim
+// is a hospice notice claim, asked only for a first line without a
+// description.
+template <class HospiceNotice>
+void writeDrugRecord(const LineHead& head, const ClaimRecordContext& ctx, const LineRowFields* lineRow, int line,
+                     HospiceNotice&& hospiceNotice) {
   const InstitutionalRunState& run = ctx.run;
   if (!run.AnsiOutput) return;
   // Views into the line's row, which stays in place until the record is built.
   std::string_view drug, units, prescription, prescriptionType, description;
   double cost = 0, quantity = 0;
-  if (const FieldSource* lineRow = source.Line(line)) {
-    const LineRowFields& row = LineRowFieldsOver(*lineRow);
+  if (lineRow != nullptr) {
+    const LineRowFields& row = *lineRow;
     if (row.Has<"L_NDCODE">()) {
       drug = row.TextView<"L_NDCODE">();
       cost = row.Number<"L_NDCCOST">();
@@ -157,8 +184,7 @@ void writeDrugRecord(const LineHead& head, const ClaimRecordContext& ctx, const 
     prescriptionType = row.TextView<"L_SCRPTTYP">();
     description = row.TextView<"L_PROCDSC">();
   }
-  const LoadedClaim& c = run.claim;
-  if (description.empty() && line == 1 && IsHospiceNoticeClaim(c)) description = "HOSPICE NOTIFICATION";
+  if (description.empty() && line == 1 && hospiceNotice()) description = "HOSPICE NOTIFICATION";
   FlatRecord r = head.Start('6', '6');
   // The record's decimals are ImpliedDecimalValue's texts, in place.
   r.Text(drug, 48).Decimal(6, 3, cost, false);
@@ -167,7 +193,14 @@ void writeDrugRecord(const LineHead& head, const ClaimRecordContext& ctx, const 
   ctx.Write(r);
 }
 
-void writeAdjudicationCountRecord(const LineHead& head, const ClaimRecordContext& ctx, int line) {
+// The sign rule of the adjudications' ANSI amounts.
+[[gnu::noinline]] bool adjudicationSignLast(const ClaimRecordContext& ctx) {
+  return SignRulesOf(ctx.run.options, true).SignAnsiNegative;
+}
+
+// The adjudication records are written only for a claim with other payers'
+// adjudications: kept out of the line's path.
+[[gnu::noinline]] void writeAdjudicationCountRecord(const LineHead& head, const ClaimRecordContext& ctx, int line) {
   if (!ctx.run.AnsiOutput || !ctx.run.claim.CobIndicator) return;
   const prepcore::LineSvdList* list = adjudicationsOf(ctx.run.claim, line);
   FlatRecord r = head('7');
@@ -175,14 +208,17 @@ void writeAdjudicationCountRecord(const LineHead& head, const ClaimRecordContext
   ctx.Write(r);
 }
 
-void writeAdjudicationRecords(const LineHead& head, const ClaimRecordContext& ctx, int line) {
+// `signLast` the run's rule for ANSI amounts (SignRulesOf's SignAnsiNegative).
+[[gnu::noinline]] void writeAdjudicationRecords(const LineHead& head, const ClaimRecordContext& ctx, int line,
+                                                bool signLast) {
   const InstitutionalRunState& run = ctx.run;
   const LoadedClaim& c = run.claim;
   const prepcore::LineSvdList* list = adjudicationsOf(c, line);
   if (!run.AnsiOutput || !c.CobIndicator || list == nullptr) return;
+  // The adjustments in order, read where they are.
+  std::vector<const prepcore::TCasInfoRecord*> adjustments;
   // ANSI amounts and values: the record's decimals write what
   // OverpunchedAmount and ImpliedDecimalValue give them, in place.
-  const bool signLast = SignRulesOf(run.options, true).SignAnsiNegative;
   std::size_t i = 0;
   for (const auto& [key, a] : *list) {
     ++i;
@@ -196,14 +232,15 @@ void writeAdjudicationRecords(const LineHead& head, const ClaimRecordContext& ct
     r.Decimal(9, 2, a.PatientAmountOwed, signLast);
     ctx.Write(r);
 
-    const std::vector adjustments(a.Adjustments.begin(), a.Adjustments.end());
+    adjustments.clear();
+    for (const auto& [adjustmentKey, adjustment] : a.Adjustments) adjustments.push_back(&adjustment);
     for (std::size_t n = 0; n < prepcore::FixedEntryRecordCount(adjustments.size(), 10); ++n) {
       FlatRecord cas = head('9');
       cas.Blank(14).Text(fiveDigits(i), 5).Text(fiveDigits(n + 1), 5);
       prepcore::WriteFixedEntries(
           cas, adjustments.size(), n * 10, 10, 29,
           [&](FlatRecord& record, std::size_t k) {
-            const prepcore::TCasInfoRecord& adj = adjustments[k].second;
+            const prepcore::TCasInfoRecord& adj = *adjustments[k];
             record.Text(adj.GroupCode, 2).Text(adj.ReasonCode, 5);
             record.Decimal(9, 2, adj.Amount, signLast);
             record.Decimal(8, 3, adj.Units, false);
@@ -219,44 +256,63 @@ void writeAdjudicationRecords(const LineHead& head, const ClaimRecordContext& ct
 
 }  // namespace
 
+LineExtensionWriter::LineExtensionWriter(const ClaimRecordContext& ctx, const ClaimLineSource& source)
+    : ctx_(ctx), source_(source) {
+  LineHead::PutPatientControlNumber(head_, ctx);
+}
+
+void LineExtensionWriter::Write(std::string_view parent, int line, const LineRowFields* row) {
+  if (!ctx_.run.AnsiOutput) return;
+  LineHead::PutLine(head_, line);
+  const LineHead head(parent, head_);
+  writeProviderNameRecord(head, ctx_, source_, line, name_);
+  writeProviderIdRecords(head, ctx_, source_, line);
+  writeNoteRecords(head, ctx_, source_, line);
+  // A record 50 has no drug data.
+  if (parent.size() != 2 || parent[0] != '5' || parent[1] != '0') {
+    writeDrugRecord(head, ctx_, row != nullptr ? row : lineFieldsOf(source_, line), line, [&] {
+      if (!hospiceNotice_) hospiceNotice_ = IsHospiceNoticeClaim(ctx_.run.claim);
+      return *hospiceNotice_;
+    });
+  }
+  if (!ctx_.run.claim.CobIndicator) return;
+  writeAdjudicationCountRecord(head, ctx_, line);
+  if (!signLast_) signLast_ = adjudicationSignLast(ctx_);
+  writeAdjudicationRecords(head, ctx_, line, *signLast_);
+}
+
 void WriteLineProviderNameRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
                                  int line) {
-  writeProviderNameRecord(LineHead(ctx, parent, line), ctx, source, line);
+  prepcore::TRecNameInfoLiteRecord name;
+  writeProviderNameRecord(OneLineHead(ctx, parent, line).head, ctx, source, line, name);
 }
 
 void WriteLineProviderIdRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
                                 int line) {
-  writeProviderIdRecords(LineHead(ctx, parent, line), ctx, source, line);
+  writeProviderIdRecords(OneLineHead(ctx, parent, line).head, ctx, source, line);
 }
 
 void WriteLineNoteRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
                           int line) {
-  writeNoteRecords(LineHead(ctx, parent, line), ctx, source, line);
+  writeNoteRecords(OneLineHead(ctx, parent, line).head, ctx, source, line);
 }
 
 void WriteLineDrugRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source, int line) {
-  writeDrugRecord(LineHead(ctx, "6", line), ctx, source, line);
+  writeDrugRecord(OneLineHead(ctx, "6", line).head, ctx, lineFieldsOf(source, line), line,
+                  [&] { return IsHospiceNoticeClaim(ctx.run.claim); });
 }
 
 void WriteLineAdjudicationCountRecord(const ClaimRecordContext& ctx, std::string_view parent, int line) {
-  writeAdjudicationCountRecord(LineHead(ctx, parent, line), ctx, line);
+  writeAdjudicationCountRecord(OneLineHead(ctx, parent, line).head, ctx, line);
 }
 
 void WriteLineAdjudicationRecords(const ClaimRecordContext& ctx, std::string_view parent, int line) {
-  writeAdjudicationRecords(LineHead(ctx, parent, line), ctx, line);
+  writeAdjudicationRecords(OneLineHead(ctx, parent, line).head, ctx, line, adjudicationSignLast(ctx));
 }
 
 void WriteLineExtensionRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
                                int line) {
-  if (!ctx.run.AnsiOutput) return;
-  const LineHead head(ctx, parent, line);
-  writeProviderNameRecord(head, ctx, source, line);
-  writeProviderIdRecords(head, ctx, source, line);
-  writeNoteRecords(head, ctx, source, line);
-  if (parent != "50") writeDrugRecord(head, ctx, source, line);
-  if (!ctx.run.claim.CobIndicator) return;
-  writeAdjudicationCountRecord(head, ctx, line);
-  writeAdjudicationRecords(head, ctx, line);
+  LineExtensionWriter(ctx, source).Write(parent, line, nullptr);
 }
 
 }  // namespace instprepare

@@ -41,6 +41,9 @@ enum class Kind { Accommodation, Ancillary, Outpatient };
 // end.
 class Fields {
  public:
+  // Room for `room` positions before the text grows.
+  explicit Fields(std::size_t room = 64) : text_(room, ' ') {}
+  std::size_t Size() const { return size_; }
   [[gnu::always_inline]] Fields& Text(std::string_view value, int width) {
     if (width <= 0) return *this;
     const auto w = static_cast<std::size_t>(width);
@@ -61,6 +64,11 @@ class Fields {
     }
     return *this;
   }
+  // Another's fields after these, its first value that does not fit too.
+  Fields& Append(const Fields& other) {
+    if (other.overflow_ != kNone && overflow_ == kNone) overflow_ = size_ + other.overflow_;
+    return Text(std::string_view(other.text_.data(), other.size_), static_cast<int>(other.size_));
+  }
   // The record marks the first value that does not fit at its own position.
   void AppendTo(FlatRecord& r) const {
     const std::string_view text(text_.data(), size_);
@@ -79,14 +87,14 @@ class Fields {
     if (text_.size() - size_ < width) grow(width);
   }
   [[gnu::noinline]] void grow(std::size_t width) { text_.resize(std::max(2 * text_.size(), size_ + width), ' '); }
-  std::string text_ = std::string(64, ' ');
+  std::string text_;
   std::size_t size_ = 0;
   std::size_t overflow_ = kNone;
 };
 
 // One number field's text for the value it was last given: a claim's lines
-// mostly repeat their units and non-covered charges. Keyed by the value's
-// bits, so a minus zero is not taken for a zero.
+// mostly repeat their units. Keyed by the value's bits, so a minus zero is
+// not taken for a zero.
 class KeptNumber {
  public:
   template <class Format>
@@ -104,6 +112,49 @@ class KeptNumber {
   bool kept_ = false;
   std::uint64_t bits_ = 0;
   FieldText text_;
+};
+
+// The filler slots' blank entries after the line's in each ANSI part, part
+// after part: ten a record, inline.
+struct PartPad {
+  FlatRecord& r;
+  const int* width;
+  int fillers;
+  [[gnu::always_inline]] void operator()() { r.Blank(*width++ * fillers); }
+};
+
+// FlatRecord::Decimal's text for the value it was last given, taken from
+// the record it went into; only a text that fitted is kept, so a value too
+// wide is always written (and marked) anew.
+class KeptDecimal {
+ public:
+  KeptDecimal(int digits, int decimals) : digits_(digits), decimals_(decimals) {}
+  [[gnu::always_inline]] void Write(FlatRecord& r, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    if (kept_ && bits == bits_) {
+      r.Text(std::string_view(text_.data(), width()), static_cast<int>(width()));
+      return;
+    }
+    write(r, value, bits);
+  }
+
+ private:
+  std::size_t width() const { return static_cast<std::size_t>(digits_ + decimals_); }
+  [[gnu::noinline]] void write(FlatRecord& r, double value, std::uint64_t bits) {
+    const bool marked = r.OverflowPosition() != 0;
+    const std::size_t at = r.View().size();
+    r.Decimal(digits_, decimals_, value, false);
+    // Behind an earlier mark the fit of this value is not told.
+    kept_ = !marked && r.OverflowPosition() == 0 && width() <= text_.size();
+    if (kept_) {
+      r.View().copy(text_.data(), width(), at);
+      bits_ = bits;
+    }
+  }
+  int digits_, decimals_;
+  bool kept_ = false;
+  std::uint64_t bits_ = 0;
+  std::array<char, 16> text_{};
 };
 
 // What a special slot's field holds.
@@ -194,14 +245,28 @@ bool billFrequencyIn(const LoadedClaim& c, std::string_view letters) {
 class Switch {
  public:
   Switch(const prepcore::PrepareOptions& options, const char* key) : options_(options), key_(key) {}
-  bool On() const {
-    if (state_ < 0) state_ = options_.On(key_) ? 1 : 0;
+  [[gnu::always_inline]] bool On() const {
+    if (state_ < 0) [[unlikely]] read();
     return state_ == 1;
   }
 
  private:
+  [[gnu::noinline]] void read() const { state_ = options_.On(key_) ? 1 : 0; }
   const prepcore::PrepareOptions& options_;
   const char* key_;
+  mutable signed char state_ = -1;
+};
+
+// An answer of the claim's that its lines ask, worked out on the first ask.
+class ClaimAnswer {
+ public:
+  template <class Work>
+  bool operator()(Work&& work) const {
+    if (state_ < 0) state_ = work() ? 1 : 0;
+    return state_ == 1;
+  }
+
+ private:
   mutable signed char state_ = -1;
 };
 
@@ -210,7 +275,7 @@ class Switch {
 class LineRecordWriter {
  public:
   LineRecordWriter(const ClaimRecordContext& ctx, const ClaimLineSource& source, Kind kind)
-      : ctx_(ctx), source_(source), run_(ctx.run), c_(ctx.run.claim), kind_(kind), layout_(layoutOf(kind)),
+      : ctx_(ctx), run_(ctx.run), c_(ctx.run.claim), kind_(kind), layout_(layoutOf(kind)),
         version_(ctx.run.RecordVersionCode == "50" ? 1 : 0), ansi_(ctx.run.AnsiOutput),
         v5010_(ctx.run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2), ic_(Trim(ctx.run.m.ClaimIntermediary)),
         payer_(Trim(ctx.run.claim.Payer)), signs_(SignRulesOf(ctx.run.options, ctx.run.AnsiOutput)),
@@ -222,7 +287,11 @@ class LineRecordWriter {
         ancillaryRate_(ctx.run.options, "Ansi_Report_Ancilliary_Rate"),
         lineControl_(ctx.run.options, "Auto_Generate_Line_Control_Numbers"),
         suppressAssessmentDates_(ctx.run.options, "Suppress_Assessment_Date_For_All_Payers_Post_2011"),
-        advancedLineControl_(ctx.run.options, "Use_Advanced_Line_Item_Control_Number_Algorithm") {}
+        advancedLineControl_(ctx.run.options, "Use_Advanced_Line_Item_Control_Number_Algorithm") {
+    if (ansi_) extensions_.emplace(ctx, source);
+    const std::string& pcn = c_.PatientControlNumber;
+    std::copy_n(pcn.data(), std::min(pcn.size(), patientControlNumber_.size()), patientControlNumber_.data());
+  }
 
   int Slots() const { return slots_; }
   bool Full() const { return Slots() == layout_.slots; }
@@ -250,24 +319,34 @@ class LineRecordWriter {
   void writeEntries(const LineValues& v, const LineRowFields& row, int line, FlatRecord& r);
   void addSums(const LineValues& v);
   void writeHeader(FlatRecord& r) const;
-  // The record is built: it goes out, then the line's extension records.
-  void finishRecord(const FlatRecord& r, int line);
+  // The record is built: it goes out, then the line's extension records
+  // (`row` the line's row where it is in hand).
+  void finishRecord(const FlatRecord& r, int line, const LineRowFields* row);
   const Fields& filler() {
     if (!filler_) render(layout_.filler.slot, filler_.emplace());
     return *filler_;
   }
-  // A slot's amount: the record takes its digits in place where the file's
-  // sign rules are those of FlatRecord::Decimal (ANSI output, or plain
-  // amounts without an overpunched sign).
-  void amountField(FlatRecord& r, KeptNumber& kept, double value) const {
+  // The filler slots after an ANSI record's one line, tails and all.
+  const Fields& lineFillers() {
+    if (!lineFillers_) {
+      Fields& f = lineFillers_.emplace(static_cast<std::size_t>(filler().Size() + tail()) *
+                                       static_cast<std::size_t>(layout_.slots));
+      for (int slot = 1; slot < layout_.slots; ++slot) f.Append(filler()).Blank(tail());
+    }
+    return *lineFillers_;
+  }
+  // A slot's amount, its digits in place: FlatRecord::Decimal where the
+  // file's sign rules are its own (ANSI output, or plain amounts without an
+  // overpunched sign), else FlatRecord::Overpunched.
+  void amountField(FlatRecord& r, double value) const {
     if (decimalAmounts_) r.Decimal(8, 2, value, signLast_);
-    else r.Number(keptAmount(kept, value), 10);
+    else r.Overpunched(8, value, signs_);
   }
   // A special slot's amount and units in tenths, the same way where they
   // take their usual widths.
   void amountPiece(Fields& f, double value, int width) const { f.Number(amount(value), width); }
   void amountPiece(FlatRecord& r, double value, int width) const {
-    if (decimalAmounts_ && width == 10) r.Decimal(8, 2, value, signLast_);
+    if (width == 10) amountField(r, value);
     else r.Number(amount(value), width);
   }
   void tenthsPiece(Fields& f, double value, int width) const { f.Number(ImpliedDecimalValue(7, 1, value), width); }
@@ -276,18 +355,18 @@ class LineRecordWriter {
     else r.Number(ImpliedDecimalValue(7, 1, value), width);
   }
   FieldText amount(double value) const { return OverpunchedAmount(8, value, signs_); }
-  const FieldText& keptAmount(KeptNumber& kept, double value) const {
-    return kept.Of(value, [&](double v) { return amount(v); });
-  }
   const FieldText& keptWholeUnits(KeptNumber& kept, double units, int width) const {
     return kept.Of(units, [&](double v) { return OverpunchedInteger(static_cast<long long>(v), width, signs_); });
   }
   // The claim's service dates, read from the claim row once per writer.
   const std::string& serviceFrom() const { return claimDate(serviceFrom_, "C_SERVFROM"); }
   const std::string& serviceThrough() const { return claimDate(serviceThrough_, "C_SERVTHRU"); }
-  const std::string& claimDate(std::optional<std::string>& date, const char* field) const {
-    if (!date) date = ctx_.claim->Text(field);
+  [[gnu::always_inline]] const std::string& claimDate(std::optional<std::string>& date, const char* field) const {
+    if (!date) [[unlikely]] readClaimDate(date, field);
     return *date;
+  }
+  [[gnu::noinline]] void readClaimDate(std::optional<std::string>& date, const char* field) const {
+    date = ctx_.claim->Text(field);
   }
   int& sequence() const {
     switch (kind_) {
@@ -317,7 +396,6 @@ class LineRecordWriter {
   void addTax(const LineRowFields& row, FlatRecord& r) const;
 
   const ClaimRecordContext& ctx_;
-  const ClaimLineSource& source_;
   InstitutionalRunState& run_;
   LoadedClaim& c_;
   Kind kind_;
@@ -329,15 +407,26 @@ class LineRecordWriter {
   bool decimalAmounts_, signLast_;
   Switch accommodationHcpcs_, accommodationModifiers_, accommodationDates_;
   Switch ancillaryRate_, lineControl_, suppressAssessmentDates_, advancedLineControl_;
+  // The claim's part of the qualifier and date rules.
+  ClaimAnswer receiver00190Com_, daysForTheClaim_, otherProcedureQualifier_, noAssessmentDates_;
   mutable std::optional<std::string> serviceFrom_, serviceThrough_;
+  std::optional<LineExtensionWriter> extensions_;  // with ANSI output
+  // Every record's header carries it at its width: cut and blank-filled once.
+  std::array<char, 20> patientControlNumber_ = [] {
+    std::array<char, 20> blanks;
+    blanks.fill(' ');
+    return blanks;
+  }();
   std::optional<Fields> filler_;  // the filler slot, the same every time
+  std::optional<Fields> lineFillers_;
   std::optional<FlatRecord> record_;
   int slots_ = 0;
   // With ANSI output, the special slots of the record to come: their
   // entries follow every slot, so they are rendered when it is written.
   std::array<const SpecialSlot*, 4> specials_{};
-  // The writer's signs hold for the claim: its numbers' texts are kept.
-  KeptNumber charges_, nonCovered_, units4_, units7_;
+  // The writer's signs hold for the claim: its units' texts are kept.
+  KeptNumber units4_, units7_;
+  KeptDecimal unitsTenths_{7, 1};  // the ANSI parts' units
 };
 
 template <class Out>
@@ -392,7 +481,7 @@ void LineRecordWriter::writeSpecials(int line) {
     if (const std::size_t size = r.View().size(); end > size) r.Blank(static_cast<int>(end - size));
   }
   slots_ = 0;
-  finishRecord(r, line);
+  finishRecord(r, line, nullptr);
 }
 
 std::string_view LineRecordWriter::unitsQualifier(const LineRowFields& row, bool accommodation,
@@ -401,12 +490,17 @@ std::string_view LineRecordWriter::unitsQualifier(const LineRowFields& row, bool
   if (kind_ == Kind::Outpatient) return "UN";
   const std::string& lob = c_.Lob;
   static constexpr std::string_view kDayRevenueCodes = "|010|011|012|013|014|015|016|017|018|020|021|065|0724|085|";
-  const bool dayCode = InBarList(kDayRevenueCodes, revenue.substr(0, 3)) || InBarList(kDayRevenueCodes, revenue);
-  const bool receiver00190 = ic_ == "00190" && lob == "COM" && dayCode;
+  const auto dayCode = [&] {
+    return InBarList(kDayRevenueCodes, revenue.substr(0, 3)) || InBarList(kDayRevenueCodes, revenue);
+  };
+  const bool receiver00190 = receiver00190Com_([&] { return ic_ == "00190" && lob == "COM"; }) && dayCode();
   if (kind_ == Kind::Ancillary && !accommodation) return receiver00190 ? "DA" : "UN";
-  const std::string& forced = run_.options.Text("Ansi_Force_Accom_Days_Units_Qualifier_List");
-  const bool days = ic_ == "00230" || ic_ == "DMA73" || (InList(ic_, kListL4) && lob == "COM") || receiver00190 ||
-                    (InList(ic_, kListL1) && lob == "COM") || prepcore::IsLobPayerInList(lob, payer_, forced) == "Y";
+  const bool days = receiver00190 || daysForTheClaim_([&] {
+                      const std::string& forced = run_.options.Text("Ansi_Force_Accom_Days_Units_Qualifier_List");
+                      return ic_ == "00230" || ic_ == "DMA73" || (InList(ic_, kListL4) && lob == "COM") ||
+                             (InList(ic_, kListL1) && lob == "COM") ||
+                             prepcore::IsLobPayerInList(lob, payer_, forced) == "Y";
+                    });
   return days ? "DA" : "UN";
 }
 
@@ -416,7 +510,9 @@ std::string_view LineRecordWriter::procedureQualifier(const LineRowFields& row, 
   if (kind_ == Kind::Outpatient || (kind_ == Kind::Ancillary && !accommodation)) {
     const char* other = v5010_ ? "HP" : "ZZ";
     if (revenue.starts_with("002")) return other;
-    if (ic_ == "00370" && c_.Lob == "BC" && c_.UsedCodeList.find("|04|") != std::string::npos) return other;
+    if (otherProcedureQualifier_(
+            [&] { return ic_ == "00370" && c_.Lob == "BC" && c_.UsedCodeList.find("|04|") != std::string::npos; }))
+      return other;
   }
   if (kind_ == Kind::Ancillary && accommodation && !accommodationHcpcs_.On()) return {};
   return "HC";
@@ -428,10 +524,12 @@ std::string_view LineRecordWriter::assessmentDate(const LineRowFields& row, std:
   if (ansi_ && v5010_) return {};
   std::string_view date = row.TextView<"L_ASSESSDT">();
   if (ansi_ && (revenue == "0022" || revenue == "0024") && date.empty()) date = serviceDate;
-  if (c_.Lob == "MCA" || suppressAssessmentDates_.On()) {
-    const std::string& from = serviceFrom();
-    if (prepcore::DateFromYmdText(from) != 0 && from >= "20110101") date = {};
-  }
+  if (noAssessmentDates_([&] {
+        if (c_.Lob != "MCA" && !suppressAssessmentDates_.On()) return false;
+        const std::string& from = serviceFrom();
+        return prepcore::DateFromYmdText(from) != 0 && from >= "20110101";
+      }))
+    date = {};
   return date;
 }
 
@@ -460,8 +558,12 @@ void LineRecordWriter::addTax(const LineRowFields& row, FlatRecord& r) const {
 
 // The fields a slot and its ANSI entries date, at eight characters.
 std::string_view date8(std::string_view date) {
+  constexpr std::string_view kNone = "00000000";
+  // Most are eight characters as read, or none: told without the trim.
+  if (date.size() < 8) return kNone;
+  if (date.size() == 8 && !common::isTrimmedAway(date.front()) && !common::isTrimmedAway(date.back())) return date;
   const std::string_view text = common::TrimView(date);
-  return text.size() == 8 ? text : std::string_view("00000000");
+  return text.size() == 8 ? text : kNone;
 }
 
 LineRecordWriter::LineValues LineRecordWriter::read(const LineRowFields& row, bool accommodation) const {
@@ -501,8 +603,8 @@ void LineRecordWriter::writeSlot(const LineValues& v, const LineRowFields& row, 
     const FieldText& four = keptWholeUnits(units4_, v.units, 4);
     if (ansi_) slot.Text(four.text, 4);
     else slot.Number(four, 4);
-    amountField(slot, charges_, v.charges);
-    amountField(slot, nonCovered_, v.nonCovered);
+    amountField(slot, v.charges);
+    amountField(slot, v.nonCovered);
     slot.Blank(4);
   } else {
     slot.Text(v.hcpcsOn ? v.hcpcs : std::string_view(), 5);
@@ -510,16 +612,16 @@ void LineRecordWriter::writeSlot(const LineValues& v, const LineRowFields& row, 
     slot.Number(keptWholeUnits(units7_, v.units, 7), 7);
     if (kind_ == Kind::Outpatient) {
       slot.Text(row.TextView<"L_FL49">(), 6);
-      amountField(slot, charges_, v.charges);
-      amountField(slot, nonCovered_, v.nonCovered);
+      amountField(slot, v.charges);
+      amountField(slot, v.nonCovered);
       const std::string& claimFrom = serviceFrom();
       slot.Text(!v.serviceDate.empty()              ? date8(v.serviceDate)
                 : claimFrom == serviceThrough() ? date8(claimFrom)
                                                     : std::string_view("00000000"),
                 8);
     } else {
-      amountField(slot, charges_, v.charges);
-      amountField(slot, nonCovered_, v.nonCovered);
+      amountField(slot, v.charges);
+      amountField(slot, v.nonCovered);
       slot.Blank(4).Text(date8(v.from), 8);
     }
   }
@@ -536,15 +638,10 @@ void LineRecordWriter::addSums(const LineValues& v) {
 // The record's ANSI parts after its slots: the line's entry in each, then
 // blanks for the filler slots' (which have none).
 void LineRecordWriter::writeEntries(const LineValues& v, const LineRowFields& row, int line, FlatRecord& r) {
-  std::size_t part = 0;
-  std::size_t partStart = r.View().size();
-  // Parts are written in order; each ends at its width for all the slots.
-  const auto next = [&] {
-    const std::size_t end = partStart + static_cast<std::size_t>(layout_.entryWidths[part] * layout_.slots);
-    if (const std::size_t size = r.View().size(); end > size) r.Blank(static_cast<int>(end - size));
-    partStart = r.View().size();
-    ++part;
-  };
+  // Parts are written in order, each at its width for all the slots: the
+  // line's entry takes its part's width exactly, the filler slots' are
+  // blank.
+  PartPad next{r, layout_.entryWidths.data(), layout_.slots - 1};
   const std::string_view revenue = v.revenue;
   // The line's through and assessment dates, and its control number and
   // taxes, each in a part of its own: both kinds of record have them.
@@ -572,7 +669,7 @@ void LineRecordWriter::writeEntries(const LineValues& v, const LineRowFields& ro
     next();
     dates();
     controlAndTaxes();
-    r.Decimal(7, 1, v.units, false);
+    unitsTenths_.Write(r, v.units);
     next();
     return;
   }
@@ -591,7 +688,7 @@ void LineRecordWriter::writeEntries(const LineValues& v, const LineRowFields& ro
   if (IsAmbulanceMileageLine(revenue, v.hcpcs, v.charges, v.units))
     r.Text(FormatAmbulanceMileage(v.units, c_.Lob, payer_, run_.options), 8);
   else
-    r.Decimal(7, 1, v.units, false);
+    unitsTenths_.Write(r, v.units);
   next();
 }
 
@@ -610,26 +707,24 @@ void LineRecordWriter::WriteLine(int line, const FieldSource& source, bool accom
   FlatRecord r(layout_.type);
   writeHeader(r);
   writeSlot(v, row, r);
-  for (int slot = 1; slot < layout_.slots; ++slot) {
-    filler().AppendTo(r);
-    r.Blank(tail());
-  }
+  lineFillers().AppendTo(r);
   addSums(v);
   writeEntries(v, row, line, r);
-  finishRecord(r, line);
+  finishRecord(r, line, &row);
 }
 
 void LineRecordWriter::writeHeader(FlatRecord& r) const {
   const int width = layout_.sequenceWidth[version_];
   // The sequence keeps its last digits, as the file's other counters do.
   WriteCounter(r, sequence(), width);
-  r.Text(c_.PatientControlNumber, 20).Blank(layout_.headerFiller[version_]);
+  r.Text(std::string_view(patientControlNumber_.data(), patientControlNumber_.size()), 20)
+      .Blank(layout_.headerFiller[version_]);
 }
 
-void LineRecordWriter::finishRecord(const FlatRecord& r, int line) {
+void LineRecordWriter::finishRecord(const FlatRecord& r, int line, const LineRowFields* row) {
   ctx_.Write(r, layout_.group);
   ++sequence();
-  if (ansi_) WriteLineExtensionRecords(ctx_, source_, layout_.type, line);
+  if (extensions_) extensions_->Write(layout_.type, line, row);
 }
 
 void LineRecordWriter::Write(int line) {
@@ -641,7 +736,7 @@ void LineRecordWriter::Write(int line) {
   const FlatRecord r = std::move(*record_);
   record_.reset();
   slots_ = 0;
-  finishRecord(r, line);
+  finishRecord(r, line, nullptr);
 }
 
 // The lines of the claim that the record type takes, walked in order; the
@@ -688,7 +783,12 @@ void closeWithTotalLine(LineRecordWriter& w, const ClaimRecordContext& ctx, Kind
 
 bool IsHospiceNoticeClaim(const LoadedClaim& c) {
   static constexpr std::string_view kTypesOfBill = "|81A|82A|81B|82B|81C|82C|81D|82D|81E|82E|";
-  return c.Lob == "MCA" && InBarList(kTypesOfBill, common::TrimView(c.TypeOfBill));
+  if (c.Lob != "MCA") return false;
+  const std::string_view tob = common::TrimView(c.TypeOfBill);
+  // The members are 81 or 82 and a letter A to E: told in place, but for a
+  // type with a bar, which may span members.
+  if (tob.find('|') != std::string_view::npos) return InBarList(kTypesOfBill, tob);
+  return tob.size() == 3 && tob[0] == '8' && (tob[1] == '1' || tob[1] == '2') && tob[2] >= 'A' && tob[2] <= 'E';
 }
 
 bool IsAmbulanceMileageLine(std::string_view revenueCode, std::string_view hcpcs, double charges, double units) {
@@ -696,7 +796,9 @@ bool IsAmbulanceMileageLine(std::string_view revenueCode, std::string_view hcpcs
   static constexpr std::string_view kHcpcs = "|A0380|A0390|A0425|A0435|A0436|";
   // Every line asks: most codes are told from the list's shared start
   // (a code with a bar may still span members, and is looked up).
-  if (!revenueCode.starts_with("054") && revenueCode.find('|') == std::string_view::npos) return false;
+  // A code is a few bytes: looked through in place, without a call.
+  if (!revenueCode.starts_with("054") && std::find(revenueCode.begin(), revenueCode.end(), '|') == revenueCode.end())
+    return false;
   return InBarList(kRevenue, revenueCode) && InBarList(kHcpcs, hcpcs) && charges > 0 && units < 100;
 }
 

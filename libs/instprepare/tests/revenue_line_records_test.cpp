@@ -156,6 +156,31 @@ TEST(RevenueLineRecords, SlotFillingAndTheTotalLineVersionByVersion) {
         {"61", 0, "revenue code 3", "0000"},
         {"66", 0, "line", "001"},
         {"66", 0, "description", "HOSPICE NOTIFICATION"}}},
+      {"MCA 81A with lines, ANSI: each 66 its own line's drug data, the notice text on the first line only",
+       [](LineHarness& h) {
+         h.Receiver("12345", true);
+         outpatient(h, "81A");
+         h.AddLine({{"L_REVCD", "0250"}, {"L_NDCODE", "N1"}, {"L_NDCCOST", "1.5"}, {"L_SCRPTNO", "RX1"}});
+         h.AddLine({{"L_REVCD", "0250"}, {"L_NDCODE", "N2"}, {"L_NDUNITS", "2"}});
+         h.AddLine({{"L_REVCD", "0250"}, {"L_PROCDSC", "OWN TEXT"}});
+       },
+       "61 66 61 66 61 66 61 66",
+       {{"66", 0, "line", "001"},
+        {"66", 0, "drug", "N1"},
+        {"66", 0, "drug cost", "000001500"},
+        {"66", 0, "prescription", "RX1"},
+        {"66", 0, "description", "HOSPICE NOTIFICATION"},
+        {"66", 1, "line", "002"},
+        {"66", 1, "drug", "N2"},
+        {"66", 1, "drug cost", "000000000"},
+        {"66", 1, "drug units", "0000002000"},
+        {"66", 1, "prescription", ""},
+        {"66", 1, "description", ""},
+        {"66", 2, "drug", ""},
+        {"66", 2, "description", "OWN TEXT"},
+        {"66", 3, "line", "004"},
+        {"66", 3, "drug", ""},
+        {"66", 3, "description", ""}}},
       {"MCA 81A without lines, ANSI, switch off: the total line of zeros",
        [](LineHarness& h) {
          h.Receiver("12345", true);
@@ -666,6 +691,25 @@ TEST(RevenueLineRecords, TheFirstValueTooWideMarksTheRecordAtItsField) {
     ASSERT_FALSE(h.overflow.empty());
     const prepcore::testing::LayoutField* at = c.field ? h.Layout("61").Find(c.field) : nullptr;
     EXPECT_EQ(h.overflow.front(), at != nullptr ? at->position : 0);
+  }
+}
+
+// A hospice notice claim: Medicare's, a type of bill 81 or 82 with a letter
+// A to E, trimmed; a type with a bar is a member only where it spans whole
+// members of the list.
+TEST(RevenueLineRecords, HospiceNoticeTypesOfBill) {
+  const struct {
+    const char *lob, *tob;
+    bool notice;
+  } cases[] = {{"MCA", "81A", true},  {"MCA", "82E", true},       {"MCA", " 81C ", true}, {"MCA", "83A", false},
+               {"MCA", "81F", false}, {"MCA", "81a", false},      {"MCA", "81", false},   {"MCA", "81AB", false},
+               {"MCA", "", false},    {"MCA", "81A|82A", true},   {"MCA", "1A|82", false}, {"MCA", "|81A|", false},
+               {"COM", "81A", false}, {"MCA ", "81A", false}};
+  for (const auto& c : cases) {
+    LoadedClaim claim;
+    claim.Lob = c.lob;
+    claim.TypeOfBill = c.tob;
+    EXPECT_EQ(IsHospiceNoticeClaim(claim), c.notice) << c.lob << " '" << c.tob << "'";
   }
 }
 
