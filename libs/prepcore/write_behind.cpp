@@ -1,5 +1,7 @@
 #include "libs/prepcore/write_behind.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <system_error>
 
@@ -37,7 +39,14 @@ void WriteBehind::writePiece(std::string_view bytes) {
     const int error = errno != 0 ? errno : EIO;
     std::lock_guard lock(mutex_);
     if (error_ == 0) error_ = error;
+    return;
   }
+  // The piece starts on its way to the disk now, beside the run: the file
+  // system would otherwise send the whole file at the rename that puts it
+  // in place, and the run would wait for that. Advice only: a file that
+  // cannot take it loses nothing.
+  ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+  written_ += bytes.size();
 }
 
 WriteBehind::Buffer WriteBehind::Write(Buffer full, std::size_t size) {

@@ -49,6 +49,7 @@ class WriteBehind {
   bool startThread();
 
   const int fd_;
+  std::size_t written_ = 0;  // by the one thread writing at a time
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Piece> queue_;  // the front is the piece being written
