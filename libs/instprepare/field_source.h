@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,6 +17,31 @@
 #include "libs/prepcore/row_field_set.h"
 
 namespace instprepare {
+
+// Whether stored bytes are all blanks, so their text reads empty without a
+// trim; false for none (a memo's or a missing field's text is read anew).
+inline bool AllBlankBytes(std::string_view bytes) {
+  const char* at = bytes.data();
+  const std::size_t size = bytes.size();
+  const auto word = [](const char* from, auto zero) {
+    decltype(zero) w;
+    std::memcpy(&w, from, sizeof w);
+    return w;
+  };
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  if (size >= 8) {
+    // Whole words, then the last eight bytes over the ones left.
+    for (std::size_t i = 0; i + 8 <= size; i += 8)
+      if (word(at + i, std::uint64_t{}) != kBlanks) return false;
+    return word(at + size - 8, std::uint64_t{}) == kBlanks;
+  }
+  if (size >= 4)
+    return word(at, std::uint32_t{}) == 0x20202020u && word(at + size - 4, std::uint32_t{}) == 0x20202020u;
+  if (size == 0) return false;
+  for (std::size_t i = 0; i < size; ++i)
+    if (at[i] != ' ') return false;
+  return true;
+}
 
 class FieldSource {
  public:
@@ -172,19 +198,28 @@ class RowCopy : public FieldSource {
   // By the field's index in the layout (IndexOf; -1 reads empty): a reader
   // of the same fields claim after claim finds their indexes once.
   const RowLayout* Layout() const { return layout_; }
-  std::string_view TextAt(int index) const;
+  std::string_view TextAt(int index) const {
+    if (index < 0) return {};
+    const Span& span = spans_[static_cast<std::size_t>(index)];
+    if (span.row == row_) return {stored_.data() + span.at, span.size};
+    return firstRead(index);
+  }
   double NumberAt(int index) const;
 
  private:
+  std::string_view firstRead(int index) const;
+
   const RowLayout* layout_ = nullptr;
   std::string stored_;
   std::vector<std::string> others_;  // the texts of the other fields, trimmed
-  // Where each stored field's text lies in stored_, found on its first read.
+  // Where each stored field's text lies in stored_, found on its first read
+  // of the row: a span of another row's number is unread, so a row taken
+  // marks none.
   struct Span {
-    std::uint32_t at = kUnread, size = 0;
+    std::uint32_t at = 0, size = 0, row = 0;
   };
-  static constexpr std::uint32_t kUnread = 0xFFFFFFFFu;
   mutable std::vector<Span> spans_;
+  std::uint32_t row_ = 0;
 };
 
 }  // namespace instprepare

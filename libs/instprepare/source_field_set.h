@@ -7,38 +7,11 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "libs/instprepare/field_source.h"
 
 namespace instprepare {
-
-// Whether stored bytes are all blanks, so their text reads empty without a
-// trim; false for none (a memo's or a missing field's text is read anew).
-inline bool AllBlankBytes(std::string_view bytes) {
-  const char* at = bytes.data();
-  const std::size_t size = bytes.size();
-  const auto word = [](const char* from, auto zero) {
-    decltype(zero) w;
-    std::memcpy(&w, from, sizeof w);
-    return w;
-  };
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-  if (size >= 8) {
-    // Whole words, then the last eight bytes over the ones left.
-    for (std::size_t i = 0; i + 8 <= size; i += 8)
-      if (word(at + i, std::uint64_t{}) != kBlanks) return false;
-    return word(at + size - 8, std::uint64_t{}) == kBlanks;
-  }
-  if (size >= 4)
-    return word(at, std::uint32_t{}) == 0x20202020u && word(at + size - 4, std::uint32_t{}) == 0x20202020u;
-  if (size == 0) return false;
-  for (std::size_t i = 0; i < size; ++i)
-    if (at[i] != ' ') return false;
-  return true;
-}
 
 template <const auto& Names>
 class SourceFieldSet {
