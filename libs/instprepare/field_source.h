@@ -12,6 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/literal_key_cache.h"
 #include "libs/prepcore/row_field_set.h"
@@ -20,6 +24,8 @@ namespace instprepare {
 
 // Whether stored bytes are all blanks, so their text reads empty without a
 // trim; false for none (a memo's or a missing field's text is read anew).
+// Names and addresses are wide and mostly blank: sixteen bytes at a time,
+// the last block over the bytes left.
 inline bool AllBlankBytes(std::string_view bytes) {
   const char* at = bytes.data();
   const std::size_t size = bytes.size();
@@ -28,9 +34,20 @@ inline bool AllBlankBytes(std::string_view bytes) {
     std::memcpy(&w, from, sizeof w);
     return w;
   };
+#if defined(__SSE2__)
+  if (size >= 16) {
+    const __m128i blanks = _mm_set1_epi8(' ');
+    const auto blank16 = [&](const char* from) {
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), blanks)) ==
+             0xFFFF;
+    };
+    for (std::size_t i = 0; i + 16 <= size; i += 16)
+      if (!blank16(at + i)) return false;
+    return blank16(at + size - 16);
+  }
+#endif
   constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
   if (size >= 8) {
-    // Whole words, then the last eight bytes over the ones left.
     for (std::size_t i = 0; i + 8 <= size; i += 8)
       if (word(at + i, std::uint64_t{}) != kBlanks) return false;
     return word(at + size - 8, std::uint64_t{}) == kBlanks;

@@ -98,14 +98,15 @@ TEST_F(SourceFieldSetTest, ACopyOfAnotherTableFindsItsOwnFields) {
 // but a blank (a letter at either end, a tab, a NUL) must read as a trim of
 // the row gives it, at every width the word compares meet.
 constexpr auto kWidthNames =
-    std::to_array<std::string_view>({"W1", "W3", "W4", "W5", "W7", "W8", "W9", "W12", "W16", "W17", "MEMO"});
+    std::to_array<std::string_view>({"W1", "W3", "W4", "W5", "W7", "W8", "W9", "W12", "W16", "W17", "W40", "MEMO"});
 using WidthSet = SourceFieldSet<kWidthNames>;
 
 TEST_F(SourceFieldSetTest, SparseReadsGiveTheTrimmedTextAtEveryWidth) {
   prepcore::testing::ScratchFolder folder;
   static const FIELD4INFO fields[] = {{"W1", 'C', 1, 0},   {"W3", 'C', 3, 0},   {"W4", 'C', 4, 0},  {"W5", 'C', 5, 0},
                                       {"W7", 'C', 7, 0},   {"W8", 'C', 8, 0},   {"W9", 'C', 9, 0},  {"W12", 'C', 12, 0},
-                                      {"W16", 'C', 16, 0}, {"W17", 'C', 17, 0}, {"MEMO", 'M', 10, 0}, {nullptr, 0, 0, 0}};
+                                      {"W16", 'C', 16, 0}, {"W17", 'C', 17, 0}, {"W40", 'C', 40, 0},  {"MEMO", 'M', 10, 0},
+                                      {nullptr, 0, 0, 0}};
   const DATA4 d = d4create(session(), (folder.path() + "WIDTHS").c_str(), fields, nullptr);
   ASSERT_NE(d, 0u);
   // Each pattern gives a field's bytes at its width.
