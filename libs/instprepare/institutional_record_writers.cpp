@@ -147,11 +147,7 @@ void InstitutionalRecordWriters::WritePatientRecords(InstitutionalRunState& run)
   else rows_ = std::make_unique<ClaimRows>(run, tables_, lines_);
   const ClaimRecordContext& ctx = rows_->Context();
   if (ctx.claim == nullptr) return;
-  WritePatientRecord(ctx);
-  WriteEmployerRecords(ctx);
-  WriteStateFormLocatorRecord(ctx);
-  WritePatientNameRecord(ctx);
-  WriteSupplementalInfoRecords(ctx);
+  instprepare::WritePatientRecords(ctx);
 }
 
 const ClaimRecordContext& InstitutionalRecordWriters::claimContext(InstitutionalRunState& run) {

@@ -61,13 +61,13 @@ struct PatientFacts {
   const FieldSource& row;
   const ClaimFields& fields;
   std::string_view ic, ri, lob, payerId;
-  bool ansi, v5010;
+  bool ansi, v5010, zeroFillZip;
 
   explicit PatientFacts(const ClaimRecordContext& ctx)
       : run(ctx.run), c(ctx.run.claim), row(*ctx.claim), fields(FieldsOf<kClaimFields>(*ctx.claim)),
         ic(TrimView(ctx.run.m.ClaimIntermediary)), ri(TrimView(ctx.run.RunIntermediary)),
         lob(TrimView(ctx.run.claim.Lob)), payerId(TrimView(ctx.run.claim.Payer)), ansi(ctx.run.AnsiOutput),
-        v5010(ctx.run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2) {}
+        v5010(ctx.run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2), zeroFillZip(on("Zero_Fill_Zip_Codes")) {}
 
   bool on(const char* key) const { return run.options.On(key); }
   // In place, for a text that goes straight into a record or a test.
@@ -77,13 +77,13 @@ struct PatientFacts {
   }
   template <FieldLiteral F>
   void zip(prepcore::FlatRecord& r) const {
-    prepcore::WriteZip(r, view<F>(), on("Zero_Fill_Zip_Codes"));
+    prepcore::WriteZip(r, view<F>(), zeroFillZip);
   }
   // By name, for the rows read on the rare paths.
   std::string text(const char* field) const { return row.Text(field); }
   // FormatNineDigitZip's text, for a block cut as a whole.
   std::string zipText(std::string_view value) const {
-    return common::flatfile::FormatNineDigitZip(value, on("Zero_Fill_Zip_Codes"));
+    return common::flatfile::FormatNineDigitZip(value, zeroFillZip);
   }
   std::string flag(const char* list) const {
     return prepcore::IsLobPayerInList(lob, payerId, run.options.Text(list));
@@ -243,8 +243,9 @@ std::string HourValue(std::string_view stored, bool ansiOutput) {
   return value;
 }
 
-void WritePatientRecord(const ClaimRecordContext& ctx) {
-  const PatientFacts f(ctx);
+namespace {
+
+void writePatientRecord(const ClaimRecordContext& ctx, const PatientFacts& f) {
   const LoadedClaim& c = f.c;
   prepcore::FlatRecord r("20");
   r.Blank(2).Text(c.PatientControlNumber, 20);
@@ -283,8 +284,11 @@ void WritePatientRecord(const ClaimRecordContext& ctx) {
   ++ctx.run.m.Batch.Claims;
 }
 
-void WriteEmployerRecords(const ClaimRecordContext& ctx) {
-  const PatientFacts f(ctx);
+}  // namespace
+
+namespace {
+
+void writeEmployerRecords(const ClaimRecordContext& ctx, const PatientFacts& f) {
   if (!f.ansi && (InList(f.ic, kListL4) || InList(f.ic, kListL5) || (InList(f.ic, kListL3) && f.lob != "MCA") ||
                   f.lob == "MEA"))
     return;
@@ -295,7 +299,7 @@ void WriteEmployerRecords(const ClaimRecordContext& ctx) {
     if (payer.TextView<"CP_ENAME">().empty() && payer.TextView<"CP_EMPSTAT">().empty()) continue;
     blocks.push_back(employerBlock(f, payer));
   }
-  const std::string empty = std::string(68, ' ') + "9" + "00" + std::string(13, ' ');
+  static const std::string empty = std::string(68, ' ') + "9" + "00" + std::string(13, ' ');
   for (std::size_t i = 0; i < blocks.size(); i += 2) {
     prepcore::FlatRecord r(i == 0 ? "2101" : "2102");
     r.Text(f.c.PatientControlNumber, 20).Text(blocks[i], 84).Text(i + 1 < blocks.size() ? blocks[i + 1] : empty, 84);
@@ -303,8 +307,11 @@ void WriteEmployerRecords(const ClaimRecordContext& ctx) {
   }
 }
 
-void WriteStateFormLocatorRecord(const ClaimRecordContext& ctx) {
-  const PatientFacts f(ctx);
+}  // namespace
+
+namespace {
+
+void writeStateFormLocatorRecord(const ClaimRecordContext& ctx, const PatientFacts& f) {
   const LoadedClaim& c = f.c;
   const std::string_view fl11 = f.view<"C_FL11">();
   const bool freq = frequency3To8(c);
@@ -347,8 +354,11 @@ void WriteStateFormLocatorRecord(const ClaimRecordContext& ctx) {
   ctx.Write(r, kCount20s);
 }
 
-void WritePatientNameRecord(const ClaimRecordContext& ctx) {
-  const PatientFacts f(ctx);
+}  // namespace
+
+namespace {
+
+void writePatientNameRecord(const ClaimRecordContext& ctx, const PatientFacts& f) {
   if (!f.ansi) return;
   prepcore::FlatRecord r("25");
   r.Blank(2).Text(f.c.PatientControlNumber, 20);
@@ -363,6 +373,8 @@ void WritePatientNameRecord(const ClaimRecordContext& ctx) {
   for (std::size_t i = 1; i < flags.size(); ++i) r.Text(flags[i], 1);
   ctx.Write(r, kCount20s);
 }
+
+}  // namespace
 
 std::string BuildPoaText(const ClaimRecordContext& ctx) {
   const PatientFacts f(ctx);
@@ -399,8 +411,9 @@ std::string BuildPoaText(const ClaimRecordContext& ctx) {
   return text;
 }
 
-void WriteSupplementalInfoRecords(const ClaimRecordContext& ctx) {
-  const PatientFacts f(ctx);
+namespace {
+
+void writeSupplementalInfoRecords(const ClaimRecordContext& ctx, const PatientFacts& f) {
   if (!f.ansi || !ctx.recrnTableOpen) return;
   std::map<std::string, TRecrnInfoRecord> rows;
   const auto keyOf = [](const TRecrnInfoRecord& row) {
@@ -443,6 +456,26 @@ void WriteSupplementalInfoRecords(const ClaimRecordContext& ctx) {
     r.Text(row.RE_PWIDQ, 2).Text(row.RE_NTTYP, 3).Text(row.RE_NRTVA, 80).Text(row.RE_NRTVB, 80);
     ctx.Write(r);
   }
+}
+
+}  // namespace
+
+void WritePatientRecord(const ClaimRecordContext& ctx) { writePatientRecord(ctx, PatientFacts(ctx)); }
+void WriteEmployerRecords(const ClaimRecordContext& ctx) { writeEmployerRecords(ctx, PatientFacts(ctx)); }
+void WriteStateFormLocatorRecord(const ClaimRecordContext& ctx) { writeStateFormLocatorRecord(ctx, PatientFacts(ctx)); }
+void WritePatientNameRecord(const ClaimRecordContext& ctx) { writePatientNameRecord(ctx, PatientFacts(ctx)); }
+void WriteSupplementalInfoRecords(const ClaimRecordContext& ctx) {
+  writeSupplementalInfoRecords(ctx, PatientFacts(ctx));
+}
+
+void WritePatientRecords(const ClaimRecordContext& ctx) {
+  // The claim's facts found once for all its records.
+  const PatientFacts f(ctx);
+  writePatientRecord(ctx, f);
+  writeEmployerRecords(ctx, f);
+  writeStateFormLocatorRecord(ctx, f);
+  writePatientNameRecord(ctx, f);
+  writeSupplementalInfoRecords(ctx, f);
 }
 
 }  // namespace instprepare
