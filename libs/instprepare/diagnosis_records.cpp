@@ -118,7 +118,7 @@ void WriteDiagnosisRecords(const ClaimRecordContext& ctx) {
   const Fields& c = FieldsOf<kFields>(*ctx.claim);
   const std::string& pcn = run.claim.PatientControlNumber;
   const int version = run.m.CurrentSubmitter.AnsiVersionOrdinal;
-  const bool filter = run.AnsiOutput && run.options.On("Filter_Present_On_Admission_Indicator");
+  const bool filter = run.AnsiOutput && run.options.On<"Filter_Present_On_Admission_Indicator">();
   const bool exempt = run.AnsiOutput && version < 2 && ClaimHasPoaIndicators(*ctx.claim);
   // The fields both the base record and the extension carry, read once.
   std::array<std::string_view, 9> diagnoses;  // the principal one, then 1 to 8
@@ -204,7 +204,7 @@ void WriteHomeHealthRecord(const ClaimRecordContext& ctx) {
   date(r, c.TextView<"C_ODIAGDT2">());
   r.Blank(25).Text(c.TextView<"C_PRGNOSIS">(), 1);
   date(r, c.TextView<"C_VERBSOC">()).Blank(25);
-  prepcore::WriteZip(r, {}, run.options.On("Zero_Fill_Zip_Codes"));
+  prepcore::WriteZip(r, {}, run.options.On<"Zero_Fill_Zip_Codes">());
   r.Text(c.TextView<"C_MEDCOVER">(), 1);
   date(r, c.TextView<"C_PHYLSAW">());
   date(r, c.TextView<"C_PHYLCON">());

@@ -67,9 +67,12 @@ struct PatientFacts {
       : run(ctx.run), c(ctx.run.claim), row(*ctx.claim), fields(FieldsOf<kClaimFields>(*ctx.claim)),
         ic(TrimView(ctx.run.m.ClaimIntermediary)), ri(TrimView(ctx.run.RunIntermediary)),
         lob(TrimView(ctx.run.claim.Lob)), payerId(TrimView(ctx.run.claim.Payer)), ansi(ctx.run.AnsiOutput),
-        v5010(ctx.run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2), zeroFillZip(on("Zero_Fill_Zip_Codes")) {}
+        v5010(ctx.run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2), zeroFillZip(on<"Zero_Fill_Zip_Codes">()) {}
 
-  bool on(const char* key) const { return run.options.On(key); }
+  template <FieldLiteral K>
+  bool on() const {
+    return run.options.On<K>();
+  }
   // In place, for a text that goes straight into a record or a test.
   template <FieldLiteral F>
   std::string_view view() const {
@@ -131,7 +134,7 @@ Facility serviceFacility(const PatientFacts& f) {
     std::vector<std::string> payerQualifiers;
     for (std::size_t n = 1; n <= 3; ++n) {
       if (f.c.PayerRecNo[n] == 0) continue;
-      if (!f.on("Ansi_Suppress_Legacy_For_All_Claim_Payers") && static_cast<int>(n) != f.c.SubmissionPayerSeq)
+      if (!f.on<"Ansi_Suppress_Legacy_For_All_Claim_Payers">() && static_cast<int>(n) != f.c.SubmissionPayerSeq)
         continue;
       payerQualifiers.push_back(DefaultProviderIdQualifier(f.c.PayerLobBySeq[n], f.ic));
     }
@@ -169,10 +172,10 @@ void appendPatientExtension(prepcore::FlatRecord& r, const PatientFacts& f, cons
   const ClaimFields& row = f.fields;
   r.Text(f.view<"C_DRG">(), 4);
   r.Text(f.c.TobUse == "IP" ? "I" : "O", 1);
-  r.Text(f.on("Ansi_Treat_Prior_Auth_As_Payer_Specific") ? "P" : "C", 1);
+  r.Text(f.on<"Ansi_Treat_Prior_Auth_As_Payer_Specific">() ? "P" : "C", 1);
   const Contract k = contract(f);
   r.Text(k.type, 2).Blank(18).Text(k.code, 30).Blank(38);
-  r.Text(f.on("New_Ansi_ST_Segment_On_Claim_Break") ? "Y" : "N", 1);
+  r.Text(f.on<"New_Ansi_ST_Segment_On_Claim_Break">() ? "Y" : "N", 1);
   // A field the structure lacks reads empty.
   r.Text(f.view<"C_COBIND">(), 1);
   const Facility fac = serviceFacility(f);
@@ -402,7 +405,7 @@ std::string BuildPoaText(const ClaimRecordContext& ctx) {
   std::string text = "POA" + indicators;
   const std::string type = f.row.Has("C_POATYPE") ? f.text("C_POATYPE") : std::string();
   text += type.empty() ? "Z" : type;
-  if (!f.row.TextView("C_ECODE").empty() && (f.on("Report_Present_On_Admission_For_First_E_Code") ||
+  if (!f.row.TextView("C_ECODE").empty() && (f.on<"Report_Present_On_Admission_For_First_E_Code">() ||
                                      InList(f.ic, kListL4) || f.ic == "AVAMN" || f.ic == "AVCMN")) {
     std::string code, indicator;
     parts("C_ECODE", code, indicator);
@@ -424,7 +427,7 @@ void writeSupplementalInfoRecords(const ClaimRecordContext& ctx, const PatientFa
     return Trim(row.RE_SEGID) == "K3" && row.RE_NRTVA.rfind("POA", 0) == 0;
   };
   if (!f.v5010) {
-    if (f.on("Report_Present_On_Admission_In_File_Info_Segment_K3")) {
+    if (f.on<"Report_Present_On_Admission_In_File_Info_Segment_K3">()) {
       const std::string poa = BuildPoaText(ctx);
       bool present = false;
       for (const auto& [key, row] : rows) present = present || isPoaNote(row);

@@ -48,7 +48,7 @@ struct ClaimFacts {
   explicit ClaimFacts(const ClaimRecordContext& context)
       : run(context.run), ctx(context), ic(TrimView(run.m.ClaimIntermediary)), lob(TrimView(run.claim.Lob)),
         payerId(TrimView(run.claim.Payer)), ansi(run.AnsiOutput),
-        v5010(run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2), zeroFillZip(run.options.On("Zero_Fill_Zip_Codes")),
+        v5010(run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2), zeroFillZip(run.options.On<"Zero_Fill_Zip_Codes">()),
         male(context.claim != nullptr && context.claim->TextView("C_PATSEX") == "M"),
         signs(SignRulesOf(run.options, ansi)) {
     if (!ansi) return;
@@ -74,7 +74,10 @@ struct PayerFacts {
         lob(claim.lob), payerId(claim.payerId), payLob(p.TextView<"CP_PAYLOB">()), ansi(claim.ansi),
         v5010(claim.v5010) {}
 
-  bool on(const char* key) const { return run.options.On(key); }
+  template <FieldLiteral K>
+  bool on() const {
+    return run.options.On<K>();
+  }
   template <FieldLiteral F>
   std::string_view view() const {
     return p.TextView<F>();
@@ -96,8 +99,8 @@ PayerSource payerSourceOf(const InstitutionalRunState& run, const PayerFields& p
   if (source.letter == "Z") {
     const bool convert =
         run.AnsiOutput ? p.TextView<"CP_PAYLOB">() == "MCA"
-                       : run.options.On("Convert_Payer_Source_Code_Z_To_C") ||
-                             (run.options.On("Is_Medicare_Only_Installation") &&
+                       : run.options.On<"Convert_Payer_Source_Code_Z_To_C">() ||
+                             (run.options.On<"Is_Medicare_Only_Installation">() &&
                               InList(TrimView(run.m.ClaimIntermediary), kListL5));
     if (convert) source = {"C", "MA"};
   }
@@ -115,7 +118,7 @@ PayerIds payerIdentification(const PayerFacts& f, const std::string& letter, con
   f.run.PayerIds.MapPayerIdFromControlFile(stored, mapped, mappedId);
   PayerIds ids{stored, mappedId};
   if (!mapped) {
-    if (f.on("Trim_Payer_Id_Extensions")) ids.payerId = ids.payerId.substr(0, 5);
+    if (f.on<"Trim_Payer_Id_Extensions">()) ids.payerId = ids.payerId.substr(0, 5);
     ids.ansiId = ids.payerId;
   }
   if (InList(f.ic, kListL1)) {
@@ -130,7 +133,7 @@ PayerIds payerIdentification(const PayerFacts& f, const std::string& letter, con
     ids.ansiId = letter + (mapped ? mappedId : ids.payerId.substr(0, 5));
   } else if (f.ic == "00260") {
     if (ids.ansiId.rfind("AIDNE", 0) == 0) ids.ansiId = "NEMEDICAID";
-  } else if (f.on("Prepend_Source_Code_To_Ansi_Payer_ID")) {
+  } else if (f.on<"Prepend_Source_Code_To_Ansi_Payer_ID">()) {
     ids.ansiId = letter + ids.ansiId;
   }
   if (stored == "526002033") ids.ansiId = "526002033MCP";
@@ -194,10 +197,10 @@ struct OtherPayerProvider {
 
 OtherPayerProvider otherPayerProvider(const PayerFacts& f) {
   const std::string_view id = f.view<"CP_PROVID">();
-  if (id.empty() || !f.on("Report_Other_Payer_Service_Facility_Provider_ID")) return {};
+  if (id.empty() || !f.on<"Report_Other_Payer_Service_Facility_Provider_ID">()) return {};
   std::string q = DefaultProviderIdQualifier(f.payLob, f.ic);
   if (q.empty() || q == "1H") q = "G2";
-  if (q == "1A" && f.on("Force_Other_Payer_Service_Facility_Provider_ID_Type_BC_To_BS")) q = "1B";
+  if (q == "1A" && f.on<"Force_Other_Payer_Service_Facility_Provider_ID_Type_BC_To_BS">()) q = "1B";
   if (f.ic == "00220" && f.lob == "BC" && (q == "1A" || q == "1B")) q = "G2";
   return {id, ReceiverSecondaryQualifier(q, f.ic, f.lob)};
 }
@@ -254,7 +257,7 @@ bool writeThirdPartyPayerRecord(const PayerFacts& f, int sequence) {
   r.Text(f.view<"CP_SEX">(), 1);
   const std::string_view release = f.view<"CP_RELINFO">(), assigned = f.view<"CP_ASNBEN">();
   r.Text(release.empty() ? "Y" : release, 1).Text(assigned.empty() ? "Y" : assigned, 1);
-  const bool toAnsi = f.ansi || f.on("Enable_Ansi_Patient_Relationship");
+  const bool toAnsi = f.ansi || f.on<"Enable_Ansi_Patient_Relationship">();
   r.Text(common::flatfile::ConvertPatientRelationshipCode(f.view<"CP_PATREL">(), toAnsi, k.male,
                                                           f.p.Has<"CP_ANSICVT">()),
          2);
@@ -265,7 +268,7 @@ bool writeThirdPartyPayerRecord(const PayerFacts& f, int sequence) {
   for (std::size_t i = 0; i < days.size(); ++i) dayCount(r, days[i], widths[i], f.ansi, signs);
   r.Text(f.view<"CP_PROVID">(), 13);
   r.Overpunched(8, f.p.Number<"CP_PAYREC">(), signs);
-  if (!f.ansi && f.lob == "COM" && f.on("Enforce_NEIC_Rules_For_COM_Claims")) {
+  if (!f.ansi && f.lob == "COM" && f.on<"Enforce_NEIC_Rules_For_COM_Claims">()) {
     r.Overpunched(7, f.p.Number<"CP_EAMTDUE">(), signs);
     r.Text(f.view<"CP_PAYID">() == f.payerId && f.payLob == f.lob ? "X" : " ", 1);
   } else {
@@ -297,7 +300,7 @@ bool writeThirdPartyPayerRecord(const PayerFacts& f, int sequence) {
 void writeInsuredRecord(const PayerFacts& f, int sequence) {
   const ClaimFacts& k = f.k;
   std::string_view contractCode = f.view<"CP_CONTRAC">();
-  if (InList(f.ic, kListL3) && f.on("Is_Medicare_Only_Installation")) contractCode = f.c.BillingProviderInfo.P_LOCAL1;
+  if (InList(f.ic, kListL3) && f.on<"Is_Medicare_Only_Installation">()) contractCode = f.c.BillingProviderInfo.P_LOCAL1;
   if (f.ic == "80881" && f.lob == "MEA") contractCode = f.run.m.CurrentSubmitter.Local1;
   bool write = !f.view<"CP_IADDR1">().empty() || !f.view<"CP_ENAME">().empty() || !f.view<"CP_ICNDCN">().empty() ||
                (f.ic == "80881" && f.lob == "MEA") || (f.ic == "00370" && f.lob == "BC");
@@ -393,7 +396,7 @@ const PayerFields& PayerFieldsOf(const FieldSource& row, int payer) {
 std::string_view AuthorizationQualifier(const InstitutionalRunState& run, const PayerFields& p) {
   if (p.TextView<"CP_TRAUTH">().empty()) return {};
   if (const std::string_view own = p.TextView<"CP_TRAUTP">(); !own.empty()) return own;
-  return run.options.On("Ansi_Use_Prior_Auth_Qualifier_G1") ? "G1" : "9F";
+  return run.options.On<"Ansi_Use_Prior_Auth_Qualifier_G1">() ? "G1" : "9F";
 }
 
 PayerSource PayerSourceOf(const InstitutionalRunState& run, const FieldSource& payer) {
@@ -428,7 +431,7 @@ void WritePayerRecords(const ClaimRecordContext& ctx) {
   std::array<std::optional<PayerFacts>, 4> payers;
   for (int n = 1; n <= 3; ++n)
     if (hasPayer(ctx, n)) payers[static_cast<std::size_t>(n)].emplace(k, n);
-  if (run.AnsiOutput || run.options.On("Group_As_30_31_30_31_30_31")) {
+  if (run.AnsiOutput || run.options.On<"Group_As_30_31_30_31_30_31">()) {
     int sequence = 1;
     for (int n = 1; n <= 3; ++n) {
       const std::optional<PayerFacts>& f = payers[static_cast<std::size_t>(n)];

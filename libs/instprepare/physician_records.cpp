@@ -191,7 +191,7 @@ void WriteClaimProviderIdRecords(const ClaimRecordContext& ctx, std::string_view
   const InstitutionalRunState& run = ctx.run;
   if (!run.AnsiOutput) return;
   const std::string lob = common::Trim(run.claim.Lob);
-  if (run.options.On("Ignore_Medicare_Physician_SSN_with_NPI_or_EIN") && (lob == "MCA" || lob == "MEA"))
+  if (run.options.On<"Ignore_Medicare_Physician_SSN_with_NPI_or_EIN">() && (lob == "MCA" || lob == "MEA"))
     dropMedicarePhysicianSsn(ids);
   for (std::string_view role : kClaimRoles) FilterClaimLegacyIds(run, ids, role);
   int n = 0;
