@@ -223,6 +223,11 @@ std::array<long long, 4> dayCounts(const ClaimRecordContext& ctx, const PayerFac
 // zero-filled, written in place; another is cut (`cut`) or refused.
 void dayCount(prepcore::FlatRecord& r, long long days, int width, bool cut,
               const common::flatfile::NumericSignRules& signs) {
+  // Most claims count no days.
+  if (days == 0 && width <= 8) {
+    r.Text("00000000", width);
+    return;
+  }
   if (prepcore::WriteZeroFilledCount(r, days, width)) return;
   const auto text = OverpunchedInteger(days, width, signs);
   if (cut) r.Text(text.text, width);
@@ -291,7 +296,10 @@ bool writeThirdPartyPayerRecord(const PayerFacts& f, int sequence) {
     furtherAuthorization<"CP_TRAUTH3", "CP_TRAUTP3">(r, f);
     for (long long d : days) dayCount(r, d, 8, false, signs);
     r.Text(k.forceAddress, 1).Text(k.forceDemographics, 1);
-    f.run.claim.PayerAnsiIdBySeq[static_cast<std::size_t>(payer)] = PadOrCutText(ids.ansiId, 30);
+    // In place: the string keeps its room from claim to claim.
+    std::string& ansiId = f.run.claim.PayerAnsiIdBySeq[static_cast<std::size_t>(payer)];
+    ansiId.assign(std::string_view(ids.ansiId).substr(0, 30));
+    ansiId.resize(30, ' ');
   }
   ctx.Write(r, kCount30s);
   return true;
@@ -425,7 +433,7 @@ void WriteAuthorizationRecord(const ClaimRecordContext& ctx, int payer, int sequ
 
 void WritePayerRecords(const ClaimRecordContext& ctx) {
   InstitutionalRunState& run = ctx.run;
-  run.claim.PayerAnsiIdBySeq = {};
+  for (std::string& id : run.claim.PayerAnsiIdBySeq) id.clear();
   const ClaimFacts k(ctx);
   // Each payer's row bound once for its records.
   std::array<std::optional<PayerFacts>, 4> payers;
