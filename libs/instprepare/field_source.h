@@ -75,6 +75,9 @@ class FieldSource {
   // The table whose current row these are; none for a copy or a test's
   // values.
   virtual const prepcore::BoundTable* Table() const { return nullptr; }
+  // The row copy these are; none for any other source. Binding a set asks
+  // for it each claim: cheaper than a cast.
+  virtual const class RowCopy* Copy() const { return nullptr; }
 };
 
 // The fields of a fixed list read by slot: bound once over a table's row,
@@ -212,6 +215,7 @@ class RowCopy : public FieldSource {
   std::string_view TextView(std::string_view field) const override;
   double Number(std::string_view field) const override;
   int Width(std::string_view field) const override;
+  const RowCopy* Copy() const override { return this; }
   // By the field's index in the layout (IndexOf; -1 reads empty): a reader
   // of the same fields claim after claim finds their indexes once.
   const RowLayout* Layout() const { return layout_; }

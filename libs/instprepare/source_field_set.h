@@ -24,7 +24,7 @@ class SourceFieldSet {
 
   // Cheap for another row of the table the set was bound to last.
   void BindTo(const FieldSource& row) {
-    copy_ = row.Table() == nullptr ? dynamic_cast<const RowCopy*>(&row) : nullptr;
+    copy_ = row.Copy();
     if (copy_ == nullptr) {
       fields_.BindTo(row);
       return;
