@@ -139,11 +139,13 @@ void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources&
 
   ClaimProviderIdList list;
   std::array<Physician, 4> p;
+  // Most claims name the attending physician alone.
   for (std::size_t n = 0; n < p.size(); ++n) {
-    p[n].last = c.TextAt(nameSlot(n, kLast));
-    p[n].first = c.TextAt(nameSlot(n, kFirst));
-    p[n].middle = c.TextAt(nameSlot(n, kMiddle));
+    p[n].last = c.SparseTextAt(nameSlot(n, kLast));
+    p[n].first = c.SparseTextAt(nameSlot(n, kFirst));
+    p[n].middle = c.SparseTextAt(nameSlot(n, kMiddle));
   }
+  const std::array<Physician, 4> named = p;
   if (c.Has<"C_ATTEND">()) {
     static constexpr const char* kRoles[] = {"ATTC", "OPRC", "OTHC"};
     for (std::size_t n = 0; n < 3; ++n) {
@@ -175,8 +177,7 @@ void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources&
   r.Blank(2);
   if (run.AnsiOutput) {
     for (std::size_t n = 0; n < 3; ++n)
-      longName(r, c.TextAt(nameSlot(n, kLast)), c.TextAt(nameSlot(n, kFirst)), c.TextAt(nameSlot(n, kMiddle)),
-               c.TextAt(nameSlot(n, kSuffix)));
+      longName(r, named[n].last, named[n].first, named[n].middle, c.SparseTextAt(nameSlot(n, kSuffix)));
     for (const char* type : {"OOPC", "RNDC", "REFC"}) {
       prepcore::TRecNameInfoLiteRecord name;
       if (sources.name && sources.name(type, 0, name)) longName(r, name.LastName, name.FirstName, name.MiddleInitial, name.Suffix);
