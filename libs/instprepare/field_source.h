@@ -26,7 +26,7 @@ namespace instprepare {
 // trim; false for none (a memo's or a missing field's text is read anew).
 // Names and addresses are wide and mostly blank: sixteen bytes at a time,
 // the last block over the bytes left.
-inline bool AllBlankBytes(std::string_view bytes) {
+[[gnu::always_inline]] inline bool AllBlankBytes(std::string_view bytes) {
   const char* at = bytes.data();
   const std::size_t size = bytes.size();
   const auto word = [](const char* from, auto zero) {

@@ -65,7 +65,7 @@ class SourceFieldSet {
   bool HasAt(std::size_t slot) const { return copy_ != nullptr ? index_[slot] >= 0 : fields_.HasAt(slot); }
   // The same text of a field a claim mostly leaves blank (the numbered
   // diagnoses and procedures): a blank one is told from its stored bytes.
-  std::string_view SparseTextAt(std::size_t slot) const {
+  [[gnu::always_inline]] std::string_view SparseTextAt(std::size_t slot) const {
     if (copy_ == nullptr)
       if (const prepcore::BoundField* f = fields_.BoundAt(slot); f != nullptr && AllBlankBytes(f->StoredBytes()))
         return {};
