@@ -87,7 +87,10 @@ struct PayerFacts {
     prepcore::WriteZip(r, view<F>(), k.zeroFillZip);
   }
   void start(prepcore::FlatRecord& r, int sequence) const {
-    r.Integer(sequence, 2, false).Text(c.PatientControlNumber, 20);
+    // A sequence of 1 to 3: its two digits.
+    if (sequence >= 0 && sequence < 100) r.Counter(static_cast<std::uint64_t>(sequence), 2);
+    else r.Integer(sequence, 2, false);
+    r.Text(c.PatientControlNumber, 20);
   }
 };
 
