@@ -316,7 +316,10 @@ namespace {
 
 void writeStateFormLocatorRecord(const ClaimRecordContext& ctx, const PatientFacts& f) {
   const LoadedClaim& c = f.c;
-  const std::string_view fl11 = f.view<"C_FL11">();
+  // The form locators' texts, mostly blank, read once for the test and
+  // the record.
+  const std::string_view fl11 = f.fields.SparseTextView<"C_FL11">(), fl2 = f.fields.SparseTextView<"C_FL2">(),
+                         fl56 = f.fields.SparseTextView<"C_FL56">(), fl78 = f.fields.SparseTextView<"C_FL78">();
   const bool freq = frequency3To8(c);
   // Form locator 11 gives way to the primary ICN/DCN on its second line.
   bool icn = false;
@@ -341,18 +344,17 @@ void writeStateFormLocatorRecord(const ClaimRecordContext& ctx, const PatientFac
     }
   } else {
     state = f.view<"C_STATECD">();
-    write = !state.empty() || !f.view<"C_FL2">().empty() || !fl11.empty() || !f.view<"C_FL56">().empty() ||
-            !f.view<"C_FL78">().empty();
+    write = !state.empty() || !fl2.empty() || !fl11.empty() || !fl56.empty() || !fl78.empty();
     if (write && state.empty()) state = f.view<"C_PATSTATE">();
   }
   if (!write && !f.ansi) return;
   prepcore::FlatRecord r("2201");
   r.Text(c.PatientControlNumber, 20).Text(state, 2);
-  fixedLines(r, f.view<"C_FL2">(), {29, 30});
+  fixedLines(r, fl2, {29, 30});
   if (icn) r.Blank(12).Text(c.PrimaryIcnDcn, 13);
   else fixedLines(r, fl11, {12, 13});
-  fixedLines(r, f.view<"C_FL56">(), {13, 14, 14, 14, 14});
-  fixedLines(r, f.view<"C_FL78">(), {2, 3});
+  fixedLines(r, fl56, {13, 14, 14, 14, 14});
+  fixedLines(r, fl78, {2, 3});
   r.Blank(8);
   ctx.Write(r, kCount20s);
 }
