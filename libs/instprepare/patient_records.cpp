@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "common/flatfile/numeric_fields.h"
@@ -78,6 +79,22 @@ struct PatientFacts {
   std::string_view view() const {
     return fields.TextView<F>();
   }
+  // The patient's name and address, which records 20 and 25 both carry:
+  // read once; the initial and the second line are mostly blank.
+  struct Patient {
+    std::string_view last, first, initial, address1, address2, city;
+  };
+  const Patient& patient() const {
+    if (!patient_)
+      patient_ = Patient{view<"C_PATLNAME">(),
+                         view<"C_PATFNAME">(),
+                         fields.SparseTextView<"C_PATINIT">(),
+                         view<"C_PATADDR1">(),
+                         fields.SparseTextView<"C_PATADDR2">(),
+                         view<"C_PATCITY">()};
+    return *patient_;
+  }
+  mutable std::optional<Patient> patient_;
   template <FieldLiteral F>
   void zip(prepcore::FlatRecord& r) const {
     prepcore::WriteZip(r, view<F>(), zeroFillZip);
@@ -180,8 +197,10 @@ void appendPatientExtension(prepcore::FlatRecord& r, const PatientFacts& f, cons
   r.Text(f.view<"C_COBIND">(), 1);
   const Facility fac = serviceFacility(f);
   if (row.Has<"C_FACTP">()) {
-    r.Text(f.view<"C_FACTP">(), 3).Text(f.view<"C_FACNAME">(), 60).Text(f.view<"C_FACADD1">(), 55);
-    r.Text(f.view<"C_FACADD2">(), 55).Text(f.view<"C_FACCITY">(), 30).Text(f.view<"C_FACST">(), 2);
+    // A claim names a facility of its own now and then.
+    r.Text(f.view<"C_FACTP">(), 3).Text(row.SparseTextView<"C_FACNAME">(), 60);
+    r.Text(row.SparseTextView<"C_FACADD1">(), 55).Text(row.SparseTextView<"C_FACADD2">(), 55);
+    r.Text(row.SparseTextView<"C_FACCITY">(), 30).Text(f.view<"C_FACST">(), 2);
     f.zip<"C_FACZIP">(r);
     r.Text(noUs(f.view<"C_FACCNTRY">()), 3);
     r.Text(fac.id, 50).Text(fac.qualifier, 3).Text(fac.taxId, 15).Text(fac.taxType, 1);
@@ -252,7 +271,8 @@ void writePatientRecord(const ClaimRecordContext& ctx, const PatientFacts& f) {
   const LoadedClaim& c = f.c;
   prepcore::FlatRecord r("20");
   r.Blank(2).Text(c.PatientControlNumber, 20);
-  r.Text(f.view<"C_PATLNAME">(), 20).Text(f.view<"C_PATFNAME">(), 9).Text(f.view<"C_PATINIT">(), 1);
+  const PatientFacts::Patient& patient = f.patient();
+  r.Text(patient.last, 20).Text(patient.first, 9).Text(patient.initial, 1);
   r.Text(f.view<"C_PATSEX">(), 1).Text(DateOrZerosView(f.view<"C_PATDOB">()), 8);
   const std::string_view marital = f.view<"C_PATMSTAT">();
   r.Text(marital.empty() ? "U" : marital, 1);
@@ -265,7 +285,7 @@ void writePatientRecord(const ClaimRecordContext& ctx, const PatientFacts& f) {
     else if (f.ic == "80881") source = "9";
   }
   r.Text(source, 1);
-  r.Text(f.view<"C_PATADDR1">(), 18).Text(f.view<"C_PATADDR2">(), 12).Text(f.view<"C_PATCITY">(), 15);
+  r.Text(patient.address1, 18).Text(patient.address2, 12).Text(patient.city, 15);
   r.Text(f.view<"C_PATSTATE">(), 2);
   f.zip<"C_PATZIP">(r);
   r.Text(DateOrZerosView(f.view<"C_ADMDATE">()), 8);
@@ -367,10 +387,11 @@ void writePatientNameRecord(const ClaimRecordContext& ctx, const PatientFacts& f
   if (!f.ansi) return;
   prepcore::FlatRecord r("25");
   r.Blank(2).Text(f.c.PatientControlNumber, 20);
-  r.Text(f.view<"C_PATLNAME">(), 60).Text(f.view<"C_PATFNAME">(), 35).Text(f.view<"C_PATINIT">(), 25);
-  r.Text(f.view<"C_PATGEN">(), 10).Text(f.view<"C_PATADDR1">(), 55).Text(f.view<"C_PATADDR2">(), 55);
+  const PatientFacts::Patient& patient = f.patient();
+  r.Text(patient.last, 60).Text(patient.first, 35).Text(patient.initial, 25);
+  r.Text(f.fields.SparseTextView<"C_PATGEN">(), 10).Text(patient.address1, 55).Text(patient.address2, 55);
   // A field the structure lacks reads empty.
-  r.Text(f.view<"C_PATCITY">(), 30).Text(f.view<"C_ACCSTATE">(), 2);
+  r.Text(patient.city, 30).Text(f.view<"C_ACCSTATE">(), 2);
   const bool hospice = f.lob == "MCA" && f.c.TypeOfBill.starts_with("85");
   thread_local LobPayerAnswers<kForceLists> answers;
   const auto& flags = answers.For(f.run.options, f.lob, f.payerId);
