@@ -51,7 +51,7 @@ std::array<Authorization, 3> authorizations(const ClaimRecordContext& ctx) {
 
 // Positions 188-192 of record 40.
 std::string formLocator31Filler(const ClaimRecordContext& ctx) {
-  const std::string ic = Trim(ctx.run.m.ClaimIntermediary);
+  const std::string_view ic = common::TrimView(ctx.run.m.ClaimIntermediary);
   if (ic == "00370" && ctx.run.claim.Lob == "BC")
     return "   " + PadOrCutText(ctx.claim->Text("C_FL31").substr(0, 2), 2);
   return std::string(5, ' ');
@@ -101,19 +101,19 @@ void writeOccurrenceRecords(const ClaimRecordContext& ctx, const ClaimCodeTables
 
 void writeConditionValueRecord(const ClaimRecordContext& ctx, const ClaimCodeTables& t) {
   InstitutionalRunState& run = ctx.run;
-  const std::string ic = Trim(run.m.ClaimIntermediary);
+  const std::string_view ic = common::TrimView(run.m.ClaimIntermediary);
   const std::string& lob = run.claim.Lob;
   const std::string drg = ctx.claim->Text("C_DRG");
   bool content = t.anyCondition || t.anyValue;
 
-  std::string block;
-  if (InList(ic, kListL4)) {
-    block = PadOrCutText(drg, 3) + std::string(8, ' ');
+  // The block of 11 positions: the DRG, or form locator 31 in two lines
+  // (most claims have none, which is blanks).
+  const bool drgBlock = InList(ic, kListL4);
+  std::string fl31;
+  if (drgBlock) {
     content = content || !drg.empty();
   } else {
-    const std::string fl31 = ctx.claim->Text("C_FL31");
-    const auto lines = common::flatfile::SplitIntoFixedLines(fl31, {5, 6});
-    block = PadOrCutText(lines[0], 5) + PadOrCutText(lines[1], 6);
+    fl31 = ctx.claim->Text("C_FL31");
     content = content || !fl31.empty();
   }
   const bool drgListed = InList(ic, kListLA) || (InList(ic, "20180|00180|00680|00190") && lob == "COM");
@@ -132,9 +132,16 @@ void writeConditionValueRecord(const ClaimRecordContext& ctx, const ClaimCodeTab
   FlatRecord r("41");
   r.Text("01", 2).Text(run.claim.PatientControlNumber, 20);
   for (std::size_t i = 0; i < 10; ++i) r.Text(t.conditions[i], 2);
-  r.Text(block, 11);
+  if (drgBlock) {
+    r.Text(drg, 3).Blank(8);
+  } else if (fl31.empty()) {
+    r.Blank(11);
+  } else {
+    const auto lines = common::flatfile::SplitIntoFixedLines(fl31, {5, 6});
+    r.Text(lines[0], 5).Text(lines[1], 6);
+  }
   for (std::size_t i = 0; i < 12; ++i) value(r, t.values[i]);
-  r.Text(drgListed ? drg : std::string(), 5);
+  r.Text(drgListed ? std::string_view(drg) : std::string_view(), 5);
   if (run.AnsiOutput) {
     for (std::size_t i = 10; i < t.conditions.size(); ++i) r.Text(t.conditions[i], 2);
     for (std::size_t i = 12; i < t.values.size(); ++i) value(r, t.values[i]);
@@ -159,7 +166,7 @@ ClaimCodeTables CollectClaimCodes(const ClaimRecordContext& ctx, const ClaimLine
     t.spans[n++] = {row.code, storedDate(row.date), storedDate(row.date2)};
   }
   // These receivers take two spans in the flat file.
-  if (InList(Trim(run.m.ClaimIntermediary), kListL3) && !run.AnsiOutput) t.spans[2] = t.spans[3] = SpanEntry{};
+  if (InList(common::TrimView(run.m.ClaimIntermediary), kListL3) && !run.AnsiOutput) t.spans[2] = t.spans[3] = SpanEntry{};
   n = 0;
   for (const ClaimCodeRow& row : source.Codes('C')) {
     if (n == t.conditions.size()) break;

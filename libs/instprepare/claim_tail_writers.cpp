@@ -25,11 +25,11 @@ void ClaimTailWriters::bind(const InstitutionalRunState& run) {
   attachmentLineRow_ = std::make_unique<TableFieldSource>(attachmentLines_);
 }
 
-ClaimRecordContext ClaimTailWriters::claim(InstitutionalRunState& run) {
+const ClaimRecordContext& ClaimTailWriters::claim(InstitutionalRunState& run) {
   bind(run);
-  ClaimRecordContext ctx(run);
-  if (!run.row.IsAttachment && claims_.IsOpen()) ctx.claim = claimRow_.get();
-  return ctx;
+  if (context_ == nullptr || &context_->run != &run) context_ = std::make_unique<ClaimRecordContext>(run);
+  context_->claim = !run.row.IsAttachment && claims_.IsOpen() ? claimRow_.get() : nullptr;
+  return *context_;
 }
 
 AttachmentRows ClaimTailWriters::attachment(InstitutionalRunState& run) {
@@ -44,15 +44,15 @@ AttachmentRows ClaimTailWriters::attachment(InstitutionalRunState& run) {
 }
 
 void ClaimTailWriters::Diagnosis(InstitutionalRunState& run) {
-  if (const ClaimRecordContext ctx = claim(run); ctx.claim != nullptr) WriteDiagnosisRecords(ctx);
+  if (const ClaimRecordContext& ctx = claim(run); ctx.claim != nullptr) WriteDiagnosisRecords(ctx);
 }
 
 void ClaimTailWriters::HomeHealth(InstitutionalRunState& run) {
-  if (const ClaimRecordContext ctx = claim(run); ctx.claim != nullptr) WriteHomeHealthRecord(ctx);
+  if (const ClaimRecordContext& ctx = claim(run); ctx.claim != nullptr) WriteHomeHealthRecord(ctx);
 }
 
 void ClaimTailWriters::Physicians(InstitutionalRunState& run, const prepcore::SupplementalTables& supplemental) {
-  const ClaimRecordContext ctx = claim(run);
+  const ClaimRecordContext& ctx = claim(run);
   if (ctx.claim == nullptr) return;
   PhysicianSources sources;
   sources.recIdTableOpen = supplemental.HasIds();
@@ -71,7 +71,7 @@ void ClaimTailWriters::AttachmentHeader(InstitutionalRunState& run) {
 }
 
 void ClaimTailWriters::TherapyPlan(InstitutionalRunState& run, int part) {
-  const ClaimRecordContext ctx = claim(run);
+  const ClaimRecordContext& ctx = claim(run);
   const AttachmentRows rows = attachment(run);
   if (part == 1) WriteTherapyPlanHeaderRecord(ctx, rows);
   else if (part == 2) WriteTherapyPlanRecord(ctx, rows, run.claim.AttachmentKind);

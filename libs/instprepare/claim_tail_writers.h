@@ -35,9 +35,11 @@ class ClaimTailWriters {
 
  private:
   void bind(const InstitutionalRunState& run);
-  ClaimRecordContext claim(InstitutionalRunState& run);
+  // Pointed at the run's claim; kept from claim to claim.
+  const ClaimRecordContext& claim(InstitutionalRunState& run);
   AttachmentRows attachment(InstitutionalRunState& run);
 
+  std::unique_ptr<ClaimRecordContext> context_;
   DATA4 boundClaims_ = 0;
   prepcore::BoundTable claims_, attachments_, attachmentLines_;
   std::unique_ptr<TableFieldSource> claimRow_, attachmentRow_, attachmentLineRow_;

@@ -86,7 +86,7 @@ PoaText poaText(std::string_view stored, bool addExempt, bool filterIndicators, 
 
 void procedures(prepcore::FlatRecord& r, const Fields& claim, int from, int to) {
   for (auto n = static_cast<std::size_t>(from - 1); n < static_cast<std::size_t>(to); ++n)
-    r.Text(claim.TextAt(kProcedureCode + n), 7).Text(DateOrZerosView(claim.TextAt(kProcedureDate + n)), 8);
+    r.Text(claim.SparseTextAt(kProcedureCode + n), 7).Text(DateOrZerosView(claim.SparseTextAt(kProcedureDate + n)), 8);
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ bool ClaimHasPoaIndicators(const FieldSource& row) {
   const Fields& claim = FieldsOf<kFields>(row);
   const auto any = [&](std::size_t first, std::size_t count) {
     for (std::size_t slot = first; slot < first + count; ++slot)
-      if (!indicatorOf(claim.TextAt(slot)).empty()) return true;
+      if (!indicatorOf(claim.SparseTextAt(slot)).empty()) return true;
     return false;
   };
   const auto anyBlock = [&](std::span<const DiagnosisBlock> blocks) {
@@ -118,15 +118,15 @@ void WriteDiagnosisRecords(const ClaimRecordContext& ctx) {
   const Fields& c = FieldsOf<kFields>(*ctx.claim);
   const std::string& pcn = run.claim.PatientControlNumber;
   const int version = run.m.CurrentSubmitter.AnsiVersionOrdinal;
-  const bool filter = run.AnsiOutput && run.options.On("Filter_Present_On_Admission_Indicator");
+  const bool filter = run.AnsiOutput && run.options.On<"Filter_Present_On_Admission_Indicator">();
   const bool exempt = run.AnsiOutput && version < 2 && ClaimHasPoaIndicators(*ctx.claim);
   // The fields both the base record and the extension carry, read once.
   std::array<std::string_view, 9> diagnoses;  // the principal one, then 1 to 8
   diagnoses[0] = c.TextView<"C_PDIAG">();
-  for (int n = 1; n <= 8; ++n) diagnoses[static_cast<std::size_t>(n)] = c.TextAt(otherDiagnosis(n));
+  for (int n = 1; n <= 8; ++n) diagnoses[static_cast<std::size_t>(n)] = c.SparseTextAt(otherDiagnosis(n));
   std::array<std::pair<std::string_view, std::string_view>, 5> firstProcedures;  // code, date
   for (std::size_t n = 0; n < firstProcedures.size(); ++n)
-    firstProcedures[n] = {c.TextAt(kProcedureCode + n), DateOrZerosView(c.TextAt(kProcedureDate + n))};
+    firstProcedures[n] = {c.SparseTextAt(kProcedureCode + n), DateOrZerosView(c.SparseTextAt(kProcedureDate + n))};
   const auto writeFirstProcedures = [&](prepcore::FlatRecord& r) {
     for (const auto& [code, date] : firstProcedures) r.Text(code, 7).Text(date, 8);
   };
@@ -137,11 +137,16 @@ void WriteDiagnosisRecords(const ClaimRecordContext& ctx) {
   for (std::string_view d : diagnoses) r.Text(d, 6);
   r.Text(c.TextView<"C_PPROCCD">(), 7).Text(DateOrZerosView(c.TextView<"C_PPROCDT">()), 8);
   writeFirstProcedures(r);
-  r.Text(admitting, 6).Text(c.TextView<"C_ECODE">(), 6);
+  r.Text(admitting, 6).Text(c.SparseTextView<"C_ECODE">(), 6);
   const std::string_view method = c.TextView<"C_CDMETHOD">();
   r.Text(method.empty() ? "9" : method, 1).Blank(11);
   if (run.AnsiOutput) {
     const auto poa = [&](std::string_view stored) {
+      // A blank diagnosis reads blank unless it is marked exempt.
+      if (stored.empty() && !exempt) {
+        r.Blank(8);
+        return;
+      }
       const PoaText t = poaText(stored, exempt, filter, version);
       if (t.exempt) r.Text(t.text, 7).Text("1", 1);
       else r.Text(t.text, 8);
@@ -149,14 +154,14 @@ void WriteDiagnosisRecords(const ClaimRecordContext& ctx) {
     const auto block = [&](const DiagnosisBlock& b) {
       if (!present(c, b)) r.Blank(static_cast<int>(8 * b.count));
       else
-        for (std::size_t slot = b.first; slot < b.first + b.count; ++slot) poa(c.TextAt(slot));
+        for (std::size_t slot = b.first; slot < b.first + b.count; ++slot) poa(c.SparseTextAt(slot));
     };
-    r.Text(c.TextView<"C_ADIAGTP">(), 3);
+    r.Text(c.SparseTextView<"C_ADIAGTP">(), 3);
     for (std::string_view d : diagnoses) poa(d);
     for (const DiagnosisBlock& b : kOtherDiagnosisBlocks) block(b);
     r.Text(admitting, 8);
     if (c.Has<"C_RSNVST1">())
-      for (std::size_t n = 0; n < 3; ++n) r.Text(c.TextAt(kReason + n), 8);
+      for (std::size_t n = 0; n < 3; ++n) r.Text(c.SparseTextAt(kReason + n), 8);
     else
       r.Blank(24);
     for (const DiagnosisBlock& b : kExternalCauseBlocks) block(b);
@@ -165,16 +170,16 @@ void WriteDiagnosisRecords(const ClaimRecordContext& ctx) {
     else r.Blank(285);
     r.Blank(2);
     if (run.ini.EnableIcd10) {
-      r.Text(c.TextView<"C_PDIAGVS">(), 1).Text(c.TextView<"C_ODIAGVS">(), 24).Text(c.TextView<"C_ADIAGVS">(), 1);
-      r.Text(c.TextView<"C_RSNVSTVS">(), 3).Text(c.TextView<"C_ECODEVS">(), 12).Text(c.TextView<"C_PPROCVS">(), 1);
-      r.Text(c.TextView<"C_OPROCCVS">(), 24);
+      r.Text(c.SparseTextView<"C_PDIAGVS">(), 1).Text(c.SparseTextView<"C_ODIAGVS">(), 24).Text(c.SparseTextView<"C_ADIAGVS">(), 1);
+      r.Text(c.SparseTextView<"C_RSNVSTVS">(), 3).Text(c.SparseTextView<"C_ECODEVS">(), 12).Text(c.SparseTextView<"C_PPROCVS">(), 1);
+      r.Text(c.SparseTextView<"C_OPROCCVS">(), 24);
     } else {
       r.Blank(66);
     }
   }
   ctx.Write(r, kCount70s);
 
-  const std::string_view fl57 = c.TextView<"C_FL57">();
+  const std::string_view fl57 = c.SparseTextView<"C_FL57">();
   if (fl57.empty()) return;
   prepcore::FlatRecord second("7002");
   second.Text(pcn, 20).Text(fl57, 27).Blank(141);
@@ -199,7 +204,7 @@ void WriteHomeHealthRecord(const ClaimRecordContext& ctx) {
   date(r, c.TextView<"C_ODIAGDT2">());
   r.Blank(25).Text(c.TextView<"C_PRGNOSIS">(), 1);
   date(r, c.TextView<"C_VERBSOC">()).Blank(25);
-  prepcore::WriteZip(r, {}, run.options.On("Zero_Fill_Zip_Codes"));
+  prepcore::WriteZip(r, {}, run.options.On<"Zero_Fill_Zip_Codes">());
   r.Text(c.TextView<"C_MEDCOVER">(), 1);
   date(r, c.TextView<"C_PHYLSAW">());
   date(r, c.TextView<"C_PHYLCON">());

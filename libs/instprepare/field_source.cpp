@@ -74,7 +74,11 @@ void RowCopy::Take(const RowLayout& layout) {
   layout_ = &layout;
   stored_.assign(layout.stored_ != nullptr ? layout.stored_ : "", layout.storedSize_);
   others_.resize(layout.Size());
-  spans_.assign(layout.Size(), Span{});
+  // Row numbers run on; past the last one every span is marked unread anew.
+  if (spans_.size() != layout.Size() || ++row_ == 0) {
+    spans_.assign(layout.Size(), Span{});
+    row_ = 1;
+  }
   for (const std::size_t j : layout.unstored_) {
     const RowLayout::Field& f = layout.fields_[j];
     const char* text = f.memo ? f4memoStr(f.field) : f4str(f.field);
@@ -86,16 +90,15 @@ std::string_view RowCopy::TextView(std::string_view field) const {
   return TextAt(layout_ != nullptr ? layout_->IndexOf(field) : -1);
 }
 
-std::string_view RowCopy::TextAt(int at) const {
-  if (at < 0) return {};
+std::string_view RowCopy::firstRead(int at) const {
   const RowLayout::Field& f = layout_->fields_[static_cast<std::size_t>(at)];
   if (!f.stored) return others_[static_cast<std::size_t>(at)];
-  Span& span = spans_[static_cast<std::size_t>(at)];
-  if (span.at == kUnread) {
-    const std::string_view text = prepcore::StoredText(stored_.data() + f.offset, static_cast<std::size_t>(f.width));
-    span = {static_cast<std::uint32_t>(text.data() - stored_.data()), static_cast<std::uint32_t>(text.size())};
-  }
-  return std::string_view(stored_).substr(span.at, span.size);
+  // Most of a payer's fields are blank: told so without the trim.
+  const std::string_view bytes(stored_.data() + f.offset, static_cast<std::size_t>(f.width));
+  const std::string_view text = AllBlankBytes(bytes) ? bytes.substr(0, 0) : prepcore::StoredText(bytes.data(), bytes.size());
+  spans_[static_cast<std::size_t>(at)] = {static_cast<std::uint32_t>(text.data() - stored_.data()),
+                                          static_cast<std::uint32_t>(text.size()), row_};
+  return text;
 }
 
 double RowCopy::Number(std::string_view field) const {

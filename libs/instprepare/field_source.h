@@ -5,17 +5,60 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/literal_key_cache.h"
 #include "libs/prepcore/row_field_set.h"
 
 namespace instprepare {
+
+// Whether stored bytes are all blanks, so their text reads empty without a
+// trim; false for none (a memo's or a missing field's text is read anew).
+// Names and addresses are wide and mostly blank: sixteen bytes at a time,
+// the last block over the bytes left.
+[[gnu::always_inline]] inline bool AllBlankBytes(std::string_view bytes) {
+  const char* at = bytes.data();
+  const std::size_t size = bytes.size();
+  const auto word = [](const char* from, auto zero) {
+    decltype(zero) w;
+    std::memcpy(&w, from, sizeof w);
+    return w;
+  };
+#if defined(__SSE2__)
+  if (size >= 16) {
+    const __m128i blanks = _mm_set1_epi8(' ');
+    const auto blank16 = [&](const char* from) {
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), blanks)) ==
+             0xFFFF;
+    };
+    for (std::size_t i = 0; i + 16 <= size; i += 16)
+      if (!blank16(at + i)) return false;
+    return blank16(at + size - 16);
+  }
+#endif
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 <= size; i += 8)
+      if (word(at + i, std::uint64_t{}) != kBlanks) return false;
+    return word(at + size - 8, std::uint64_t{}) == kBlanks;
+  }
+  if (size >= 4)
+    return word(at, std::uint32_t{}) == 0x20202020u && word(at + size - 4, std::uint32_t{}) == 0x20202020u;
+  if (size == 0) return false;
+  for (std::size_t i = 0; i < size; ++i)
+    if (at[i] != ' ') return false;
+  return true;
+}
 
 class FieldSource {
  public:
@@ -32,6 +75,9 @@ class FieldSource {
   // The table whose current row these are; none for a copy or a test's
   // values.
   virtual const prepcore::BoundTable* Table() const { return nullptr; }
+  // The row copy these are; none for any other source. Binding a set asks
+  // for it each claim: cheaper than a cast.
+  virtual const class RowCopy* Copy() const { return nullptr; }
 };
 
 // The fields of a fixed list read by slot: bound once over a table's row,
@@ -169,22 +215,32 @@ class RowCopy : public FieldSource {
   std::string_view TextView(std::string_view field) const override;
   double Number(std::string_view field) const override;
   int Width(std::string_view field) const override;
+  const RowCopy* Copy() const override { return this; }
   // By the field's index in the layout (IndexOf; -1 reads empty): a reader
   // of the same fields claim after claim finds their indexes once.
   const RowLayout* Layout() const { return layout_; }
-  std::string_view TextAt(int index) const;
+  std::string_view TextAt(int index) const {
+    if (index < 0) return {};
+    const Span& span = spans_[static_cast<std::size_t>(index)];
+    if (span.row == row_) return {stored_.data() + span.at, span.size};
+    return firstRead(index);
+  }
   double NumberAt(int index) const;
 
  private:
+  std::string_view firstRead(int index) const;
+
   const RowLayout* layout_ = nullptr;
   std::string stored_;
   std::vector<std::string> others_;  // the texts of the other fields, trimmed
-  // Where each stored field's text lies in stored_, found on its first read.
+  // Where each stored field's text lies in stored_, found on its first read
+  // of the row: a span of another row's number is unread, so a row taken
+  // marks none.
   struct Span {
-    std::uint32_t at = kUnread, size = 0;
+    std::uint32_t at = 0, size = 0, row = 0;
   };
-  static constexpr std::uint32_t kUnread = 0xFFFFFFFFu;
   mutable std::vector<Span> spans_;
+  std::uint32_t row_ = 0;
 };
 
 }  // namespace instprepare

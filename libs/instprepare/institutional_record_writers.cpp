@@ -16,14 +16,14 @@ namespace instprepare {
 
 namespace {
 
-std::string payCard(const InstitutionalRunState& run, const prepcore::BoundTable& table, const FieldSource& payer) {
+std::string payCard(const InstitutionalRunState& run, const prepcore::BoundTable& table, const PayerFields& payer) {
   const SessionTable& t = run.tables.Payer;
   if (!t.open) return {};
   // The payer ID in nine characters, then the LOB in three, built in place.
   std::string key(12, ' ');
-  const std::string_view id = payer.TextView("CP_PAYID").substr(0, 9);
+  const std::string_view id = payer.TextView<"CP_PAYID">().substr(0, 9);
   key.replace(0, id.size(), id);
-  const std::string_view lob = payer.TextView("CP_PAYLOB").substr(0, 3);
+  const std::string_view lob = payer.TextView<"CP_PAYLOB">().substr(0, 3);
   key.replace(9, lob.size(), lob);
   const auto usable = [&] { return table.Text("PAYUSAGE") != "H"; };
   // The claim's load found this key's row a moment ago.
@@ -106,7 +106,7 @@ void ClaimRows::Load(ClaimRowTables& tables) {
     if (run.claim.PayerRecNo[n] == 0 || prepcore::GoToRow(payers, run.claim.PayerRecNo[n]) != 0) continue;
     payers_[n].Take(tables.payers);
     ctx_.payers[n] = &payers_[n];
-    ctx_.payCard[n] = payCard(run, tables.payer, payers_[n]);
+    ctx_.payCard[n] = payCard(run, tables.payer, PayerFieldsOf(payers_[n], static_cast<int>(n)));
   }
   codes_ = &tables.codes;
   // The first row of the code counts; the rows are read once for the claim.
@@ -147,11 +147,7 @@ void InstitutionalRecordWriters::WritePatientRecords(InstitutionalRunState& run)
   else rows_ = std::make_unique<ClaimRows>(run, tables_, lines_);
   const ClaimRecordContext& ctx = rows_->Context();
   if (ctx.claim == nullptr) return;
-  WritePatientRecord(ctx);
-  WriteEmployerRecords(ctx);
-  WriteStateFormLocatorRecord(ctx);
-  WritePatientNameRecord(ctx);
-  WriteSupplementalInfoRecords(ctx);
+  instprepare::WritePatientRecords(ctx);
 }
 
 const ClaimRecordContext& InstitutionalRecordWriters::claimContext(InstitutionalRunState& run) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "common/flatfile/numeric_fields.h"
@@ -61,29 +62,48 @@ struct PatientFacts {
   const FieldSource& row;
   const ClaimFields& fields;
   std::string_view ic, ri, lob, payerId;
-  bool ansi, v5010;
+  bool ansi, v5010, zeroFillZip;
 
   explicit PatientFacts(const ClaimRecordContext& ctx)
       : run(ctx.run), c(ctx.run.claim), row(*ctx.claim), fields(FieldsOf<kClaimFields>(*ctx.claim)),
         ic(TrimView(ctx.run.m.ClaimIntermediary)), ri(TrimView(ctx.run.RunIntermediary)),
         lob(TrimView(ctx.run.claim.Lob)), payerId(TrimView(ctx.run.claim.Payer)), ansi(ctx.run.AnsiOutput),
-        v5010(ctx.run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2) {}
+        v5010(ctx.run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2), zeroFillZip(on<"Zero_Fill_Zip_Codes">()) {}
 
-  bool on(const char* key) const { return run.options.On(key); }
+  template <FieldLiteral K>
+  bool on() const {
+    return run.options.On<K>();
+  }
   // In place, for a text that goes straight into a record or a test.
   template <FieldLiteral F>
   std::string_view view() const {
     return fields.TextView<F>();
   }
+  // The patient's name and address, which records 20 and 25 both carry:
+  // read once; the initial and the second line are mostly blank.
+  struct Patient {
+    std::string_view last, first, initial, address1, address2, city;
+  };
+  const Patient& patient() const {
+    if (!patient_)
+      patient_ = Patient{view<"C_PATLNAME">(),
+                         view<"C_PATFNAME">(),
+                         fields.SparseTextView<"C_PATINIT">(),
+                         view<"C_PATADDR1">(),
+                         fields.SparseTextView<"C_PATADDR2">(),
+                         view<"C_PATCITY">()};
+    return *patient_;
+  }
+  mutable std::optional<Patient> patient_;
   template <FieldLiteral F>
   void zip(prepcore::FlatRecord& r) const {
-    prepcore::WriteZip(r, view<F>(), on("Zero_Fill_Zip_Codes"));
+    prepcore::WriteZip(r, view<F>(), zeroFillZip);
   }
   // By name, for the rows read on the rare paths.
   std::string text(const char* field) const { return row.Text(field); }
   // FormatNineDigitZip's text, for a block cut as a whole.
   std::string zipText(std::string_view value) const {
-    return common::flatfile::FormatNineDigitZip(value, on("Zero_Fill_Zip_Codes"));
+    return common::flatfile::FormatNineDigitZip(value, zeroFillZip);
   }
   std::string flag(const char* list) const {
     return prepcore::IsLobPayerInList(lob, payerId, run.options.Text(list));
@@ -131,7 +151,7 @@ Facility serviceFacility(const PatientFacts& f) {
     std::vector<std::string> payerQualifiers;
     for (std::size_t n = 1; n <= 3; ++n) {
       if (f.c.PayerRecNo[n] == 0) continue;
-      if (!f.on("Ansi_Suppress_Legacy_For_All_Claim_Payers") && static_cast<int>(n) != f.c.SubmissionPayerSeq)
+      if (!f.on<"Ansi_Suppress_Legacy_For_All_Claim_Payers">() && static_cast<int>(n) != f.c.SubmissionPayerSeq)
         continue;
       payerQualifiers.push_back(DefaultProviderIdQualifier(f.c.PayerLobBySeq[n], f.ic));
     }
@@ -169,16 +189,18 @@ void appendPatientExtension(prepcore::FlatRecord& r, const PatientFacts& f, cons
   const ClaimFields& row = f.fields;
   r.Text(f.view<"C_DRG">(), 4);
   r.Text(f.c.TobUse == "IP" ? "I" : "O", 1);
-  r.Text(f.on("Ansi_Treat_Prior_Auth_As_Payer_Specific") ? "P" : "C", 1);
+  r.Text(f.on<"Ansi_Treat_Prior_Auth_As_Payer_Specific">() ? "P" : "C", 1);
   const Contract k = contract(f);
   r.Text(k.type, 2).Blank(18).Text(k.code, 30).Blank(38);
-  r.Text(f.on("New_Ansi_ST_Segment_On_Claim_Break") ? "Y" : "N", 1);
+  r.Text(f.on<"New_Ansi_ST_Segment_On_Claim_Break">() ? "Y" : "N", 1);
   // A field the structure lacks reads empty.
   r.Text(f.view<"C_COBIND">(), 1);
   const Facility fac = serviceFacility(f);
   if (row.Has<"C_FACTP">()) {
-    r.Text(f.view<"C_FACTP">(), 3).Text(f.view<"C_FACNAME">(), 60).Text(f.view<"C_FACADD1">(), 55);
-    r.Text(f.view<"C_FACADD2">(), 55).Text(f.view<"C_FACCITY">(), 30).Text(f.view<"C_FACST">(), 2);
+    // A claim names a facility of its own now and then.
+    r.Text(f.view<"C_FACTP">(), 3).Text(row.SparseTextView<"C_FACNAME">(), 60);
+    r.Text(row.SparseTextView<"C_FACADD1">(), 55).Text(row.SparseTextView<"C_FACADD2">(), 55);
+    r.Text(row.SparseTextView<"C_FACCITY">(), 30).Text(f.view<"C_FACST">(), 2);
     f.zip<"C_FACZIP">(r);
     r.Text(noUs(f.view<"C_FACCNTRY">()), 3);
     r.Text(fac.id, 50).Text(fac.qualifier, 3).Text(fac.taxId, 15).Text(fac.taxType, 1);
@@ -243,12 +265,14 @@ std::string HourValue(std::string_view stored, bool ansiOutput) {
   return value;
 }
 
-void WritePatientRecord(const ClaimRecordContext& ctx) {
-  const PatientFacts f(ctx);
+namespace {
+
+void writePatientRecord(const ClaimRecordContext& ctx, const PatientFacts& f) {
   const LoadedClaim& c = f.c;
   prepcore::FlatRecord r("20");
   r.Blank(2).Text(c.PatientControlNumber, 20);
-  r.Text(f.view<"C_PATLNAME">(), 20).Text(f.view<"C_PATFNAME">(), 9).Text(f.view<"C_PATINIT">(), 1);
+  const PatientFacts::Patient& patient = f.patient();
+  r.Text(patient.last, 20).Text(patient.first, 9).Text(patient.initial, 1);
   r.Text(f.view<"C_PATSEX">(), 1).Text(DateOrZerosView(f.view<"C_PATDOB">()), 8);
   const std::string_view marital = f.view<"C_PATMSTAT">();
   r.Text(marital.empty() ? "U" : marital, 1);
@@ -261,7 +285,7 @@ void WritePatientRecord(const ClaimRecordContext& ctx) {
     else if (f.ic == "80881") source = "9";
   }
   r.Text(source, 1);
-  r.Text(f.view<"C_PATADDR1">(), 18).Text(f.view<"C_PATADDR2">(), 12).Text(f.view<"C_PATCITY">(), 15);
+  r.Text(patient.address1, 18).Text(patient.address2, 12).Text(patient.city, 15);
   r.Text(f.view<"C_PATSTATE">(), 2);
   f.zip<"C_PATZIP">(r);
   r.Text(DateOrZerosView(f.view<"C_ADMDATE">()), 8);
@@ -283,8 +307,11 @@ void WritePatientRecord(const ClaimRecordContext& ctx) {
   ++ctx.run.m.Batch.Claims;
 }
 
-void WriteEmployerRecords(const ClaimRecordContext& ctx) {
-  const PatientFacts f(ctx);
+}  // namespace
+
+namespace {
+
+void writeEmployerRecords(const ClaimRecordContext& ctx, const PatientFacts& f) {
   if (!f.ansi && (InList(f.ic, kListL4) || InList(f.ic, kListL5) || (InList(f.ic, kListL3) && f.lob != "MCA") ||
                   f.lob == "MEA"))
     return;
@@ -295,7 +322,7 @@ void WriteEmployerRecords(const ClaimRecordContext& ctx) {
     if (payer.TextView<"CP_ENAME">().empty() && payer.TextView<"CP_EMPSTAT">().empty()) continue;
     blocks.push_back(employerBlock(f, payer));
   }
-  const std::string empty = std::string(68, ' ') + "9" + "00" + std::string(13, ' ');
+  static const std::string empty = std::string(68, ' ') + "9" + "00" + std::string(13, ' ');
   for (std::size_t i = 0; i < blocks.size(); i += 2) {
     prepcore::FlatRecord r(i == 0 ? "2101" : "2102");
     r.Text(f.c.PatientControlNumber, 20).Text(blocks[i], 84).Text(i + 1 < blocks.size() ? blocks[i + 1] : empty, 84);
@@ -303,10 +330,16 @@ void WriteEmployerRecords(const ClaimRecordContext& ctx) {
   }
 }
 
-void WriteStateFormLocatorRecord(const ClaimRecordContext& ctx) {
-  const PatientFacts f(ctx);
+}  // namespace
+
+namespace {
+
+void writeStateFormLocatorRecord(const ClaimRecordContext& ctx, const PatientFacts& f) {
   const LoadedClaim& c = f.c;
-  const std::string_view fl11 = f.view<"C_FL11">();
+  // The form locators' texts, mostly blank, read once for the test and
+  // the record.
+  const std::string_view fl11 = f.fields.SparseTextView<"C_FL11">(), fl2 = f.fields.SparseTextView<"C_FL2">(),
+                         fl56 = f.fields.SparseTextView<"C_FL56">(), fl78 = f.fields.SparseTextView<"C_FL78">();
   const bool freq = frequency3To8(c);
   // Form locator 11 gives way to the primary ICN/DCN on its second line.
   bool icn = false;
@@ -331,31 +364,34 @@ void WriteStateFormLocatorRecord(const ClaimRecordContext& ctx) {
     }
   } else {
     state = f.view<"C_STATECD">();
-    write = !state.empty() || !f.view<"C_FL2">().empty() || !fl11.empty() || !f.view<"C_FL56">().empty() ||
-            !f.view<"C_FL78">().empty();
+    write = !state.empty() || !fl2.empty() || !fl11.empty() || !fl56.empty() || !fl78.empty();
     if (write && state.empty()) state = f.view<"C_PATSTATE">();
   }
   if (!write && !f.ansi) return;
   prepcore::FlatRecord r("2201");
   r.Text(c.PatientControlNumber, 20).Text(state, 2);
-  fixedLines(r, f.view<"C_FL2">(), {29, 30});
+  fixedLines(r, fl2, {29, 30});
   if (icn) r.Blank(12).Text(c.PrimaryIcnDcn, 13);
   else fixedLines(r, fl11, {12, 13});
-  fixedLines(r, f.view<"C_FL56">(), {13, 14, 14, 14, 14});
-  fixedLines(r, f.view<"C_FL78">(), {2, 3});
+  fixedLines(r, fl56, {13, 14, 14, 14, 14});
+  fixedLines(r, fl78, {2, 3});
   r.Blank(8);
   ctx.Write(r, kCount20s);
 }
 
-void WritePatientNameRecord(const ClaimRecordContext& ctx) {
-  const PatientFacts f(ctx);
+}  // namespace
+
+namespace {
+
+void writePatientNameRecord(const ClaimRecordContext& ctx, const PatientFacts& f) {
   if (!f.ansi) return;
   prepcore::FlatRecord r("25");
   r.Blank(2).Text(f.c.PatientControlNumber, 20);
-  r.Text(f.view<"C_PATLNAME">(), 60).Text(f.view<"C_PATFNAME">(), 35).Text(f.view<"C_PATINIT">(), 25);
-  r.Text(f.view<"C_PATGEN">(), 10).Text(f.view<"C_PATADDR1">(), 55).Text(f.view<"C_PATADDR2">(), 55);
+  const PatientFacts::Patient& patient = f.patient();
+  r.Text(patient.last, 60).Text(patient.first, 35).Text(patient.initial, 25);
+  r.Text(f.fields.SparseTextView<"C_PATGEN">(), 10).Text(patient.address1, 55).Text(patient.address2, 55);
   // A field the structure lacks reads empty.
-  r.Text(f.view<"C_PATCITY">(), 30).Text(f.view<"C_ACCSTATE">(), 2);
+  r.Text(patient.city, 30).Text(f.view<"C_ACCSTATE">(), 2);
   const bool hospice = f.lob == "MCA" && f.c.TypeOfBill.starts_with("85");
   thread_local LobPayerAnswers<kForceLists> answers;
   const auto& flags = answers.For(f.run.options, f.lob, f.payerId);
@@ -363,6 +399,8 @@ void WritePatientNameRecord(const ClaimRecordContext& ctx) {
   for (std::size_t i = 1; i < flags.size(); ++i) r.Text(flags[i], 1);
   ctx.Write(r, kCount20s);
 }
+
+}  // namespace
 
 std::string BuildPoaText(const ClaimRecordContext& ctx) {
   const PatientFacts f(ctx);
@@ -390,7 +428,7 @@ std::string BuildPoaText(const ClaimRecordContext& ctx) {
   std::string text = "POA" + indicators;
   const std::string type = f.row.Has("C_POATYPE") ? f.text("C_POATYPE") : std::string();
   text += type.empty() ? "Z" : type;
-  if (!f.row.TextView("C_ECODE").empty() && (f.on("Report_Present_On_Admission_For_First_E_Code") ||
+  if (!f.row.TextView("C_ECODE").empty() && (f.on<"Report_Present_On_Admission_For_First_E_Code">() ||
                                      InList(f.ic, kListL4) || f.ic == "AVAMN" || f.ic == "AVCMN")) {
     std::string code, indicator;
     parts("C_ECODE", code, indicator);
@@ -399,8 +437,9 @@ std::string BuildPoaText(const ClaimRecordContext& ctx) {
   return text;
 }
 
-void WriteSupplementalInfoRecords(const ClaimRecordContext& ctx) {
-  const PatientFacts f(ctx);
+namespace {
+
+void writeSupplementalInfoRecords(const ClaimRecordContext& ctx, const PatientFacts& f) {
   if (!f.ansi || !ctx.recrnTableOpen) return;
   std::map<std::string, TRecrnInfoRecord> rows;
   const auto keyOf = [](const TRecrnInfoRecord& row) {
@@ -411,7 +450,7 @@ void WriteSupplementalInfoRecords(const ClaimRecordContext& ctx) {
     return Trim(row.RE_SEGID) == "K3" && row.RE_NRTVA.rfind("POA", 0) == 0;
   };
   if (!f.v5010) {
-    if (f.on("Report_Present_On_Admission_In_File_Info_Segment_K3")) {
+    if (f.on<"Report_Present_On_Admission_In_File_Info_Segment_K3">()) {
       const std::string poa = BuildPoaText(ctx);
       bool present = false;
       for (const auto& [key, row] : rows) present = present || isPoaNote(row);
@@ -443,6 +482,26 @@ void WriteSupplementalInfoRecords(const ClaimRecordContext& ctx) {
     r.Text(row.RE_PWIDQ, 2).Text(row.RE_NTTYP, 3).Text(row.RE_NRTVA, 80).Text(row.RE_NRTVB, 80);
     ctx.Write(r);
   }
+}
+
+}  // namespace
+
+void WritePatientRecord(const ClaimRecordContext& ctx) { writePatientRecord(ctx, PatientFacts(ctx)); }
+void WriteEmployerRecords(const ClaimRecordContext& ctx) { writeEmployerRecords(ctx, PatientFacts(ctx)); }
+void WriteStateFormLocatorRecord(const ClaimRecordContext& ctx) { writeStateFormLocatorRecord(ctx, PatientFacts(ctx)); }
+void WritePatientNameRecord(const ClaimRecordContext& ctx) { writePatientNameRecord(ctx, PatientFacts(ctx)); }
+void WriteSupplementalInfoRecords(const ClaimRecordContext& ctx) {
+  writeSupplementalInfoRecords(ctx, PatientFacts(ctx));
+}
+
+void WritePatientRecords(const ClaimRecordContext& ctx) {
+  // The claim's facts found once for all its records.
+  const PatientFacts f(ctx);
+  writePatientRecord(ctx, f);
+  writeEmployerRecords(ctx, f);
+  writeStateFormLocatorRecord(ctx, f);
+  writePatientNameRecord(ctx, f);
+  writeSupplementalInfoRecords(ctx, f);
 }
 
 }  // namespace instprepare

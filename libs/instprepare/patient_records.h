@@ -14,6 +14,8 @@ void WriteEmployerRecords(const ClaimRecordContext& ctx);
 void WriteStateFormLocatorRecord(const ClaimRecordContext& ctx);
 void WritePatientNameRecord(const ClaimRecordContext& ctx);
 void WriteSupplementalInfoRecords(const ClaimRecordContext& ctx);
+// All of them in that order.
+void WritePatientRecords(const ClaimRecordContext& ctx);
 
 // "POA" with the present-on-admission indicators of the claim's diagnoses;
 // empty when no diagnosis has an indicator.

@@ -48,7 +48,7 @@ struct ClaimFacts {
   explicit ClaimFacts(const ClaimRecordContext& context)
       : run(context.run), ctx(context), ic(TrimView(run.m.ClaimIntermediary)), lob(TrimView(run.claim.Lob)),
         payerId(TrimView(run.claim.Payer)), ansi(run.AnsiOutput),
-        v5010(run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2), zeroFillZip(run.options.On("Zero_Fill_Zip_Codes")),
+        v5010(run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2), zeroFillZip(run.options.On<"Zero_Fill_Zip_Codes">()),
         male(context.claim != nullptr && context.claim->TextView("C_PATSEX") == "M"),
         signs(SignRulesOf(run.options, ansi)) {
     if (!ansi) return;
@@ -74,7 +74,10 @@ struct PayerFacts {
         lob(claim.lob), payerId(claim.payerId), payLob(p.TextView<"CP_PAYLOB">()), ansi(claim.ansi),
         v5010(claim.v5010) {}
 
-  bool on(const char* key) const { return run.options.On(key); }
+  template <FieldLiteral K>
+  bool on() const {
+    return run.options.On<K>();
+  }
   template <FieldLiteral F>
   std::string_view view() const {
     return p.TextView<F>();
@@ -84,7 +87,10 @@ struct PayerFacts {
     prepcore::WriteZip(r, view<F>(), k.zeroFillZip);
   }
   void start(prepcore::FlatRecord& r, int sequence) const {
-    r.Integer(sequence, 2, false).Text(c.PatientControlNumber, 20);
+    // A sequence of 1 to 3: its two digits.
+    if (sequence >= 0 && sequence < 100) r.Counter(static_cast<std::uint64_t>(sequence), 2);
+    else r.Integer(sequence, 2, false);
+    r.Text(c.PatientControlNumber, 20);
   }
 };
 
@@ -96,8 +102,8 @@ PayerSource payerSourceOf(const InstitutionalRunState& run, const PayerFields& p
   if (source.letter == "Z") {
     const bool convert =
         run.AnsiOutput ? p.TextView<"CP_PAYLOB">() == "MCA"
-                       : run.options.On("Convert_Payer_Source_Code_Z_To_C") ||
-                             (run.options.On("Is_Medicare_Only_Installation") &&
+                       : run.options.On<"Convert_Payer_Source_Code_Z_To_C">() ||
+                             (run.options.On<"Is_Medicare_Only_Installation">() &&
                               InList(TrimView(run.m.ClaimIntermediary), kListL5));
     if (convert) source = {"C", "MA"};
   }
@@ -115,7 +121,7 @@ PayerIds payerIdentification(const PayerFacts& f, const std::string& letter, con
   f.run.PayerIds.MapPayerIdFromControlFile(stored, mapped, mappedId);
   PayerIds ids{stored, mappedId};
   if (!mapped) {
-    if (f.on("Trim_Payer_Id_Extensions")) ids.payerId = ids.payerId.substr(0, 5);
+    if (f.on<"Trim_Payer_Id_Extensions">()) ids.payerId = ids.payerId.substr(0, 5);
     ids.ansiId = ids.payerId;
   }
   if (InList(f.ic, kListL1)) {
@@ -130,7 +136,7 @@ PayerIds payerIdentification(const PayerFacts& f, const std::string& letter, con
     ids.ansiId = letter + (mapped ? mappedId : ids.payerId.substr(0, 5));
   } else if (f.ic == "00260") {
     if (ids.ansiId.rfind("AIDNE", 0) == 0) ids.ansiId = "NEMEDICAID";
-  } else if (f.on("Prepend_Source_Code_To_Ansi_Payer_ID")) {
+  } else if (f.on<"Prepend_Source_Code_To_Ansi_Payer_ID">()) {
     ids.ansiId = letter + ids.ansiId;
   }
   if (stored == "526002033") ids.ansiId = "526002033MCP";
@@ -194,10 +200,10 @@ struct OtherPayerProvider {
 
 OtherPayerProvider otherPayerProvider(const PayerFacts& f) {
   const std::string_view id = f.view<"CP_PROVID">();
-  if (id.empty() || !f.on("Report_Other_Payer_Service_Facility_Provider_ID")) return {};
+  if (id.empty() || !f.on<"Report_Other_Payer_Service_Facility_Provider_ID">()) return {};
   std::string q = DefaultProviderIdQualifier(f.payLob, f.ic);
   if (q.empty() || q == "1H") q = "G2";
-  if (q == "1A" && f.on("Force_Other_Payer_Service_Facility_Provider_ID_Type_BC_To_BS")) q = "1B";
+  if (q == "1A" && f.on<"Force_Other_Payer_Service_Facility_Provider_ID_Type_BC_To_BS">()) q = "1B";
   if (f.ic == "00220" && f.lob == "BC" && (q == "1A" || q == "1B")) q = "G2";
   return {id, ReceiverSecondaryQualifier(q, f.ic, f.lob)};
 }
@@ -220,6 +226,11 @@ std::array<long long, 4> dayCounts(const ClaimRecordContext& ctx, const PayerFac
 // zero-filled, written in place; another is cut (`cut`) or refused.
 void dayCount(prepcore::FlatRecord& r, long long days, int width, bool cut,
               const common::flatfile::NumericSignRules& signs) {
+  // Most claims count no days.
+  if (days == 0 && width <= 8) {
+    r.Text("00000000", width);
+    return;
+  }
   if (prepcore::WriteZeroFilledCount(r, days, width)) return;
   const auto text = OverpunchedInteger(days, width, signs);
   if (cut) r.Text(text.text, width);
@@ -254,7 +265,7 @@ bool writeThirdPartyPayerRecord(const PayerFacts& f, int sequence) {
   r.Text(f.view<"CP_SEX">(), 1);
   const std::string_view release = f.view<"CP_RELINFO">(), assigned = f.view<"CP_ASNBEN">();
   r.Text(release.empty() ? "Y" : release, 1).Text(assigned.empty() ? "Y" : assigned, 1);
-  const bool toAnsi = f.ansi || f.on("Enable_Ansi_Patient_Relationship");
+  const bool toAnsi = f.ansi || f.on<"Enable_Ansi_Patient_Relationship">();
   r.Text(common::flatfile::ConvertPatientRelationshipCode(f.view<"CP_PATREL">(), toAnsi, k.male,
                                                           f.p.Has<"CP_ANSICVT">()),
          2);
@@ -265,7 +276,7 @@ bool writeThirdPartyPayerRecord(const PayerFacts& f, int sequence) {
   for (std::size_t i = 0; i < days.size(); ++i) dayCount(r, days[i], widths[i], f.ansi, signs);
   r.Text(f.view<"CP_PROVID">(), 13);
   r.Overpunched(8, f.p.Number<"CP_PAYREC">(), signs);
-  if (!f.ansi && f.lob == "COM" && f.on("Enforce_NEIC_Rules_For_COM_Claims")) {
+  if (!f.ansi && f.lob == "COM" && f.on<"Enforce_NEIC_Rules_For_COM_Claims">()) {
     r.Overpunched(7, f.p.Number<"CP_EAMTDUE">(), signs);
     r.Text(f.view<"CP_PAYID">() == f.payerId && f.payLob == f.lob ? "X" : " ", 1);
   } else {
@@ -288,7 +299,10 @@ bool writeThirdPartyPayerRecord(const PayerFacts& f, int sequence) {
     furtherAuthorization<"CP_TRAUTH3", "CP_TRAUTP3">(r, f);
     for (long long d : days) dayCount(r, d, 8, false, signs);
     r.Text(k.forceAddress, 1).Text(k.forceDemographics, 1);
-    f.run.claim.PayerAnsiIdBySeq[static_cast<std::size_t>(payer)] = PadOrCutText(ids.ansiId, 30);
+    // In place: the string keeps its room from claim to claim.
+    std::string& ansiId = f.run.claim.PayerAnsiIdBySeq[static_cast<std::size_t>(payer)];
+    ansiId.assign(std::string_view(ids.ansiId).substr(0, 30));
+    ansiId.resize(30, ' ');
   }
   ctx.Write(r, kCount30s);
   return true;
@@ -297,7 +311,7 @@ bool writeThirdPartyPayerRecord(const PayerFacts& f, int sequence) {
 void writeInsuredRecord(const PayerFacts& f, int sequence) {
   const ClaimFacts& k = f.k;
   std::string_view contractCode = f.view<"CP_CONTRAC">();
-  if (InList(f.ic, kListL3) && f.on("Is_Medicare_Only_Installation")) contractCode = f.c.BillingProviderInfo.P_LOCAL1;
+  if (InList(f.ic, kListL3) && f.on<"Is_Medicare_Only_Installation">()) contractCode = f.c.BillingProviderInfo.P_LOCAL1;
   if (f.ic == "80881" && f.lob == "MEA") contractCode = f.run.m.CurrentSubmitter.Local1;
   bool write = !f.view<"CP_IADDR1">().empty() || !f.view<"CP_ENAME">().empty() || !f.view<"CP_ICNDCN">().empty() ||
                (f.ic == "80881" && f.lob == "MEA") || (f.ic == "00370" && f.lob == "BC");
@@ -393,7 +407,7 @@ const PayerFields& PayerFieldsOf(const FieldSource& row, int payer) {
 std::string_view AuthorizationQualifier(const InstitutionalRunState& run, const PayerFields& p) {
   if (p.TextView<"CP_TRAUTH">().empty()) return {};
   if (const std::string_view own = p.TextView<"CP_TRAUTP">(); !own.empty()) return own;
-  return run.options.On("Ansi_Use_Prior_Auth_Qualifier_G1") ? "G1" : "9F";
+  return run.options.On<"Ansi_Use_Prior_Auth_Qualifier_G1">() ? "G1" : "9F";
 }
 
 PayerSource PayerSourceOf(const InstitutionalRunState& run, const FieldSource& payer) {
@@ -422,13 +436,13 @@ void WriteAuthorizationRecord(const ClaimRecordContext& ctx, int payer, int sequ
 
 void WritePayerRecords(const ClaimRecordContext& ctx) {
   InstitutionalRunState& run = ctx.run;
-  run.claim.PayerAnsiIdBySeq = {};
+  for (std::string& id : run.claim.PayerAnsiIdBySeq) id.clear();
   const ClaimFacts k(ctx);
   // Each payer's row bound once for its records.
   std::array<std::optional<PayerFacts>, 4> payers;
   for (int n = 1; n <= 3; ++n)
     if (hasPayer(ctx, n)) payers[static_cast<std::size_t>(n)].emplace(k, n);
-  if (run.AnsiOutput || run.options.On("Group_As_30_31_30_31_30_31")) {
+  if (run.AnsiOutput || run.options.On<"Group_As_30_31_30_31_30_31">()) {
     int sequence = 1;
     for (int n = 1; n <= 3; ++n) {
       const std::optional<PayerFacts>& f = payers[static_cast<std::size_t>(n)];

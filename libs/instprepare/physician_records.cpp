@@ -35,8 +35,10 @@ std::string keyOf(std::string_view role, int sequence) {
   return key;
 }
 
+// The names are views of the claim row's texts.
 struct Physician {
-  std::string id, last, first, middle;
+  std::string id;
+  std::string_view last, first, middle;
 };
 
 // The claim row's fields of the physician record: the four name fields of
@@ -82,11 +84,11 @@ void dropMedicarePhysicianSsn(prepcore::RecIdList& ids) {
 }  // namespace
 
 void ClaimProviderIdList::Add(prepcore::TRecIDInfoRecord entry) {
-  const std::string key = keyOf(entry.OwnerType, entry.Sequence);
-  const auto at = std::lower_bound(keyed_.begin(), keyed_.end(), key,
-                                   [](const auto& e, const std::string& k) { return e.first < k; });
-  if (at != keyed_.end() && at->first == key) return;
-  keyed_.insert(at, {key, std::move(entry)});
+  std::string key = keyOf(entry.OwnerType, entry.Sequence);
+  const auto at = std::lower_bound(keys_.begin(), keys_.end(), key);
+  if (at != keys_.end() && *at == key) return;
+  entries_.insert(entries_.begin() + (at - keys_.begin()), std::move(entry));
+  keys_.insert(at, std::move(key));
 }
 
 void ClaimProviderIdList::AddClaimProviderIds(std::string_view role, std::string_view taxId, std::string_view taxType,
@@ -100,29 +102,27 @@ void ClaimProviderIdList::AddClaimProviderIds(std::string_view role, std::string
 }
 
 std::string ClaimProviderIdList::FindPrimaryLegacyId(std::string_view role) const {
-  const auto first = [&](auto&& accept) -> const prepcore::TRecIDInfoRecord* {
-    for (const auto& [key, e] : keyed_)
-      if (e.OwnerType == role && accept(e.Qualifier)) return &e;
-    return nullptr;
-  };
+  // The role's first entry of the most wanted kind, in one pass: no
+  // qualifier, then 1G, then any legacy qualifier, then any at all.
   static constexpr std::string_view kNotLegacy = "|24|EI|34|SY|XX|ZZA|ZZS|";
-  const prepcore::TRecIDInfoRecord* e = first([](const std::string& q) { return q.empty(); });
-  if (e == nullptr) e = first([](const std::string& q) { return q == "1G"; });
-  if (e == nullptr)
-    e = first([](const std::string& q) { return !InBarList(kNotLegacy, q); });
-  if (e == nullptr) e = first([](const std::string&) { return true; });
-  return e != nullptr ? e->Id : std::string();
+  const prepcore::TRecIDInfoRecord* best = nullptr;
+  int bestRank = 4;
+  for (const prepcore::TRecIDInfoRecord& e : entries_) {
+    if (e.OwnerType != role) continue;
+    const std::string& q = e.Qualifier;
+    const int rank = q.empty() ? 0 : q == "1G" ? 1 : !InBarList(kNotLegacy, q) ? 2 : 3;
+    if (rank < bestRank) {
+      best = &e;
+      bestRank = rank;
+      if (rank == 0) break;
+    }
+  }
+  return best != nullptr ? best->Id : std::string();
 }
 
-prepcore::RecIdList& ClaimProviderIdList::Entries() {
-  entries_.clear();
-  for (auto& [key, e] : keyed_) entries_.push_back(e);
-  return entries_;
-}
-
-std::string PhysicianNumberQualifier(std::string_view stored, std::string_view intermediary,
-                                     std::string_view attendingId) {
-  if (!stored.empty()) return std::string(stored);
+std::string_view PhysicianNumberQualifier(std::string_view stored, std::string_view intermediary,
+                                          std::string_view attendingId) {
+  if (!stored.empty()) return stored;
   if (InList(intermediary, kListL2)) return {};
   if (intermediary == "00370") return "MD";
   const std::size_t length = common::TrimView(attendingId).size();
@@ -139,11 +139,13 @@ void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources&
 
   ClaimProviderIdList list;
   std::array<Physician, 4> p;
+  // Most claims name the attending physician alone.
   for (std::size_t n = 0; n < p.size(); ++n) {
-    p[n].last = c.TextAt(nameSlot(n, kLast));
-    p[n].first = c.TextAt(nameSlot(n, kFirst));
-    p[n].middle = c.TextAt(nameSlot(n, kMiddle));
+    p[n].last = c.SparseTextAt(nameSlot(n, kLast));
+    p[n].first = c.SparseTextAt(nameSlot(n, kFirst));
+    p[n].middle = c.SparseTextAt(nameSlot(n, kMiddle));
   }
+  const std::array<Physician, 4> named = p;
   if (c.Has<"C_ATTEND">()) {
     static constexpr const char* kRoles[] = {"ATTC", "OPRC", "OTHC"};
     for (std::size_t n = 0; n < 3; ++n) {
@@ -160,7 +162,7 @@ void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources&
   }
   prepcore::RecIdList& ids = list.Entries();
   ApplyDefaultIdQualifiers(run, ids);
-  const std::string qualifier = PhysicianNumberQualifier(c.TextView<"C_PNUMQUAL">(), code, p[0].id);
+  const std::string_view qualifier = PhysicianNumberQualifier(c.TextView<"C_PNUMQUAL">(), code, p[0].id);
   if (!run.AnsiOutput && InList(code, kListL1)) {
     p[1] = p[2];
     p[2] = p[3];
@@ -175,8 +177,7 @@ void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources&
   r.Blank(2);
   if (run.AnsiOutput) {
     for (std::size_t n = 0; n < 3; ++n)
-      longName(r, c.TextAt(nameSlot(n, kLast)), c.TextAt(nameSlot(n, kFirst)), c.TextAt(nameSlot(n, kMiddle)),
-               c.TextAt(nameSlot(n, kSuffix)));
+      longName(r, named[n].last, named[n].first, named[n].middle, c.SparseTextAt(nameSlot(n, kSuffix)));
     for (const char* type : {"OOPC", "RNDC", "REFC"}) {
       prepcore::TRecNameInfoLiteRecord name;
       if (sources.name && sources.name(type, 0, name)) longName(r, name.LastName, name.FirstName, name.MiddleInitial, name.Suffix);
@@ -191,7 +192,7 @@ void WriteClaimProviderIdRecords(const ClaimRecordContext& ctx, std::string_view
   const InstitutionalRunState& run = ctx.run;
   if (!run.AnsiOutput) return;
   const std::string lob = common::Trim(run.claim.Lob);
-  if (run.options.On("Ignore_Medicare_Physician_SSN_with_NPI_or_EIN") && (lob == "MCA" || lob == "MEA"))
+  if (run.options.On<"Ignore_Medicare_Physician_SSN_with_NPI_or_EIN">() && (lob == "MCA" || lob == "MEA"))
     dropMedicarePhysicianSsn(ids);
   for (std::string_view role : kClaimRoles) FilterClaimLegacyIds(run, ids, role);
   int n = 0;

@@ -32,16 +32,18 @@ class ClaimProviderIdList {
   void AddClaimProviderIds(std::string_view role, std::string_view taxId, std::string_view taxType,
                            std::string_view qualifier, std::string_view id);
   std::string FindPrimaryLegacyId(std::string_view role) const;
-  prepcore::RecIdList& Entries();
+  // In key order, in place: what the caller changes, the list holds.
+  prepcore::RecIdList& Entries() { return entries_; }
 
  private:
-  std::vector<std::pair<std::string, prepcore::TRecIDInfoRecord>> keyed_;
+  std::vector<std::string> keys_;  // each entry's key, in the same order
   prepcore::RecIdList entries_;
 };
 
-// The qualifier of record 80's physician numbers.
-std::string PhysicianNumberQualifier(std::string_view stored, std::string_view intermediary,
-                                     std::string_view attendingId);
+// The qualifier of record 80's physician numbers: `stored` itself or a
+// literal.
+std::string_view PhysicianNumberQualifier(std::string_view stored, std::string_view intermediary,
+                                          std::string_view attendingId);
 
 void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources& sources);
 void WriteClaimProviderIdRecords(const ClaimRecordContext& ctx, std::string_view sequence, prepcore::RecIdList& ids);

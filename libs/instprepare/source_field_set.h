@@ -24,7 +24,7 @@ class SourceFieldSet {
 
   // Cheap for another row of the table the set was bound to last.
   void BindTo(const FieldSource& row) {
-    copy_ = row.Table() == nullptr ? dynamic_cast<const RowCopy*>(&row) : nullptr;
+    copy_ = row.Copy();
     if (copy_ == nullptr) {
       fields_.BindTo(row);
       return;
@@ -63,6 +63,18 @@ class SourceFieldSet {
     return copy_ != nullptr ? copy_->TextAt(index_[slot]) : fields_.TextAt(slot);
   }
   bool HasAt(std::size_t slot) const { return copy_ != nullptr ? index_[slot] >= 0 : fields_.HasAt(slot); }
+  // The same text of a field a claim mostly leaves blank (the numbered
+  // diagnoses and procedures): a blank one is told from its stored bytes.
+  [[gnu::always_inline]] std::string_view SparseTextAt(std::size_t slot) const {
+    if (copy_ == nullptr)
+      if (const prepcore::BoundField* f = fields_.BoundAt(slot); f != nullptr && AllBlankBytes(f->StoredBytes()))
+        return {};
+    return TextAt(slot);
+  }
+  template <prepcore::FieldLiteral F>
+  std::string_view SparseTextView() const {
+    return SparseTextAt(slot<F>());
+  }
 
  private:
   template <prepcore::FieldLiteral F>

@@ -41,6 +41,8 @@ class RowFieldSet {
     return table_ ? set_.At(slot).TextView() : row_->TextView(Names[slot]);
   }
   bool HasAt(std::size_t slot) const { return table_ ? set_.At(slot).Has() : row_->Has(Names[slot]); }
+  // The slot's bound field; none for a row read by name.
+  const BoundField* BoundAt(std::size_t slot) const { return table_ ? &set_.At(slot) : nullptr; }
 
  private:
   const Row* row_ = nullptr;

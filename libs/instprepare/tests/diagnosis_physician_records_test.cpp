@@ -1,6 +1,8 @@
 // The diagnosis records 70 and 71 and the physician records 80 and 81.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "libs/instprepare/diagnosis_records.h"
 #include "libs/instprepare/physician_records.h"
 #include "libs/instprepare/tests/record_harness.h"
@@ -174,6 +176,28 @@ TEST(PhysicianRecords, ProviderIdsInRoleThenSequenceOrderTheFirstOfAKeyKept) {
   std::string order;
   for (const prepcore::TRecIDInfoRecord& e : list.Entries()) order += e.Id + " ";
   EXPECT_EQ(order, "A1 C7 B2 B10 B100000 ");
+}
+
+// The role's primary legacy ID is the first of the most wanted kind: no
+// qualifier, then 1G, then any legacy one, then any; others' never.
+TEST(PhysicianRecords, ThePrimaryLegacyIdByKindThenOrder) {
+  struct Case {
+    std::vector<prepcore::TRecIDInfoRecord> ids;
+    const char* primary;
+  } cases[] = {
+      {{{"ATTC", 1, "N", "XX", ""}, {"ATTC", 2, "G", "1G", ""}, {"ATTC", 3, "E", "", ""}}, "E"},
+      {{{"ATTC", 1, "T", "24", ""}, {"ATTC", 2, "L", "1C", ""}, {"ATTC", 3, "G", "1G", ""}}, "G"},
+      {{{"ATTC", 1, "T", "24", ""}, {"ATTC", 2, "L", "1C", ""}, {"ATTC", 3, "M", "0B", ""}}, "L"},
+      {{{"ATTC", 1, "N", "XX", ""}, {"ATTC", 2, "T", "EI", ""}}, "N"},
+      {{{"ATTC", 2, "N", "XX", ""}, {"ATTC", 1, "T", "EI", ""}}, "T"},
+      {{{"OPRC", 1, "O", "", ""}, {"ATTC", 1, "A", "XX", ""}}, "A"},
+      {{{"OPRC", 1, "O", "", ""}}, ""},
+  };
+  for (const Case& c : cases) {
+    ClaimProviderIdList list;
+    for (const prepcore::TRecIDInfoRecord& e : c.ids) list.Add(e);
+    EXPECT_EQ(list.FindPrimaryLegacyId("ATTC"), c.primary) << c.ids.size() << " IDs, " << c.ids[0].Id << " first";
+  }
 }
 
 TEST(PhysicianRecords, TheNumberQualifier) {

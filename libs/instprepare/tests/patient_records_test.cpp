@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "libs/instprepare/patient_records.h"
 #include "libs/instprepare/tests/record_harness.h"
@@ -454,6 +455,42 @@ TEST(SupplementalInfoRecords, KeyOrderPoaNotesAndAttachmentControl) {
     WriteSupplementalInfoRecords(h.Context());
     EXPECT_EQ(h.Types(), "");
   }
+}
+
+}  // namespace
+}  // namespace instprepare::testing
+
+namespace instprepare::testing {
+namespace {
+
+// The records of a claim written together share the claim's facts: they
+// must be those the writers give one by one, zip codes filled or not.
+TEST(PatientRecords, TogetherAsEachAlone) {
+  for (const bool ansi : {false, true})
+    for (const bool zeroFill : {false, true}) {
+      SCOPED_TRACE(std::string(ansi ? "ANSI" : "NSF") + (zeroFill ? ", zips filled" : ""));
+      const auto harness = [&] {
+        auto h = std::make_unique<PatientHarness>(
+            FieldMap{{"C_PATZIP", "33602"}, {"C_STATECD", "FL"}, {"C_FL2", "FORM LOCATOR TWO"}, {"C_FACTP", "X1"},
+                     {"C_FACZIP", "12"}});
+        h->Receiver("12345", ansi);
+        h->run.options.Set("Zero_Fill_Zip_Codes", zeroFill);
+        h->Payer(1, {{"CP_ENAME", "ACME"}, {"CP_EMPSTAT", "1"}, {"CP_EADDR", "1 WORK RD"}, {"CP_EZIP", "33603"}});
+        h->recrnOpen = true;
+        h->recrn = {{"NKC", 1, "NTE", "", "", "", "ADD", "A NOTE", ""}};
+        return h;
+      };
+      const auto together = harness();
+      WritePatientRecords(together->Context());
+      const auto alone = harness();
+      for (const auto write : {WritePatientRecord, WriteEmployerRecords, WriteStateFormLocatorRecord,
+                               WritePatientNameRecord, WriteSupplementalInfoRecords})
+        write(alone->Context());
+      EXPECT_EQ(together->Types(), ansi ? "20 2101 2201 25 26" : "20 2101 2201");
+      EXPECT_EQ(together->records, alone->records);
+      EXPECT_EQ(together->Field("20", "zip"), zeroFill ? "336020000" : "33602");
+      EXPECT_TRUE(together->Field("2101", "employer address 1").ends_with(zeroFill ? "336030000" : "33603"));
+    }
 }
 
 }  // namespace

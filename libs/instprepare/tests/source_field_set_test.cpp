@@ -94,5 +94,55 @@ TEST_F(SourceFieldSetTest, ACopyOfAnotherTableFindsItsOwnFields) {
   EXPECT_EQ(d4close(second), 0);
 }
 
+// A field a claim mostly leaves blank is told blank from its bytes: any byte
+// but a blank (a letter at either end, a tab, a NUL) must read as a trim of
+// the row gives it, at every width the word compares meet.
+constexpr auto kWidthNames =
+    std::to_array<std::string_view>({"W1", "W3", "W4", "W5", "W7", "W8", "W9", "W12", "W16", "W17", "W40", "MEMO"});
+using WidthSet = SourceFieldSet<kWidthNames>;
+
+TEST_F(SourceFieldSetTest, SparseReadsGiveTheTrimmedTextAtEveryWidth) {
+  prepcore::testing::ScratchFolder folder;
+  static const FIELD4INFO fields[] = {{"W1", 'C', 1, 0},   {"W3", 'C', 3, 0},   {"W4", 'C', 4, 0},  {"W5", 'C', 5, 0},
+                                      {"W7", 'C', 7, 0},   {"W8", 'C', 8, 0},   {"W9", 'C', 9, 0},  {"W12", 'C', 12, 0},
+                                      {"W16", 'C', 16, 0}, {"W17", 'C', 17, 0}, {"W40", 'C', 40, 0},  {"MEMO", 'M', 10, 0},
+                                      {nullptr, 0, 0, 0}};
+  const DATA4 d = d4create(session(), (folder.path() + "WIDTHS").c_str(), fields, nullptr);
+  ASSERT_NE(d, 0u);
+  // Each pattern gives a field's bytes at its width.
+  const std::vector<std::string (*)(std::size_t)> patterns = {
+      [](std::size_t w) { return std::string(w, ' '); },
+      [](std::size_t w) { return std::string(w - 1, ' ') + "X"; },
+      [](std::size_t w) { return "X" + std::string(w - 1, ' '); },
+      [](std::size_t w) { return std::string(w / 2, ' ') + "\t" + std::string(w - w / 2 - 1, ' '); },
+      [](std::size_t w) { return std::string(1, '\0') + std::string(w - 1, ' '); },
+      [](std::size_t w) { return std::string(w - 1, ' ') + std::string(1, '\0'); },
+      [](std::size_t w) { return std::string(w / 2, ' ') + "Q" + std::string(w - w / 2 - 1, ' '); },
+  };
+  for (const auto pattern : patterns) {
+    d4appendStart(d, 0);
+    d4blank(d);
+    for (int j = 1; j <= d4numFields(d); ++j) {
+      const FIELD4 f = d4fieldJ(d, j);
+      if (f4type(f) == 'M') continue;
+      const std::string bytes = pattern(f4len(f));
+      f4assignN(f, bytes.data(), static_cast<unsigned>(bytes.size()));
+    }
+    f4memoAssign(d4field(d, "MEMO"), " ");
+    ASSERT_EQ(d4append(d), 0);
+  }
+  const prepcore::BoundTable bound(session(), d);
+  const TableFieldSource row(bound);
+  WidthSet set;
+  for (long n = 1; n <= static_cast<long>(patterns.size()); ++n) {
+    ASSERT_EQ(d4go(d, n), 0);
+    set.BindTo(row);
+    for (std::size_t slot = 0; slot < kWidthNames.size(); ++slot)
+      EXPECT_EQ(set.SparseTextAt(slot), row.TextView(kWidthNames[slot])) << kWidthNames[slot] << " of row " << n;
+    EXPECT_EQ(set.SparseTextView<"W9">(), set.TextView<"W9">()) << "row " << n;
+  }
+  EXPECT_EQ(d4close(d), 0);
+}
+
 }  // namespace
 }  // namespace instprepare
