@@ -107,7 +107,7 @@ long lineNumber(const BoundField& field) {
 
 // Whether every byte is a blank or below: such bytes read as empty text
 // (the trim takes them all) and as the number 0 (they hold no digit).
-bool AllBlankBytes(const char* bytes, std::size_t size) {
+bool NoByteAboveBlank(const char* bytes, std::size_t size) {
 #if defined(__SSE2__)
   const __m128i blank = _mm_set1_epi8(' ');
   __m128i highest = _mm_setzero_si128();
@@ -175,7 +175,7 @@ class BlankFields {
   bool AllBlank() const {
     if (outside_) return false;
     for (const std::string_view span : spans_)
-      if (!AllBlankBytes(span.data(), span.size())) return false;
+      if (!NoByteAboveBlank(span.data(), span.size())) return false;
     return true;
   }
 
