@@ -2218,6 +2218,27 @@ std::size_t Cursor::following(std::uint32_t* recnos, std::size_t most) const {
   return got;
 }
 
+std::uint32_t Cursor::stepInLeaf(int step) {
+  if (!valid_ || path_.empty() || generation_ != tag_->generation_ || tag_->dropped_ || !tag_->core_) return 0;
+  FileCore& core = *tag_->core_;
+  FileCore::Block* b = core.fd >= 0 ? core.cache.find(path_.back().page) : nullptr;
+  const auto length = static_cast<std::size_t>(tag_->keyLength_);
+  if (!b || !b->data.data() || currentKey_.size() != length) return 0;
+  const int n = static_cast<int>(std::min(FileCore::count(b), core.readLimit(*tag_)));
+  const int from = path_.back().index, to = from + step;
+  if (from < 0 || from >= n || to < 0 || to >= n) return 0;
+  const std::uint8_t* it = FileCore::item(*tag_, b, static_cast<std::uint32_t>(to));
+  const std::uint32_t recno = get32(it);
+  int c = FileCore::compareFull(*tag_, it + 4, reinterpret_cast<const std::uint8_t*>(currentKey_.data()));
+  if (c == 0) c = (recno > currentRecno_) - (recno < currentRecno_);
+  if (c != step) return 0;
+  core.touch(b);
+  path_.back().index = to;
+  copyKeyBytes(currentKey_.data(), it + 4, length);
+  currentRecno_ = recno;
+  return recno;
+}
+
 Status Cursor::prev() {
   Status st = tag_->core_->begin(*tag_, false);
   if (st != Status::ok) return st;
