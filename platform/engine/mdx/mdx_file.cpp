@@ -260,12 +260,12 @@ struct FileCore {
     std::size_t count = 0;
     // Where the page's block is kept if cached, found without reading it;
     // nullptr when no page near it is.
-    Block* slotOf(std::uint32_t page) const {
+    [[gnu::always_inline]] Block* slotOf(std::uint32_t page) const {
       const std::uint32_t c = page >> kChunkBits;
       if (c >= chunks.size() || !chunks[c]) return nullptr;
       return &(*chunks[c])[page & (kChunkPages - 1)];
     }
-    Block* find(std::uint32_t page) const {
+    [[gnu::always_inline]] Block* find(std::uint32_t page) const {
       Block* slot = slotOf(page);
       return slot && slot->cached ? slot : nullptr;
     }
@@ -859,7 +859,7 @@ struct FileCore {
   [[gnu::noinline]] static int numericOrder(const std::uint8_t* a, const std::uint8_t* b) {
     return compareNumericKeys(a, b);
   }
-  static int compareFull(const Tag& t, const std::uint8_t* a, const std::uint8_t* b) {
+  [[gnu::always_inline]] static int compareFull(const Tag& t, const std::uint8_t* a, const std::uint8_t* b) {
     int c;
     switch (t.type_) {
       case KeyType::numeric: c = numericOrder(a, b); break;
@@ -868,7 +868,7 @@ struct FileCore {
     }
     return t.descending_ ? -c : c;
   }
-  static int compareProbe(const Tag& t, const std::uint8_t* key, const Probe& p) {
+  [[gnu::always_inline]] static int compareProbe(const Tag& t, const std::uint8_t* key, const Probe& p) {
     if (p.length < t.keyLength_) {
       const int c = compareBytes(key, p.key, static_cast<std::size_t>(p.length));
       return t.descending_ ? -c : c;
@@ -881,16 +881,16 @@ struct FileCore {
     return (recno > p.recno) - (recno < p.recno);
   }
 
-  // -- node access
-  static std::uint32_t count(const Block* b) { return get32(b->data.data()); }
-  static const std::uint8_t* item(const Tag& t, const Block* b, std::uint32_t i) {
+  // -- node access (inline: the compiler takes the walks' calls for cold)
+  [[gnu::always_inline]] static std::uint32_t count(const Block* b) { return get32(b->data.data()); }
+  [[gnu::always_inline]] static const std::uint8_t* item(const Tag& t, const Block* b, std::uint32_t i) {
     return b->data.data() + 8 + std::size_t(i) * std::size_t(t.itemLength_);
   }
-  static std::uint8_t* item(const Tag& t, Block* b, std::uint32_t i) {
+  [[gnu::always_inline]] static std::uint8_t* item(const Tag& t, Block* b, std::uint32_t i) {
     return b->data.data() + 8 + std::size_t(i) * std::size_t(t.itemLength_);
   }
   // Entries that fit in a block when read (a leaf may use the last 4 bytes too).
-  std::uint32_t readLimit(const Tag& t) const { return (blockBytes - 8) / std::uint32_t(t.itemLength_); }
+  [[gnu::always_inline]] std::uint32_t readLimit(const Tag& t) const { return (blockBytes - 8) / std::uint32_t(t.itemLength_); }
 
   // A descent reads a node's count, its tail and a binary search's worth of
   // entries, each on a line of its own: asked for together, a node that is
