@@ -468,7 +468,13 @@ int assignField(Field4* to, Field4* from);
 int assignFields(Data4* to, Data4* from, int first);
 int assignMemo(Field4* f, const char* value, std::size_t len);
 int loadMemo(Field4* f);
-void forgetMemos(Data4* d);
+// Every move: inline, most tables have no memo field.
+inline void forgetMemos(Data4* d) {
+  for (const std::size_t i : d->memoFields) {
+    d->fields[i].memoLoaded = false;
+    d->fields[i].memoChanged = false;
+  }
+}
 // Before a write of the buffer's own record: the memo references the file
 // holds for memos the buffer did not change, so that a buffer read before
 // another handle's rewrite never names blocks that rewrite freed.
