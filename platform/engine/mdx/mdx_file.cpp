@@ -890,7 +890,9 @@ struct FileCore {
     return b->data.data() + 8 + std::size_t(i) * std::size_t(t.itemLength_);
   }
   // Entries that fit in a block when read (a leaf may use the last 4 bytes too).
-  [[gnu::always_inline]] std::uint32_t readLimit(const Tag& t) const { return (blockBytes - 8) / std::uint32_t(t.itemLength_); }
+  [[gnu::always_inline]] std::uint32_t readLimit(const Tag& t) const {
+    return (blockBytes - 8) / std::uint32_t(t.itemLength_);
+  }
 
   // A descent reads a node's count, its tail and a binary search's worth of
   // entries, each on a line of its own: asked for together, a node that is
