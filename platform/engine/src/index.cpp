@@ -1160,7 +1160,7 @@ void prefetchFollowing(Data4* d, const mdx::Cursor& c, bool stepOn = false) {
 
 // The record of the entry a move found: under a try's stamp straight from
 // the mapping, else as any move to a record reads it.
-int landOnRecord(Data4* d, std::uint32_t rec) {
+[[gnu::always_inline]] inline int landOnRecord(Data4* d, std::uint32_t rec) {
   if (d->tagStamp && landsMapped(d, rec) && goRecordMapped(d, rec, d->tagStamp)) return 0;
   return goRecord(d, static_cast<long>(rec), true);
 }
@@ -1324,11 +1324,20 @@ bool stepInLeaf(Data4* d, long n) {
   return false;
 }
 
+// Each way out of line, so that tagSkip itself needs no frame: an
+// exclusive table's skip pays nothing for the step tried first.
+[[gnu::noinline]] int skipTheLongWay(Data4* d, long n) {
+  return throughIndex(d, [d, n] { return skipIn(d, n); });
+}
+[[gnu::noinline]] int skipOneFirstInLeaf(Data4* d, long n) {
+  return stepInLeaf(d, n) ? 0 : skipTheLongWay(d, n);
+}
+
 }  // namespace
 
 int tagSkip(Data4* d, long n) {
-  if ((n == 1 || n == -1) && stepInLeaf(d, n)) return 0;
-  return throughIndex(d, [d, n] { return skipIn(d, n); });
+  if ((n == 1 || n == -1) && !d->file->exclusive) return skipOneFirstInLeaf(d, n);
+  return skipTheLongWay(d, n);
 }
 
 namespace {
