@@ -1840,8 +1840,8 @@ struct FileCore {
     return loadFrom(t, b, path, key, recno, expectedDirection);
   }
   // The same with the path's leaf block in hand.
-  static Status loadFrom(const Tag& t, const Block* b, const std::vector<Cursor::Step>& path, std::string& key,
-                         std::uint32_t& recno, int expectedDirection) {
+  [[gnu::always_inline]] static Status loadFrom(const Tag& t, const Block* b, const std::vector<Cursor::Step>& path,
+                                                std::string& key, std::uint32_t& recno, int expectedDirection) {
     const std::uint8_t* it = FileCore::item(t, b, static_cast<std::uint32_t>(path.back().index));
     const std::uint32_t newRecno = get32(it);
     if (expectedDirection != 0) {
