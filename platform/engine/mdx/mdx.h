@@ -275,6 +275,13 @@ class Cursor {
   // as far as the cache holds the leaf: a hint for reading ahead, with
   // nothing read from the file and nothing checked (0 when not current).
   std::size_t following(std::uint32_t* recnos, std::size_t most) const;
+  // One entry on (step 1) or back (-1) inside the leaf, as next() or prev()
+  // would go, when the cursor is current and the leaf cached: nothing is
+  // read from the file. Its record number; 0 with nothing moved when the
+  // step leaves the leaf or the entry is out of order (the move then takes
+  // the long way and reports what it meets). A step taken is undone by
+  // the opposite one while the tag stays unchanged.
+  std::uint32_t stepInLeaf(int step);
 
   using Step = PathStep;
 

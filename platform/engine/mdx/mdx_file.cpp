@@ -260,12 +260,12 @@ struct FileCore {
     std::size_t count = 0;
     // Where the page's block is kept if cached, found without reading it;
     // nullptr when no page near it is.
-    Block* slotOf(std::uint32_t page) const {
+    [[gnu::always_inline]] Block* slotOf(std::uint32_t page) const {
       const std::uint32_t c = page >> kChunkBits;
       if (c >= chunks.size() || !chunks[c]) return nullptr;
       return &(*chunks[c])[page & (kChunkPages - 1)];
     }
-    Block* find(std::uint32_t page) const {
+    [[gnu::always_inline]] Block* find(std::uint32_t page) const {
       Block* slot = slotOf(page);
       return slot && slot->cached ? slot : nullptr;
     }
@@ -859,7 +859,7 @@ struct FileCore {
   [[gnu::noinline]] static int numericOrder(const std::uint8_t* a, const std::uint8_t* b) {
     return compareNumericKeys(a, b);
   }
-  static int compareFull(const Tag& t, const std::uint8_t* a, const std::uint8_t* b) {
+  [[gnu::always_inline]] static int compareFull(const Tag& t, const std::uint8_t* a, const std::uint8_t* b) {
     int c;
     switch (t.type_) {
       case KeyType::numeric: c = numericOrder(a, b); break;
@@ -868,7 +868,7 @@ struct FileCore {
     }
     return t.descending_ ? -c : c;
   }
-  static int compareProbe(const Tag& t, const std::uint8_t* key, const Probe& p) {
+  [[gnu::always_inline]] static int compareProbe(const Tag& t, const std::uint8_t* key, const Probe& p) {
     if (p.length < t.keyLength_) {
       const int c = compareBytes(key, p.key, static_cast<std::size_t>(p.length));
       return t.descending_ ? -c : c;
@@ -881,16 +881,18 @@ struct FileCore {
     return (recno > p.recno) - (recno < p.recno);
   }
 
-  // -- node access
-  static std::uint32_t count(const Block* b) { return get32(b->data.data()); }
-  static const std::uint8_t* item(const Tag& t, const Block* b, std::uint32_t i) {
+  // -- node access (inline: the compiler takes the walks' calls for cold)
+  [[gnu::always_inline]] static std::uint32_t count(const Block* b) { return get32(b->data.data()); }
+  [[gnu::always_inline]] static const std::uint8_t* item(const Tag& t, const Block* b, std::uint32_t i) {
     return b->data.data() + 8 + std::size_t(i) * std::size_t(t.itemLength_);
   }
-  static std::uint8_t* item(const Tag& t, Block* b, std::uint32_t i) {
+  [[gnu::always_inline]] static std::uint8_t* item(const Tag& t, Block* b, std::uint32_t i) {
     return b->data.data() + 8 + std::size_t(i) * std::size_t(t.itemLength_);
   }
   // Entries that fit in a block when read (a leaf may use the last 4 bytes too).
-  std::uint32_t readLimit(const Tag& t) const { return (blockBytes - 8) / std::uint32_t(t.itemLength_); }
+  [[gnu::always_inline]] std::uint32_t readLimit(const Tag& t) const {
+    return (blockBytes - 8) / std::uint32_t(t.itemLength_);
+  }
 
   // A descent reads a node's count, its tail and a binary search's worth of
   // entries, each on a line of its own: asked for together, a node that is
@@ -1838,8 +1840,8 @@ struct FileCore {
     return loadFrom(t, b, path, key, recno, expectedDirection);
   }
   // The same with the path's leaf block in hand.
-  static Status loadFrom(const Tag& t, const Block* b, const std::vector<Cursor::Step>& path, std::string& key,
-                         std::uint32_t& recno, int expectedDirection) {
+  [[gnu::always_inline]] static Status loadFrom(const Tag& t, const Block* b, const std::vector<Cursor::Step>& path,
+                                                std::string& key, std::uint32_t& recno, int expectedDirection) {
     const std::uint8_t* it = FileCore::item(t, b, static_cast<std::uint32_t>(path.back().index));
     const std::uint32_t newRecno = get32(it);
     if (expectedDirection != 0) {
@@ -2216,6 +2218,27 @@ std::size_t Cursor::following(std::uint32_t* recnos, std::size_t most) const {
   const auto stride = static_cast<std::size_t>(tag_->itemLength_);
   for (std::size_t i = 0; i < got; ++i, it += stride) recnos[i] = get32(it);
   return got;
+}
+
+std::uint32_t Cursor::stepInLeaf(int step) {
+  if (!valid_ || path_.empty() || generation_ != tag_->generation_ || tag_->dropped_ || !tag_->core_) return 0;
+  FileCore& core = *tag_->core_;
+  FileCore::Block* b = core.fd >= 0 ? core.cache.find(path_.back().page) : nullptr;
+  const auto length = static_cast<std::size_t>(tag_->keyLength_);
+  if (!b || !b->data.data() || currentKey_.size() != length) return 0;
+  const int n = static_cast<int>(std::min(FileCore::count(b), core.readLimit(*tag_)));
+  const int from = path_.back().index, to = from + step;
+  if (from < 0 || from >= n || to < 0 || to >= n) return 0;
+  const std::uint8_t* it = FileCore::item(*tag_, b, static_cast<std::uint32_t>(to));
+  const std::uint32_t recno = get32(it);
+  int c = FileCore::compareFull(*tag_, it + 4, reinterpret_cast<const std::uint8_t*>(currentKey_.data()));
+  if (c == 0) c = (recno > currentRecno_) - (recno < currentRecno_);
+  if (c != step) return 0;
+  core.touch(b);
+  path_.back().index = to;
+  copyKeyBytes(currentKey_.data(), it + 4, length);
+  currentRecno_ = recno;
+  return recno;
 }
 
 Status Cursor::prev() {

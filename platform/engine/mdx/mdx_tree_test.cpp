@@ -376,6 +376,55 @@ TEST(MdxCursor, FollowingNamesTheEntriesNextReaches) {
   }
 }
 
+// A step inside the leaf reaches what next() and prev() reach, both ways,
+// on ascending and descending tags; it stops at each leaf's edge, a step
+// back undoes it, and once the tag changed under the cursor it refuses
+// (the move has to find its entry again).
+TEST(MdxCursor, StepInLeafReachesWhatNextAndPrevReach) {
+  for (const bool descending : {false, true}) {
+    TempDir dir;
+    std::unique_ptr<MdxFile> f;
+    ASSERT_EQ(MdxFile::create(dir.file("M.MDX"), "M", {def("N", KeyType::numeric, 12, false, descending)}, f),
+              Status::ok);
+    Tag& t = *f->tag(0);
+    for (std::uint32_t r = 1; r <= 3000; ++r) ASSERT_EQ(t.insert(encodeNumericKey(r / 3), r), Status::ok);
+    for (const int step : {1, -1}) {
+      Cursor c(t);
+      ASSERT_EQ(step == 1 ? c.first() : c.last(), Status::ok);
+      std::size_t inLeaf = 0, edges = 0;
+      while (true) {
+        Cursor walk = c;
+        const Status moved = step == 1 ? walk.next() : walk.prev();
+        const std::uint32_t from = c.recno(), rec = c.stepInLeaf(step);
+        if (rec == 0) {
+          ASSERT_EQ(c.recno(), from) << "a refused step moves nothing";
+          ++edges;
+          if (moved != Status::ok) break;
+          c = walk;
+          continue;
+        }
+        ASSERT_EQ(moved, Status::ok);
+        ASSERT_EQ(rec, walk.recno()) << descending << " step " << step;
+        ASSERT_EQ(c.key(), walk.key());
+        ASSERT_EQ(c.stepInLeaf(-step), from) << "the step back";
+        ASSERT_EQ(c.stepInLeaf(step), rec);
+        ++inLeaf;
+      }
+      EXPECT_GT(inLeaf, 2500u);  // most steps stay in their leaf
+      EXPECT_GT(edges, 2u);      // a few leaves, and the tag's end
+    }
+    Cursor c(t);
+    ASSERT_EQ(c.seek(encodeNumericKey(500)), Status::ok);
+    ASSERT_NE(c.stepInLeaf(1), 0u);
+    ASSERT_EQ(t.insert(encodeNumericKey(500), 9000), Status::ok);
+    const std::uint32_t here = c.recno();
+    EXPECT_EQ(c.stepInLeaf(1), 0u);
+    EXPECT_EQ(c.recno(), here);
+    ASSERT_EQ(c.next(), Status::ok);  // the long way finds its entry again
+    EXPECT_NE(c.stepInLeaf(1), 0u);
+  }
+}
+
 TEST(MdxFile, TagTableDefinitionsAndLimits) {
   TempDir dir;
   std::unique_ptr<MdxFile> f;

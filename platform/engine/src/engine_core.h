@@ -420,6 +420,17 @@ inline bool readAheadOn(const Data4* d) {
 inline ReadStamp readStamp(const Data4* d) { return {d->aheadDrops, d->file->changes}; }
 // Positions on rec from the copy when it may stand in, else reads the file.
 int goRecordCopy(Data4* d, std::uint32_t rec, const char* copy, const ReadStamp& stamp);
+// A tag move without the lock lands on rec through the mapping, under the
+// buffer stamp of its index stamp (the way readShared reads it then): no
+// change waits in the buffer and nothing sends the read to the file.
+inline bool landsMapped(const Data4* d, std::uint32_t rec) {
+  const DbfFile& file = *d->file;
+  return !d->changed && !file.exclusive && !d->fileLocked && !file.deferring() && readAheadOn(d) &&
+         !d->holdsRecord(rec) && rec >= 1 && rec <= file.header.count;
+}
+// That read, the handle standing on rec; false when the copy fails (the
+// buffer then holds anything, and the file is read).
+bool goRecordMapped(Data4* d, std::uint32_t rec, std::uint64_t stamp);
 int goTop(Data4* d);
 int goBottom(Data4* d);
 int skip(Data4* d, long n);
@@ -457,7 +468,13 @@ int assignField(Field4* to, Field4* from);
 int assignFields(Data4* to, Data4* from, int first);
 int assignMemo(Field4* f, const char* value, std::size_t len);
 int loadMemo(Field4* f);
-void forgetMemos(Data4* d);
+// Every move: inline, most tables have no memo field.
+inline void forgetMemos(Data4* d) {
+  for (const std::size_t i : d->memoFields) {
+    d->fields[i].memoLoaded = false;
+    d->fields[i].memoChanged = false;
+  }
+}
 // Before a write of the buffer's own record: the memo references the file
 // holds for memos the buffer did not change, so that a buffer read before
 // another handle's rewrite never names blocks that rewrite freed.

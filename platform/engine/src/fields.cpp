@@ -119,13 +119,6 @@ int checkAssign(Data4* d) {
   return fail(d->c4, e4lock);
 }
 
-void forgetMemos(Data4* d) {
-  for (const std::size_t i : d->memoFields) {
-    d->fields[i].memoLoaded = false;
-    d->fields[i].memoChanged = false;
-  }
-}
-
 namespace {
 
 // A record read earlier may name memo blocks that a rewrite through another

@@ -1057,6 +1057,29 @@ void rereadBuffer(Data4* d, std::uint32_t recNo, bool eof) {
     std::memset(d->record.data(), ' ', d->record.size());
 }
 
+// The handle's place as a try without the lock found it, put back when a
+// writer came between (its buffer is read again from the file).
+struct PlaceBefore {
+  std::uint32_t recNo;
+  bool bof, eof, synced;
+  int errorCode;
+  explicit PlaceBefore(const Data4* d)
+      : recNo(d->recNo), bof(d->bof), eof(d->eof), synced(d->tagSynced), errorCode(d->c4->errorCode) {}
+  void restore(Data4* d, bool keptBuffer, bool synced) const {
+    d->keyHeld = false;
+    if (keptBuffer)
+      std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
+    else
+      rereadBuffer(d, recNo, eof);
+    d->recNo = recNo;
+    d->bof = bof;
+    d->eof = eof;
+    d->tagSynced = synced;
+    d->c4->errorCode = errorCode;
+    forgetMemos(d);
+  }
+};
+
 }  // namespace
 
 int throughIndex(Data4* d, MoveRef move, MoveState* extra, bool fromKey) {
@@ -1080,9 +1103,7 @@ int throughIndex(Data4* d, MoveRef move, MoveState* extra, bool fromKey) {
         d->savedCursor.emplace(*d->cursor);
     }
     if (extra) extra->save();
-    const std::uint32_t recNo = d->recNo;
-    const bool bof = d->bof, eof = d->eof, synced = d->tagSynced;
-    const int errorCode = d->c4->errorCode;
+    const PlaceBefore place(d);
     struct Trying {  // undone however the move ends (it may throw)
       Data4* d;
       ~Trying() {
@@ -1098,19 +1119,9 @@ int throughIndex(Data4* d, MoveRef move, MoveState* extra, bool fromKey) {
       rc = move();
     }
     if (rc >= 0 && set->unlockedStamp(false, after) && after == before) return rc;
-    d->keyHeld = false;
-    if (keepBuffer)
-      std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
-    else
-      rereadBuffer(d, recNo, eof);
     if (keepCursor) d->cursor->copyEntry(*d->savedCursor);
     if (extra) extra->restore();
-    d->recNo = recNo;
-    d->bof = bof;
-    d->eof = eof;
-    d->tagSynced = synced && !fromKey;
-    d->c4->errorCode = errorCode;
-    forgetMemos(d);
+    place.restore(d, keepBuffer, place.synced && !fromKey);
   }
   // Under the lock the move lands on the record as the file has it: a
   // window read ahead before (gone to in order) may be older than that.
@@ -1147,9 +1158,16 @@ void prefetchFollowing(Data4* d, const mdx::Cursor& c, bool stepOn = false) {
   d->prefetchedAhead = static_cast<std::uint32_t>(got / 2);
 }
 
+// The record of the entry a move found: under a try's stamp straight from
+// the mapping, else as any move to a record reads it.
+[[gnu::always_inline]] inline int landOnRecord(Data4* d, std::uint32_t rec) {
+  if (d->tagStamp && landsMapped(d, rec) && goRecordMapped(d, rec, d->tagStamp)) return 0;
+  return goRecord(d, static_cast<long>(rec), true);
+}
+
 int landOn(Data4* d, mdx::Cursor& c, bool stepOn = false) {
   prefetchFollowing(d, c, stepOn);
-  const int rc = goRecord(d, static_cast<long>(c.recno()), true);
+  const int rc = landOnRecord(d, c.recno());
   if (rc == 0) d->tagSynced = d->keyHeld = true;
   return rc;
 }
@@ -1273,8 +1291,53 @@ int tagBottom(Data4* d) {
   return throughIndex(d, [d] { return bottomIn(d); });
 }
 
-int tagSkip(Data4* d, long n) {
+namespace {
+
+// One entry on or back inside the cursor's leaf, the common step of a walk:
+// tried without the lock as throughIndex tries a move, with nothing kept
+// aside, the step undone in the leaf when a writer came between. false,
+// with the handle as it was, when the step is not of that kind or met a
+// writer: it takes the long way then.
+bool stepInLeaf(Data4* d, long n) {
+  DbfFile& file = *d->file;
+  IndexSet* set = file.index.get();
+  mdx::Cursor* c = d->cursor.get();
+  if (!set || file.exclusive || file.deferring() || d->fileLocked || d->changed || d->appending || !d->tagSynced ||
+      d->eof || d->recNo < 1 || !c || d->tag->dropped || c->recno() != d->recNo || !readAheadOn(d))
+    return false;
+  std::uint64_t before = 0, after = 0;
+  if (!set->unlockedStamp(true, before)) return false;
+  const int step = static_cast<int>(n);
+  const std::uint32_t rec = c->stepInLeaf(step);
+  if (rec == 0) return false;
+  if (!landsMapped(d, rec)) {
+    c->stepInLeaf(-step);
+    return false;
+  }
+  const PlaceBefore place(d);
+  prefetchFollowing(d, *c, n == 1);
+  if (goRecordMapped(d, rec, bufferStampOf(before)) && set->unlockedStamp(false, after) && after == before) {
+    d->tagSynced = d->keyHeld = true;
+    return true;
+  }
+  place.restore(d, false, c->stepInLeaf(-step) != 0);
+  return false;
+}
+
+// Each way out of line, so that tagSkip itself needs no frame: an
+// exclusive table's skip pays nothing for the step tried first.
+[[gnu::noinline]] int skipTheLongWay(Data4* d, long n) {
   return throughIndex(d, [d, n] { return skipIn(d, n); });
+}
+[[gnu::noinline]] int skipOneFirstInLeaf(Data4* d, long n) {
+  return stepInLeaf(d, n) ? 0 : skipTheLongWay(d, n);
+}
+
+}  // namespace
+
+int tagSkip(Data4* d, long n) {
+  if ((n == 1 || n == -1) && !d->file->exclusive) return skipOneFirstInLeaf(d, n);
+  return skipTheLongWay(d, n);
 }
 
 namespace {
@@ -1316,7 +1379,7 @@ int seekIn(Data4* d, Tag4* tag, const std::string& key, bool next) {
   if (st == mdx::Status::end) return endOfTag(d, false);
   if (st != mdx::Status::ok && st != mdx::Status::after) return moveError(d, st);
   prefetchFollowing(d, *c);
-  const int rc = goRecord(d, static_cast<long>(c->recno()), true);
+  const int rc = landOnRecord(d, c->recno());
   if (rc) return rc;
   d->tagSynced = d->keyHeld = tag == d->tag;
   if (!next && d->tagSynced && (d->fileLocked || d->file->exclusive)) {

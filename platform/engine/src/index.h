@@ -123,7 +123,7 @@ class IndexSet {
   void mapHeaders();
   // Every move reads it twice: the production index alone (its counter is
   // the stamp) is read here, in the caller.
-  bool unlockedStamp(bool first, std::uint64_t& stamp) const {
+  [[gnu::always_inline]] bool unlockedStamp(bool first, std::uint64_t& stamp) const {
     if (files.size() != 1) return unlockedStampOfAll(first, stamp);
     std::uint32_t one = 0;
     const bool ok = files.front()->mdx->unlockedStamp(first, one);
@@ -132,7 +132,7 @@ class IndexSet {
   }
 
  private:
-  bool unlockedStampOfAll(bool first, std::uint64_t& stamp) const;
+  [[gnu::noinline]] bool unlockedStampOfAll(bool first, std::uint64_t& stamp) const;
   struct Plan {
     bool same, oldIn, newIn;  // same: the entry stands (Tag4::sameKeyIn)
   };

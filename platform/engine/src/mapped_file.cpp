@@ -56,8 +56,9 @@ bool installGuard() {
   return installed;
 }
 
-// Out of line, so that nothing of the caller lives across the jump.
-[[gnu::noinline]] bool guardedCopy(void* out, const char* from, std::size_t size) {
+}  // namespace
+
+bool DataMapping::guardedCopy(void* out, const char* from, std::size_t size) {
   sigjmp_buf guard;
   if (sigsetjmp(guard, 0) != 0) return false;
   tCopyGuard = &guard;
@@ -65,6 +66,8 @@ bool installGuard() {
   tCopyGuard = nullptr;
   return true;
 }
+
+namespace {
 
 constexpr std::size_t kKeptIdle = 8;
 constexpr auto kIdleLife = std::chrono::seconds(60);
@@ -128,11 +131,6 @@ class DataMaps {
 }  // namespace
 
 DataMapping::~DataMapping() { ::munmap(const_cast<char*>(base_), length_); }
-
-bool DataMapping::copy(void* out, std::size_t size, std::uint64_t offset) const {
-  if (offset > length_ || size > length_ - offset) return false;
-  return guardedCopy(out, base_ + offset, size);
-}
 
 void trimDataMappings() { DataMaps::instance().trim(); }
 

@@ -40,7 +40,10 @@ class DataMapping {
     size_ = size;
   }
   // size bytes at offset into out; false past the mapping or when the page is gone.
-  bool copy(void* out, std::size_t size, std::uint64_t offset) const;
+  bool copy(void* out, std::size_t size, std::uint64_t offset) const {
+    if (offset > length_ || size > length_ - offset) return false;
+    return guardedCopy(out, base_ + offset, size);
+  }
   // Asks the processor to bring size bytes at offset nearer, for a copy
   // soon (its first and last lines: the page walks are the long waits): a
   // hint only, which never faults, whatever the file holds now.
@@ -51,6 +54,8 @@ class DataMapping {
   }
 
  private:
+  // Out of line, so that nothing of the caller lives across the jump.
+  [[gnu::noinline]] static bool guardedCopy(void* out, const char* from, std::size_t size);
   const char* base_;
   std::uint64_t length_;
   mutable std::mutex sizeMutex_;

@@ -908,21 +908,36 @@ int goRecord(Data4* d, long rec, bool quietRange) {
   return rc < 0 ? fail(d->c4, rc) : rc;
 }
 
-int goRecordCopy(Data4* d, std::uint32_t rec, const char* copy, const ReadStamp& stamp) {
-  if (int rc = writeCurrent(d)) return rc;
-  if (!copy || !d->shared() || !readAheadOn(d) || d->fileLocked || d->holdsRecord(rec) || rec < 1 ||
-      rec > d->count() || readStamp(d) != stamp)
-    return goRecord(d, static_cast<long>(rec), true);
+namespace {
+
+// The handle on rec, its buffer filled with the record by a copy proven current.
+void standOn(Data4* d, std::uint32_t rec) {
   d->tagSynced = false;
   d->appending = false;
   d->recNo = rec;
   d->lastRead = rec;
   d->bof = d->eof = false;
   d->keyHeld = false;
-  std::memcpy(d->record.data(), copy, d->record.size());
   forgetMemos(d);
   d->changed = false;
+}
+
+}  // namespace
+
+int goRecordCopy(Data4* d, std::uint32_t rec, const char* copy, const ReadStamp& stamp) {
+  if (int rc = writeCurrent(d)) return rc;
+  if (!copy || !d->shared() || !readAheadOn(d) || d->fileLocked || d->holdsRecord(rec) || rec < 1 ||
+      rec > d->count() || readStamp(d) != stamp)
+    return goRecord(d, static_cast<long>(rec), true);
+  std::memcpy(d->record.data(), copy, d->record.size());
+  standOn(d, rec);
   return 0;
+}
+
+bool goRecordMapped(Data4* d, std::uint32_t rec, std::uint64_t stamp) {
+  if (!d->file->readMapped(rec, d->record.data(), stamp)) return false;
+  standOn(d, rec);
+  return true;
 }
 
 int goEof(Data4* d) {

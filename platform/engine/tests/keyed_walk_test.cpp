@@ -284,37 +284,42 @@ INSTANTIATE_TEST_SUITE_P(Changes, KeyedSkips,
                          ::testing::Values(StepChange::Rewrite, StepChange::Append, StepChange::Delete,
                                            StepChange::Zap));
 
-// Another process rewrites, appends, packs and zaps over and over while this
-// one walks keys and goes back to their rows: every row read is whole, a
-// walk never leaves its key, and no cut ends the reader.
-TEST(KeyedWalksWhileChanged, EveryRowReadIsWholeAndOfItsKey) {
+namespace {
+
+// The peer's work for the tests that read while it goes on: rewrites,
+// appends, packs and zaps, round after round.
+bool changeRoundAfterRound(DATA4 p) {
+  bool ok = true;
+  for (int round = 0; ok && round < 16; ++round) {
+    switch (round % 4) {
+      case 0:  // rewrites in place, row by row, without the file lock
+        for (long rec = 1; ok && rec <= d4recCount(p); rec += 7)
+          ok = d4go(p, rec) == 0 && f4assign(d4field(p, "AMOUNT"), "1") == 0 && d4flush(p) == 0;
+        break;
+      case 1:
+        for (long rec = kRows + 1; ok && rec <= kRows + 200; ++rec) ok = appendRow(p, rec);
+        break;
+      case 2:
+        ok = d4lockAll(p) == 0;
+        for (long rec = 1; ok && rec <= d4recCount(p); rec += 3) ok = d4go(p, rec) == 0 && d4delete(p) == 0;
+        ok = ok && d4pack(p) == 0 && d4unlock(p) == 0;
+        break;
+      case 3:
+        ok = d4lockAll(p) == 0 && d4zap(p, 1, 1000000) == 0;
+        for (long rec = 1; ok && rec <= kRows; ++rec) ok = appendRow(p, rec);
+        ok = ok && d4unlock(p) == 0;
+        break;
+    }
+  }
+  return ok;
+}
+
+// readKey(d, key) for key after key, 50 a pass, while another process
+// changes the table round after round: "" when nothing it read was wrong.
+void readKeysWhileChanged(const std::function<std::string(DATA4, const std::string&)>& readKey) {
   TempDir dir;
   const std::string path = makeTable(dir);
-  const pid_t child = peerWorking(path, [](DATA4 p) {
-    bool ok = true;
-    for (int round = 0; ok && round < 16; ++round) {
-      switch (round % 4) {
-        case 0:  // rewrites in place, row by row, without the file lock
-          for (long rec = 1; ok && rec <= d4recCount(p); rec += 7)
-            ok = d4go(p, rec) == 0 && f4assign(d4field(p, "AMOUNT"), "1") == 0 && d4flush(p) == 0;
-          break;
-        case 1:
-          for (long rec = kRows + 1; ok && rec <= kRows + 200; ++rec) ok = appendRow(p, rec);
-          break;
-        case 2:
-          ok = d4lockAll(p) == 0;
-          for (long rec = 1; ok && rec <= d4recCount(p); rec += 3) ok = d4go(p, rec) == 0 && d4delete(p) == 0;
-          ok = ok && d4pack(p) == 0 && d4unlock(p) == 0;
-          break;
-        case 3:
-          ok = d4lockAll(p) == 0 && d4zap(p, 1, 1000000) == 0;
-          for (long rec = 1; ok && rec <= kRows; ++rec) ok = appendRow(p, rec);
-          ok = ok && d4unlock(p) == 0;
-          break;
-      }
-    }
-    return ok;
-  });
+  const pid_t child = peerWorking(path, changeRoundAfterRound);
   ASSERT_GE(child, 0);
   Context c4;
   DATA4 d = openByKey(c4, path);
@@ -323,31 +328,42 @@ TEST(KeyedWalksWhileChanged, EveryRowReadIsWholeAndOfItsKey) {
   const auto pass = [&]() -> std::string {
     for (int i = 0; i < 50; ++i) {
       group = group % (kRows / kPerKey) + 1;
-      const std::string key = keyOf(group);
-      std::vector<long> rows;
-      for (int rc = d4seek(d, key.c_str()); rc == 0; rc = d4seekNext(d, key.c_str())) {
-        if (std::string wrong = wholeRow(d); !wrong.empty()) return "walk, " + wrong;
-        if (trimmedField(d, "KEY") != key) return "walk left its key at row " + std::to_string(d4recNo(d));
-        rows.push_back(d4recNo(d));
-      }
-      for (long rec : rows)
-        if (d4go(d, rec) == 0)
-          if (std::string wrong = wholeRow(d); !wrong.empty()) return "go, " + wrong;
-      // The same key walked a skip at a time, as the claim loader walks it.
-      // A seek that met a writer is made again under the lock: the skips go
-      // on from where that one landed.
-      for (int rc = d4seek(d, key.c_str()), first = 1; rc == 0; rc = d4skip(d, 1), first = 0) {
-        if (std::string wrong = wholeRow(d); !wrong.empty()) return "skip, " + wrong;
-        if (trimmedField(d, "KEY") == key) continue;
-        if (first) return "seek for the skips left its key at row " + std::to_string(d4recNo(d));
-        break;
-      }
+      if (std::string wrong = readKey(d, keyOf(group)); !wrong.empty()) return wrong;
       code4errorCode(c4, 0);
     }
     return "";
   };
   passWhilePeerWorks(child, pass);
   d4close(d);
+}
+
+}  // namespace
+
+// Another process rewrites, appends, packs and zaps over and over while this
+// one walks keys and goes back to their rows: every row read is whole, a
+// walk never leaves its key, and no cut ends the reader.
+TEST(KeyedWalksWhileChanged, EveryRowReadIsWholeAndOfItsKey) {
+  readKeysWhileChanged([](DATA4 d, const std::string& key) -> std::string {
+    std::vector<long> rows;
+    for (int rc = d4seek(d, key.c_str()); rc == 0; rc = d4seekNext(d, key.c_str())) {
+      if (std::string wrong = wholeRow(d); !wrong.empty()) return "walk, " + wrong;
+      if (trimmedField(d, "KEY") != key) return "walk left its key at row " + std::to_string(d4recNo(d));
+      rows.push_back(d4recNo(d));
+    }
+    for (long rec : rows)
+      if (d4go(d, rec) == 0)
+        if (std::string wrong = wholeRow(d); !wrong.empty()) return "go, " + wrong;
+    // The same key walked a skip at a time, as the claim loader walks it.
+    // A seek that met a writer is made again under the lock: the skips go
+    // on from where that one landed.
+    for (int rc = d4seek(d, key.c_str()), first = 1; rc == 0; rc = d4skip(d, 1), first = 0) {
+      if (std::string wrong = wholeRow(d); !wrong.empty()) return "skip, " + wrong;
+      if (trimmedField(d, "KEY") == key) continue;
+      if (first) return "seek for the skips left its key at row " + std::to_string(d4recNo(d));
+      break;
+    }
+    return "";
+  });
 }
 
 // Another process rewrites rows of other keys over and over, leaving every
@@ -387,5 +403,135 @@ TEST(KeyedWalksWhileRewritten, MovesMadeAgainUnderTheLockGiveTheKeysRows) {
   };
   passWhilePeerWorks(child, pass);
   EXPECT_EQ(code4errorCode(c4, 0), 0);
+  d4close(d);
+}
+
+// Single steps on and back through the rows of a key (the step inside an
+// index leaf) while another process rewrites, appends, packs and zaps:
+// every row read is whole and each step keeps tag order.
+TEST(KeyedStepsWhileChanged, StepsBothWaysReadWholeRowsInTagOrder) {
+  readKeysWhileChanged([](DATA4 d, const std::string& key) -> std::string {
+    if (d4seek(d, key.c_str()) != 0) return "";  // zapped meanwhile
+    std::string was = key;
+    for (int steps = 0; steps < 3 * kPerKey; ++steps) {
+      const bool on = steps < 2 * kPerKey;
+      const long from = d4recNo(d);
+      if (d4skip(d, on ? 1 : -1) != 0 || d4eof(d) || d4bof(d)) break;
+      if (std::string wrong = wholeRow(d); !wrong.empty()) return "step, " + wrong;
+      const std::string now = trimmedField(d, "KEY");
+      if (on ? now < was : now > was)
+        return "a step from row " + std::to_string(from) + " broke tag order: '" + was + "' then '" + now + "'";
+      was = now;
+    }
+    return "";
+  });
+}
+
+namespace {
+
+enum class BackChange { Rewrite, Delete, Zap };
+class KeyedStepsBack : public ::testing::TestWithParam<BackChange> {};
+
+}  // namespace
+
+// Steps back through a key's rows with another process changing the table
+// between two of them: the steps after the change see it.
+TEST_P(KeyedStepsBack, AnotherProcesssChangeBetweenTwoStepsBackShowsAtTheNext) {
+  KeyedTable t;
+  ASSERT_NE(t.d, 0u);
+  const DATA4 d = t.d;
+  const long first = KeyedTable::kFirst, last = first + kPerKey - 1;
+  const std::string key = keyOf(KeyedTable::kGroup);
+  const auto row = [&] { return Row{d4recNo(d), (d4deleted(d) ? "*" : "") + trimmedField(d, "NAME")}; };
+  const auto walkBack = [&](std::vector<Row>& rows) {
+    for (int rc = d4skip(d, -1); rc == 0 && !d4bof(d) && trimmedField(d, "KEY") == key; rc = d4skip(d, -1))
+      rows.push_back(row());
+  };
+  ASSERT_EQ(d4seek(d, keyOf(KeyedTable::kGroup + 1).c_str()), 0);  // the first row after the key
+  std::vector<Row> warm;
+  walkBack(warm);
+  ASSERT_EQ(warm.size(), static_cast<std::size_t>(kPerKey));
+  ASSERT_EQ(d4go(d, last), 0);
+  ASSERT_EQ(d4skip(d, 1), 0);  // on the key's last row in tag order again
+  ASSERT_EQ(d4skip(d, -1), 0);
+  ASSERT_EQ(d4recNo(d), last);
+  ASSERT_EQ(d4skip(d, -1), 0);
+  std::vector<Row> seen{row()};
+
+  const BackChange change = GetParam();
+  ASSERT_TRUE(inChildProcess([&](CODE4 other) {
+    DATA4 p = d4open(other, t.path.c_str());
+    bool ok = p != 0;
+    switch (change) {
+      case BackChange::Rewrite:  // the next two rows back, and the last row before the key
+        for (long rec : {last - 2, last - 3, first - 1})
+          ok = ok && d4go(p, rec) == 0 && f4assign(d4field(p, "NAME"), ("X" + nameOf(rec)).c_str()) == 0 &&
+               d4flush(p) == 0;
+        break;
+      case BackChange::Delete:  // the very next row back
+        ok = ok && d4go(p, last - 2) == 0 && d4delete(p) == 0 && d4flush(p) == 0;
+        break;
+      case BackChange::Zap:
+        ok = ok && d4lockAll(p) == 0 && d4zap(p, 1, 1000000) == 0;
+        break;
+    }
+    return ok && d4unlock(p) == 0 && d4close(p) == 0;
+  }));
+
+  std::vector<Row> want;
+  for (long rec = last - 1; rec >= first; --rec) want.push_back({rec, nameOf(rec)});
+  switch (change) {
+    case BackChange::Rewrite:
+      want[1].name = "X" + want[1].name;
+      want[2].name = "X" + want[2].name;
+      break;
+    case BackChange::Delete:
+      want[1].name = "*" + want[1].name;
+      break;
+    case BackChange::Zap:
+      want.resize(1);
+      break;
+  }
+  walkBack(seen);
+  EXPECT_EQ(seen, want);
+  if (change == BackChange::Rewrite) {  // the step that left the key landed on the row as rewritten
+    EXPECT_EQ(d4recNo(d), first - 1);
+    EXPECT_EQ(trimmedField(d, "NAME"), "X" + nameOf(first - 1));
+  }
+  d4close(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeyedStepsBack,
+                         ::testing::Values(BackChange::Rewrite, BackChange::Delete, BackChange::Zap));
+
+// A clone's move under the lock reads the index anew after another
+// process took an entry out before this handle's in its leaf: the handle's
+// next step finds its entry again rather than trusting its old place.
+TEST(KeyedStepsAfterAClonesRefresh, TheNextStepLandsOnTheNextRow) {
+  KeyedTable t;
+  ASSERT_NE(t.d, 0u);
+  const DATA4 d = t.d;
+  const long first = KeyedTable::kFirst;
+  ASSERT_EQ(d4seek(d, keyOf(KeyedTable::kGroup).c_str()), 0);
+  ASSERT_EQ(d4skip(d, 1), 0);
+  ASSERT_EQ(d4recNo(d), first + 1);
+  const DATA4 clone = d4openClone(d);
+  ASSERT_NE(clone, 0u);
+  d4tagSelect(clone, d4tag(clone, "BY_KEY"));
+  ASSERT_TRUE(inChildProcess([&](CODE4 other) {  // two rows before ours leave for the end of the tag
+    DATA4 p = d4open(other, t.path.c_str());
+    bool ok = p != 0;
+    for (long rec : {first - 1, first}) ok = ok && d4go(p, rec) == 0 && f4assign(d4field(p, "KEY"), "Z") == 0;
+    return ok && d4flush(p) == 0 && d4unlock(p) == 0 && d4close(p) == 0;
+  }));
+  ASSERT_EQ(d4seek(clone, keyOf(KeyedTable::kGroup).c_str()), 0);  // the leaf read again
+  EXPECT_EQ(d4recNo(clone), first + 1);
+  for (long rec = first + 2; rec < first + kPerKey; ++rec) {
+    ASSERT_EQ(d4skip(d, 1), 0);
+    EXPECT_EQ(d4recNo(d), rec);
+  }
+  ASSERT_EQ(d4skip(d, -1), 0);
+  EXPECT_EQ(d4recNo(d), first + kPerKey - 2);
+  d4close(clone);
   d4close(d);
 }
