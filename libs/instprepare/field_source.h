@@ -24,40 +24,24 @@ namespace instprepare {
 
 // Whether stored bytes are all blanks, so their text reads empty without a
 // trim; false for none (a memo's or a missing field's text is read anew).
-// Names and addresses are wide and mostly blank: sixteen bytes at a time,
-// the last block over the bytes left.
+// Up to 32 bytes as the core tells a short field; names and addresses wider
+// than that sixteen bytes at a time, the last block over the bytes left.
 [[gnu::always_inline]] inline bool AllBlankBytes(std::string_view bytes) {
   const char* at = bytes.data();
   const std::size_t size = bytes.size();
-  const auto word = [](const char* from, auto zero) {
-    decltype(zero) w;
-    std::memcpy(&w, from, sizeof w);
-    return w;
-  };
+  if (size <= 32) return prepcore::ShortFieldIsBlank(at, size);
 #if defined(__SSE2__)
-  if (size >= 16) {
-    const __m128i blanks = _mm_set1_epi8(' ');
-    const auto blank16 = [&](const char* from) {
-      return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), blanks)) ==
-             0xFFFF;
-    };
-    for (std::size_t i = 0; i + 16 <= size; i += 16)
-      if (!blank16(at + i)) return false;
-    return blank16(at + size - 16);
-  }
+  const __m128i blanks = _mm_set1_epi8(' ');
+  const auto blank16 = [&](const char* from) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), blanks)) ==
+           0xFFFF;
+  };
+  for (std::size_t i = 0; i + 16 <= size; i += 16)
+    if (!blank16(at + i)) return false;
+  return blank16(at + size - 16);
+#else
+  return bytes.find_first_not_of(' ') == std::string_view::npos;
 #endif
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-  if (size >= 8) {
-    for (std::size_t i = 0; i + 8 <= size; i += 8)
-      if (word(at + i, std::uint64_t{}) != kBlanks) return false;
-    return word(at + size - 8, std::uint64_t{}) == kBlanks;
-  }
-  if (size >= 4)
-    return word(at, std::uint32_t{}) == 0x20202020u && word(at + size - 4, std::uint32_t{}) == 0x20202020u;
-  if (size == 0) return false;
-  for (std::size_t i = 0; i < size; ++i)
-    if (at[i] != ' ') return false;
-  return true;
 }
 
 class FieldSource {
