@@ -62,6 +62,26 @@ const SourceCodes& sourceCodesOf(std::string_view stored, int width) {
   return k;
 }
 
+// The relationship code sent for a stored one: payer after payer the
+// same few codes, so the last answer is kept.
+std::string_view relationshipCodeOf(std::string_view stored, bool toAnsi, bool male, bool storedAsAnsi) {
+  struct Kept {
+    bool valid = false, toAnsi = false, male = false, storedAsAnsi = false;
+    std::string stored, code;
+  };
+  thread_local Kept kept;
+  if (!kept.valid || kept.toAnsi != toAnsi || kept.male != male || kept.storedAsAnsi != storedAsAnsi ||
+      kept.stored != stored) {
+    kept.code = common::flatfile::ConvertPatientRelationshipCode(stored, toAnsi, male, storedAsAnsi);
+    kept.stored.assign(stored);
+    kept.toAnsi = toAnsi;
+    kept.male = male;
+    kept.storedAsAnsi = storedAsAnsi;
+    kept.valid = true;
+  }
+  return kept.code;
+}
+
 struct Payer {
   const PayerGroupInput& in;
   // The run's fields, or these bound for this group alone.
@@ -127,7 +147,10 @@ struct Payer {
     r.payer = stored;
     r.insured = text<"CP_INSID">();
     bool mapped = false;
-    if (in.PayerIds != nullptr) in.PayerIds->MapPayerIdFromControlFile(r.payer, mapped, r.ansi);
+    // An empty map maps nothing: its answer (the trimmed ID) would be
+    // replaced below.
+    if (in.PayerIds != nullptr && in.PayerIds->size() != 0)
+      in.PayerIds->MapPayerIdFromControlFile(r.payer, mapped, r.ansi);
     if (!mapped) r.ansi = s.TrimPayerIdExtensions ? first(r.payer, 5) : r.payer;
     // The payer ID's first five positions (blank filled), then the office.
     const auto withOffice = [&](std::string_view office) {
@@ -253,10 +276,10 @@ struct Payer {
     return m;
   }
 
-  // D4.
+  // D4, given the payer's name.
   // Views of the row's fields (or of `replaced`).
-  std::pair<std::string_view, std::string_view> group() {
-    const std::string_view number = text<"CP_GRPNO">(), name = text<"CP_GRPNM">(), payerName = text<"CP_PAYNAME">();
+  std::pair<std::string_view, std::string_view> group(std::string_view payerName) {
+    const std::string_view number = text<"CP_GRPNO">(), name = text<"CP_GRPNM">();
     const std::string_view nameOrPayer = name.empty() ? payerName : name;
     const std::string_view mode = s.GroupMode;
     std::pair<std::string_view, std::string_view> g;
@@ -301,20 +324,20 @@ struct Payer {
   }
 
   // D6.
-  std::string relationship() const {
-    std::string rel(text<"CP_RELINS">());
+  std::string_view relationship() const {
+    std::string_view rel = text<"CP_RELINS">();
     const bool ansiStored = has<"CP_ANSICVT">();
     if ((rel.size() != 2 || !common::flatfile::IsNonNegativeInteger(rel)) &&
         (s.StrictNsfNumbers || in.Code == "00820"))
       rel = ansiStored ? "21" : "09";
-    return common::flatfile::ConvertPatientRelationshipCode(
-        rel, in.AnsiOutput || s.AnsiRelationship, EqualsLiteral(header<"C_PATSEX">(), "M"), ansiStored);
+    return relationshipCodeOf(rel, in.AnsiOutput || s.AnsiRelationship, EqualsLiteral(header<"C_PATSEX">(), "M"),
+                              ansiStored);
   }
 
   std::string_view sequence() const { return n == 1 ? "01" : n == 2 ? "02" : "03"; }
   prepcore::FlatRecord start(std::string_view id) const {
     prepcore::FlatRecord r(id);
-    r.Text(sequence(), 2).Text(in.Pcn, 17);
+    r.Texts({{sequence(), 2}, {in.Pcn, 17}});
     return r;
   }
   std::string_view filler() const {
@@ -370,12 +393,12 @@ prepcore::FlatRecord buildDa0(Payer& p) {
   const PayerGroupInput& in = p.in;
   const PayerIds ids = p.ids();
   in.Claim->Writer.AnsiPayerIds[static_cast<std::size_t>(p.n)] = ids.ansi;
-  const auto [groupNumber, groupName] = p.group();
+  const std::string_view payerName = p.text<"CP_PAYNAME">();
+  const auto [groupNumber, groupName] = p.group(payerName);
   const auto [assign, signature] = p.assignment();
 
   std::string_view last = p.text<"CP_LNAME">(), firstName = p.text<"CP_FNAME">(), mi = p.text<"CP_MI">(),
                    gen = p.text<"CP_GEN">();
-  const std::string_view payerName = p.text<"CP_PAYNAME">();
   const std::string_view note = p.s.NoteMode;
   if (p.n == 2 && !note.empty()) {
     std::string text = "OTHER INSURANCE NAME = " + PadOrCutText(firstName, 10) + PadOrCutText(mi, 1) +
@@ -393,47 +416,49 @@ prepcore::FlatRecord buildDa0(Payer& p) {
   if (medicaidId.empty() && medicare(in.Lob) && EqualsLiteral(p.rowLob(), "MCD")) medicaidId = p.text<"CP_INSID">();
 
   prepcore::FlatRecord r = p.start("DA0");
-  r.Text(in.Claim->SubmissionPayerSlot == p.n ? "P" : "I", 1)
-      .Text(p.letter, 1)
-      .Text(p.mspType(), 2)
-      .Text(ids.payer, 9)
-      .Text(payerName, 33)
-      .Text(groupNumber, 20)
-      .Text(groupName, 33)
-      .Text(p.text<"CP_PPOHMO">(), 1)
-      .Text(p.text<"CP_PPO">(), 15)
-      .Text(p.text<"CP_PRIAUT">(), 15)
-      .Text(assign, 1)
-      .Text(signature, 1)
-      .Text(p.relationship(), 2)
-      .Text(ids.insured, 25)
-      .Text(last, 20)
-      .Text(firstName, 12)
-      .Text(mi, 1)
-      .Text(gen, 3)
-      .Text(p.text<"CP_SEX">(), 1)
-      .Text(DateOrBlankView(p.text<"CP_DOB">()), 8)
-      .Text(p.text<"CP_ESTAT">(), 1)
-      .Text(p.text<"CP_SUPINS">(), 1)
-      .Text(localId, 7);
+  const std::string msp = p.mspType();
+  const std::string_view relationship = p.relationship();
+  r.Texts({{in.Claim->SubmissionPayerSlot == p.n ? "P" : "I", 1},
+           {p.letter, 1},
+           {msp, 2},
+           {ids.payer, 9},
+           {payerName, 33},
+           {groupNumber, 20},
+           {groupName, 33},
+           {p.text<"CP_PPOHMO">(), 1},
+           {p.text<"CP_PPO">(), 15},
+           {p.text<"CP_PRIAUT">(), 15},
+           {assign, 1},
+           {signature, 1},
+           {relationship, 2},
+           {ids.insured, 25},
+           {last, 20},
+           {firstName, 12},
+           {mi, 1},
+           {gen, 3},
+           {p.text<"CP_SEX">(), 1},
+           {DateOrBlankView(p.text<"CP_DOB">()), 8},
+           {p.text<"CP_ESTAT">(), 1},
+           {p.text<"CP_SUPINS">(), 1},
+           {localId, 7}});
   if (!in.AnsiOutput && in.Code == "00680" && in.VersionNational == "00104") {
     r.Blank(85);
   } else {
-    r.Text(medicaidId, 25).Blank(25).Blank(2).Blank(11).Text(localReference(p), 12).Blank(10);
+    r.Text(medicaidId, 25).Blank(25 + 2 + 11).Text(localReference(p), 12).Blank(10);
   }
   if (!in.AnsiOutput) return r;
-  r.Text(ids.ansi, 30)
-      .Text(p.text<"CP_PATID">(), 30)
-      .Text(p.filing.empty() ? std::string_view("ZZ") : std::string_view(p.filing), 3)
-      .Text(last, 60)
-      .Text(firstName, 35)
-      .Text(mi, 25)
-      .Text(gen, 10)
-      .Text(payerName, 60)
-      .Text(groupNumber, 30)
-      .Text(groupName, 40)
-      .Text(in.Ordinal <= 1 ? groupName : std::string_view(), 40)
-      .Text(ids.insured, 30);
+  r.Texts({{ids.ansi, 30},
+           {p.text<"CP_PATID">(), 30},
+           {p.filing.empty() ? std::string_view("ZZ") : std::string_view(p.filing), 3},
+           {last, 60},
+           {firstName, 35},
+           {mi, 25},
+           {gen, 10},
+           {payerName, 60},
+           {groupNumber, 30},
+           {groupName, 40},
+           {in.Ordinal <= 1 ? groupName : std::string_view(), 40},
+           {ids.insured, 30}});
   WriteLobPayerFlags(r, in.Answers, in.Lob, in.ClaimPayerId, *in.Options, kInsuredLists);
   return r;
 }
@@ -451,57 +476,54 @@ prepcore::FlatRecord buildDa1(const Payer& p) {
   const std::string_view address1 = p.text<"CP_PADDR1">(), address2 = p.text<"CP_PADDR2">(),
                          city = p.text<"CP_PCITY">();
   prepcore::FlatRecord r = p.start("DA1");
-  r.Text(address1, 30).Text(address2, 30).Text(city, 20).Text(p.text<"CP_PSTATE">(), 2);
+  r.Texts({{address1, 30}, {address2, 30}, {city, 20}, {p.text<"CP_PSTATE">(), 2}});
   p.zip<"CP_PZIP">(r);
+  const bool sign = p.sign();
   for (const double amount : {m.Discount, m.Disallowed, m.Allowed, m.Deductible, m.Coinsurance, m.Paid})
-    r.Decimal(5, 2, amount, p.sign());
+    r.Decimal(5, 2, amount, sign);
   r.Text(zeroPay, 1);
   for (const auto& code : m.Adjudication) r.Text(code, 2);
-  r.Text(champus, 20)
-      .Decimal(5, 2, p.f.Header.Number<"C_BALDUE">(), p.sign())
-      .Blank(40)
-      .Text(filler, 9)
-      .Blank(15)
-      .Blank(8)
-      .Text(filler, 9)
-      .Blank(15)
-      .Blank(8)
-      .Text(filler, 9)
-      .Text(filler, 9)
-      .Text(p.text<"CP_CONAGI">(), 1)
-      .Blank(8);
-  if (p.in.AnsiOutput) r.Text(address1, 55).Text(address2, 55).Text(city, 30);
+  r.Text(champus, 20).Decimal(5, 2, p.f.Header.Number<"C_BALDUE">(), sign);
+  r.Texts({{{}, 40},
+           {filler, 9},
+           {{}, 15 + 8},
+           {filler, 9},
+           {{}, 15 + 8},
+           {filler, 9},
+           {filler, 9},
+           {p.text<"CP_CONAGI">(), 1},
+           {{}, 8}});
+  if (p.in.AnsiOutput) r.Texts({{address1, 55}, {address2, 55}, {city, 30}});
   return r;
 }
 
 prepcore::FlatRecord buildDa2(const Payer& p) {
-  std::string employerId(p.text<"CP_EID">());
+  std::string_view employerId = p.text<"CP_EID">();
   if (employerId.empty()) employerId = p.text<"CP_GRPNO">();
-  if (p.s.ListA) employerId.clear();
+  if (p.s.ListA) employerId = {};
   const auto noUs = [](std::string_view c) { return EqualsLiteral(c, "US") ? std::string_view() : c; };
   const std::string_view address1 = p.text<"CP_IADDR1">(), address2 = p.text<"CP_IADDR2">(),
                          city = p.text<"CP_ICITY">();
   prepcore::FlatRecord r = p.start("DA2");
-  r.Text(address1, 30).Text(address2, 30).Text(city, 20).Text(p.text<"CP_ISTATE">(), 2);
+  r.Texts({{address1, 30}, {address2, 30}, {city, 20}, {p.text<"CP_ISTATE">(), 2}});
   p.zip<"CP_IZIP">(r);
   WritePhone(r, p.text<"CP_IPHONE">());
-  r.Text(DateOrBlankView(p.text<"CP_RETIRE">()), 8)
-      .Text(DateOrBlankView(p.text<"CP_SPOUSR">()), 8)
-      .Text(p.text<"CP_ENAME">(), 33)
-      .Text(p.text<"CP_EADDR1">(), 30)
-      .Text(p.text<"CP_EADDR2">(), 30)
-      .Text(p.text<"CP_ECITY">(), 20)
-      .Text(p.text<"CP_ESTATE">(), 2);
+  r.Texts({{DateOrBlankView(p.text<"CP_RETIRE">()), 8},
+           {DateOrBlankView(p.text<"CP_SPOUSR">()), 8},
+           {p.text<"CP_ENAME">(), 33},
+           {p.text<"CP_EADDR1">(), 30},
+           {p.text<"CP_EADDR2">(), 30},
+           {p.text<"CP_ECITY">(), 20},
+           {p.text<"CP_ESTATE">(), 2}});
   p.zip<"CP_EZIP">(r);
-  r.Text(employerId, 12)
-      .Blank(45);
+  r.Texts({{employerId, 12}, {{}, 45}});
   if (p.in.AnsiOutput)
-    r.Text(noUs(p.text<"CP_ICNTRY">()), 3)
-        .Text(address1, 55)
-        .Text(address2, 55)
-        .Text(city, 30)
-        .Text(p.text<"CP_ICNTACT">(), 40)
-        .Text(p.text<"CP_IPHNEXT">(), 10);
+    r.Texts({{noUs(p.text<"CP_ICNTRY">()), 3},
+             {address1, 55},
+             {address2, 55},
+             {city, 30},
+             {p.text<"CP_ICNTACT">(), 40},
+             {p.text<"CP_IPHNEXT">(), 10}});
   return r;
 }
 
@@ -572,7 +594,7 @@ PayerGroupRecords BuildPayerGroup(const PayerGroupInput& in) {
   PreparedClaim& claim = *in.Claim;
   prepcore::RecIdList& references = claim.Payers[static_cast<std::size_t>(p.n)].Ids;
   // The contract identifiers went out with CA0; the "IMP" one goes with the claim record.
-  prepcore::DeleteRecIdsByQualifier(references, "CN1");
+  std::erase_if(references, [](const prepcore::TRecIDInfoRecord& e) { return EqualsLiteral(e.Qualifier, "CN1"); });
   if (in.Code == "00820") {
     if (claim.SubmissionPayerSlot == p.n) {
       std::string imp;
