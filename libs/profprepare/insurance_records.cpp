@@ -120,7 +120,7 @@ struct Payer {
 
   template <prepcore::FieldLiteral F>
   std::string_view text() const {
-    return f.Payer.TextView<F>();
+    return InlineTextView<F>(f.Payer);
   }
   template <prepcore::FieldLiteral F>
   bool has() const {
@@ -128,7 +128,7 @@ struct Payer {
   }
   template <prepcore::FieldLiteral F>
   std::string_view header() const {
-    return f.Header.TextView<F>();
+    return InlineTextView<F>(f.Header);
   }
   const std::string& lobOf(int payer) const { return claim.Payers[static_cast<std::size_t>(payer)].Lob; }
   const std::string& rowLob() const { return lobOf(n); }

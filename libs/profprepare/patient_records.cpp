@@ -83,7 +83,7 @@ struct Patient {
   }
   template <prepcore::FieldLiteral F>
   std::string_view text() const {
-    return h.Header.TextView<F>();
+    return InlineTextView<F>(h.Header);
   }
   bool sign() const { return signLast; }
   const std::string& payerLob(int n) const { return claim.Payers[static_cast<std::size_t>(n)].Lob; }

@@ -27,6 +27,21 @@ inline constexpr auto kPatientHeaderFieldNames = std::to_array<std::string_view>
     "C_RPLNAME", "C_RPMI", "C_RPPHONE", "C_RPST", "C_RPZIP", "C_RSUBNO", "C_SPECPRGI"
 });
 
+// A field of a set read in the writer's own code: the bound field's bytes
+// without a call; a row read by name the set's way. The claim groups read
+// a hundred fields a claim, mostly blank.
+template <prepcore::FieldLiteral F, const auto& Names>
+[[gnu::always_inline]] inline std::string_view InlineTextView(const RowFieldSet<Names>& set) {
+  constexpr std::size_t slot = [] {
+    for (std::size_t i = 0; i < Names.size(); ++i)
+      if (Names[i] == F.view()) return i;
+    return Names.size();
+  }();
+  static_assert(slot < Names.size(), "the field is not in the set's list");
+  if (const prepcore::BoundField* bound = set.BoundAt(slot)) return bound->TextView();
+  return set.template TextView<F>();
+}
+
 // The fields the group reads of the claim header.
 struct PatientGroupFields {
   RowFieldSet<kPatientHeaderFieldNames> Header;
