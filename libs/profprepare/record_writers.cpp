@@ -225,9 +225,15 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
   const PayerGroupSettings settings = PayerGroupSettingsFor(in);
   in.Settings = &settings;
   // The run never writes the claim's payer rows: the row in hand is not
-  // read again.
+  // read again. The claim's few payer rows are read one by one: a window
+  // of rows read ahead of them would serve nothing here.
   const DATA4 payers = run.tables.ClaimPayers.data();
-  const auto go = [payers](long row) { return d4recNo(payers) == row ? 0 : d4go(payers, row); };
+  int readAhead = -2;
+  const auto go = [payers, &readAhead](long row) {
+    if (d4recNo(payers) == row) return 0;
+    if (readAhead == -2) readAhead = d4optimize(payers, 0);
+    return d4go(payers, row);
+  };
   for (int n = 1; n <= 3; ++n) {
     const long row = claim.Payers[static_cast<std::size_t>(n)].Row;
     if (row == 0 || go(row) != 0) continue;
@@ -237,13 +243,9 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
     run.m.Claim.GroupD += built.CountedRecords;
     run.m.Claim.PayersPaid += built.PaidAmount;
   }
-  // The claim records after these read the submission payer's row. Going
-  // back one row would read a window of rows before it: one row is enough.
-  if (claim.SubmissionPayerRow != 0 && d4recNo(payers) != claim.SubmissionPayerRow) {
-    const int readAhead = d4optimize(payers, 0);
-    d4go(payers, claim.SubmissionPayerRow);
-    d4optimize(payers, readAhead);
-  }
+  // The claim records after these read the submission payer's row.
+  if (claim.SubmissionPayerRow != 0) go(claim.SubmissionPayerRow);
+  if (readAhead != -2) d4optimize(payers, readAhead);
 }
 
 void ProfessionalRecordWriters::WriteClaimDataGroup(ProfessionalRunState& run) {
