@@ -81,6 +81,8 @@ struct Patient {
   bool code(std::string_view list) const {
     return in.Answers != nullptr ? in.Answers->In(in.Code, list) : InList(in.Code, list);
   }
+  // The lists the records ask of more than once.
+  bool listA = code(kListA), listD = code(kListD);
   template <prepcore::FieldLiteral F>
   std::string_view text() const {
     return InlineTextView<F>(h.Header);
@@ -119,7 +121,7 @@ struct Patient {
   std::string otherInsurance() const {
     std::string value(text<"C_PATOINS">());
     if (value.empty()) value = claim.Payers[2].Row != 0 ? "1" : "3";
-    if (code(kListD) && in.Lob == "MCD" && in.ClaimPayerId.rfind("86916", 0) == 0) {
+    if (listD && in.Lob == "MCD" && in.ClaimPayerId.rfind("86916", 0) == 0) {
       if (anyPayerLob("BS")) value = "1";
       else if (anyPayerLob("MCB")) value = "4";
     }
@@ -179,7 +181,7 @@ struct Patient {
       printable = KeepPrintableText(billing.ProviderId);
       id = printable;
       qualifier = billing.IdQualifier;
-    } else if (code(kListD) && in.Lob == "COM") {
+    } else if (listD && in.Lob == "COM") {
       id = {};
       qualifier = {};
     }
@@ -187,14 +189,20 @@ struct Patient {
   }
 
   // C5.
-  std::string claimSequence() const {
-    if (EqualsLiteral(picks.sequence, "blank")) return std::string(6, ' ');
+  void claimSequence(prepcore::FlatRecord& r) const {
+    if (EqualsLiteral(picks.sequence, "blank")) {
+      r.Blank(6);
+      return;
+    }
     const int sequence = in.RunClaimCount != nullptr ? ++*in.RunClaimCount : 1;
     // Six digits whole, as the text below gives them.
-    if (sequence >= 0 && sequence <= 999999) return prepcore::ZeroPaddedDigits(sequence, 6);
+    if (sequence >= 0 && sequence <= 999999) {
+      r.Counter(static_cast<std::uint64_t>(sequence), 6);
+      return;
+    }
     char digits[24];
     std::snprintf(digits, sizeof digits, "%-6.6d", sequence);
-    return ZeroFillNumericText(digits, 6).text;
+    r.Text(ZeroFillNumericText(digits, 6).text, 6);
   }
 
   // C6: type, amount, code of the contract.
@@ -224,18 +232,22 @@ struct Patient {
     return c;
   }
 
-  std::string serviceDates() const {
-    if (claim.EarliestServiceDate == 0 || claim.LatestServiceDate == 0) return std::string(16, '0');
-    return prepcore::YmdTextFromDate(claim.EarliestServiceDate, "00000000") +
-           prepcore::YmdTextFromDate(claim.LatestServiceDate, "00000000");
+  // Each date's eight positions.
+  void serviceDates(prepcore::FlatRecord& r) const {
+    if (claim.EarliestServiceDate == 0 || claim.LatestServiceDate == 0) {
+      r.Text("0000000000000000", 16);
+      return;
+    }
+    r.Text(prepcore::YmdTextFromDate(claim.EarliestServiceDate, "00000000"), 8)
+        .Text(prepcore::YmdTextFromDate(claim.LatestServiceDate, "00000000"), 8);
   }
 };
 
 prepcore::FlatRecord buildCa0(const Patient& p) {
   const PatientGroupInput& in = p.in;
   const auto [deathIndicator, deathDate] = p.death();
-  std::string editCode = p.claim.Payer.ClaimEditCode;
-  if (p.code(kListA) && editCode.empty()) editCode = p.claim.Payer.SourceCode;
+  std::string_view editCode = p.claim.Payer.ClaimEditCode;
+  if (p.listA && editCode.empty()) editCode = p.claim.Payer.SourceCode;
   std::string printableId;
   const auto [providerId, providerQualifier] = p.providerIdentifier(printableId);
 
@@ -245,35 +257,37 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
                          address1 = p.text<"C_PATADDR1">(), address2 = p.text<"C_PATADDR2">(),
                          city = p.text<"C_PATCITY">();
   prepcore::FlatRecord r("CA0");
-  r.Blank(2)
-      .Text(in.Pcn, 17)
-      .Text(last, 20)
-      .Text(first, 12)
-      .Text(initial, 1)
-      .Text(generation, 3)
-      .Text(DateOrBlankView(p.text<"C_PATDOB">()), 8)
-      .Text(p.text<"C_PATSEX">(), 1)
-      .Text(p.text<"C_PATTRES">(), 1)
-      .Text(address1, 30)
-      .Text(address2, 30)
-      .Text(city, 20)
-      .Text(p.text<"C_PATSTATE">(), 2);
+  r.Texts({{{}, 2},
+           {in.Pcn, 17},
+           {last, 20},
+           {first, 12},
+           {initial, 1},
+           {generation, 3},
+           {DateOrBlankView(p.text<"C_PATDOB">()), 8},
+           {p.text<"C_PATSEX">(), 1},
+           {p.text<"C_PATTRES">(), 1},
+           {address1, 30},
+           {address2, 30},
+           {city, 20},
+           {p.text<"C_PATSTATE">(), 2}});
   p.zip<"C_PATZIP">(r, in.Code == "00680");
   WritePhone(r, p.text<"C_PATPHONE">());
-  r.Text(p.text<"C_PATMSTAT">(), 1)
-      .Text(p.text<"C_PATSSTAT">(), 1)
-      .Text(p.text<"C_PATESTAT">(), 1)
-      .Text(deathIndicator, 1)
-      .Text(deathDate, 8)
-      .Text(p.otherInsurance(), 1)
-      .Text(editCode, 1)
-      .Text(p.typeOfClaim(), 2)
-      .Text(p.legalRepresentative(), 1)
-      .Text(p.code(kListD) ? p.text<"C_RSUBNO">() : std::string(), 9)
-      .Blank(17)
-      .Text(providerId, 15)
-      .Text(p.claimSequence(), 6)
-      .Blank(87);
+  const std::string otherInsurance = p.otherInsurance(), typeOfClaim = p.typeOfClaim(),
+                    legal = p.legalRepresentative();
+  r.Texts({{p.text<"C_PATMSTAT">(), 1},
+           {p.text<"C_PATSSTAT">(), 1},
+           {p.text<"C_PATESTAT">(), 1},
+           {deathIndicator, 1},
+           {deathDate, 8},
+           {otherInsurance, 1},
+           {editCode, 1},
+           {typeOfClaim, 2},
+           {legal, 1},
+           {p.listD ? p.text<"C_RSUBNO">() : std::string_view(), 9},
+           {{}, 17},
+           {providerId, 15}});
+  p.claimSequence(r);
+  r.Blank(87);
   if (!in.AnsiOutput) return r;
 
   const auto contract = p.contract();
@@ -291,9 +305,9 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
       .Text(p.text<"C_COBIND">(), 1)
       .Text(in.Options->On<"New_Ansi_ST_Segment_On_Claim_Break">() ? "Y" : "N", 1)
       .Text(in.Pcn, 38)
-      .Text(pregnancy, 1)
-      .Text(p.serviceDates(), 16)
-      .Text(noUs(p.text<"C_PATCNTRY">()), 3);
+      .Text(pregnancy, 1);
+  p.serviceDates(r);
+  r.Text(noUs(p.text<"C_PATCNTRY">()), 3);
   WriteLobPayerFlags(r, in.Answers, in.Lob, in.ClaimPayerId, *in.Options, kClaimSuppressLists);
   r.Number(FormatAnsiSignedInteger(static_cast<std::int64_t>(weight), 3, p.sign()), 3)
       .Text(last, 60)
@@ -309,15 +323,15 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
 
 prepcore::FlatRecord buildCb0(const Patient& p) {
   prepcore::FlatRecord r("CB0");
-  r.Blank(2)
-      .Text(p.in.Pcn, 17)
-      .Text(p.text<"C_RPLNAME">(), 20)
-      .Text(p.text<"C_RPFNAME">(), 12)
-      .Text(p.text<"C_RPMI">(), 1)
-      .Text(p.text<"C_RPADD1">(), 30)
-      .Text(p.text<"C_RPADD2">(), 30)
-      .Text(p.text<"C_RPCITY">(), 20)
-      .Text(p.text<"C_RPST">(), 2);
+  r.Texts({{{}, 2},
+           {p.in.Pcn, 17},
+           {p.text<"C_RPLNAME">(), 20},
+           {p.text<"C_RPFNAME">(), 12},
+           {p.text<"C_RPMI">(), 1},
+           {p.text<"C_RPADD1">(), 30},
+           {p.text<"C_RPADD2">(), 30},
+           {p.text<"C_RPCITY">(), 20},
+           {p.text<"C_RPST">(), 2}});
   p.zip<"C_RPZIP">(r, false);
   WritePhone(r, p.text<"C_RPPHONE">());
   r.Blank(164);
@@ -351,8 +365,9 @@ void WriteLobPayerFlags(prepcore::FlatRecord& record, ScopeAnswers* answers, std
 }
 
 OrderingProviderValues PickOrderingProvider(std::string_view code, std::string_view ambulanceUpin,
-                                            const TUPINSelection& ambulancePhysician, const ReferringTexts& referring) {
-  if (EqualsLiteral(code, "00803") || InList(code, kListD))
+                                            const TUPINSelection& ambulancePhysician, const ReferringTexts& referring,
+                                            ScopeAnswers* answers) {
+  if (EqualsLiteral(code, "00803") || (answers != nullptr ? answers->In(code, kListD) : InList(code, kListD)))
     return {std::string(ambulanceUpin), ambulancePhysician.Found ? ambulancePhysician.State : std::string()};
   if (EqualsLiteral(code, "00680") || EqualsLiteral(code, "00870")) return {referring.Id, referring.State};
   return {};

@@ -86,8 +86,10 @@ struct OrderingProviderValues {
 };
 // The ordering provider the line records report for the receivers that take
 // it from the claim: the ambulance attachment's EKG physician (with the
-// physician table's state) or the referring provider.
+// physician table's state) or the referring provider. The run's kept
+// answers, when given, tell the code's lists.
 OrderingProviderValues PickOrderingProvider(std::string_view code, std::string_view ambulanceUpin,
-                                            const TUPINSelection& ambulancePhysician, const ReferringTexts& referring);
+                                            const TUPINSelection& ambulancePhysician, const ReferringTexts& referring,
+                                            ScopeAnswers* answers = nullptr);
 
 }  // namespace profprepare

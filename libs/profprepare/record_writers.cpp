@@ -154,16 +154,17 @@ void ProfessionalRecordWriters::WritePatientGroup(ProfessionalRunState& run) {
   const ClaimAttachments attachments(claim, run.Triggers, run.tables.Attachments, run.tables.DmeAttachments, run.row.Lob);
   std::string ambulanceUpin;
   TUPINSelection physician;
-  if (code == "00803" || InList(code, kListD)) {
+  if (code == "00803" || run.scopeAnswers.In(code, kListD)) {
     TAttachmentData data;
     if (const int line = attachments.GetAttachmentLine(kAttAmbulance, 0);
         line > 0 && attachments.LoadAttachmentData(line, kAttAmbulance, data))
       ambulanceUpin = data[kAttAmbulance].Text("A_EKGUPIN");
     if (!ambulanceUpin.empty()) ReadUpinInfo(run.tables.Upin, ambulanceUpin, physician);
   }
-  const OrderingProviderValues ordering = PickOrderingProvider(code, ambulanceUpin, physician, claim.Referring);
-  claim.Writer.OrderingProviderId = ordering.Id;
-  claim.Writer.OrderingProviderState = ordering.State;
+  OrderingProviderValues ordering =
+      PickOrderingProvider(code, ambulanceUpin, physician, claim.Referring, &run.scopeAnswers);
+  claim.Writer.OrderingProviderId = std::move(ordering.Id);
+  claim.Writer.OrderingProviderState = std::move(ordering.State);
 
   const TableRowFields header(run.tables.Claims);
   PatientGroupInput in;
