@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "common/flatfile/code_conversions.h"
 #include "common/flatfile/text_fields.h"
 #include "libs/prepcore/testing/record_layout.h"
 #include "libs/prepcore/testing/table_fixture.h"
@@ -552,6 +553,35 @@ TEST(InsuranceRecords, EachClaimsSettingsFollowItsReceiverAndTheSwitches) {
     EXPECT_EQ(std::string(s.MspMode), pick(MspTypeRules())) << at;
     EXPECT_EQ(std::string(s.GroupMode), pick(GroupNumberRules())) << at;
     EXPECT_EQ(std::string(s.NoteMode), pick(OtherInsuranceNoteRules())) << at;
+  }
+}
+
+TEST(InsuranceRecords, EachPayersRelationshipFollowsItsOwnInputs) {
+  // Payer after payer, one input of the relationship code changes at a time:
+  // each group reports the code its own inputs give.
+  struct Step {
+    const char* stored;
+    bool ansi, male, storedAsAnsi;
+  };
+  const Step steps[] = {
+      {"01", false, false, false}, {"02", false, false, false}, {"02", true, false, false},
+      {"18", true, false, false},  {"18", true, true, false},   {"18", true, true, true},
+      {"18", false, true, true},
+  };
+  InsuranceClaim c;
+  std::string previous;
+  for (const Step& step : steps) {
+    c.Row(1) = payerRow();
+    c.Row(1).Set("CP_RELINS", step.stored);
+    if (step.storedAsAnsi) c.Row(1).Set("CP_ANSICVT", "Y");
+    c.header.Set("C_PATSEX", step.male ? "M" : "F");
+    const std::string expected =
+        common::flatfile::ConvertPatientRelationshipCode(step.stored, step.ansi, step.male, step.storedAsAnsi);
+    const std::string at = std::string(step.stored) + (step.ansi ? " ANSI" : " NSF") + (step.male ? " M" : " F") +
+                           (step.storedAsAnsi ? " stored ANSI" : "");
+    ASSERT_NE(expected, previous) << at << ": the step changes what is sent";
+    EXPECT_EQ(fieldOf(c.Build("00900", "MCB", step.ansi), "DA0", step.ansi, "relationship"), expected) << at;
+    previous = expected;
   }
 }
 
