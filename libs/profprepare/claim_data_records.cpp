@@ -59,18 +59,17 @@ class ClaimDataGroup {
     codes_.BindTo(s.header);
   }
 
-  std::vector<FlatRecord> Build() {
-    std::vector<FlatRecord> out;
+  void Build(std::vector<FlatRecord>& out) {
+    out.clear();
     // The EA records of a claim, mostly: one allocation for them.
     out.reserve(8);
     out.push_back(ea0());
     if (ea1Condition()) out.push_back(ea1());
-    if (!s_.ansi) return out;
+    if (!s_.ansi) return;
     ea6(out);
     out.push_back(eah());
     out.push_back(eak());
     eal(out);
-    return out;
   }
 
  private:
@@ -577,9 +576,14 @@ const SupervisingRule& SupervisingRuleFor(std::string_view code) {
   return *found;
 }
 
-std::vector<FlatRecord> BuildClaimDataGroup(RecordScope& scope) { return ClaimDataGroup(scope, nullptr).Build(); }
+std::vector<FlatRecord> BuildClaimDataGroup(RecordScope& scope) { return BuildClaimDataGroup(scope, nullptr); }
 std::vector<FlatRecord> BuildClaimDataGroup(RecordScope& scope, ClaimDataFields* fields) {
-  return ClaimDataGroup(scope, fields).Build();
+  std::vector<FlatRecord> out;
+  BuildClaimDataGroup(scope, fields, out);
+  return out;
+}
+void BuildClaimDataGroup(RecordScope& scope, ClaimDataFields* fields, std::vector<FlatRecord>& out) {
+  ClaimDataGroup(scope, fields).Build(out);
 }
 
 }  // namespace profprepare

@@ -45,5 +45,7 @@ using ClaimDataFields = prepcore::BoundFieldSet<kClaimDataCodeFieldNames>;
 // from claim to claim (none: bound for this claim alone).
 std::vector<prepcore::FlatRecord> BuildClaimDataGroup(RecordScope& scope);
 std::vector<prepcore::FlatRecord> BuildClaimDataGroup(RecordScope& scope, ClaimDataFields* fields);
+// The same into `out`, emptied first: the run's writer keeps one list.
+void BuildClaimDataGroup(RecordScope& scope, ClaimDataFields* fields, std::vector<prepcore::FlatRecord>& out);
 
 }  // namespace profprepare

@@ -198,18 +198,22 @@ struct Payer {
     return r;
   }
 
-  std::string earlierMspType() const { return n == 2 ? mspTypeOf(1) : n == 3 ? mspTypeOf(2) : std::string(); }
+  std::string_view earlierMspType() const {
+    return n == 2 ? std::string_view(mspTypeOf(1)) : n == 3 ? std::string_view(mspTypeOf(2)) : std::string_view();
+  }
 
   // A Medicare payer after a first payer that is not: the earlier payer's type.
-  std::string earlierUnderListB() const {
+  std::string_view earlierUnderListB() const {
     if (n == 2 && medicare(rowLob()) && !medicare(lobOf(1))) return mspTypeOf(1);
     if (n == 3 && medicare(rowLob()) && !medicare(lobOf(1)) && !medicare(lobOf(2))) return mspTypeOf(2);
     return {};
   }
   // The list B rule for the payers after 01 of a Medicare claim.
-  std::string listBLaterPayer() const { return EqualsLiteral(rowLob(), "GAP") ? "MG" : earlierUnderListB(); }
+  std::string_view listBLaterPayer() const {
+    return EqualsLiteral(rowLob(), "GAP") ? std::string_view("MG") : earlierUnderListB();
+  }
 
-  std::string listBType() const {
+  std::string_view listBType() const {
     if (n == 1) {
       if (medicare(in.Lob)) return medicare(rowLob()) ? "MP" : "OT";
       if (in.Lob == "COM") return "IP";
@@ -217,13 +221,13 @@ struct Payer {
       if (s.ListA && in.Lob == "MCD") return "OT";
       return {};
     }
-    return medicare(in.Lob) ? listBLaterPayer() : std::string();
+    return medicare(in.Lob) ? listBLaterPayer() : std::string_view();
   }
 
-  // D3.
-  std::string mspType() const {
+  // D3: a view of the row, of the claim or of a literal.
+  std::string_view mspType() const {
     const std::string_view stored = text<"CP_INSTYP">();
-    prepcore::LiteralText m(stored);
+    std::string_view m = stored;
     const std::string_view mode = s.MspMode;
     const prepcore::LiteralText& src = letter;
     if (m.empty() && n != 1 && EqualsLiteral(rowLob(), "GAP")) m = "MG";
@@ -239,7 +243,7 @@ struct Payer {
         else m = "OT";
       } else if (EqualsLiteral(mode, "00680")) {
         if (n == 1) m = src == "C" ? "MP" : "";
-        else if (src == "C") m.clear();
+        else if (src == "C") m = {};
         else if (medicare(lobOf(1))) m = text<"CP_PAYID">().rfind("00680", 0) == 0 ? "SP" : src == "Z" ? "MG" : "";
         else if (src == "G") m = "SP";
         else if (src == "D") m = "IP";
@@ -247,7 +251,7 @@ struct Payer {
         else m = "OT";
       } else if (EqualsLiteral(mode, "list D")) {
         if (n == 1) {
-          if (in.Lob == "COM") m.clear();
+          if (in.Lob == "COM") m = {};
           else if (src == "C") m = "MP";
           else if (src == "G") m = "GP";
           else if ((src == "Z" || src == "F") && in.Lob != "BS") m = "MG";
@@ -266,13 +270,13 @@ struct Payer {
     if (stored.empty() && medicare(in.Lob)) {
       if (n == 1 && m.empty()) m = medicare(rowLob()) ? "MP" : "OT";
       if (n != 1)
-        if (const std::string earlier = earlierUnderListB(); !earlier.empty()) m = earlier;
+        if (const std::string_view earlier = earlierUnderListB(); !earlier.empty()) m = earlier;
     }
     if (src == "D" && stored.empty()) m = "MC";
     if (m == "MG") m = "MI";
     if (m.empty()) m = "SP";
     const bool emptied = n == 1 || !medicare(rowLob());
-    if (claim.SubmissionPayerSlot == n ? emptied : (in.Ordinal >= 2 && emptied)) m.clear();
+    if (claim.SubmissionPayerSlot == n ? emptied : (in.Ordinal >= 2 && emptied)) m = {};
     return m;
   }
 
@@ -416,7 +420,7 @@ prepcore::FlatRecord buildDa0(Payer& p) {
   if (medicaidId.empty() && medicare(in.Lob) && EqualsLiteral(p.rowLob(), "MCD")) medicaidId = p.text<"CP_INSID">();
 
   prepcore::FlatRecord r = p.start("DA0");
-  const std::string msp = p.mspType();
+  const std::string_view msp = p.mspType();
   const std::string_view relationship = p.relationship();
   r.Texts({{in.Claim->SubmissionPayerSlot == p.n ? "P" : "I", 1},
            {p.letter, 1},
@@ -590,6 +594,17 @@ PayerGroupSettings PayerGroupSettingsFor(const PayerGroupInput& in) {
 }
 
 PayerGroupRecords BuildPayerGroup(const PayerGroupInput& in) {
+  PayerGroupRecords out;
+  // Room for the group's usual records at once, not grown record by record.
+  out.Records.reserve(8);
+  BuildPayerGroup(in, out);
+  return out;
+}
+
+void BuildPayerGroup(const PayerGroupInput& in, PayerGroupRecords& out) {
+  out.Records.clear();
+  out.CountedRecords = 0;
+  out.PaidAmount = 0;
   Payer p(in);
   PreparedClaim& claim = *in.Claim;
   prepcore::RecIdList& references = claim.Payers[static_cast<std::size_t>(p.n)].Ids;
@@ -603,9 +618,6 @@ PayerGroupRecords BuildPayerGroup(const PayerGroupInput& in) {
     prepcore::DeleteRecIdsByQualifier(references, "IMP");
   }
 
-  PayerGroupRecords out;
-  // Room for the group's usual records at once, not grown record by record.
-  out.Records.reserve(8);
   out.Records.push_back(buildDa0(p));
   if (!p.skipDa1()) {
     out.Records.push_back(buildDa1(p));
@@ -626,7 +638,6 @@ PayerGroupRecords BuildPayerGroup(const PayerGroupInput& in) {
     adjustments.SignNegatives = p.sign();
     for (auto& record : BuildAdjustmentGroup(adjustments)) out.Records.push_back(std::move(record));
   }
-  return out;
 }
 
 }  // namespace profprepare

@@ -91,5 +91,8 @@ struct PayerGroupRecords {
 };
 
 PayerGroupRecords BuildPayerGroup(const PayerGroupInput& input);
+// The same into `out`, emptied first: a run's writer keeps one for every
+// group, not a new list each.
+void BuildPayerGroup(const PayerGroupInput& input, PayerGroupRecords& out);
 
 }  // namespace profprepare

@@ -194,10 +194,12 @@ void ProfessionalRecordWriters::WritePatientGroup(ProfessionalRunState& run) {
   in.RunClaimCount = &run.m.RunClaimCount;
   run.scopeAnswers.Use(run.row.Lob, run.row.Payer, run.options);
   in.Answers = &run.scopeAnswers;
-  for (auto& record : BuildPatientGroup(in)) {
+  BuildPatientGroup(in, groupRecords_);
+  for (auto& record : groupRecords_) {
     run.ctx.output.WriteFlatRecord(std::move(record));
     ++run.m.Claim.GroupC;
   }
+  groupRecords_.clear();
   ++run.m.Batch.Claims;
 }
 
@@ -239,8 +241,10 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
     const long row = claim.Payers[static_cast<std::size_t>(n)].Row;
     if (row == 0 || go(row) != 0) continue;
     in.Payer = n;
-    PayerGroupRecords built = BuildPayerGroup(in);
+    PayerGroupRecords& built = payerGroup_;
+    BuildPayerGroup(in, built);
     for (auto& record : built.Records) run.ctx.output.WriteFlatRecord(std::move(record));
+    built.Records.clear();
     run.m.Claim.GroupD += built.CountedRecords;
     run.m.Claim.PayersPaid += built.PaidAmount;
   }
@@ -251,10 +255,12 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
 
 void ProfessionalRecordWriters::WriteClaimDataGroup(ProfessionalRunState& run) {
   RecordScope& scope = claimScope_.emplace(run);
-  for (auto& record : BuildClaimDataGroup(scope, &claimDataFields_)) {
+  BuildClaimDataGroup(scope, &claimDataFields_, groupRecords_);
+  for (auto& record : groupRecords_) {
     run.ctx.output.WriteFlatRecord(std::move(record));
     ++run.m.Claim.GroupE;
   }
+  groupRecords_.clear();
 }
 
 void ProfessionalRecordWriters::WriteLineGroups(ProfessionalRunState& run) {
