@@ -55,7 +55,8 @@ struct Ea0Values {
 class ClaimDataGroup {
  public:
   ClaimDataGroup(RecordScope& s, ClaimDataFields* fields)
-      : s_(s), w_(s.claim.Writer), codes_(fields != nullptr ? *fields : own_.emplace()) {
+      : s_(s), w_(s.claim.Writer), codes_(fields != nullptr ? *fields : own_.emplace()), inA_(s.In(kListA)),
+        inB_(s.In(kListB)), inD_(s.In(kListD)) {
     codes_.BindTo(s.header);
   }
 
@@ -105,11 +106,13 @@ class ClaimDataGroup {
   void supervisingFromAttachments(Ea0Values& v) {
     const SupervisingRule& rule = SupervisingRuleFor(s_.code);
     v.supervisingIndicator = std::string(rule.startIndicator);
-    TAttachmentData pod, ther;
-    const bool podiatry = s_.LoadAttachment(kAttPodiatry, 0, pod);
-    const bool therapy = s_.LoadAttachment(kAttTherapy, 0, ther);
-    const AttachmentPart& p = pod[kAttPodiatry];
-    const AttachmentPart& t = ther[kAttTherapy];
+    // Most claims have neither: their parts are not made.
+    std::optional<TAttachmentData> pod, ther;
+    const bool podiatry = s_.HasAttachment(kAttPodiatry, 0) && s_.LoadAttachment(kAttPodiatry, 0, pod.emplace());
+    const bool therapy = s_.HasAttachment(kAttTherapy, 0) && s_.LoadAttachment(kAttTherapy, 0, ther.emplace());
+    static const AttachmentPart kNone;
+    const AttachmentPart& p = podiatry ? (*pod)[kAttPodiatry] : kNone;
+    const AttachmentPart& t = therapy ? (*ther)[kAttTherapy] : kNone;
     if (podiatry) switch (rule.podiatry) {
         case PodiatryEffect::Full:
           w_.SupervisingPresent = true;
@@ -129,7 +132,7 @@ class ClaimDataGroup {
           break;
         case PodiatryEffect::ListB:
           w_.SupervisingPresent = true;
-          if (p.Text("A_POD_FLG1") == "R" || s_.In(kListA)) v.lastSeen = date8(p.Text("A_LASTSEEN"));
+          if (p.Text("A_POD_FLG1") == "R" || inA_) v.lastSeen = date8(p.Text("A_LASTSEEN"));
           break;
       }
     if (therapy) switch (rule.therapy) {
@@ -218,8 +221,8 @@ class ClaimDataGroup {
 
     const ReferringTexts& ref = s_.claim.Referring;
     v.referring1 = ref.Id;
-    if (!s_.ansi && s_.In(kListB)) {
-      if (s_.In(kListA)) {
+    if (!s_.ansi && inB_) {
+      if (inA_) {
         v.referring2 = ref.Id;
       } else if (s_.code == "00591" || s_.lob != "MCB") {
         v.referring1 = {};
@@ -241,7 +244,7 @@ class ClaimDataGroup {
     }
     v.lastSeen = date8(s_.CV<"C_LASTSEEN">());
     supervisingFromAttachments(v);
-    if (s_.In(kListB)) {
+    if (inB_) {
       TAttachmentData amb;
       if (s_.LoadAttachment(kAttAmbulance, 0, amb) && !amb[kAttAmbulance].Text("A_EMTLNM").empty()) {
         w_.SupervisingPresent = true;
@@ -255,15 +258,15 @@ class ClaimDataGroup {
       v.signatureDate = YmdText(static_cast<double>(s_.run.ctx.request.RunDateTime));
     }
     v.lab = s_.CV<"C_LABIND">();
-    if (s_.In(kListD)) {
+    if (inD_) {
       if (s_.CNumber<"C_LABCHGS">() != 0) v.lab = "Y";
       else if (v.lab != "Y") v.lab = "N";
     }
     v.specialProgram = s_.CV<"C_SPECPRGI">();
     if (v.specialProgram == "R") {
       const bool tri = s_.lob == "TRI";
-      if ((s_.code == "00951" && (tri || s_.lob == "VA")) || (s_.In(kListA) && tri) ||
-          (s_.In(kListD) && (s_.lob == "CHA" || tri)) || (s_.code == "00820" && tri))
+      if ((s_.code == "00951" && (tri || s_.lob == "VA")) || (inA_ && tri) ||
+          (inD_ && (s_.lob == "CHA" || tri)) || (s_.code == "00820" && tri))
         v.specialProgram = {};
     }
     return ea0Record(v);
@@ -313,7 +316,7 @@ class ClaimDataGroup {
   }
 
   void ea0Tail(FlatRecord& r, const Ea0Values& v) {
-    if (s_.In(kListD)) {
+    if (inD_) {
       std::string device = s_.C<"C_IDENO">();
       if (!s_.ansi) {
         if (s_.lob == "MCD") device = ff::ZeroFillNumericText(std::to_string(s_.claim.LineCount), 3).text;
@@ -370,8 +373,8 @@ class ClaimDataGroup {
       on = !f.Id.empty() || !f.Name.empty() || !f.Address1.empty() || !f.City.empty() || !f.State.empty() ||
            !f.Zip.empty() || !noDate(s_.CV<"C_RETOWORK">()) || !s_.CV<"C_MEDRECNO">().empty() ||
            !noDate(s_.CV<"C_CAREASU">()) || !s_.CV<"C_DIAG5">().empty();
-    if (s_.In(kListB) && !s_.In(kListA) && s_.lob == "COM") on = false;
-    if (s_.code == "00803" || s_.In(kListD)) {
+    if (inB_ && !inA_ && s_.lob == "COM") on = false;
+    if (s_.code == "00803" || inD_) {
       if (s_.claim.Hospice.Present) {
         on = true;
         w_.SupervisingLastName = s_.claim.Hospice.Attending;
@@ -553,6 +556,8 @@ class ClaimDataGroup {
   std::optional<ClaimDataFields> own_;
   ClaimDataFields& codes_;
   bool claimNote_ = false;
+  // The code in lists A, B and D, asked of the records again and again.
+  const bool inA_, inB_, inD_;
 };
 
 }  // namespace

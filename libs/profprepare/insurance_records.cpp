@@ -89,7 +89,9 @@ struct Payer {
   const PayerGroupFields& f;
   PreparedClaim& claim;
   int n;
-  prepcore::LiteralText letter, filing;  // the row's source codes
+  // The row's source codes: views of the kept codes (which stay while the
+  // group is built) or of literals.
+  std::string_view letter, filing;
   std::string replaced;                  // a group name with its characters replaced
   std::optional<PayerGroupSettings> ownSettings;
   const PayerGroupSettings& s;
@@ -179,7 +181,7 @@ struct Payer {
         r.payer = withOffice(r.insured.substr(0, 3));
         r.insured = r.insured.substr(3, 14);
       }
-      r.ansi = letter + (mapped ? r.ansi : first(r.payer, 5));
+      r.ansi = std::string(letter) + (mapped ? r.ansi : first(r.payer, 5));
     } else if (s.ListA) {
       r.payer = withOffice(office);
       if (!mapped) r.ansi = first(r.payer, 5);
@@ -192,7 +194,7 @@ struct Payer {
     } else if (in.Code == "00760") {
       if (r.ansi.rfind("AIDNE", 0) == 0) r.ansi = "NEMEDICAID";
     } else if (s.PrependSourceCode) {
-      r.ansi = letter + r.ansi;
+      r.ansi = std::string(letter) + r.ansi;
     }
     if (EqualsLiteral(stored, "526002033")) r.ansi = "526002033MCP";
     return r;
@@ -229,7 +231,7 @@ struct Payer {
     const std::string_view stored = text<"CP_INSTYP">();
     std::string_view m = stored;
     const std::string_view mode = s.MspMode;
-    const prepcore::LiteralText& src = letter;
+    const std::string_view src = letter;
     if (m.empty() && n != 1 && EqualsLiteral(rowLob(), "GAP")) m = "MG";
     if (m.empty()) {
       if (EqualsLiteral(mode, "list B") || EqualsLiteral(mode, "other")) {
