@@ -60,20 +60,30 @@ class ClaimDataGroup {
     codes_.BindTo(s.header);
   }
 
-  void Build(std::vector<FlatRecord>& out) {
-    out.clear();
-    // The EA records of a claim, mostly: one allocation for them.
-    out.reserve(8);
+  // How many records went to `out`.
+  int Build(prepcore::FlatRecordSink records) {
+    Counted out{records};
     out.push_back(ea0());
     if (ea1Condition()) out.push_back(ea1());
-    if (!s_.ansi) return;
+    if (!s_.ansi) return out.count;
     ea6(out);
     out.push_back(eah());
     out.push_back(eak());
     eal(out);
+    return out.count;
   }
 
  private:
+  // The group's records, counted as they go.
+  struct Counted {
+    prepcore::FlatRecordSink sink;
+    int count = 0;
+    void push_back(FlatRecord&& record) {
+      sink.push_back(std::move(record));
+      ++count;
+    }
+  };
+
   // The header's codes, each at the width.
   template <prepcore::FieldLiteral... F>
   void codes(FlatRecord& r, int width) const {
@@ -473,7 +483,7 @@ class ClaimDataGroup {
     return r;
   }
 
-  void ea6(std::vector<FlatRecord>& out) {
+  void ea6(Counted& out) {
     claimNote_ = false;
     if (!s_.run.tables.Supplemental.HasReferences()) return;
     prepcore::RecReferenceList refs;
@@ -525,7 +535,7 @@ class ClaimDataGroup {
     return r;
   }
 
-  void eal(std::vector<FlatRecord>& out) {
+  void eal(Counted& out) {
     // Made for the first name written: many claims have none.
     std::optional<IdRuleContext> ctx;
     int sequence = 0;
@@ -584,11 +594,13 @@ const SupervisingRule& SupervisingRuleFor(std::string_view code) {
 std::vector<FlatRecord> BuildClaimDataGroup(RecordScope& scope) { return BuildClaimDataGroup(scope, nullptr); }
 std::vector<FlatRecord> BuildClaimDataGroup(RecordScope& scope, ClaimDataFields* fields) {
   std::vector<FlatRecord> out;
-  BuildClaimDataGroup(scope, fields, out);
+  // The EA records of a claim, mostly: one allocation for them.
+  out.reserve(8);
+  BuildClaimDataGroup(scope, fields, prepcore::FlatRecordSink(out));
   return out;
 }
-void BuildClaimDataGroup(RecordScope& scope, ClaimDataFields* fields, std::vector<FlatRecord>& out) {
-  ClaimDataGroup(scope, fields).Build(out);
+int BuildClaimDataGroup(RecordScope& scope, ClaimDataFields* fields, prepcore::FlatRecordSink out) {
+  return ClaimDataGroup(scope, fields).Build(out);
 }
 
 }  // namespace profprepare

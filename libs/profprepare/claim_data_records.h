@@ -45,7 +45,8 @@ using ClaimDataFields = prepcore::BoundFieldSet<kClaimDataCodeFieldNames>;
 // from claim to claim (none: bound for this claim alone).
 std::vector<prepcore::FlatRecord> BuildClaimDataGroup(RecordScope& scope);
 std::vector<prepcore::FlatRecord> BuildClaimDataGroup(RecordScope& scope, ClaimDataFields* fields);
-// The same into `out`, emptied first: the run's writer keeps one list.
-void BuildClaimDataGroup(RecordScope& scope, ClaimDataFields* fields, std::vector<prepcore::FlatRecord>& out);
+// The same, each record handed to `out` as it is built (a file takes it in
+// place); how many.
+int BuildClaimDataGroup(RecordScope& scope, ClaimDataFields* fields, prepcore::FlatRecordSink out);
 
 }  // namespace profprepare

@@ -596,17 +596,20 @@ PayerGroupSettings PayerGroupSettingsFor(const PayerGroupInput& in) {
 }
 
 PayerGroupRecords BuildPayerGroup(const PayerGroupInput& in) {
-  PayerGroupRecords out;
+  std::vector<prepcore::FlatRecord> records;
   // Room for the group's usual records at once, not grown record by record.
-  out.Records.reserve(8);
-  BuildPayerGroup(in, out);
+  records.reserve(8);
+  PayerGroupRecords out = BuildPayerGroup(in, prepcore::FlatRecordSink(records));
+  out.Records = std::move(records);
   return out;
 }
 
-void BuildPayerGroup(const PayerGroupInput& in, PayerGroupRecords& out) {
-  out.Records.clear();
-  out.CountedRecords = 0;
-  out.PaidAmount = 0;
+PayerGroupRecords BuildPayerGroup(const PayerGroupInput& in, prepcore::FlatRecordSink records) {
+  PayerGroupRecords out;
+  const auto put = [&](prepcore::FlatRecord&& record) {
+    records.push_back(std::move(record));
+    ++out.CountedRecords;
+  };
   Payer p(in);
   PreparedClaim& claim = *in.Claim;
   prepcore::RecIdList& references = claim.Payers[static_cast<std::size_t>(p.n)].Ids;
@@ -620,16 +623,15 @@ void BuildPayerGroup(const PayerGroupInput& in, PayerGroupRecords& out) {
     prepcore::DeleteRecIdsByQualifier(references, "IMP");
   }
 
-  out.Records.push_back(buildDa0(p));
+  put(buildDa0(p));
   if (!p.skipDa1()) {
-    out.Records.push_back(buildDa1(p));
+    put(buildDa1(p));
     out.PaidAmount = p.msp().Paid;
   }
-  if (!p.skipDa2()) out.Records.push_back(buildDa2(p));
+  if (!p.skipDa2()) put(buildDa2(p));
   if (in.AnsiOutput)
     for (const auto& e : references)
-      if (!e.Id.empty()) out.Records.push_back(buildDam(p, e));
-  out.CountedRecords = static_cast<int>(out.Records.size());
+      if (!e.Id.empty()) put(buildDam(p, e));
 
   if (in.AnsiOutput && claim.CobIndicator && p.n <= 2) {
     AdjustmentGroupInput adjustments;
@@ -638,8 +640,9 @@ void BuildPayerGroup(const PayerGroupInput& in, PayerGroupRecords& out) {
     adjustments.Pcn = in.Pcn;
     adjustments.AnsiVersionOrdinal = in.Ordinal;
     adjustments.SignNegatives = p.sign();
-    for (auto& record : BuildAdjustmentGroup(adjustments)) out.Records.push_back(std::move(record));
+    for (auto& record : BuildAdjustmentGroup(adjustments)) records.push_back(std::move(record));
   }
+  return out;
 }
 
 }  // namespace profprepare

@@ -91,8 +91,8 @@ struct PayerGroupRecords {
 };
 
 PayerGroupRecords BuildPayerGroup(const PayerGroupInput& input);
-// The same into `out`, emptied first: a run's writer keeps one for every
-// group, not a new list each.
-void BuildPayerGroup(const PayerGroupInput& input, PayerGroupRecords& out);
+// The same, each record handed to `out` as it is built (a file takes it
+// in place); Records stays empty.
+PayerGroupRecords BuildPayerGroup(const PayerGroupInput& input, prepcore::FlatRecordSink out);
 
 }  // namespace profprepare

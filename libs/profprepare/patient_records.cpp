@@ -344,19 +344,22 @@ prepcore::FlatRecord buildCb0(const Patient& p) {
 std::vector<prepcore::FlatRecord> BuildPatientGroup(const PatientGroupInput& in) {
   std::vector<prepcore::FlatRecord> out;
   out.reserve(2);
-  BuildPatientGroup(in, out);
+  BuildPatientGroup(in, prepcore::FlatRecordSink(out));
   return out;
 }
 
-void BuildPatientGroup(const PatientGroupInput& in, std::vector<prepcore::FlatRecord>& out) {
-  out.clear();
+int BuildPatientGroup(const PatientGroupInput& in, prepcore::FlatRecordSink out) {
   std::optional<PatientGroupFields> own;
   PatientGroupFields& fields = in.Fields != nullptr ? *in.Fields : own.emplace();
   fields.Header.BindTo(*in.Header);
   const Patient p{in, fields, *in.Claim};
   out.push_back(buildCa0(p));
   const bool representative = EqualsLiteral(p.text<"C_LEGREP">(), "Y") || !p.text<"C_RPLNAME">().empty();
-  if ((in.AnsiOutput || representative) && !EqualsLiteral(p.picks.responsible, "none")) out.push_back(buildCb0(p));
+  if ((in.AnsiOutput || representative) && !EqualsLiteral(p.picks.responsible, "none")) {
+    out.push_back(buildCb0(p));
+    return 2;
+  }
+  return 1;
 }
 
 void WriteLobPayerFlags(prepcore::FlatRecord& record, ScopeAnswers* answers, std::string_view lob,

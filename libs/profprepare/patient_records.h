@@ -73,8 +73,9 @@ struct PatientGroupInput {
 
 // CA0, then CB0 when the receiver and the claim ask for it.
 std::vector<prepcore::FlatRecord> BuildPatientGroup(const PatientGroupInput& input);
-// The same into `out`, emptied first: the run's writer keeps one list.
-void BuildPatientGroup(const PatientGroupInput& input, std::vector<prepcore::FlatRecord>& out);
+// The same, each record handed to `out` as it is built (a file takes it in
+// place); how many.
+int BuildPatientGroup(const PatientGroupInput& input, prepcore::FlatRecordSink out);
 
 // "Y" or "N" for the LOB and payer in each option's list, a position each:
 // the run's kept answers (in use for that LOB and payer), or without them

@@ -194,12 +194,8 @@ void ProfessionalRecordWriters::WritePatientGroup(ProfessionalRunState& run) {
   in.RunClaimCount = &run.m.RunClaimCount;
   run.scopeAnswers.Use(run.row.Lob, run.row.Payer, run.options);
   in.Answers = &run.scopeAnswers;
-  BuildPatientGroup(in, groupRecords_);
-  for (auto& record : groupRecords_) {
-    run.ctx.output.WriteFlatRecord(std::move(record));
-    ++run.m.Claim.GroupC;
-  }
-  groupRecords_.clear();
+  // Each record is written as it is built.
+  run.m.Claim.GroupC += BuildPatientGroup(in, prepcore::FlatRecordSink(run.ctx.output));
   ++run.m.Batch.Claims;
 }
 
@@ -241,10 +237,7 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
     const long row = claim.Payers[static_cast<std::size_t>(n)].Row;
     if (row == 0 || go(row) != 0) continue;
     in.Payer = n;
-    PayerGroupRecords& built = payerGroup_;
-    BuildPayerGroup(in, built);
-    for (auto& record : built.Records) run.ctx.output.WriteFlatRecord(std::move(record));
-    built.Records.clear();
+    const PayerGroupRecords built = BuildPayerGroup(in, prepcore::FlatRecordSink(run.ctx.output));
     run.m.Claim.GroupD += built.CountedRecords;
     run.m.Claim.PayersPaid += built.PaidAmount;
   }
@@ -255,12 +248,7 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
 
 void ProfessionalRecordWriters::WriteClaimDataGroup(ProfessionalRunState& run) {
   RecordScope& scope = claimScope_.emplace(run);
-  BuildClaimDataGroup(scope, &claimDataFields_, groupRecords_);
-  for (auto& record : groupRecords_) {
-    run.ctx.output.WriteFlatRecord(std::move(record));
-    ++run.m.Claim.GroupE;
-  }
-  groupRecords_.clear();
+  run.m.Claim.GroupE += BuildClaimDataGroup(scope, &claimDataFields_, prepcore::FlatRecordSink(run.ctx.output));
 }
 
 void ProfessionalRecordWriters::WriteLineGroups(ProfessionalRunState& run) {

@@ -80,10 +80,6 @@ class ProfessionalRecordWriters : public StubRecordWriters {
   PayerGroupFields payerFields_;
   PatientGroupFields patientFields_;
   ClaimDataFields claimDataFields_;
-  // The groups' records, written and emptied claim by claim: their lists
-  // keep their room.
-  std::vector<prepcore::FlatRecord> groupRecords_;
-  PayerGroupRecords payerGroup_;
   // The claim data group's scope, taken up by the line loop that follows
   // it: one scope a claim (nothing the claim data writes changes what a
   // scope finds as it is made). Dropped as the next claim starts.
