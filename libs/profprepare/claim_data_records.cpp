@@ -49,7 +49,17 @@ struct Ea0Values {
   std::string_view employment, accident, accidentState, accidentCountry, accidentHour, cause, accidentDate;
   std::string_view symptom, symptomDate, extensionSymptomDate, same, carePlan;
   std::string_view referring1, referring2, referringTaxType, admit, discharge, lab, specialProgram;
-  std::string roiDate, supervisingIndicator, lastSeen, signatureDate;
+  // Dates as date8 gives them or their views (blank for none: written at
+  // eight positions alike), of the texts below where those are made.
+  std::string_view roiDate, lastSeen, signatureDate;
+  std::string supervisingIndicator, lastSeenText, signatureText;
+  Ea0Values() = default;
+  Ea0Values(const Ea0Values&) = delete;  // its views would stay with the first
+  Ea0Values& operator=(const Ea0Values&) = delete;
+  void LastSeenFrom(std::string_view text) {
+    lastSeenText = date8(text);
+    lastSeen = lastSeenText;
+  }
 };
 
 class ClaimDataGroup {
@@ -129,20 +139,20 @@ class ClaimDataGroup {
           v.supervisingIndicator = p.Text("A_PSUPRIND");
           w_.SupervisingId = p.Text("A_PSUPRID");
           if (!w_.SupervisingId.empty()) v.supervisingIndicator = "Y";
-          v.lastSeen = date8(p.Text("A_LASTSEEN"));
+          v.LastSeenFrom(p.Text("A_LASTSEEN"));
           break;
         case PodiatryEffect::Certified:
           w_.SupervisingPresent = true;
           v.supervisingIndicator = p.Text("A_PSUPRIND").empty() ? "Y" : p.Text("A_PSUPRIND");
           w_.SupervisingId = p.Text("A_PSUPRID");
-          v.lastSeen = date8(p.Text("A_LASTSEEN"));
+          v.LastSeenFrom(p.Text("A_LASTSEEN"));
           break;
         case PodiatryEffect::LastSeenOnly:
-          v.lastSeen = date8(p.Text("A_LASTSEEN"));
+          v.LastSeenFrom(p.Text("A_LASTSEEN"));
           break;
         case PodiatryEffect::ListB:
           w_.SupervisingPresent = true;
-          if (p.Text("A_POD_FLG1") == "R" || inA_) v.lastSeen = date8(p.Text("A_LASTSEEN"));
+          if (p.Text("A_POD_FLG1") == "R" || inA_) v.LastSeenFrom(p.Text("A_LASTSEEN"));
           break;
       }
     if (therapy) switch (rule.therapy) {
@@ -150,17 +160,17 @@ class ClaimDataGroup {
         case TherapyEffect::ListB:
           w_.SupervisingPresent = true;
           w_.SupervisingId = t.Text("A_ATTPHYS");
-          v.lastSeen = date8(t.Text("A_PTLASTDT"));
+          v.LastSeenFrom(t.Text("A_PTLASTDT"));
           if (!w_.SupervisingId.empty()) v.supervisingIndicator = "Y";
           break;
         case TherapyEffect::Certified:
           v.supervisingIndicator = "Y";
           w_.SupervisingPresent = true;
           w_.SupervisingId = t.Text("A_ATTPHYS");
-          v.lastSeen = date8(t.Text("A_PTLASTDT"));
+          v.LastSeenFrom(t.Text("A_PTLASTDT"));
           break;
         case TherapyEffect::AttendingRefers:
-          v.lastSeen = date8(t.Text("A_PTLASTDT"));
+          v.LastSeenFrom(t.Text("A_PTLASTDT"));
           if (!t.Text("A_ATTPHYS").empty()) v.referring1 = t.Text("A_ATTPHYS");
           break;
         case TherapyEffect::None:
@@ -217,8 +227,9 @@ class ClaimDataGroup {
           s_.LobPayer("Ansi_Force_Claim_Current_Symptom_Date_List") != "Y")
         v.extensionSymptomDate = {};
     }
-    v.roiDate = date8(s_.CV<"C_ROIDATE">());
-    if ((s_.code == "00680" || s_.code == "00870") && blank(v.roiDate)) v.roiDate = date8(s_.CV<"C_SERVFROM">());
+    v.roiDate = DateOrBlankView(s_.CV<"C_ROIDATE">());
+    if ((s_.code == "00680" || s_.code == "00870") && blank(v.roiDate))
+      v.roiDate = DateOrBlankView(s_.CV<"C_SERVFROM">());
     v.same = noDate(s_.CV<"C_SAMEDATE">()) ? "N" : "Y";
     v.carePlan = s_.CV<"C_CPPROV">();
     if (s_.code != "00803" && !s_.claim.Hospice.MedicalDirector.empty()) v.carePlan = s_.claim.Hospice.MedicalDirector;
@@ -252,7 +263,7 @@ class ClaimDataGroup {
       if (!noDate(v.admit)) v.discharge = {};
       v.admit = {};
     }
-    v.lastSeen = date8(s_.CV<"C_LASTSEEN">());
+    v.lastSeen = DateOrBlankView(s_.CV<"C_LASTSEEN">());
     supervisingFromAttachments(v);
     if (inB_) {
       TAttachmentData amb;
@@ -263,9 +274,10 @@ class ClaimDataGroup {
         w_.AmbulanceMiddleInitial = amb[kAttAmbulance].Text("A_EMTMI");
       }
     }
-    v.signatureDate = date8(s_.CV<"C_PRVSIGD">());
+    v.signatureDate = DateOrBlankView(s_.CV<"C_PRVSIGD">());
     if (s_.code == "00720" && s_.lob == "MCD") {
-      v.signatureDate = YmdText(static_cast<double>(s_.run.ctx.request.RunDateTime));
+      v.signatureText = YmdText(static_cast<double>(s_.run.ctx.request.RunDateTime));
+      v.signatureDate = v.signatureText;
     }
     v.lab = s_.CV<"C_LABIND">();
     if (inD_) {
