@@ -189,7 +189,9 @@ TEST(ClaimGroupWriters, CountTheirRecordsIntoTheGroupsOfTheClaim) {
 
   ProfessionalRecordWriters writers;
   writers.WritePatientGroup(run);
+  d4optimize(payers, 1);
   writers.WriteInsuranceGroups(run);
+  EXPECT_EQ(d4optimize(payers, 1), 1) << "the payer table reads ahead again as it did";
   EXPECT_EQ(run.m.Claim.GroupC, 2);  // CA0, CB0
   EXPECT_EQ(run.m.Batch.Claims, 1);
   EXPECT_EQ(run.m.RunClaimCount, 1);
