@@ -195,7 +195,48 @@ struct BoundPart {
   };
   DATA4 data = 0;
   std::vector<Field> fields;  // in the order of partFieldsByName
+  // Counted at each binding: a part read by an earlier one reads anew.
+  std::uint64_t binding = 0;
+  // Where the fields' stored bytes lie in the record buffer, from `base`,
+  // in runs of adjacent fields; the fields whose text lies outside the
+  // record (memos), by their place in `fields`, are read every time.
+  const char* base = nullptr;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+  std::size_t runBytes = 0;
+  std::vector<std::size_t> outside;
 };
+
+// The runs of the stored bytes that the part's fields read.
+void findRuns(BoundPart& part) {
+  std::vector<std::string_view> bytes;
+  part.outside.clear();
+  for (std::size_t i = 0; i < part.fields.size(); ++i) {
+    const BoundPart::Field& f = part.fields[i];
+    bool out = false;
+    for (const prepcore::BoundField* b : {&f.value, &f.fallback}) {
+      if (!b->Has()) continue;
+      const std::string_view stored = b->StoredBytes();
+      if (stored.empty()) out = true;
+      else bytes.push_back(stored);
+    }
+    if (out) part.outside.push_back(i);
+  }
+  std::sort(bytes.begin(), bytes.end(), [](std::string_view a, std::string_view b) { return a.data() < b.data(); });
+  part.base = bytes.empty() ? nullptr : bytes.front().data();
+  part.runs.clear();
+  part.runBytes = 0;
+  for (const std::string_view b : bytes) {
+    const auto at = static_cast<std::uint32_t>(b.data() - part.base);
+    const auto size = static_cast<std::uint32_t>(b.size());
+    if (!part.runs.empty() && part.runs.back().first + part.runs.back().second >= at) {
+      auto& run = part.runs.back();
+      run.second = std::max(run.second, at + size - run.first);
+    } else {
+      part.runs.emplace_back(at, size);
+    }
+  }
+  for (const auto& run : part.runs) part.runBytes += run.second;
+}
 
 const BoundPart& boundPart(const prepcore::BoundTable& table, int kind) {
   // A handle is never handed out again once its table is closed.
@@ -203,11 +244,13 @@ const BoundPart& boundPart(const prepcore::BoundTable& table, int kind) {
   BoundPart& part = parts[static_cast<std::size_t>(kind)];
   if (part.data == table.data() && part.data != 0) return part;
   part.data = table.data();
+  ++part.binding;
   part.fields.clear();
   for (const NamedField& field : partFieldsByName(kind))
     part.fields.push_back({table.Bind(field.name),
                            field.fallback.empty() ? prepcore::BoundField() : table.Bind(field.fallback), field.name,
                            field.def, field.def->kind, !field.group.empty() && !table.Has(field.group)});
+  findRuns(part);
   return part;
 }
 
@@ -265,13 +308,47 @@ const BoundPart& boundPart(const prepcore::BoundTable& table, int kind) {
   }
 }
 
+// Whether the row's stored bytes of the part's fields are `kept`, which
+// takes them when they are not.
+bool sameStoredBytes(const BoundPart& bound, std::string& kept) {
+  bool same = kept.size() == bound.runBytes;
+  if (!same) kept.resize(bound.runBytes);
+  char* to = kept.data();
+  for (const auto& [at, size] : bound.runs) {
+    const char* from = bound.base + at;
+    if (same && std::memcmp(to, from, size) != 0) same = false;
+    if (!same) std::memcpy(to, from, size);
+    to += size;
+  }
+  return same;
+}
+
 void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part) {
-  const std::vector<BoundPart::Field>& bound = boundPart(table, kind).fields;
+  const BoundPart& boundFields = boundPart(table, kind);
+  const std::vector<BoundPart::Field>& bound = boundFields.fields;
+  const std::span<const std::string_view> names = partNames(kind);
+  AttachmentPart::Source& source = part.ReadFrom;
+  // A part read last by the same fields from the same stored bytes holds
+  // what they read, but for the texts kept outside the record.
+  const bool sameReader =
+      source.fields == &boundFields && source.binding == boundFields.binding && part.Fields.HoldsAll(names);
+  // Taken either way, for the next read.
+  const bool sameBytes = sameStoredBytes(boundFields, source.bytes);
   part.Read = true;
+  if (sameReader && sameBytes) {
+    for (const std::size_t i : boundFields.outside)
+      readField(bound[i], part.Fields.ValueAt(i));
+    return;
+  }
+  source.fields = nullptr;
   // Each number blanked, each text as the line before left it.
-  const std::span<AttachmentFields::Entry> entries = part.Fields.RefillAll(partNames(kind));
+  const std::span<AttachmentFields::Entry> entries = part.Fields.RefillAll(names);
   if (entries.size() == bound.size()) {
     for (std::size_t i = 0; i < bound.size(); ++i) readField(bound[i], entries[i].second);
+    if (part.Fields.HoldsAll(names)) {
+      source.fields = &boundFields;
+      source.binding = boundFields.binding;
+    }
     return;
   }
   // A name given twice has its value given again.

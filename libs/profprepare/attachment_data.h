@@ -80,6 +80,13 @@ class AttachmentFields {
   // Filled from the same list the last time, they hold its names still and
   // only their numbers are set to 0.
   std::span<Entry> RefillAll(std::span<const std::string_view> names);
+  // Whether the entries are those of the last RefillAll from `names`, one
+  // for each name in its order.
+  bool HoldsAll(std::span<const std::string_view> names) const {
+    return refilledFrom_ == names.data() && entries_.size() == names.size();
+  }
+  // The value of the entry at `index` (below size()), to be read anew.
+  AttachmentValue& ValueAt(std::size_t index) { return entries_[index].second; }
   void clear() {
     entries_.clear();
     refilledFrom_ = nullptr;
@@ -130,6 +137,15 @@ class AttachmentFields {
 struct AttachmentPart {
   bool Read = false;
   AttachmentFields Fields;
+  // The fields the part was last read by (their binding counted) and the
+  // stored bytes they read: a row of the same bytes reads the same, and is
+  // not read again. Lines and claims mostly repeat their attachments.
+  struct Source {
+    const void* fields = nullptr;
+    std::uint64_t binding = 0;
+    std::string bytes;
+  };
+  Source ReadFrom;
 
   // Most kinds are absent from a line, their parts empty: asked without a
   // call.
