@@ -171,6 +171,10 @@ struct KeptLineRecords {
   // field the structure lacks): the same bytes are the same fields.
   std::array<std::uint32_t, 2 * kKeptExtensionFields> layout{};
   bool layoutChanged = false;
+  // The extension table and the fields those were found for: the same
+  // bound fields lie where they lay.
+  DATA4 extensionTable = 0;
+  const void* extensionFields = nullptr;
   // Those bytes of line `extensionLine` (and whether it has the row), and
   // whether they are the line before's.
   std::string extensionBytes;
@@ -189,10 +193,17 @@ KeptLineRecords& keptLines() {
 // not held in the row as its text.
 void findExtensionSpan(const RecordScope& s) {
   KeptLineRecords& k = keptLines();
+  const auto& x = s.fields.Extensions;
+  // Bound again only for another table, which has a handle of its own.
+  if (k.extensionFields == &x && k.extensionTable == s.run.tables.Extensions.data() && k.extensionTable != 0) {
+    k.layoutChanged = false;
+    return;
+  }
+  k.extensionFields = &x;
+  k.extensionTable = s.run.tables.Extensions.data();
   k.extension = nullptr;
   k.extensionSize = 0;
   k.layoutChanged = false;
-  const auto& x = s.fields.Extensions;
   const prepcore::BoundField* const fields[] = {
       &x.Get<"LA_ALLOW">(),   &x.Get<"LA_DEDUCT">(),  &x.Get<"LA_COINS">(),   &x.Get<"LA_ORDR">(),
       &x.Get<"LA_DMELEN">(),  &x.Get<"LA_ORDRST">(),  &x.Get<"LA_PURSVST">(), &x.Get<"LA_NDCODE">(),
