@@ -197,45 +197,27 @@ struct BoundPart {
   std::vector<Field> fields;  // in the order of partFieldsByName
   // Counted at each binding: a part read by an earlier one reads anew.
   std::uint64_t binding = 0;
-  // Where the fields' stored bytes lie in the record buffer, from `base`,
-  // in runs of adjacent fields; the fields whose text lies outside the
+  // The fields' stored bytes; the fields whose text lies outside the
   // record (memos), by their place in `fields`, are read every time.
-  const char* base = nullptr;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
-  std::size_t runBytes = 0;
+  StoredRuns runs;
   std::vector<std::size_t> outside;
 };
 
 // The runs of the stored bytes that the part's fields read.
 void findRuns(BoundPart& part) {
-  std::vector<std::string_view> bytes;
+  std::vector<const prepcore::BoundField*> stored;
   part.outside.clear();
   for (std::size_t i = 0; i < part.fields.size(); ++i) {
     const BoundPart::Field& f = part.fields[i];
     bool out = false;
     for (const prepcore::BoundField* b : {&f.value, &f.fallback}) {
       if (!b->Has()) continue;
-      const std::string_view stored = b->StoredBytes();
-      if (stored.empty()) out = true;
-      else bytes.push_back(stored);
+      if (b->StoredBytes().empty()) out = true;
+      else stored.push_back(b);
     }
     if (out) part.outside.push_back(i);
   }
-  std::sort(bytes.begin(), bytes.end(), [](std::string_view a, std::string_view b) { return a.data() < b.data(); });
-  part.base = bytes.empty() ? nullptr : bytes.front().data();
-  part.runs.clear();
-  part.runBytes = 0;
-  for (const std::string_view b : bytes) {
-    const auto at = static_cast<std::uint32_t>(b.data() - part.base);
-    const auto size = static_cast<std::uint32_t>(b.size());
-    if (!part.runs.empty() && part.runs.back().first + part.runs.back().second >= at) {
-      auto& run = part.runs.back();
-      run.second = std::max(run.second, at + size - run.first);
-    } else {
-      part.runs.emplace_back(at, size);
-    }
-  }
-  for (const auto& run : part.runs) part.runBytes += run.second;
+  part.runs.Find(stored);
 }
 
 const BoundPart& boundPart(const prepcore::BoundTable& table, int kind) {
@@ -308,21 +290,6 @@ const BoundPart& boundPart(const prepcore::BoundTable& table, int kind) {
   }
 }
 
-// Whether the row's stored bytes of the part's fields are `kept`, which
-// takes them when they are not.
-bool sameStoredBytes(const BoundPart& bound, std::string& kept) {
-  bool same = kept.size() == bound.runBytes;
-  if (!same) kept.resize(bound.runBytes);
-  char* to = kept.data();
-  for (const auto& [at, size] : bound.runs) {
-    const char* from = bound.base + at;
-    if (same && std::memcmp(to, from, size) != 0) same = false;
-    if (!same) std::memcpy(to, from, size);
-    to += size;
-  }
-  return same;
-}
-
 void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part) {
   const BoundPart& boundFields = boundPart(table, kind);
   const std::vector<BoundPart::Field>& bound = boundFields.fields;
@@ -333,7 +300,7 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
   const bool sameReader =
       source.fields == &boundFields && source.binding == boundFields.binding && part.Fields.HoldsAll(names);
   // Taken either way, for the next read.
-  const bool sameBytes = sameStoredBytes(boundFields, source.bytes);
+  const bool sameBytes = boundFields.runs.SameAs(source.bytes);
   part.Read = true;
   if (sameReader && sameBytes) {
     for (const std::size_t i : boundFields.outside)
@@ -364,6 +331,63 @@ const char* const kFlagFields[kAttachmentKinds] = {"L_ATT_AMB", "L_ATT_CLI", "L_
 }  // namespace
 
 const char* AttachmentFlagField(int kind) { return kFlagFields[kind]; }
+
+void StoredRuns::Find(std::span<const prepcore::BoundField* const> fields) {
+  std::vector<std::string_view> bytes;
+  outside_ = false;
+  for (const prepcore::BoundField* f : fields) {
+    const std::string_view stored = f->StoredBytes();
+    if (!stored.empty()) bytes.push_back(stored);
+    else if (f->Has()) outside_ = true;
+  }
+  std::sort(bytes.begin(), bytes.end(), [](std::string_view a, std::string_view b) { return a.data() < b.data(); });
+  base_ = bytes.empty() ? nullptr : bytes.front().data();
+  runs_.clear();
+  size_ = 0;
+  for (const std::string_view b : bytes) {
+    const auto at = static_cast<std::uint32_t>(b.data() - base_);
+    const auto size = static_cast<std::uint32_t>(b.size());
+    if (!runs_.empty() && runs_.back().first + runs_.back().second >= at)
+      runs_.back().second = std::max(runs_.back().second, at + size - runs_.back().first);
+    else
+      runs_.emplace_back(at, size);
+  }
+  for (const auto& run : runs_) size_ += run.second;
+}
+
+bool StoredRuns::AllBlank() const {
+  if (outside_) return false;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  for (const auto& [at, size] : runs_) {
+    const char* const bytes = base_ + at;
+    if (size <= 32) {
+      if (!prepcore::ShortFieldIsBlank(bytes, size)) return false;
+      continue;
+    }
+    // Words, the last one overlapping the one before.
+    std::uint64_t other = 0, word;
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+      std::memcpy(&word, bytes + i, 8);
+      other |= word ^ kBlanks;
+    }
+    std::memcpy(&word, bytes + size - 8, 8);
+    if ((other | (word ^ kBlanks)) != 0) return false;
+  }
+  return true;
+}
+
+bool StoredRuns::SameAs(std::string& kept) const {
+  bool same = kept.size() == size_;
+  if (!same) kept.resize(size_);
+  char* to = kept.data();
+  for (const auto& [at, size] : runs_) {
+    const char* const from = base_ + at;
+    if (same && std::memcmp(to, from, size) != 0) same = false;
+    if (!same) std::memcpy(to, from, size);
+    to += size;
+  }
+  return same;
+}
 
 std::vector<AttachmentFields::Entry>::const_iterator AttachmentFields::lowerBound(std::string_view name) const {
   return std::lower_bound(entries_.begin(), entries_.end(), name,

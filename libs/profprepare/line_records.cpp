@@ -1118,13 +1118,60 @@ void WriteLineHead(FlatRecord& r, const RecordScope& s, bool itemValue) {
   else r.Text(LinePosition(s.line), 17);
 }
 
+namespace {
+
+// The fields of the line and extension rows the switches read, told blank
+// at once: found once per binding of the scope's fields. Most lines have
+// none of them.
+struct SwitchFields {
+  const void* fields = nullptr;
+  DATA4 lines = 0, extensions = 0;
+  StoredRuns line, extension;
+  bool narrativeInRuns = false;
+};
+
+const SwitchFields& switchFields(const RecordScope& s) {
+  thread_local SwitchFields kept;
+  const DATA4 lines = s.run.tables.Lines.data(), extensions = s.run.tables.Extensions.data();
+  if (kept.fields == &s.fields && kept.lines == lines && kept.extensions == extensions && lines != 0) return kept;
+  kept.fields = &s.fields;
+  kept.lines = lines;
+  kept.extensions = extensions;
+  const auto& l = s.fields.Lines;
+  const auto& x = s.fields.Extensions;
+  const prepcore::BoundField* const line[] = {&l.Get<"L_PURSVC">(), &l.Get<"L_EPSDT">(), &l.Get<"L_FAMILY">(),
+                                              &l.Get<"L_PRIPAID">()};
+  kept.line.Find(line);
+  const prepcore::BoundField& narrative = x.Get<"LA_NRTV">();
+  // The narrative, a memo at some sites, joins the others only when it is
+  // held in the row.
+  kept.narrativeInRuns = !narrative.Has() || !narrative.StoredBytes().empty();
+  const prepcore::BoundField* const extension[] = {
+      &x.Get<"LA_ORDR">(),   &x.Get<"LA_ORDRST">(),  &x.Get<"LA_ALLOW">(),   &x.Get<"LA_DEDUCT">(),
+      &x.Get<"LA_COINS">(),  &x.Get<"LA_NDCODE">(),  &x.Get<"LA_NDCTP">(),   &x.Get<"LA_NDUNITS">(),
+      &x.Get<"LA_DRUGSUP">(), &x.Get<"LA_ORDRUPN">(), &x.Get<"LA_ORDRLN">(), &x.Get<"LA_REFR">(),
+      &x.Get<"LA_REFRUPN">(), &x.Get<"LA_REFRLN">(), &x.Get<"LA_SUPR">(),    &x.Get<"LA_SUPRUPN">(),
+      &x.Get<"LA_SUPRLN">(), kept.narrativeInRuns ? &narrative : &x.Get<"LA_ORDR">()};
+  kept.extension.Find(extension);
+  return kept;
+}
+
+}  // namespace
+
 LineSwitches SetLineSwitches(RecordScope& s) {
   LineSwitches sw;
   const LineAnswers& a = s.Lines();
   const int n = s.line;
   const bool ext = s.hasExtension;
+  // The line's fields below all blank: each reads as empty text and 0, and
+  // none settles a record.
+  const SwitchFields& blank = switchFields(s);
+  const bool lineBlank = blank.line.AllBlank();
+  const bool extensionBlank = !ext || blank.extension.AllBlank();
   if (s.ansi) {
     sw.Fb0 = true;
+  } else if (lineBlank && extensionBlank) {
+    sw.Fb0 = false;
   } else if (s.LV<"L_PURSVC">() == "Y" || !s.LV<"L_EPSDT">().empty() || !s.LV<"L_FAMILY">().empty() ||
              (ext && (!s.LAV<"LA_ORDR">().empty() || !s.LAV<"LA_ORDRST">().empty())) || s.LNumber<"L_PRIPAID">() != 0) {
     sw.Fb0 = true;
@@ -1137,7 +1184,7 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   const bool cmn = s.HasAttachment(kAttCmn, n);
   // The line's providers are read only when nothing else settles the record.
   const auto lineProviders = [&] {
-    if (!ext) return false;
+    if (extensionBlank) return false;
     for (const std::string_view f :
          {s.LAV<"LA_ORDR">(), s.LAV<"LA_ORDRUPN">(), s.LAV<"LA_ORDRLN">(), s.LAV<"LA_REFR">(), s.LAV<"LA_REFRUPN">(),
           s.LAV<"LA_REFRLN">(), s.LAV<"LA_SUPR">(), s.LAV<"LA_SUPRUPN">(), s.LAV<"LA_SUPRLN">()})
@@ -1163,7 +1210,7 @@ LineSwitches SetLineSwitches(RecordScope& s) {
         if (s.HasAttachment(k, n)) return true;
       return false;
     };
-    if (!common::TrimView(s.LAV<"LA_NRTV">()).empty()) narrative = true;
+    if (!(extensionBlank && blank.narrativeInRuns) && !common::TrimView(s.LAV<"LA_NRTV">()).empty()) narrative = true;
     else if (a.ListB) narrative = any({kAttFlu, kAttCataract});
     else if (s.code == "00803" || s.code == "00870") narrative = any({kAttCataract, kAttTherapy});
     else if (s.code == "00680") narrative = any({kAttCataract, kAttAmbulance, kAttTherapy});

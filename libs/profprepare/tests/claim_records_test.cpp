@@ -432,6 +432,50 @@ TEST_F(ClaimRecords, LineRecordsOfLinesAlikeAreEachLinesOwn) {
   for (const RecordCase& c : cases) runCase(c);
 }
 
+// Each field that turns a line's FB0 or FB1 on, set on the middle line of
+// three alone (the others' rows blank): the record is written for that
+// line only; a field that is set yet settles nothing writes none.
+TEST_F(ClaimRecords, LineSwitchFieldsAreEachLinesOwn) {
+  const struct {
+    const char* table;
+    const char* field;
+    const char* value;
+    const char* record;  // written for the middle line; none for ""
+  } cases[] = {
+      {"BSLINES", "L_PURSVC", "Y", "FB0"},    {"BSLINES", "L_PURSVC", "N", ""},
+      {"BSLINES", "L_EPSDT", "E", "FB0"},     {"BSLINES", "L_FAMILY", "Y", "FB0"},
+      {"BSLINES", "L_PRIPAID", "7", "FB0"},   {"BSLINESA", "LA_ORDRST", "OH", "FB0"},
+      {"BSLINESA", "LA_ALLOW", "12", "FB0"},  {"BSLINESA", "LA_DEDUCT", "3", "FB0"},
+      {"BSLINESA", "LA_COINS", "2", "FB0"},   {"BSLINESA", "LA_NDCODE", "123", "FB0"},
+      {"BSLINESA", "LA_NDCTP", "N4", "FB0"},  {"BSLINESA", "LA_NDUNITS", "2", "FB0"},
+      {"BSLINESA", "LA_DRUGSUP", "30", "FB0"}, {"BSLINESA", "LA_ORDRUPN", "U1", "FB1"},
+      {"BSLINESA", "LA_ORDRLN", "ORDER", "FB1"}, {"BSLINESA", "LA_REFR", "R1", "FB1"},
+      {"BSLINESA", "LA_REFRUPN", "U2", "FB1"}, {"BSLINESA", "LA_REFRLN", "REFER", "FB1"},
+      {"BSLINESA", "LA_SUPR", "S1", "FB1"},   {"BSLINESA", "LA_SUPRUPN", "U3", "FB1"},
+      {"BSLINESA", "LA_SUPRLN", "SUPER", "FB1"}, {"BSLINESA", "LA_DISCC", "5", ""},
+  };
+  for (const auto& c : cases) {
+    const bool line = std::string_view(c.table) == "BSLINES";
+    std::vector<Values> lines = {{}, {}, {}};
+    std::vector<Rows> rows;
+    for (const char* n : {"1", "2", "3"}) rows.push_back({"BSLINESA", {{"LINE", n}}});
+    if (line) lines[1].emplace_back(c.field, c.value);
+    else rows[1].values.emplace_back(c.field, c.value);
+    const std::string name = std::string(c.field) + " " + c.value;
+    runCase({name.c_str(), "", false, "MCB", {}, lines, rows, {}});
+    SCOPED_TRACE(name);
+    for (const char* id : {"FB0", "FB1"}) {
+      const auto written = records(id);
+      if (std::string_view(c.record) != id) {
+        EXPECT_TRUE(written.empty()) << id;
+        continue;
+      }
+      ASSERT_EQ(written.size(), 1u) << id;
+      EXPECT_EQ(at(written[0], 4, 2), "02") << id;
+    }
+  }
+}
+
 // The same lines in claims after one another: each claim's records take
 // its own header and receiver.
 TEST_F(ClaimRecords, LineRecordsOfClaimsAlikeAreEachClaimsOwn) {
