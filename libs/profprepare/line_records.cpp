@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "common/flatfile/code_conversions.h"
 #include "common/flatfile/field_digits.h"
@@ -1165,12 +1166,16 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   const bool ext = s.hasExtension;
   // The line's fields below all blank: each reads as empty text and 0, and
   // none settles a record.
+  // Told when a switch is not settled otherwise (ANSI output settles them).
   const SwitchFields& blank = switchFields(s);
-  const bool lineBlank = blank.line.AllBlank();
-  const bool extensionBlank = !ext || blank.extension.AllBlank();
+  std::optional<bool> extensionBlankTold;
+  const auto extensionBlank = [&] {
+    if (!extensionBlankTold) extensionBlankTold = !ext || blank.extension.AllBlank();
+    return *extensionBlankTold;
+  };
   if (s.ansi) {
     sw.Fb0 = true;
-  } else if (lineBlank && extensionBlank) {
+  } else if (blank.line.AllBlank() && extensionBlank()) {
     sw.Fb0 = false;
   } else if (s.LV<"L_PURSVC">() == "Y" || !s.LV<"L_EPSDT">().empty() || !s.LV<"L_FAMILY">().empty() ||
              (ext && (!s.LAV<"LA_ORDR">().empty() || !s.LAV<"LA_ORDRST">().empty())) || s.LNumber<"L_PRIPAID">() != 0) {
@@ -1184,7 +1189,7 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   const bool cmn = s.HasAttachment(kAttCmn, n);
   // The line's providers are read only when nothing else settles the record.
   const auto lineProviders = [&] {
-    if (extensionBlank) return false;
+    if (extensionBlank()) return false;
     for (const std::string_view f :
          {s.LAV<"LA_ORDR">(), s.LAV<"LA_ORDRUPN">(), s.LAV<"LA_ORDRLN">(), s.LAV<"LA_REFR">(), s.LAV<"LA_REFRUPN">(),
           s.LAV<"LA_REFRLN">(), s.LAV<"LA_SUPR">(), s.LAV<"LA_SUPRUPN">(), s.LAV<"LA_SUPRLN">()})
@@ -1210,7 +1215,9 @@ LineSwitches SetLineSwitches(RecordScope& s) {
         if (s.HasAttachment(k, n)) return true;
       return false;
     };
-    if (!(extensionBlank && blank.narrativeInRuns) && !common::TrimView(s.LAV<"LA_NRTV">()).empty()) narrative = true;
+    // Read unless it is known blank already.
+    const bool noNarrative = blank.narrativeInRuns && extensionBlankTold && *extensionBlankTold;
+    if (!noNarrative && !common::TrimView(s.LAV<"LA_NRTV">()).empty()) narrative = true;
     else if (a.ListB) narrative = any({kAttFlu, kAttCataract});
     else if (s.code == "00803" || s.code == "00870") narrative = any({kAttCataract, kAttTherapy});
     else if (s.code == "00680") narrative = any({kAttCataract, kAttAmbulance, kAttTherapy});

@@ -231,6 +231,9 @@ void WriteNameFields(prepcore::FlatRecord& r, const prepcore::TRecNameInfoRecord
 // The identifier fields of EAM, JAM and JAN from the sequence number to the
 // mapped payer ID; tax IDs with their separator.
 void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id, const RecordScope& scope);
+// The same of an identifier's parts.
+void WriteIdFields(prepcore::FlatRecord& r, int sequence, std::string_view id, std::string_view qualifier,
+                   std::string_view payerId, const RecordScope& scope);
 // "%-2.2d" of the line position, blank-filled to the width.
 std::string LinePosition(int line);
 // "%-5.5d"

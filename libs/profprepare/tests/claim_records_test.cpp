@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "common/text_util.h"
 #include "libs/prepcore/other_payer_lists.h"
@@ -474,6 +475,50 @@ TEST_F(ClaimRecords, LineSwitchFieldsAreEachLinesOwn) {
       EXPECT_EQ(at(written[0], 4, 2), "02") << id;
     }
   }
+}
+
+// The control numbers of claims' lines one after another, by the advanced
+// rule: each line's own digits and its own claim's number; a line with one
+// of its own keeps it, after its other references.
+TEST_F(ClaimRecords, LineItemControlNumbersAreEachLinesAndClaimsOwn) {
+  reset();
+  receiver("", true);
+  writeFile(data() + "BSPREP.CTL", "[PREPARE]\r\nUse_Advanced_Line_Item_Control_Number_Algorithm=YES\r\n");
+  for (long c = 0; c < 3; ++c) {
+    ProcessRow row;
+    row.pcn = "PCN" + std::to_string(c + 1);
+    row.claim = 501 + c;
+    claim(row, {}, {{}, {}, {}});
+  }
+  add("BSRECID", {{"ID_CLAIM", "502"}, {"ID_TYPE", "MSCL"}, {"ID_SEQB", "2"}, {"ID_SEQC", "1"}, {"ID_ID", "OWN6R"},
+                  {"ID_IDTP", "6R"}});
+  add("BSRECID", {{"ID_CLAIM", "502"}, {"ID_TYPE", "MSCL"}, {"ID_SEQB", "3"}, {"ID_SEQC", "4"}, {"ID_ID", "REF9"},
+                  {"ID_IDTP", "9F"}});
+  run();
+  const auto jan = records("JAN00");
+  ASSERT_EQ(jan.size(), 10u);
+  std::string date;
+  std::map<std::string, std::vector<std::string>> byLine;  // PCN and line: sequence, ID and qualifier
+  for (const std::string& r : jan) {
+    std::string id = at(r, 49, 50);
+    while (!id.empty() && id.back() == ' ') id.pop_back();
+    byLine[at(r, 6, 4) + at(r, 23, 2)].push_back(at(r, 44, 5) + " " + id + " " + at(r, 99, 2));
+    if (id.size() == 22) {
+      if (date.empty()) date = id.substr(14);
+      EXPECT_EQ(id.substr(14), date) << "one run date";
+    }
+  }
+  ASSERT_EQ(date.size(), 8u);
+  for (int c = 1; c <= 3; ++c)
+    for (int l = 1; l <= 3; ++l) {
+      const std::string key = "PCN" + std::to_string(c) + "0" + std::to_string(l);
+      SCOPED_TRACE(key);
+      const std::string control = "00" + std::to_string(l) + "H0000000" + std::to_string(500 + c) + date;
+      std::vector<std::string> expected = {"00001 " + control + " 6R"};
+      if (c == 2 && l == 2) expected = {"00001 OWN6R 6R"};
+      if (c == 2 && l == 3) expected = {"00004 REF9 9F", "00005 " + control + " 6R"};
+      EXPECT_EQ(byLine[key], expected);
+    }
 }
 
 // The same lines in claims after one another: each claim's records take
