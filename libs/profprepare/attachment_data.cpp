@@ -301,13 +301,16 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
       source.fields == &boundFields && source.binding == boundFields.binding && part.Fields.HoldsAll(names);
   // Taken either way, for the next read.
   const bool sameBytes = boundFields.runs.SameAs(source.bytes);
+  thread_local std::uint64_t reads = 0;
   part.Read = true;
   if (sameReader && sameBytes) {
     for (const std::size_t i : boundFields.outside)
       readField(bound[i], part.Fields.ValueAt(i));
+    if (!boundFields.outside.empty()) source.read = ++reads;
     return;
   }
   source.fields = nullptr;
+  source.read = ++reads;
   // Each number blanked, each text as the line before left it.
   const std::span<AttachmentFields::Entry> entries = part.Fields.RefillAll(names);
   if (entries.size() == bound.size()) {

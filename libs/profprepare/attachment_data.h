@@ -106,6 +106,9 @@ class AttachmentFields {
   bool HoldsAll(std::span<const std::string_view> names) const {
     return refilledFrom_ == names.data() && entries_.size() == names.size();
   }
+  // Whether the entries are still those the last RefillAll gave (no name
+  // added or dropped since, nothing cleared).
+  bool Refilled() const { return refilledFrom_ != nullptr; }
   // The value of the entry at `index` (below size()), to be read anew.
   AttachmentValue& ValueAt(std::size_t index) { return entries_[index].second; }
   void clear() {
@@ -165,6 +168,10 @@ struct AttachmentPart {
     const void* fields = nullptr;
     std::uint64_t binding = 0;
     std::string bytes;
+    // The read whose values the part holds, counted on the thread; a row
+    // of the same bytes keeps it (0: none). A record built from the part
+    // is the same while this is and Fields.Refilled().
+    std::uint64_t read = 0;
   };
   Source ReadFrom;
 

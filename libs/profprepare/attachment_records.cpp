@@ -155,9 +155,37 @@ class LineAttachments {
       return r;
     }
     const LineAnswers& answers = s_.Lines();
+    const bool narratives = !s_.ansi || (answers.ListD && !InList(s_.defaultCode, kListA));
+    // The record of the part the line before read, under the same answers,
+    // is that one's: lines mostly repeat their ambulance trip.
+    struct Kept {
+      const AttachmentPart* part = nullptr;
+      std::uint64_t read = 0;
+      bool tenths = false, leadingZero = false, narratives = false, ansi = false, zeroFillZip = false;
+      bool operator==(const Kept&) const = default;
+    };
+    thread_local Kept kept;
+    thread_local std::string keptText;
+    const Kept now{&a, a.ReadFrom.read, answers.MileageTenths, answers.MileageLeadingZero, narratives, s_.ansi,
+                   s_.zeroFillZip};
+    const bool keepable = a.ReadFrom.read != 0 && a.Fields.Refilled();
+    if (keepable && now == kept) {
+      r.Text(keptText, static_cast<int>(keptText.size()));
+      return r;
+    }
+    kept = {};
+    const std::size_t start = r.View().size();
+    ga0Fields(r, a, answers, narratives);
+    if (keepable && r.OverflowPosition() == 0) {
+      keptText.assign(r.View().substr(start));
+      kept = now;
+    }
+    return r;
+  }
+
+  void ga0Fields(FlatRecord& r, const AttachmentPart& a, const LineAnswers& answers, bool narratives) {
     const std::string mileage =
         FormatAmbulanceMileage(a.Text<"A_MILES">(), answers.MileageTenths, answers.MileageLeadingZero);
-    const bool narratives = !s_.ansi || (answers.ListD && !InList(s_.defaultCode, kListA));
     r.Text(a.Text<"A_PATWGHT">(), 3);
     eachText<"A_HOSPADM", "A_TRANSTYP", "A_BEDBFR", "A_BEDAFT", "A_STRETCH", "A_SHOCK", "A_EMERSIT", "A_PHYSREST",
              "A_VISHEM", "A_TRANSCDE", "A_MEDNEC">(a, [&](const std::string& text) { r.Text(text, 1); });
@@ -192,7 +220,6 @@ class LineAttachments {
       const double count = a.Number<"A_PATCNT">();
       WriteCount(r, 2, count >= 1 ? static_cast<long>(count) : 1);
     }
-    return r;
   }
 
   FlatRecord gc0() {

@@ -521,6 +521,74 @@ TEST_F(ClaimRecords, LineItemControlNumbersAreEachLinesAndClaimsOwn) {
     }
 }
 
+// Ambulance lines one after another, their rows alike or differing in one
+// field (the memo among them), in claims whose LOBs write the mileage each
+// its own way (the BS claim goes first, and its rows are the next claim's):
+// every GA0 is its own line's.
+TEST_F(ClaimRecords, AmbulanceRecordsAreEachLinesOwn) {
+  for (const bool memo : {true, false})
+  for (const bool ansi : {false, true}) {
+    SCOPED_TRACE(std::string(ansi ? "ANSI" : "NSF") + (memo ? ", the origin a memo" : ", every field in the row"));
+    reset();
+    if (!memo) {
+      // The site's attachments without memos: a row is told by its bytes alone.
+      std::vector<FIELD4INFO> fields;
+      for (const auto& [table, extra] : olderFields())
+        if (std::string_view(table) == "BSATTACH")
+          for (const auto& [name, type, width, decimals] : extra)
+            fields.push_back({name, type == 'M' ? 'C' : type, static_cast<unsigned short>(type == 'M' ? 80 : width),
+                              static_cast<unsigned short>(decimals)});
+      const DATA4 d = prepcore::testing::CreateDictionaryTable(session_, data(), "BSATTACH", fields);
+      ASSERT_NE(d, 0u);
+      d4close(d);
+    }
+    receiver("", ansi);
+    const Values amb = {{"L_ATT_AMB", "L"}};
+    const struct {
+      const char* lob;
+      Values row;
+      const char* mileage;
+    } lines[] = {
+        {"MCB", {{"A_MILES", "12"}, {"A_HOSPADM", "N"}, {"A_ORIGNAR", "FROM WORK"}}, "12"},
+        {"MCB", {{"A_MILES", "12"}, {"A_HOSPADM", "Y"}, {"A_ORIGNAR", "FROM WORK"}}, "12"},
+        {"MCB", {{"A_MILES", "12"}, {"A_HOSPADM", "N"}}, "12"},
+        {"MCB", {{"A_MILES", "12"}, {"A_HOSPADM", "N"}, {"A_ORIGNAR", "FROM HOME"}}, "12"},
+        {"BS", {{"A_MILES", "12"}, {"A_HOSPADM", "N"}, {"A_ORIGNAR", "FROM WORK"}}, "12.0"},
+        {"BS", {{"A_MILES", "12"}, {"A_HOSPADM", "N"}, {"A_ORIGNAR", "FROM WORK"}}, "12.0"},
+        {"MCB", {{"A_MILES", "12"}, {"A_HOSPADM", "N"}, {"A_ORIGNAR", "FROM WORK"}}, "12"},
+        {"MCB", {{"A_MILES", "12"}, {"A_HOSPADM", "N"}, {"A_ORIGNAR", "FROM WORK"}}, "12"},
+    };
+    // Two lines a claim, its LOB the first's.
+    for (std::size_t i = 0; i < std::size(lines); i += 2) {
+      ProcessRow row;
+      row.pcn = "PCN" + std::to_string(i / 2 + 1);
+      row.claim = 501 + static_cast<long>(i / 2);
+      row.lob = lines[i].lob;
+      claim(row, {}, {amb, amb});
+      for (std::size_t l = 0; l < 2; ++l) {
+        Values v = {{"CLAIM", std::to_string(row.claim)}, {"LINE", std::to_string(l + 1)}};
+        v.insert(v.end(), lines[i + l].row.begin(), lines[i + l].row.end());
+        add("BSATTACH", v);
+      }
+    }
+    run();
+    const auto ga0 = records("GA0");
+    ASSERT_EQ(ga0.size(), std::size(lines));
+    for (const std::string& r : ga0) {
+      const std::size_t i = static_cast<std::size_t>(at(r, 9, 1)[0] - '1') * 2 + static_cast<std::size_t>(at(r, 5, 1)[0] - '1');
+      ASSERT_LT(i, std::size(lines)) << r.substr(0, 30);
+      SCOPED_TRACE(at(r, 4, 6));
+      const Values& v = lines[i].row;
+      std::string mileage = at(r, 54, 4), origin = ansi ? "" : at(r, 58, 40);
+      while (!mileage.empty() && mileage.back() == ' ') mileage.pop_back();
+      while (!origin.empty() && origin.back() == ' ') origin.pop_back();
+      EXPECT_EQ(mileage, lines[i].mileage);
+      EXPECT_EQ(at(r, 43, 1), v[1].second);
+      if (!ansi) EXPECT_EQ(origin, v.size() > 2 ? v[2].second : "");
+    }
+  }
+}
+
 // The same lines in claims after one another: each claim's records take
 // its own header and receiver.
 TEST_F(ClaimRecords, LineRecordsOfClaimsAlikeAreEachClaimsOwn) {
