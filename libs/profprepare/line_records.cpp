@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 #include "common/flatfile/code_conversions.h"
 #include "common/flatfile/field_digits.h"
@@ -1168,10 +1167,11 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   // none settles a record.
   // Told when a switch is not settled otherwise (ANSI output settles them).
   const SwitchFields& blank = switchFields(s);
-  std::optional<bool> extensionBlankTold;
+  // 0 not told yet, 1 blank, 2 not.
+  int extensionState = ext ? 0 : 1;
   const auto extensionBlank = [&] {
-    if (!extensionBlankTold) extensionBlankTold = !ext || blank.extension.AllBlank();
-    return *extensionBlankTold;
+    if (extensionState == 0) extensionState = blank.extension.AllBlank() ? 1 : 2;
+    return extensionState == 1;
   };
   if (s.ansi) {
     sw.Fb0 = true;
@@ -1216,7 +1216,7 @@ LineSwitches SetLineSwitches(RecordScope& s) {
       return false;
     };
     // Read unless it is known blank already.
-    const bool noNarrative = blank.narrativeInRuns && extensionBlankTold && *extensionBlankTold;
+    const bool noNarrative = blank.narrativeInRuns && extensionState == 1;
     if (!noNarrative && !common::TrimView(s.LAV<"LA_NRTV">()).empty()) narrative = true;
     else if (a.ListB) narrative = any({kAttFlu, kAttCataract});
     else if (s.code == "00803" || s.code == "00870") narrative = any({kAttCataract, kAttTherapy});
