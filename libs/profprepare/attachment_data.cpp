@@ -195,7 +195,30 @@ struct BoundPart {
   };
   DATA4 data = 0;
   std::vector<Field> fields;  // in the order of partFieldsByName
+  // Counted at each binding: a part read by an earlier one reads anew.
+  std::uint64_t binding = 0;
+  // The fields' stored bytes; the fields whose text lies outside the
+  // record (memos), by their place in `fields`, are read every time.
+  StoredRuns runs;
+  std::vector<std::size_t> outside;
 };
+
+// The runs of the stored bytes that the part's fields read.
+void findRuns(BoundPart& part) {
+  std::vector<const prepcore::BoundField*> stored;
+  part.outside.clear();
+  for (std::size_t i = 0; i < part.fields.size(); ++i) {
+    const BoundPart::Field& f = part.fields[i];
+    bool out = false;
+    for (const prepcore::BoundField* b : {&f.value, &f.fallback}) {
+      if (!b->Has()) continue;
+      if (b->StoredBytes().empty()) out = true;
+      else stored.push_back(b);
+    }
+    if (out) part.outside.push_back(i);
+  }
+  part.runs.Find(stored);
+}
 
 const BoundPart& boundPart(const prepcore::BoundTable& table, int kind) {
   // A handle is never handed out again once its table is closed.
@@ -203,11 +226,13 @@ const BoundPart& boundPart(const prepcore::BoundTable& table, int kind) {
   BoundPart& part = parts[static_cast<std::size_t>(kind)];
   if (part.data == table.data() && part.data != 0) return part;
   part.data = table.data();
+  ++part.binding;
   part.fields.clear();
   for (const NamedField& field : partFieldsByName(kind))
     part.fields.push_back({table.Bind(field.name),
                            field.fallback.empty() ? prepcore::BoundField() : table.Bind(field.fallback), field.name,
                            field.def, field.def->kind, !field.group.empty() && !table.Has(field.group)});
+  findRuns(part);
   return part;
 }
 
@@ -266,12 +291,34 @@ const BoundPart& boundPart(const prepcore::BoundTable& table, int kind) {
 }
 
 void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part) {
-  const std::vector<BoundPart::Field>& bound = boundPart(table, kind).fields;
+  const BoundPart& boundFields = boundPart(table, kind);
+  const std::vector<BoundPart::Field>& bound = boundFields.fields;
+  const std::span<const std::string_view> names = partNames(kind);
+  AttachmentPart::Source& source = part.ReadFrom;
+  // A part read last by the same fields from the same stored bytes holds
+  // what they read, but for the texts kept outside the record.
+  const bool sameReader =
+      source.fields == &boundFields && source.binding == boundFields.binding && part.Fields.HoldsAll(names);
+  // Taken either way, for the next read.
+  const bool sameBytes = boundFields.runs.SameAs(source.bytes);
+  thread_local std::uint64_t reads = 0;
   part.Read = true;
+  if (sameReader && sameBytes) {
+    for (const std::size_t i : boundFields.outside)
+      readField(bound[i], part.Fields.ValueAt(i));
+    if (!boundFields.outside.empty()) source.read = ++reads;
+    return;
+  }
+  source.fields = nullptr;
+  source.read = ++reads;
   // Each number blanked, each text as the line before left it.
-  const std::span<AttachmentFields::Entry> entries = part.Fields.RefillAll(partNames(kind));
+  const std::span<AttachmentFields::Entry> entries = part.Fields.RefillAll(names);
   if (entries.size() == bound.size()) {
     for (std::size_t i = 0; i < bound.size(); ++i) readField(bound[i], entries[i].second);
+    if (part.Fields.HoldsAll(names)) {
+      source.fields = &boundFields;
+      source.binding = boundFields.binding;
+    }
     return;
   }
   // A name given twice has its value given again.
@@ -287,6 +334,63 @@ const char* const kFlagFields[kAttachmentKinds] = {"L_ATT_AMB", "L_ATT_CLI", "L_
 }  // namespace
 
 const char* AttachmentFlagField(int kind) { return kFlagFields[kind]; }
+
+void StoredRuns::Find(std::span<const prepcore::BoundField* const> fields) {
+  std::vector<std::string_view> bytes;
+  outside_ = false;
+  for (const prepcore::BoundField* f : fields) {
+    const std::string_view stored = f->StoredBytes();
+    if (!stored.empty()) bytes.push_back(stored);
+    else if (f->Has()) outside_ = true;
+  }
+  std::sort(bytes.begin(), bytes.end(), [](std::string_view a, std::string_view b) { return a.data() < b.data(); });
+  base_ = bytes.empty() ? nullptr : bytes.front().data();
+  runs_.clear();
+  size_ = 0;
+  for (const std::string_view b : bytes) {
+    const auto at = static_cast<std::uint32_t>(b.data() - base_);
+    const auto size = static_cast<std::uint32_t>(b.size());
+    if (!runs_.empty() && runs_.back().first + runs_.back().second >= at)
+      runs_.back().second = std::max(runs_.back().second, at + size - runs_.back().first);
+    else
+      runs_.emplace_back(at, size);
+  }
+  for (const auto& run : runs_) size_ += run.second;
+}
+
+bool StoredRuns::AllBlank() const {
+  if (outside_) return false;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  for (const auto& [at, size] : runs_) {
+    const char* const bytes = base_ + at;
+    if (size <= 32) {
+      if (!prepcore::ShortFieldIsBlank(bytes, size)) return false;
+      continue;
+    }
+    // Words, the last one overlapping the one before.
+    std::uint64_t other = 0, word;
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+      std::memcpy(&word, bytes + i, 8);
+      other |= word ^ kBlanks;
+    }
+    std::memcpy(&word, bytes + size - 8, 8);
+    if ((other | (word ^ kBlanks)) != 0) return false;
+  }
+  return true;
+}
+
+bool StoredRuns::SameAs(std::string& kept) const {
+  bool same = kept.size() == size_;
+  if (!same) kept.resize(size_);
+  char* to = kept.data();
+  for (const auto& [at, size] : runs_) {
+    const char* const from = base_ + at;
+    if (same && std::memcmp(to, from, size) != 0) same = false;
+    if (!same) std::memcpy(to, from, size);
+    to += size;
+  }
+  return same;
+}
 
 std::vector<AttachmentFields::Entry>::const_iterator AttachmentFields::lowerBound(std::string_view name) const {
   return std::lower_bound(entries_.begin(), entries_.end(), name,

@@ -27,6 +27,27 @@ enum AttachmentKind {
   kAttCataract, kAttHospice, kAttCarePlan, kAttDental, kAttVision, kAttCmn
 };
 
+// Where some fields' stored bytes lie in their table's record buffer, in
+// runs of adjacent fields, found once for a binding of the fields: a row is
+// then told by those bytes alone. A field the table lacks has none (it
+// reads as empty text and 0); one held outside the record (a memo) has
+// none either, and is noted.
+class StoredRuns {
+ public:
+  void Find(std::span<const prepcore::BoundField* const> fields);
+  // Whether every byte is a blank: each field then reads as empty text and
+  // 0. Never for fields with one held outside the record.
+  bool AllBlank() const;
+  // Whether the bytes are `kept`, which takes them when they are not.
+  bool SameAs(std::string& kept) const;
+
+ private:
+  const char* base_ = nullptr;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs_;  // from base_, and sizes
+  std::size_t size_ = 0;
+  bool outside_ = false;
+};
+
 // The line flag field of each kind ("" for care plan oversight).
 const char* AttachmentFlagField(int kind);
 
@@ -80,6 +101,16 @@ class AttachmentFields {
   // Filled from the same list the last time, they hold its names still and
   // only their numbers are set to 0.
   std::span<Entry> RefillAll(std::span<const std::string_view> names);
+  // Whether the entries are those of the last RefillAll from `names`, one
+  // for each name in its order.
+  bool HoldsAll(std::span<const std::string_view> names) const {
+    return refilledFrom_ == names.data() && entries_.size() == names.size();
+  }
+  // Whether the entries are still those the last RefillAll gave (no name
+  // added or dropped since, nothing cleared).
+  bool Refilled() const { return refilledFrom_ != nullptr; }
+  // The value of the entry at `index` (below size()), to be read anew.
+  AttachmentValue& ValueAt(std::size_t index) { return entries_[index].second; }
   void clear() {
     entries_.clear();
     refilledFrom_ = nullptr;
@@ -130,6 +161,19 @@ class AttachmentFields {
 struct AttachmentPart {
   bool Read = false;
   AttachmentFields Fields;
+  // The fields the part was last read by (their binding counted) and the
+  // stored bytes they read: a row of the same bytes reads the same, and is
+  // not read again. Lines and claims mostly repeat their attachments.
+  struct Source {
+    const void* fields = nullptr;
+    std::uint64_t binding = 0;
+    std::string bytes;
+    // The read whose values the part holds, counted on the thread; a row
+    // of the same bytes keeps it (0: none). A record built from the part
+    // is the same while this is and Fields.Refilled().
+    std::uint64_t read = 0;
+  };
+  Source ReadFrom;
 
   // Most kinds are absent from a line, their parts empty: asked without a
   // call.

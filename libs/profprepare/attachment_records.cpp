@@ -155,9 +155,37 @@ class LineAttachments {
       return r;
     }
     const LineAnswers& answers = s_.Lines();
+    const bool narratives = !s_.ansi || (answers.ListD && !InList(s_.defaultCode, kListA));
+    // The record of the part the line before read, under the same answers,
+    // is that one's: lines mostly repeat their ambulance trip.
+    struct Kept {
+      const AttachmentPart* part = nullptr;
+      std::uint64_t read = 0;
+      bool tenths = false, leadingZero = false, narratives = false, ansi = false, zeroFillZip = false;
+      bool operator==(const Kept&) const = default;
+    };
+    thread_local Kept kept;
+    thread_local std::string keptText;
+    const Kept now{&a, a.ReadFrom.read, answers.MileageTenths, answers.MileageLeadingZero, narratives, s_.ansi,
+                   s_.zeroFillZip};
+    const bool keepable = a.ReadFrom.read != 0 && a.Fields.Refilled();
+    if (keepable && now == kept) {
+      r.Text(keptText, static_cast<int>(keptText.size()));
+      return r;
+    }
+    kept = {};
+    const std::size_t start = r.View().size();
+    ga0Fields(r, a, answers, narratives);
+    if (keepable && r.OverflowPosition() == 0) {
+      keptText.assign(r.View().substr(start));
+      kept = now;
+    }
+    return r;
+  }
+
+  void ga0Fields(FlatRecord& r, const AttachmentPart& a, const LineAnswers& answers, bool narratives) {
     const std::string mileage =
         FormatAmbulanceMileage(a.Text<"A_MILES">(), answers.MileageTenths, answers.MileageLeadingZero);
-    const bool narratives = !s_.ansi || (answers.ListD && !InList(s_.defaultCode, kListA));
     r.Text(a.Text<"A_PATWGHT">(), 3);
     eachText<"A_HOSPADM", "A_TRANSTYP", "A_BEDBFR", "A_BEDAFT", "A_STRETCH", "A_SHOCK", "A_EMERSIT", "A_PHYSREST",
              "A_VISHEM", "A_TRANSCDE", "A_MEDNEC">(a, [&](const std::string& text) { r.Text(text, 1); });
@@ -192,7 +220,6 @@ class LineAttachments {
       const double count = a.Number<"A_PATCNT">();
       WriteCount(r, 2, count >= 1 ? static_cast<long>(count) : 1);
     }
-    return r;
   }
 
   FlatRecord gc0() {
@@ -509,28 +536,58 @@ class LineAttachments {
         return id.Qualifier.size() == q.size() && std::memcmp(id.Qualifier.data(), q.data(), q.size()) == 0;
       };
     };
-    if (std::none_of(ids.begin(), ids.end(), qualified("6R"))) {
-      const int sequence = ids.empty() ? 1 : ids.back().Sequence + 1;
-      std::string control = s_.Lines().AdvancedLineItemControl
-                                ? prepcore::BuildLineItemControlNumber(
-                                      n_, 'H', s_.run.row.Claim, static_cast<double>(s_.run.ctx.request.RunDateTime))
-                                : position_;
-      // Filled in place: no texts made to be moved in.
-      prepcore::TRecIDInfoRecord& added = ids.emplace_back();
-      added.OwnerType.assign("MSCL", 4);
-      added.Sequence = sequence;
-      added.Id = std::move(control);
-      added.Qualifier.assign("6R", 2);
-    }
+    // A line without its control number has one after its references:
+    // written from where it is made, not added to them.
+    const bool control = std::none_of(ids.begin(), ids.end(), qualified("6R"));
+    const int sequence = ids.empty() ? 1 : ids.back().Sequence + 1;
     if (std::any_of(ids.begin(), ids.end(), qualified("CN1"))) std::erase_if(ids, qualified("CN1"));
-    for (const auto& id : ids) {
-      if (id.Id.empty()) continue;
+    const auto write = [&](std::string_view owner, int seq, std::string_view id, std::string_view qualifier,
+                           std::string_view payer) {
       FlatRecord r("JAN00");
-      r.Text(s_.pcn, 17).Text(position_, 17).Text(id.OwnerType, 4);
-      WriteIdFields(r, id, s_);
+      r.Texts({{s_.pcn, 17}, {position_, 17}, {owner, 4}});
+      WriteIdFields(r, seq, id, qualifier, payer, s_);
       ++s_.run.m.Claim.GroupF;
       out_.push_back(std::move(r));
+    };
+    for (const auto& id : ids)
+      if (!id.Id.empty()) write(id.OwnerType, id.Sequence, id.Id, id.Qualifier, id.PayerId);
+    if (control) {
+      char number[kControlNumberRoom];
+      write("MSCL", sequence, controlNumber(number), "6R", {});
     }
+  }
+
+  // The line item control number: the line's position, or by the advanced
+  // rule the line's three digits, then the claim's and the run's, which
+  // are the same for every line of the claim: made once a claim.
+  static constexpr std::size_t kControlNumberRoom = 64;
+  std::string_view controlNumber(char (&room)[kControlNumberRoom]) const {
+    if (!s_.Lines().AdvancedLineItemControl) return position_;
+    struct Kept {
+      double claim = -1, runDate = 0;
+      std::string rest;  // after the line's three digits
+    };
+    thread_local Kept kept;
+    const double claim = s_.run.row.Claim, runDate = static_cast<double>(s_.run.ctx.request.RunDateTime);
+    if (n_ < 1 || n_ > 999) {
+      kept.claim = -1;
+      const std::string text = prepcore::BuildLineItemControlNumber(n_, 'H', claim, runDate);
+      const std::size_t size = std::min(text.size(), sizeof room);
+      std::memcpy(room, text.data(), size);
+      return {room, size};
+    }
+    if (kept.claim != claim || kept.runDate != runDate || kept.claim < 0) {
+      const std::string text = prepcore::BuildLineItemControlNumber(1, 'H', claim, runDate);
+      kept.rest.assign(text.substr(3));
+      kept.claim = claim;
+      kept.runDate = runDate;
+    }
+    const std::size_t size = std::min(3 + kept.rest.size(), sizeof room);
+    room[0] = static_cast<char>('0' + n_ / 100);
+    room[1] = static_cast<char>('0' + n_ / 10 % 10);
+    room[2] = static_cast<char>('0' + n_ % 10);
+    std::memcpy(room + 3, kept.rest.data(), size - 3);
+    return {room, size};
   }
 
   RecordScope& s_;

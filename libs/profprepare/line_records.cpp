@@ -171,6 +171,10 @@ struct KeptLineRecords {
   // field the structure lacks): the same bytes are the same fields.
   std::array<std::uint32_t, 2 * kKeptExtensionFields> layout{};
   bool layoutChanged = false;
+  // The extension table and the fields those were found for: the same
+  // bound fields lie where they lay.
+  DATA4 extensionTable = 0;
+  const void* extensionFields = nullptr;
   // Those bytes of line `extensionLine` (and whether it has the row), and
   // whether they are the line before's.
   std::string extensionBytes;
@@ -189,10 +193,17 @@ KeptLineRecords& keptLines() {
 // not held in the row as its text.
 void findExtensionSpan(const RecordScope& s) {
   KeptLineRecords& k = keptLines();
+  const auto& x = s.fields.Extensions;
+  // Bound again only for another table, which has a handle of its own.
+  if (k.extensionFields == &x && k.extensionTable == s.run.tables.Extensions.data() && k.extensionTable != 0) {
+    k.layoutChanged = false;
+    return;
+  }
+  k.extensionFields = &x;
+  k.extensionTable = s.run.tables.Extensions.data();
   k.extension = nullptr;
   k.extensionSize = 0;
   k.layoutChanged = false;
-  const auto& x = s.fields.Extensions;
   const prepcore::BoundField* const fields[] = {
       &x.Get<"LA_ALLOW">(),   &x.Get<"LA_DEDUCT">(),  &x.Get<"LA_COINS">(),   &x.Get<"LA_ORDR">(),
       &x.Get<"LA_DMELEN">(),  &x.Get<"LA_ORDRST">(),  &x.Get<"LA_PURSVST">(), &x.Get<"LA_NDCODE">(),
@@ -1107,13 +1118,65 @@ void WriteLineHead(FlatRecord& r, const RecordScope& s, bool itemValue) {
   else r.Text(LinePosition(s.line), 17);
 }
 
+namespace {
+
+// The fields of the line and extension rows the switches read, told blank
+// at once: found once per binding of the scope's fields. Most lines have
+// none of them.
+struct SwitchFields {
+  const void* fields = nullptr;
+  DATA4 lines = 0, extensions = 0;
+  StoredRuns line, extension;
+  bool narrativeInRuns = false;
+};
+
+const SwitchFields& switchFields(const RecordScope& s) {
+  thread_local SwitchFields kept;
+  const DATA4 lines = s.run.tables.Lines.data(), extensions = s.run.tables.Extensions.data();
+  if (kept.fields == &s.fields && kept.lines == lines && kept.extensions == extensions && lines != 0) return kept;
+  kept.fields = &s.fields;
+  kept.lines = lines;
+  kept.extensions = extensions;
+  const auto& l = s.fields.Lines;
+  const auto& x = s.fields.Extensions;
+  const prepcore::BoundField* const line[] = {&l.Get<"L_PURSVC">(), &l.Get<"L_EPSDT">(), &l.Get<"L_FAMILY">(),
+                                              &l.Get<"L_PRIPAID">()};
+  kept.line.Find(line);
+  const prepcore::BoundField& narrative = x.Get<"LA_NRTV">();
+  // The narrative, a memo at some sites, joins the others only when it is
+  // held in the row.
+  kept.narrativeInRuns = !narrative.Has() || !narrative.StoredBytes().empty();
+  const prepcore::BoundField* const extension[] = {
+      &x.Get<"LA_ORDR">(),   &x.Get<"LA_ORDRST">(),  &x.Get<"LA_ALLOW">(),   &x.Get<"LA_DEDUCT">(),
+      &x.Get<"LA_COINS">(),  &x.Get<"LA_NDCODE">(),  &x.Get<"LA_NDCTP">(),   &x.Get<"LA_NDUNITS">(),
+      &x.Get<"LA_DRUGSUP">(), &x.Get<"LA_ORDRUPN">(), &x.Get<"LA_ORDRLN">(), &x.Get<"LA_REFR">(),
+      &x.Get<"LA_REFRUPN">(), &x.Get<"LA_REFRLN">(), &x.Get<"LA_SUPR">(),    &x.Get<"LA_SUPRUPN">(),
+      &x.Get<"LA_SUPRLN">(), kept.narrativeInRuns ? &narrative : &x.Get<"LA_ORDR">()};
+  kept.extension.Find(extension);
+  return kept;
+}
+
+}  // namespace
+
 LineSwitches SetLineSwitches(RecordScope& s) {
   LineSwitches sw;
   const LineAnswers& a = s.Lines();
   const int n = s.line;
   const bool ext = s.hasExtension;
+  // The line's fields below all blank: each reads as empty text and 0, and
+  // none settles a record.
+  // Told when a switch is not settled otherwise (ANSI output settles them).
+  const SwitchFields& blank = switchFields(s);
+  // 0 not told yet, 1 blank, 2 not.
+  int extensionState = ext ? 0 : 1;
+  const auto extensionBlank = [&] {
+    if (extensionState == 0) extensionState = blank.extension.AllBlank() ? 1 : 2;
+    return extensionState == 1;
+  };
   if (s.ansi) {
     sw.Fb0 = true;
+  } else if (blank.line.AllBlank() && extensionBlank()) {
+    sw.Fb0 = false;
   } else if (s.LV<"L_PURSVC">() == "Y" || !s.LV<"L_EPSDT">().empty() || !s.LV<"L_FAMILY">().empty() ||
              (ext && (!s.LAV<"LA_ORDR">().empty() || !s.LAV<"LA_ORDRST">().empty())) || s.LNumber<"L_PRIPAID">() != 0) {
     sw.Fb0 = true;
@@ -1126,7 +1189,7 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   const bool cmn = s.HasAttachment(kAttCmn, n);
   // The line's providers are read only when nothing else settles the record.
   const auto lineProviders = [&] {
-    if (!ext) return false;
+    if (extensionBlank()) return false;
     for (const std::string_view f :
          {s.LAV<"LA_ORDR">(), s.LAV<"LA_ORDRUPN">(), s.LAV<"LA_ORDRLN">(), s.LAV<"LA_REFR">(), s.LAV<"LA_REFRUPN">(),
           s.LAV<"LA_REFRLN">(), s.LAV<"LA_SUPR">(), s.LAV<"LA_SUPRUPN">(), s.LAV<"LA_SUPRLN">()})
@@ -1152,7 +1215,9 @@ LineSwitches SetLineSwitches(RecordScope& s) {
         if (s.HasAttachment(k, n)) return true;
       return false;
     };
-    if (!common::TrimView(s.LAV<"LA_NRTV">()).empty()) narrative = true;
+    // Read unless it is known blank already.
+    const bool noNarrative = blank.narrativeInRuns && extensionState == 1;
+    if (!noNarrative && !common::TrimView(s.LAV<"LA_NRTV">()).empty()) narrative = true;
     else if (a.ListB) narrative = any({kAttFlu, kAttCataract});
     else if (s.code == "00803" || s.code == "00870") narrative = any({kAttCataract, kAttTherapy});
     else if (s.code == "00680") narrative = any({kAttCataract, kAttAmbulance, kAttTherapy});

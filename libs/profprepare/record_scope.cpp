@@ -310,19 +310,23 @@ void WriteNameFields(prepcore::FlatRecord& r, const prepcore::TRecNameInfoRecord
 }
 
 void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id, const RecordScope& scope) {
+  WriteIdFields(r, id.Sequence, id.Id, id.Qualifier, id.PayerId, scope);
+}
+
+void WriteIdFields(prepcore::FlatRecord& r, int sequence, std::string_view id, std::string_view q,
+                   std::string_view payerId, const RecordScope& scope) {
   // Most qualifiers are two characters and no tax ID's.
-  const std::string_view q = id.Qualifier;
   const auto is = [&](const char (&code)[3]) { return q[0] == code[0] && q[1] == code[1]; };
   const bool taxId = q.size() == 2 && q[0] != '|' && q[1] != '|' ? is("24") || is("EI") || is("34") || is("SY")
                                                                  : InList(q, "24|EI|34|SY");
   bool found = false;
   std::string payer;
-  scope.run.PayerIds.MapPayerIdFromControlFile(id.PayerId, found, payer);
-  WriteZeroPadded(r, id.Sequence, 5);
+  scope.run.PayerIds.MapPayerIdFromControlFile(payerId, found, payer);
+  WriteZeroPadded(r, sequence, 5);
   // Only a tax ID is formatted anew: the others are written as they are held.
-  if (taxId) r.Text(FormatTaxIdSeparator(id.Id, id.Qualifier, scope.run.options), 50);
-  else r.Text(id.Id, 50);
-  r.Text(id.Qualifier, 3).Text(payer, 30);
+  if (taxId) r.Text(FormatTaxIdSeparator(id, q, scope.run.options), 50);
+  else r.Text(id, 50);
+  r.Text(q, 3).Text(payer, 30);
 }
 
 std::string LinePosition(int line) {

@@ -83,19 +83,23 @@ class RecordScope {
   template <prepcore::FieldLiteral F>
   bool CHas() const { return fields.Header.Get<F>().Has(); }
   template <prepcore::FieldLiteral F>
-  std::string_view LV() const { return fields.Lines.Get<F>().TextView(); }
+  [[gnu::always_inline]] std::string_view LV() const { return fields.Lines.Get<F>().TextView(); }
   template <prepcore::FieldLiteral F>
   std::string L() const { return std::string(LV<F>()); }
   template <prepcore::FieldLiteral F>
-  double LNumber() const { return fields.Lines.Get<F>().Number(); }
+  [[gnu::always_inline]] double LNumber() const { return fields.Lines.Get<F>().Number(); }
   template <prepcore::FieldLiteral F>
   bool LHas() const { return fields.Lines.Get<F>().Has(); }
+  // The line's writers read some fifty fields of each row a line, mostly
+  // blank: each read is a few instructions in place.
   template <prepcore::FieldLiteral F>
-  std::string_view LAV() const { return hasExtension ? fields.Extensions.Get<F>().TextView() : std::string_view(); }
+  [[gnu::always_inline]] std::string_view LAV() const {
+    return hasExtension ? fields.Extensions.Get<F>().TextView() : std::string_view();
+  }
   template <prepcore::FieldLiteral F>
   std::string LA() const { return std::string(LAV<F>()); }
   template <prepcore::FieldLiteral F>
-  double LANumber() const { return hasExtension ? fields.Extensions.Get<F>().Number() : 0; }
+  [[gnu::always_inline]] double LANumber() const { return hasExtension ? fields.Extensions.Get<F>().Number() : 0; }
   template <prepcore::FieldLiteral F>
   bool LAHas() const { return fields.Extensions.Get<F>().Has(); }
 
@@ -227,6 +231,9 @@ void WriteNameFields(prepcore::FlatRecord& r, const prepcore::TRecNameInfoRecord
 // The identifier fields of EAM, JAM and JAN from the sequence number to the
 // mapped payer ID; tax IDs with their separator.
 void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id, const RecordScope& scope);
+// The same of an identifier's parts.
+void WriteIdFields(prepcore::FlatRecord& r, int sequence, std::string_view id, std::string_view qualifier,
+                   std::string_view payerId, const RecordScope& scope);
 // "%-2.2d" of the line position, blank-filled to the width.
 std::string LinePosition(int line);
 // "%-5.5d"

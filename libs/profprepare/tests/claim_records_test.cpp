@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "common/text_util.h"
 #include "libs/prepcore/other_payer_lists.h"
@@ -430,6 +431,162 @@ TEST_F(ClaimRecords, LineRecordsOfLinesAlikeAreEachLinesOwn) {
         {"FB0", 47, "0000000", 2}, {"XA0", 99, "0001200"}}},
   };
   for (const RecordCase& c : cases) runCase(c);
+}
+
+// Each field that turns a line's FB0 or FB1 on, set on the middle line of
+// three alone (the others' rows blank): the record is written for that
+// line only; a field that is set yet settles nothing writes none.
+TEST_F(ClaimRecords, LineSwitchFieldsAreEachLinesOwn) {
+  const struct {
+    const char* table;
+    const char* field;
+    const char* value;
+    const char* record;  // written for the middle line; none for ""
+  } cases[] = {
+      {"BSLINES", "L_PURSVC", "Y", "FB0"},    {"BSLINES", "L_PURSVC", "N", ""},
+      {"BSLINES", "L_EPSDT", "E", "FB0"},     {"BSLINES", "L_FAMILY", "Y", "FB0"},
+      {"BSLINES", "L_PRIPAID", "7", "FB0"},   {"BSLINESA", "LA_ORDRST", "OH", "FB0"},
+      {"BSLINESA", "LA_ALLOW", "12", "FB0"},  {"BSLINESA", "LA_DEDUCT", "3", "FB0"},
+      {"BSLINESA", "LA_COINS", "2", "FB0"},   {"BSLINESA", "LA_NDCODE", "123", "FB0"},
+      {"BSLINESA", "LA_NDCTP", "N4", "FB0"},  {"BSLINESA", "LA_NDUNITS", "2", "FB0"},
+      {"BSLINESA", "LA_DRUGSUP", "30", "FB0"}, {"BSLINESA", "LA_ORDRUPN", "U1", "FB1"},
+      {"BSLINESA", "LA_ORDRLN", "ORDER", "FB1"}, {"BSLINESA", "LA_REFR", "R1", "FB1"},
+      {"BSLINESA", "LA_REFRUPN", "U2", "FB1"}, {"BSLINESA", "LA_REFRLN", "REFER", "FB1"},
+      {"BSLINESA", "LA_SUPR", "S1", "FB1"},   {"BSLINESA", "LA_SUPRUPN", "U3", "FB1"},
+      {"BSLINESA", "LA_SUPRLN", "SUPER", "FB1"}, {"BSLINESA", "LA_DISCC", "5", ""},
+  };
+  for (const auto& c : cases) {
+    const bool line = std::string_view(c.table) == "BSLINES";
+    std::vector<Values> lines = {{}, {}, {}};
+    std::vector<Rows> rows;
+    for (const char* n : {"1", "2", "3"}) rows.push_back({"BSLINESA", {{"LINE", n}}});
+    if (line) lines[1].emplace_back(c.field, c.value);
+    else rows[1].values.emplace_back(c.field, c.value);
+    const std::string name = std::string(c.field) + " " + c.value;
+    runCase({name.c_str(), "", false, "MCB", {}, lines, rows, {}});
+    SCOPED_TRACE(name);
+    for (const char* id : {"FB0", "FB1"}) {
+      const auto written = records(id);
+      if (std::string_view(c.record) != id) {
+        EXPECT_TRUE(written.empty()) << id;
+        continue;
+      }
+      ASSERT_EQ(written.size(), 1u) << id;
+      EXPECT_EQ(at(written[0], 4, 2), "02") << id;
+    }
+  }
+}
+
+// The control numbers of claims' lines one after another, by the advanced
+// rule: each line's own digits and its own claim's number; a line with one
+// of its own keeps it, after its other references.
+TEST_F(ClaimRecords, LineItemControlNumbersAreEachLinesAndClaimsOwn) {
+  reset();
+  receiver("", true);
+  writeFile(data() + "BSPREP.CTL", "[PREPARE]\r\nUse_Advanced_Line_Item_Control_Number_Algorithm=YES\r\n");
+  for (long c = 0; c < 3; ++c) {
+    ProcessRow row;
+    row.pcn = "PCN" + std::to_string(c + 1);
+    row.claim = 501 + c;
+    claim(row, {}, {{}, {}, {}});
+  }
+  add("BSRECID", {{"ID_CLAIM", "502"}, {"ID_TYPE", "MSCL"}, {"ID_SEQB", "2"}, {"ID_SEQC", "1"}, {"ID_ID", "OWN6R"},
+                  {"ID_IDTP", "6R"}});
+  add("BSRECID", {{"ID_CLAIM", "502"}, {"ID_TYPE", "MSCL"}, {"ID_SEQB", "3"}, {"ID_SEQC", "4"}, {"ID_ID", "REF9"},
+                  {"ID_IDTP", "9F"}});
+  run();
+  const auto jan = records("JAN00");
+  ASSERT_EQ(jan.size(), 10u);
+  std::string date;
+  std::map<std::string, std::vector<std::string>> byLine;  // PCN and line: sequence, ID and qualifier
+  for (const std::string& r : jan) {
+    std::string id = at(r, 49, 50);
+    while (!id.empty() && id.back() == ' ') id.pop_back();
+    byLine[at(r, 6, 4) + at(r, 23, 2)].push_back(at(r, 44, 5) + " " + id + " " + at(r, 99, 2));
+    if (id.size() == 22) {
+      if (date.empty()) date = id.substr(14);
+      EXPECT_EQ(id.substr(14), date) << "one run date";
+    }
+  }
+  ASSERT_EQ(date.size(), 8u);
+  for (int c = 1; c <= 3; ++c)
+    for (int l = 1; l <= 3; ++l) {
+      const std::string key = "PCN" + std::to_string(c) + "0" + std::to_string(l);
+      SCOPED_TRACE(key);
+      const std::string control = "00" + std::to_string(l) + "H0000000" + std::to_string(500 + c) + date;
+      std::vector<std::string> expected = {"00001 " + control + " 6R"};
+      if (c == 2 && l == 2) expected = {"00001 OWN6R 6R"};
+      if (c == 2 && l == 3) expected = {"00004 REF9 9F", "00005 " + control + " 6R"};
+      EXPECT_EQ(byLine[key], expected);
+    }
+}
+
+// Ambulance lines one after another, their rows alike or differing in one
+// field (the memo among them), in claims whose LOBs write the mileage each
+// its own way (the BS claim goes first, and its rows are the next claim's):
+// every GA0 is its own line's.
+TEST_F(ClaimRecords, AmbulanceRecordsAreEachLinesOwn) {
+  for (const bool memo : {true, false})
+  for (const bool ansi : {false, true}) {
+    SCOPED_TRACE(std::string(ansi ? "ANSI" : "NSF") + (memo ? ", the origin a memo" : ", every field in the row"));
+    reset();
+    if (!memo) {
+      // The site's attachments without memos: a row is told by its bytes alone.
+      std::vector<FIELD4INFO> fields;
+      for (const auto& [table, extra] : olderFields())
+        if (std::string_view(table) == "BSATTACH")
+          for (const auto& [name, type, width, decimals] : extra)
+            fields.push_back({name, type == 'M' ? 'C' : type, static_cast<unsigned short>(type == 'M' ? 80 : width),
+                              static_cast<unsigned short>(decimals)});
+      const DATA4 d = prepcore::testing::CreateDictionaryTable(session_, data(), "BSATTACH", fields);
+      ASSERT_NE(d, 0u);
+      d4close(d);
+    }
+    receiver("", ansi);
+    const Values amb = {{"L_ATT_AMB", "L"}};
+    const struct {
+      const char* lob;
+      Values row;
+      const char* mileage;
+    } lines[] = {
+        {"MCB", {{"A_MILES", "12"}, {"A_HOSPADM", "N"}, {"A_ORIGNAR", "FROM WORK"}}, "12"},
+        {"MCB", {{"A_MILES", "12"}, {"A_HOSPADM", "Y"}, {"A_ORIGNAR", "FROM WORK"}}, "12"},
+        {"MCB", {{"A_MILES", "12"}, {"A_HOSPADM", "N"}}, "12"},
+        {"MCB", {{"A_MILES", "12"}, {"A_HOSPADM", "N"}, {"A_ORIGNAR", "FROM HOME"}}, "12"},
+        {"BS", {{"A_MILES", "12"}, {"A_HOSPADM", "N"}, {"A_ORIGNAR", "FROM WORK"}}, "12.0"},
+        {"BS", {{"A_MILES", "12"}, {"A_HOSPADM", "N"}, {"A_ORIGNAR", "FROM WORK"}}, "12.0"},
+        {"MCB", {{"A_MILES", "12"}, {"A_HOSPADM", "N"}, {"A_ORIGNAR", "FROM WORK"}}, "12"},
+        {"MCB", {{"A_MILES", "12"}, {"A_HOSPADM", "N"}, {"A_ORIGNAR", "FROM WORK"}}, "12"},
+    };
+    // Two lines a claim, its LOB the first's.
+    for (std::size_t i = 0; i < std::size(lines); i += 2) {
+      ProcessRow row;
+      row.pcn = "PCN" + std::to_string(i / 2 + 1);
+      row.claim = 501 + static_cast<long>(i / 2);
+      row.lob = lines[i].lob;
+      claim(row, {}, {amb, amb});
+      for (std::size_t l = 0; l < 2; ++l) {
+        Values v = {{"CLAIM", std::to_string(row.claim)}, {"LINE", std::to_string(l + 1)}};
+        v.insert(v.end(), lines[i + l].row.begin(), lines[i + l].row.end());
+        add("BSATTACH", v);
+      }
+    }
+    run();
+    const auto ga0 = records("GA0");
+    ASSERT_EQ(ga0.size(), std::size(lines));
+    for (const std::string& r : ga0) {
+      const std::size_t i = static_cast<std::size_t>(at(r, 9, 1)[0] - '1') * 2 + static_cast<std::size_t>(at(r, 5, 1)[0] - '1');
+      ASSERT_LT(i, std::size(lines)) << r.substr(0, 30);
+      SCOPED_TRACE(at(r, 4, 6));
+      const Values& v = lines[i].row;
+      std::string mileage = at(r, 54, 4), origin = ansi ? "" : at(r, 58, 40);
+      while (!mileage.empty() && mileage.back() == ' ') mileage.pop_back();
+      while (!origin.empty() && origin.back() == ' ') origin.pop_back();
+      EXPECT_EQ(mileage, lines[i].mileage);
+      EXPECT_EQ(at(r, 43, 1), v[1].second);
+      if (!ansi) EXPECT_EQ(origin, v.size() > 2 ? v[2].second : "");
+    }
+  }
 }
 
 // The same lines in claims after one another: each claim's records take
