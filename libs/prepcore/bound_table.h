@@ -56,18 +56,20 @@ std::string_view ReadStoredText(const char* bytes, std::size_t width);
 }
 
 // Whether two names of `size` bytes are the same. Field names are a few
-// bytes: two overlapping words compare them whole (up to 16 bytes).
-inline bool SameShortName(const char* a, const char* b, std::size_t size) {
-  const auto same = [&](auto word) {
-    decltype(word) x, y, u, v;
-    std::memcpy(&x, a, sizeof word);
-    std::memcpy(&y, b, sizeof word);
-    std::memcpy(&u, a + size - sizeof word, sizeof word);
-    std::memcpy(&v, b + size - sizeof word, sizeof word);
-    return ((x ^ y) | (u ^ v)) == 0;
-  };
-  if (size >= 8) return same(std::uint64_t{});
-  if (size >= 4) return same(std::uint32_t{});
+// bytes: two overlapping words compare them whole (up to 16 bytes). In
+// place at each use, where a literal's size picks the words.
+template <typename Word>
+[[gnu::always_inline]] inline bool SameWordsAtEnds(const char* a, const char* b, std::size_t size) {
+  Word x, y, u, v;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  std::memcpy(&u, a + size - sizeof u, sizeof u);
+  std::memcpy(&v, b + size - sizeof v, sizeof v);
+  return ((x ^ y) | (u ^ v)) == 0;
+}
+[[gnu::always_inline]] inline bool SameShortName(const char* a, const char* b, std::size_t size) {
+  if (size >= 8) return SameWordsAtEnds<std::uint64_t>(a, b, size);
+  if (size >= 4) return SameWordsAtEnds<std::uint32_t>(a, b, size);
   // The first, middle and last bytes are all of up to three.
   return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
 }
