@@ -48,12 +48,12 @@ TEST(StoredTextOfAField, ReadsUpToTheFirstNulTrimmed) {
           }
 }
 
-// Two marks at every pair of places of every width up to 70, in a buffer
+// Two marks at every pair of places of every width up to 100, in a buffer
 // of the field's own size (a read past it is a sanitizer's fault): a NUL
 // before, among or after the text, control bytes and high bytes beside it.
 TEST(StoredTextOfAField, EveryPairOfPlacesOfEveryWidth) {
   const char marks[] = {'\0', '\x01', ' ', '\x20', '\x21', 'z', '\x80', '\xFF'};
-  for (std::size_t width = 0; width <= 70; ++width) {
+  for (std::size_t width = 0; width <= 100; ++width) {
     const auto held = std::make_unique<char[]>(std::max<std::size_t>(width, 1));
     for (const std::size_t text : {std::size_t{0}, std::size_t{3}, width}) {
       std::string bytes(width, ' ');
