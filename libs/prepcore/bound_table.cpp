@@ -144,6 +144,8 @@ std::string_view ReadStoredText(const char* bytes, std::size_t width) {
     // loads of the same bytes, so nothing past the field is read.
     const std::uint64_t word = shortWord(bytes, width);
     std::uint64_t kept = keptBytes(word);
+    // Most are codes that fill their width: no blank, no NUL.
+    if (kept == (kHigh & lowBytes(width))) return {bytes, width};
     // A NUL ends the text: only what lies before it counts.
     if (const std::uint64_t nul = nulBytes(word); nul != 0) kept &= (nul & (0 - nul)) - 1;
     if (kept == 0) return {bytes, 0};
