@@ -84,8 +84,12 @@ BoundField BoundTable::bindField(CODE4 session, DATA4 data, const std::string& n
   if (b.field_ == 0) return b;
   b.type_ = static_cast<char>(f4type(b.field_));
   if (b.type_ != 'M' && b.type_ != 'I') {
-    b.width_ = static_cast<std::uint32_t>(f4len(b.field_));
     b.bytes_ = f4ptr(b.field_);
+    const auto width = static_cast<std::uint32_t>(f4len(b.field_));
+    if (b.bytes_ != nullptr)
+      b.width_ = width;
+    else
+      b.outsideWidth_ = width;
   }
   b.numberInPlace_ = b.bytes_ != nullptr && (b.type_ == 'N' || b.type_ == 'F' || b.type_ == 'C') && decimalPointIsDot();
   return b;
@@ -252,10 +256,10 @@ std::string_view ReadStoredText(const char* bytes, std::size_t width) {
 
 std::string_view BoundField::textOutsideRecord() const {
   if (field_ == 0) return {};
-  if (width_ != 0) {
+  if (outsideWidth_ != 0) {
     // A field kept outside the record (a binary memo): its text, at the width.
     const char* text = f4str(field_);
-    return text != nullptr ? common::TrimView(std::string_view(text, ::strnlen(text, width_))) : std::string_view();
+    return text != nullptr ? common::TrimView(std::string_view(text, ::strnlen(text, outsideWidth_))) : std::string_view();
   }
   const char* text = type_ == 'M' ? f4memoStr(field_) : f4str(field_);
   return text != nullptr ? common::TrimView(text) : std::string_view();
