@@ -84,8 +84,12 @@ BoundField BoundTable::bindField(CODE4 session, DATA4 data, const std::string& n
   if (b.field_ == 0) return b;
   b.type_ = static_cast<char>(f4type(b.field_));
   if (b.type_ != 'M' && b.type_ != 'I') {
-    b.width_ = static_cast<std::uint32_t>(f4len(b.field_));
     b.bytes_ = f4ptr(b.field_);
+    const auto width = static_cast<std::uint32_t>(f4len(b.field_));
+    if (b.bytes_ != nullptr)
+      b.width_ = width;
+    else
+      b.outsideWidth_ = width;
   }
   b.numberInPlace_ = b.bytes_ != nullptr && (b.type_ == 'N' || b.type_ == 'F' || b.type_ == 'C') && decimalPointIsDot();
   return b;
@@ -137,12 +141,41 @@ namespace {
 #endif
 
 std::string_view ReadStoredText(const char* bytes, std::size_t width) {
+  // Eight bytes at a time, each byte of a word marked exactly (no carry
+  // runs between the bytes): a field is read without a loop over its bytes.
+  if (width < 8) {
+    // A short field as one word, blank beyond its width: two overlapping
+    // loads of the same bytes, so nothing past the field is read.
+    const std::uint64_t word = shortWord(bytes, width);
+    std::uint64_t kept = keptBytes(word);
+    // Most are codes that fill their width: no blank, no NUL.
+    if (kept == (kHigh & lowBytes(width))) return {bytes, width};
+    // A NUL ends the text: only what lies before it counts.
+    if (const std::uint64_t nul = nulBytes(word); nul != 0) kept &= (nul & (0 - nul)) - 1;
+    if (kept == 0) return {bytes, 0};
+    const std::size_t begin = firstByte(kept);
+    return {bytes + begin, lastByte(kept) + 1 - begin};
+  }
 #if defined(__SSE2__)
+  // A wide field (a name, an address line, a note) is mostly blank: told
+  // by one pass of sixteen at a time, the last step ending with the field.
+  if (width > 32) {
+    const __m128i blanks = _mm_set1_epi8(' ');
+    const auto blankAt = [&](std::size_t at) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), blanks);
+    };
+    __m128i all = _mm_and_si128(blankAt(0), blankAt(width - 16));
+    if (width <= 64) {
+      all = _mm_and_si128(all, _mm_and_si128(blankAt(16), blankAt(width - 32)));
+    } else {
+      for (std::size_t at = 16; at + 16 < width; at += 16) all = _mm_and_si128(all, blankAt(at));
+    }
+    if (_mm_movemask_epi8(all) == 0xFFFF) return {bytes, 0};
+  }
   // A field of 8 to 15 bytes (dates, codes, numbers) as one register of
   // two overlapping halves that stay inside it, one mark a byte: the text
-  // runs from the first to the last kept byte before the first NUL. A
-  // field wider than 32 is mostly blank, passed sixteen at a time below.
-  if (width >= 8 && width < 16) {
+  // runs from the first to the last kept byte before the first NUL.
+  if (width < 16) {
     std::uint32_t k = 0, z = 0;
     marks16(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + width - 8))),
@@ -155,7 +188,7 @@ std::string_view ReadStoredText(const char* bytes, std::size_t width) {
   }
   // Names, identifiers and addresses of 16 to 32 bytes: two registers, the
   // second at the field's end, overlapping the first.
-  if (width >= 16 && width <= 32) {
+  if (width <= 32) {
     std::uint32_t k0 = 0, z0 = 0, k1 = 0, z1 = 0;
     marks16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), k0, z0);
     marks16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + width - 16)), k1, z1);
@@ -167,21 +200,8 @@ std::string_view ReadStoredText(const char* bytes, std::size_t width) {
     return {bytes + begin, static_cast<std::size_t>(64 - std::countl_zero(kept)) - begin};
   }
 #endif
-  // Eight bytes at a time, each byte of a word marked exactly (no carry
-  // runs between the bytes): a field is read without a loop over its bytes.
-  if (width < 8) {
-    // A short field as one word, blank beyond its width: two overlapping
-    // loads of the same bytes, so nothing past the field is read.
-    const std::uint64_t word = shortWord(bytes, width);
-    std::uint64_t kept = keptBytes(word);
-    // A NUL ends the text: only what lies before it counts.
-    if (const std::uint64_t nul = nulBytes(word); nul != 0) kept &= (nul & (0 - nul)) - 1;
-    if (kept == 0) return {bytes, 0};
-    const std::size_t begin = firstByte(kept);
-    return {bytes + begin, lastByte(kept) + 1 - begin};
-  }
-  // The end: the last byte kept, from the right; a wide field is mostly
-  // blank, its blank words passed by a compare. Past the last word of
+  // The end of a wide field's text: the last byte kept, from the right,
+  // its blank words passed by a compare. Past the last word of
   // eight lies the word at 0, overlapping one known not to hold a kept byte.
   std::size_t end = width;
 #if defined(__SSE2__)
@@ -236,10 +256,10 @@ std::string_view ReadStoredText(const char* bytes, std::size_t width) {
 
 std::string_view BoundField::textOutsideRecord() const {
   if (field_ == 0) return {};
-  if (width_ != 0) {
+  if (outsideWidth_ != 0) {
     // A field kept outside the record (a binary memo): its text, at the width.
     const char* text = f4str(field_);
-    return text != nullptr ? common::TrimView(std::string_view(text, ::strnlen(text, width_))) : std::string_view();
+    return text != nullptr ? common::TrimView(std::string_view(text, ::strnlen(text, outsideWidth_))) : std::string_view();
   }
   const char* text = type_ == 'M' ? f4memoStr(field_) : f4str(field_);
   return text != nullptr ? common::TrimView(text) : std::string_view();

@@ -56,18 +56,20 @@ std::string_view ReadStoredText(const char* bytes, std::size_t width);
 }
 
 // Whether two names of `size` bytes are the same. Field names are a few
-// bytes: two overlapping words compare them whole (up to 16 bytes).
-inline bool SameShortName(const char* a, const char* b, std::size_t size) {
-  const auto same = [&](auto word) {
-    decltype(word) x, y, u, v;
-    std::memcpy(&x, a, sizeof word);
-    std::memcpy(&y, b, sizeof word);
-    std::memcpy(&u, a + size - sizeof word, sizeof word);
-    std::memcpy(&v, b + size - sizeof word, sizeof word);
-    return ((x ^ y) | (u ^ v)) == 0;
-  };
-  if (size >= 8) return same(std::uint64_t{});
-  if (size >= 4) return same(std::uint32_t{});
+// bytes: two overlapping words compare them whole (up to 16 bytes). In
+// place at each use, where a literal's size picks the words.
+template <typename Word>
+[[gnu::always_inline]] inline bool SameWordsAtEnds(const char* a, const char* b, std::size_t size) {
+  Word x, y, u, v;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  std::memcpy(&u, a + size - sizeof u, sizeof u);
+  std::memcpy(&v, b + size - sizeof v, sizeof v);
+  return ((x ^ y) | (u ^ v)) == 0;
+}
+[[gnu::always_inline]] inline bool SameShortName(const char* a, const char* b, std::size_t size) {
+  if (size >= 8) return SameWordsAtEnds<std::uint64_t>(a, b, size);
+  if (size >= 4) return SameWordsAtEnds<std::uint32_t>(a, b, size);
   // The first, middle and last bytes are all of up to three.
   return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
 }
@@ -118,8 +120,9 @@ class BoundField {
   // table's record buffer (a memo or binary field: into the engine's kept
   // text) and is valid until the row changes or the field is read again.
   [[gnu::always_inline]] std::string_view TextView() const {
-    // The stored bytes in place, up to the first NUL, as f4str's text reads.
-    if (bytes_ != nullptr && width_ != 0) {
+    // The stored bytes in place, up to the first NUL, as f4str's text reads
+    // (a width is kept only with the bytes' place).
+    if (width_ != 0) {
       // Most fields read are flags and codes of a byte or two, and blank:
       // told without the call.
       if (width_ == 1) return {bytes_, static_cast<unsigned char>(*bytes_) > ' ' ? std::size_t{1} : std::size_t{0}};
@@ -133,7 +136,7 @@ class BoundField {
   // The same text for a field of one byte (a flag) without the call; a
   // reader of many flags a row asks this way.
   [[gnu::always_inline]] std::string_view FlagView() const {
-    if (width_ == 1 && bytes_ != nullptr)
+    if (width_ == 1)
       return {bytes_, static_cast<unsigned char>(*bytes_) > ' ' ? std::size_t{1} : std::size_t{0}};
     return TextView();
   }
@@ -158,7 +161,7 @@ class BoundField {
   std::string_view textOutsideRecord() const;
   FIELD4 field_ = 0;
   // The stored width of a field whose text is its bytes (not a memo, not
-  // a binary integer), else 0.
+  // a binary integer) and whose bytes lie in the record, else 0.
   std::uint32_t width_ = 0;
   // Where those bytes lie in the table's record buffer, which stays at one
   // address while the table is open: a read costs no handle lookup.
@@ -169,6 +172,8 @@ class BoundField {
   // digits are read in place when that was "." as the field was bound (the
   // program never changes its locale once tables are open).
   bool numberInPlace_ = false;
+  // The width of a field with a width whose bytes are not in the record.
+  std::uint32_t outsideWidth_ = 0;
 };
 
 class BoundTable {

@@ -99,10 +99,6 @@ void giveSpareText(char* buffer, std::size_t used) {
   s.spare[s.count++] = buffer;
 }
 
-// The writer whose row is in hand on this thread: a record made now is
-// built in the room after that row's bytes.
-constinit thread_local FlatFileWriter* tRowWriter = nullptr;
-
 // The lent room is blanked this much ahead: one call for many records.
 constexpr std::size_t kBlankAhead = std::size_t{16} << 10;
 
@@ -335,7 +331,7 @@ void cleanPending(char* at, std::size_t n) {
 }
 
 void FlatRecord::acquire() {
-  FlatFileWriter* const file = tRowWriter;
+  FlatFileWriter* const file = FlatFileWriter::rowWriter_;
   if (file != nullptr && file->lent_ == nullptr) {
     data_ = file->lend(*this);
     lender_ = file;
@@ -499,7 +495,7 @@ FlatFileWriter::FlatFileWriter() = default;
 FlatFileWriter::~FlatFileWriter() {
   if (lent_ != nullptr) evictLent();
   releaseWritten();
-  if (tRowWriter == this) tRowWriter = nullptr;
+  if (rowWriter_ == this) rowWriter_ = nullptr;
   behind_.reset();
   if (fd_ >= 0) {
     ::close(fd_);
@@ -744,12 +740,12 @@ void FlatFileWriter::BeginRow() {
   rowStart_ = pendingSize_;
   rowLineEnds_ = lineEndCount_;
   inRow_ = true;
-  if (lendsRoom_) tRowWriter = this;
+  if (lendsRoom_) rowWriter_ = this;
 }
 
 void FlatFileWriter::CommitRow() {
   inRow_ = false;
-  if (tRowWriter == this) tRowWriter = nullptr;
+  if (rowWriter_ == this) rowWriter_ = nullptr;
   // The row's bytes are looked at while they are at hand.
   finishPending();
   if (pendingSize_ >= kWriteChunk) flushPending(false);
@@ -764,7 +760,7 @@ void FlatFileWriter::DiscardRow() {
     lineEndCount_ = rowLineEnds_;
   }
   inRow_ = false;
-  if (tRowWriter == this) tRowWriter = nullptr;
+  if (rowWriter_ == this) rowWriter_ = nullptr;
 }
 
 bool FlatFileWriter::Close(bool remove) {

@@ -51,8 +51,11 @@ class FlatRecord {
 
   // The record ID fills the first positions ("FA0", "AA101"). A new
   // buffer has room for an ID of the usual size without a look.
-  explicit FlatRecord(std::string_view recordId) : idSize_(static_cast<std::uint32_t>(recordId.size())) {
-    acquire();
+  // Built at each record's place in the code: the ID's size is a constant
+  // there, and a record made in a row takes the room lent without a call.
+  [[gnu::always_inline]] explicit FlatRecord(std::string_view recordId)
+      : idSize_(static_cast<std::uint32_t>(recordId.size())) {
+    acquireInPlace();
     if (recordId.size() <= kBufferSize) {
       copyIn(data_, recordId.data(), recordId.size());
       end_ = data_ + recordId.size();
@@ -227,6 +230,8 @@ class FlatRecord {
   // A blank buffer of kBufferSize bytes: the room a file's row lends, or a
   // spare one.
   void acquire();
+  // The same, the room in hand taken in place.
+  [[gnu::always_inline]] inline void acquireInPlace();
   // The file that lent the buffer learns where the record now is.
   void lentMoved(const FlatRecord* from);
   std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
@@ -334,6 +339,11 @@ class FlatFileWriter {
   // Writes the pending bytes: here, after what is queued, or (wait false)
   // on the writing thread.
   void writeOut(bool wait);
+  // Whether the room after the pending bytes is blank for a record and its
+  // line end, and no record has it: then a record may be built there.
+  [[gnu::always_inline]] bool roomIsReady() const {
+    return lent_ == nullptr && blankEnd_ >= pendingSize_ + FlatRecord::kBufferSize + 2;
+  }
   void throwIfWriteFailed();
   void flushPending(bool wait = true);
   // Room for a record of `size` bytes and its line end; where it goes.
@@ -399,9 +409,24 @@ class FlatFileWriter {
   std::unique_ptr<std::size_t[]> lineEnds_;
   std::size_t lineEndCount_ = 0, lineEndCapacity_ = 0;
   std::size_t rowLineEnds_ = 0;
+  // The writer whose row is in hand on this thread: a record made now is
+  // built in the room after that row's bytes.
+  static inline constinit thread_local FlatFileWriter* rowWriter_ = nullptr;
 
   friend class FlatRecord;
 };
+
+inline void FlatRecord::acquireInPlace() {
+  FlatFileWriter* const file = FlatFileWriter::rowWriter_;
+  if (file != nullptr && file->roomIsReady()) [[likely]] {
+    data_ = end_ = file->pending_.get() + file->pendingSize_;
+    limit_ = data_ + kBufferSize;
+    file->lent_ = this;
+    lender_ = file;
+    return;
+  }
+  acquire();
+}
 
 // Where a group's records go as they are built, in file order: straight
 // into the file (a record is not moved into a list and out again), or into

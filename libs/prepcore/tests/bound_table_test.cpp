@@ -48,12 +48,12 @@ TEST(StoredTextOfAField, ReadsUpToTheFirstNulTrimmed) {
           }
 }
 
-// Two marks at every pair of places of every width up to 70, in a buffer
+// Two marks at every pair of places of every width up to 100, in a buffer
 // of the field's own size (a read past it is a sanitizer's fault): a NUL
 // before, among or after the text, control bytes and high bytes beside it.
 TEST(StoredTextOfAField, EveryPairOfPlacesOfEveryWidth) {
   const char marks[] = {'\0', '\x01', ' ', '\x20', '\x21', 'z', '\x80', '\xFF'};
-  for (std::size_t width = 0; width <= 70; ++width) {
+  for (std::size_t width = 0; width <= 100; ++width) {
     const auto held = std::make_unique<char[]>(std::max<std::size_t>(width, 1));
     for (const std::size_t text : {std::size_t{0}, std::size_t{3}, width}) {
       std::string bytes(width, ' ');
@@ -149,6 +149,38 @@ TEST_F(BoundTableReads, NumbersReadAsTheEngineConvertsThem) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(text.Number()), std::bit_cast<std::uint64_t>(f4double(d4field(d, "TEXT"))))
         << texts[row - 1];
   }
+}
+
+// Fields whose text is not in the record read their own texts: a memo its
+// whole text, a binary field its text at its width, and a field the table
+// lacks nothing; none gives stored bytes, while a field in the record does.
+TEST_F(BoundTableReads, FieldsOutsideTheRecordReadTheirOwnText) {
+  const testing::ScratchFolder folder;
+  const FIELD4INFO fields[] = {{"CODE", 'C', 2, 0}, {"NOTE", 'M', 10, 0}, {"PICTURE", 'B', 10, 0}, {nullptr, 0, 0, 0}};
+  const DATA4 d = d4create(session(), (folder.path() + "OUTSIDE").c_str(), fields, nullptr);
+  ASSERT_NE(d, 0u);
+  const std::string note = "  a note longer than its field's ten bytes  ";
+  ASSERT_EQ(d4appendStart(d, 0), 0);
+  d4blank(d);
+  f4assign(d4field(d, "CODE"), "AB");
+  ASSERT_EQ(f4memoAssign(d4field(d, "NOTE"), note.c_str()), 0);
+  ASSERT_EQ(f4memoAssign(d4field(d, "PICTURE"), "  bytes of a picture "), 0);
+  ASSERT_EQ(d4append(d), 0);
+  ASSERT_EQ(d4go(d, 1), 0);
+  const BoundTable table(session(), d);
+  EXPECT_EQ(table.TextView("CODE"), "AB");
+  EXPECT_EQ(table.Bind("CODE").StoredBytes(), "AB");
+  EXPECT_EQ(table.TextView("NOTE"), common::TrimView(note));
+  const char* picture = f4str(d4field(d, "PICTURE"));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(table.TextView("PICTURE"), common::TrimView(std::string_view(picture, ::strnlen(picture, 10))));
+  EXPECT_EQ(table.Bind("PICTURE").Width(), 10);
+  for (const char* name : {"NOTE", "PICTURE", "MISSING"}) {
+    EXPECT_TRUE(table.Bind(name).StoredBytes().empty()) << name;
+    EXPECT_TRUE(table.Bind(name).FlagView() == table.Bind(name).TextView()) << name;
+  }
+  EXPECT_TRUE(table.TextView("MISSING").empty());
+  d4close(d);
 }
 
 TEST_F(BoundTableReads, EachNameReadsItsOwnFieldInTheTableBound) {

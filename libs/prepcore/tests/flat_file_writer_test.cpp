@@ -733,6 +733,58 @@ TEST(PrepcoreFlatFile, ARecordStartsBlankWhateverBufferItGets) {
   }
 }
 
+// Rows of records built in the room a row lends: one that fills the buffer
+// exactly, one a byte past it, then the row committed, dropped after a
+// record refused for a value too large, or dropped with a record half
+// built still alive. Rows enough to be written out several times, so that
+// records are made both where the room is blank already and where it must
+// be blanked first.
+TEST(PrepcoreFlatFile, RecordsBuiltInTheRoomFillExactlyPassItAndGoWithTheirRow) {
+  testing::ScratchFolder folder;
+  const std::string path = folder.path() + "OUT.TXT";
+  std::string expected;
+  {
+    FlatFileWriter writer;
+    writer.Create(path);
+    for (int row = 0; row < 3000; ++row) {
+      writer.BeginRow();
+      const std::string mark = std::to_string(row);
+      std::string rowText;
+      // The mark moves from row to row: blanks where a dropped row's text
+      // lay are blanks again.
+      const int shift = row % 7;
+      FlatRecord full("FA0");
+      full.Blank(shift).Text(mark, 10).Blank(1000 - shift).Text("end", 11);
+      ASSERT_EQ(full.View().size(), FlatRecord::kBufferSize);
+      writer.WriteFlatRecord(std::move(full));
+      rowText += "FA0" + std::string(shift, ' ') + mark + std::string(10 - mark.size() + 1000 - shift, ' ') + "END" +
+                 std::string(8, ' ') + "\r\n";
+      FlatRecord past("FB0");
+      past.Text(mark, 1021).Text("Z", 1);
+      writer.WriteFlatRecord(std::move(past));
+      rowText += "FB0" + mark + std::string(1021 - mark.size(), ' ') + "Z\r\n";
+      if (row % 3 == 0) {
+        writer.CommitRow();
+        expected += rowText;
+      } else if (row % 3 == 1) {
+        FlatRecord refused("FC0");
+        refused.Text(mark, 5).Number(FormatSignedInteger(100, 2), 2);
+        EXPECT_THROW(writer.WriteFlatRecord(std::move(refused)), ValueTooLarge) << row;
+        writer.DiscardRow();
+      } else {
+        FlatRecord half("FD0");
+        half.Text(mark, 4);
+        writer.DiscardRow();
+        EXPECT_EQ(half.text(), "FD0" + mark + std::string(4 - mark.size(), ' ')) << row;
+      }
+    }
+    ASSERT_TRUE(writer.Close(false));
+  }
+  const std::string written = readFile(path);
+  ASSERT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected);
+}
+
 TEST(PrepcoreFlatFile, AValueThatDoesNotFitNamesItsRecordAndPosition) {
   const struct {
     FlatRecord record;
