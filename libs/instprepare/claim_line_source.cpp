@@ -73,6 +73,13 @@ const FieldSource* ClaimLineTables::Line(int line) const {
   return &lineRow_;
 }
 
+const LineAmounts* ClaimLineTables::KeptAmounts(int line) const {
+  if (line < 1 || line > kMaxClaimLines || run_ == nullptr) return nullptr;
+  const ClaimLine& l = run_->claim.Line(line);
+  // Kept for the row Line reads, by the load of this claim.
+  return l.RecNo != 0 && l.AmountsOf == l.RecNo ? &l.Amounts : nullptr;
+}
+
 bool ClaimLineTables::LineName(std::string_view type, int line, prepcore::TRecNameInfoLiteRecord& name) const {
   return supplemental_.ReadClaimRecName(type, line, name);
 }

@@ -31,6 +31,9 @@ class ClaimLineSource {
   // The BCLINES row of the line, valid until the next call; null when the
   // line has none.
   virtual const FieldSource* Line(int line) const = 0;
+  // The amounts of the row Line gives as the claim's load parsed them, or
+  // null: then they are read from the row.
+  virtual const LineAmounts* KeptAmounts(int) const { return nullptr; }
   virtual bool NamesOpen() const = 0;
   virtual bool IdsOpen() const = 0;
   virtual bool NotesOpen() const = 0;
@@ -71,6 +74,7 @@ class ClaimLineTables : public ClaimLineSource {
 
   const std::vector<ClaimCodeRow>& Codes(char type) const override;
   const FieldSource* Line(int line) const override;
+  const LineAmounts* KeptAmounts(int line) const override;
   bool NamesOpen() const override { return supplemental_.HasNames(); }
   bool IdsOpen() const override { return supplemental_.HasIds(); }
   bool NotesOpen() const override { return supplemental_.HasReferences(); }

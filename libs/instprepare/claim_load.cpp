@@ -438,9 +438,13 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
     line.RecNo = lines_.Row();
     ++count;
     if (n > highest) highest = n;
-    c.TotalCharges += f.Get<"L_TOTCHGS">().Number();
-    c.NonCoveredCharges += f.Get<"L_NCOVCHGS">().Number();
-    const double units = f.Get<"L_UNITS">().Number();
+    // Parsed once: the line writers take the amounts kept with the row.
+    LineAmounts& amounts = line.Amounts;
+    amounts = {f.Get<"L_TOTCHGS">().Number(), f.Get<"L_NCOVCHGS">().Number(), f.Get<"L_UNITS">().Number()};
+    line.AmountsOf = line.RecNo;
+    c.TotalCharges += amounts.Charges;
+    c.NonCoveredCharges += amounts.NonCovered;
+    const double units = amounts.Units;
     // The revenue code lookups read other tables: the view stays the line's.
     const std::string_view revenue = f.Get<"L_REVCD">().TextView();
     if (!inpatient) {

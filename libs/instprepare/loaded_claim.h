@@ -80,11 +80,20 @@ struct TPayerMSPInfoRecord {
   }
 };
 
+// A line row's amounts as the claim's load parsed them for its totals.
+struct LineAmounts {
+  double Charges = 0, NonCovered = 0, Units = 0;
+};
+
 struct ClaimLine {
   long RecNo = 0;
   // Of an inpatient claim: the revenue code is an accommodation code.
   bool Accommodation = false;
   prepcore::LineSvdList Adjudications;
+  // The row AmountsOf names (0: none) holds Amounts: the line writers take
+  // them instead of parsing the row's fields again.
+  long AmountsOf = 0;
+  LineAmounts Amounts;
 };
 
 // A provider number of one payer kind: 13 characters (blank: none).
@@ -183,6 +192,7 @@ struct LoadedClaim {
       line.RecNo = 0;
       line.Accommodation = false;
       line.Adjudications.clear();
+      line.AmountsOf = 0;
     }
     linesHandedOut_ = 0;
     TotalUnits = TotalCharges = NonCoveredCharges = 0;

@@ -147,5 +147,56 @@ TEST_F(ClaimLineTablesRun, CodeRowsOfEachClaimAlone) {
   }
 }
 
+// The line records take each line's amounts as its claim's load read them:
+// claims one after another whose lines differ only in their amounts each
+// show their own, in both kinds of output.
+TEST_F(ClaimLineTablesRun, LineAmountsOfEachClaimAlone) {
+  const std::vector<std::array<std::string, 3>> amounts = {
+      {"10", "0", "1"}, {"20.5", "3", "2"}, {"20.5", "3", "4"}, {"7", "3", "4"}, {"7", "1", "4"}};
+  for (const char format : {'A', 'E'}) {
+    SCOPED_TRACE(format);
+    Fresh();
+    clearSubmit();
+    addSubmit({"", "", "", format == 'A' ? "005010X223A2" : ""});
+    request_.OutputFormat = format;
+    appendRow("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCA"}});
+    appendRow("BCPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_ID_LOB", "MCA"}});
+    std::vector<Row> rows;
+    for (std::size_t n = 0; n < amounts.size(); ++n) {
+      const std::string claim = std::to_string(n + 1);
+      appendRow("BCCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_PROVID", "1"}, {"C_SERVFROM", "20100301"},
+                            {"C_SERVTHRU", "20100301"}});
+      appendRow("BCCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCA"}});
+      appendRow("BCLINES", {{"CLAIM", claim}, {"LINE", "1"}, {"L_REVCD", "0300"}, {"L_TOTCHGS", amounts[n][0]},
+                            {"L_NCOVCHGS", amounts[n][1]}, {"L_UNITS", amounts[n][2]}});
+      Row row{claim, "MCA", "P1", "PR1", 1, "131"};
+      row.backed = false;
+      rows.push_back(row);
+    }
+    makeProcessRows(rows);
+    ASSERT_EQ(prepare(), 0) << message_(98);
+
+    const OutputKind kind = format == 'A' ? OutputKind::Ansi : OutputKind::Nsf;
+    const RecordLayout& layout = LayoutOf("61", kind);
+    std::vector<std::string> lines;
+    for (const std::string& r : fileLines(readFile(outputPath())))
+      if (r.starts_with("61") && prepcore::testing::FieldValue(layout, r, "revenue code 1") == "0300")
+        lines.push_back(r);
+    ASSERT_EQ(lines.size(), amounts.size());
+    const std::vector<std::array<std::string, 3>> expected = {{"0000001000", "0000000000", "0000001"},
+                                                              {"0000002050", "0000000300", "0000002"},
+                                                              {"0000002050", "0000000300", "0000004"},
+                                                              {"0000000700", "0000000300", "0000004"},
+                                                              {"0000000700", "0000000100", "0000004"}};
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+      SCOPED_TRACE(n);
+      const auto field = [&](const char* name) { return prepcore::testing::FieldValue(layout, lines[n], name); };
+      EXPECT_EQ(field("charges 1"), expected[n][0]);
+      EXPECT_EQ(field("non-covered 1"), expected[n][1]);
+      EXPECT_EQ(field("units 1"), expected[n][2]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace instprepare::testing
