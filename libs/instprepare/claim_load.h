@@ -105,6 +105,8 @@ class InstitutionalClaimLoaders : public ClaimLoaders {
   prepcore::BoundFieldSet<kLoadPayerFields> payerFields_;
   prepcore::BoundFieldSet<kLoadLineFields> lineFields_;
   prepcore::BoundFieldSet<kLoadProviderIdFields> providerIdFields_;
+  // The line table's LINE is a numeric field: its digits are read in place.
+  bool lineNumeric_ = false;
   // The provider table's P_PROVSEQ tag, found once per table.
   TAG4 provSeqTag_ = 0;
   prepcore::OtherPayerTables cob_;
