@@ -88,6 +88,9 @@ class ClaimLineTables : public ClaimLineSource {
   prepcore::BoundTable codes_, lines_;
   prepcore::BoundFieldSet<kClaimCodeFields> codeFields_;
   TableFieldSource lineRow_{lines_};
+  // The line rows as the claim's load copied them, laid out as the table's.
+  RowLayout lineLayout_;
+  mutable KeptRow keptRow_{lines_, lineLayout_};
   // The claim's code rows by type, read on the first Codes after For; the
   // rows of the claim before keep their storage for the next.
   mutable std::array<std::vector<ClaimCodeRow>, 256> codeRows_;

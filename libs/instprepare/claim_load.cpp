@@ -191,6 +191,7 @@ void InstitutionalClaimLoaders::bind(InstitutionalRunState& run) {
                                                      });
   for (const char* name : {"P_ID_LOB", "P_PYIDTP", "P_PROVSEQ"})
     providerKept_ = providerKept_ && providerLayout_.InStoredBytes(name);
+  lineLayout_ = RowLayout(lines_.data());
   payerLayout_ = RowLayout(payerTable_.data());
   payer_ = {};
   payerKept_ = payerTable_.IsOpen();
@@ -460,7 +461,8 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
     // Parsed once: the line writers take the amounts kept with the row.
     LineAmounts& amounts = line.Amounts;
     amounts = {f.Get<"L_TOTCHGS">().Number(), f.Get<"L_NCOVCHGS">().Number(), f.Get<"L_UNITS">().Number()};
-    line.AmountsOf = line.RecNo;
+    line.Stored.assign(lineLayout_.StoredBytes());
+    line.KeptOf = line.RecNo;
     c.TotalCharges += amounts.Charges;
     c.NonCoveredCharges += amounts.NonCovered;
     const double units = amounts.Units;

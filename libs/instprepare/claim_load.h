@@ -110,7 +110,7 @@ class InstitutionalClaimLoaders : public ClaimLoaders {
   // The provider table's P_PROVSEQ tag, found once per table.
   TAG4 provSeqTag_ = 0;
   prepcore::OtherPayerTables cob_;
-  RowLayout providerLayout_, payerLayout_;
+  RowLayout providerLayout_, payerLayout_, lineLayout_;
   // Whether every field read of the table lies in the row's stored bytes,
   // so equal bytes are an equal row.
   bool providerKept_ = false, payerKept_ = false;

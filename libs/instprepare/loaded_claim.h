@@ -90,10 +90,12 @@ struct ClaimLine {
   // Of an inpatient claim: the revenue code is an accommodation code.
   bool Accommodation = false;
   prepcore::LineSvdList Adjudications;
-  // The row AmountsOf names (0: none) holds Amounts: the line writers take
-  // them instead of parsing the row's fields again.
-  long AmountsOf = 0;
+  // The row KeptOf names (0: none) as the load read it: its amounts, and
+  // its stored bytes (as RowLayout lays them out). The line writers read
+  // them instead of reading the row again.
+  long KeptOf = 0;
   LineAmounts Amounts;
+  std::string Stored;
 };
 
 // A provider number of one payer kind: 13 characters (blank: none).
@@ -192,7 +194,7 @@ struct LoadedClaim {
       line.RecNo = 0;
       line.Accommodation = false;
       line.Adjudications.clear();
-      line.AmountsOf = 0;
+      line.KeptOf = 0;
     }
     linesHandedOut_ = 0;
     TotalUnits = TotalCharges = NonCoveredCharges = 0;

@@ -147,12 +147,26 @@ TEST_F(ClaimLineTablesRun, CodeRowsOfEachClaimAlone) {
   }
 }
 
-// The line records take each line's amounts as its claim's load read them:
-// claims one after another whose lines differ only in their amounts each
-// show their own, in both kinds of output.
-TEST_F(ClaimLineTablesRun, LineAmountsOfEachClaimAlone) {
-  const std::vector<std::array<std::string, 3>> amounts = {
-      {"10", "0", "1"}, {"20.5", "3", "2"}, {"20.5", "3", "4"}, {"7", "3", "4"}, {"7", "1", "4"}};
+// The line records read each line's row as its claim's load read it (its
+// amounts parsed, its bytes copied): claims one after another, and lines of
+// one claim, whose rows differ only in one field each show their own, in
+// both kinds of output.
+TEST_F(ClaimLineTablesRun, LineRowsOfEachClaimAlone) {
+  struct LineSpec {
+    const char *charges, *nonCovered, *units, *hcpcs, *drug;
+    const char *chargesText, *nonCoveredText, *unitsText;
+  };
+  // Two lines a claim; each line differs from the one before in one field.
+  const std::vector<LineSpec> lines = {
+      {"10", "0", "1", "A0001", "D1", "0000001000", "0000000000", "0000001"},
+      {"20.5", "0", "1", "A0001", "D1", "0000002050", "0000000000", "0000001"},
+      {"20.5", "3", "1", "A0001", "D1", "0000002050", "0000000300", "0000001"},
+      {"20.5", "3", "4", "A0001", "D1", "0000002050", "0000000300", "0000004"},
+      {"20.5", "3", "4", "B0002", "D1", "0000002050", "0000000300", "0000004"},
+      {"20.5", "3", "4", "B0002", "D2", "0000002050", "0000000300", "0000004"},
+      {"7", "3", "4", "B0002", "D2", "0000000700", "0000000300", "0000004"},
+      {"7", "1", "4", "B0002", "D2", "0000000700", "0000000100", "0000004"},
+  };
   for (const char format : {'A', 'E'}) {
     SCOPED_TRACE(format);
     Fresh();
@@ -162,38 +176,54 @@ TEST_F(ClaimLineTablesRun, LineAmountsOfEachClaimAlone) {
     appendRow("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCA"}});
     appendRow("BCPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_ID_LOB", "MCA"}});
     std::vector<Row> rows;
-    for (std::size_t n = 0; n < amounts.size(); ++n) {
-      const std::string claim = std::to_string(n + 1);
-      appendRow("BCCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_PROVID", "1"}, {"C_SERVFROM", "20100301"},
-                            {"C_SERVTHRU", "20100301"}});
-      appendRow("BCCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCA"}});
-      appendRow("BCLINES", {{"CLAIM", claim}, {"LINE", "1"}, {"L_REVCD", "0300"}, {"L_TOTCHGS", amounts[n][0]},
-                            {"L_NCOVCHGS", amounts[n][1]}, {"L_UNITS", amounts[n][2]}});
-      Row row{claim, "MCA", "P1", "PR1", 1, "131"};
-      row.backed = false;
-      rows.push_back(row);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+      const std::string claim = std::to_string(n / 2 + 1);
+      if (n % 2 == 0) {
+        appendRow("BCCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_PROVID", "1"}, {"C_SERVFROM", "20100301"},
+                              {"C_SERVTHRU", "20100301"}});
+        appendRow("BCCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCA"}});
+        Row row{claim, "MCA", "P1", "PR1", 1, "131"};
+        row.backed = false;
+        rows.push_back(row);
+      }
+      const LineSpec& l = lines[n];
+      appendRow("BCLINES", {{"CLAIM", claim}, {"LINE", std::to_string(n % 2 + 1)}, {"L_REVCD", "0300"},
+                            {"L_TOTCHGS", l.charges}, {"L_NCOVCHGS", l.nonCovered}, {"L_UNITS", l.units},
+                            {"L_HCPCS", l.hcpcs}, {"L_NDCODE", l.drug}});
     }
     makeProcessRows(rows);
     ASSERT_EQ(prepare(), 0) << message_(98);
 
     const OutputKind kind = format == 'A' ? OutputKind::Ansi : OutputKind::Nsf;
     const RecordLayout& layout = LayoutOf("61", kind);
-    std::vector<std::string> lines;
-    for (const std::string& r : fileLines(readFile(outputPath())))
+    std::vector<std::string> written, drugs;
+    for (const std::string& r : fileLines(readFile(outputPath()))) {
       if (r.starts_with("61") && prepcore::testing::FieldValue(layout, r, "revenue code 1") == "0300")
-        lines.push_back(r);
-    ASSERT_EQ(lines.size(), amounts.size());
-    const std::vector<std::array<std::string, 3>> expected = {{"0000001000", "0000000000", "0000001"},
-                                                              {"0000002050", "0000000300", "0000002"},
-                                                              {"0000002050", "0000000300", "0000004"},
-                                                              {"0000000700", "0000000300", "0000004"},
-                                                              {"0000000700", "0000000100", "0000004"}};
+        written.push_back(r);
+      if (r.starts_with("66")) drugs.push_back(r);
+    }
+    if (format == 'A') {
+      ASSERT_EQ(written.size(), lines.size());
+      // Each line's drug record, then the total line's.
+      ASSERT_EQ(drugs.size(), lines.size() * 3 / 2);
+    } else {
+      // Three lines a record: the claim's two, then the total line.
+      ASSERT_EQ(written.size(), lines.size() / 2);
+    }
     for (std::size_t n = 0; n < lines.size(); ++n) {
       SCOPED_TRACE(n);
-      const auto field = [&](const char* name) { return prepcore::testing::FieldValue(layout, lines[n], name); };
-      EXPECT_EQ(field("charges 1"), expected[n][0]);
-      EXPECT_EQ(field("non-covered 1"), expected[n][1]);
-      EXPECT_EQ(field("units 1"), expected[n][2]);
+      const std::string& record = written[format == 'A' ? n : n / 2];
+      const std::string slot = format == 'A' ? " 1" : n % 2 == 0 ? " 1" : " 2";
+      const auto field = [&](const std::string& name) {
+        return prepcore::testing::FieldValue(layout, record, name + slot);
+      };
+      EXPECT_EQ(field("charges"), lines[n].chargesText);
+      EXPECT_EQ(field("non-covered"), lines[n].nonCoveredText);
+      EXPECT_EQ(field("units"), lines[n].unitsText);
+      EXPECT_EQ(field("HCPCS"), lines[n].hcpcs);
+      if (format == 'A')
+        EXPECT_EQ(prepcore::testing::FieldValue(LayoutOf("66", kind), drugs[n / 2 * 3 + n % 2], "drug"),
+                  lines[n].drug);
     }
   }
 }
