@@ -40,7 +40,7 @@ class LineRowFields {
   }
 
   template <prepcore::FieldLiteral F>
-  std::string_view TextView() const {
+  [[gnu::always_inline]] std::string_view TextView() const {
     if (kept_ == nullptr) return set_.template TextView<F>();
     return keptText(slot<F>());
   }
@@ -50,7 +50,7 @@ class LineRowFields {
     return slots_[slot<F>()].has;
   }
   template <prepcore::FieldLiteral F>
-  double Number() const {
+  [[gnu::always_inline]] double Number() const {
     if (kept_ == nullptr) return set_.template Number<F>();
     return keptNumber(slot<F>());
   }
@@ -74,7 +74,10 @@ class LineRowFields {
     if (s.width != 0) {
       const char* bytes = kept_->Stored().data() + s.offset;
       if (s.width == 1) return {bytes, static_cast<unsigned char>(*bytes) > ' ' ? std::size_t{1} : std::size_t{0}};
-      return prepcore::StoredText(bytes, s.width);
+      // The wide ones (descriptions, prescriptions) are mostly blank: told
+      // sixteen bytes at a time, without the call.
+      if (AllBlankBytes({bytes, s.width})) return {bytes, 0};
+      return prepcore::ReadStoredText(bytes, s.width);
     }
     if (!s.has) return {};
     return textOfRow(at);

@@ -151,9 +151,10 @@ TEST_F(SourceFieldSetTest, SparseReadsGiveTheTrimmedTextAtEveryWidth) {
 // row the table stands on when the copy is read.
 TEST_F(SourceFieldSetTest, AKeptLineReadsAsItsOwnRow) {
   prepcore::testing::ScratchFolder folder;
-  static const FIELD4INFO structure[] = {{"L_FL49", 'C', 1, 0},    {"L_MOD1", 'C', 2, 0},     {"L_HCPCS", 'C', 5, 0},
-                                      {"L_RATE", 'N', 9, 2},    {"L_SERVTAX", 'F', 12, 2}, {"L_UNITS", 'C', 8, 0},
-                                      {"L_SERVDATE", 'D', 8, 0}, {"L_PROCDSC", 'M', 10, 0}, {nullptr, 0, 0, 0}};
+  static const FIELD4INFO structure[] = {
+      {"L_FL49", 'C', 1, 0},      {"L_MOD1", 'C', 2, 0},      {"L_HCPCS", 'C', 5, 0},    {"L_RATE", 'N', 9, 2},
+      {"L_SERVTAX", 'F', 12, 2},  {"L_UNITS", 'C', 8, 0},     {"L_SERVDATE", 'D', 8, 0}, {"L_PROCDSC", 'M', 10, 0},
+      {"L_SCRPTNO", 'C', 40, 0},  {nullptr, 0, 0, 0}};
   const DATA4 d = d4create(session(), (folder.path() + "LINES").c_str(), structure, nullptr);
   ASSERT_NE(d, 0u);
   const std::vector<std::array<std::string, 2>> rows = {
@@ -164,6 +165,9 @@ TEST_F(SourceFieldSetTest, AKeptLineReadsAsItsOwnRow) {
     d4blank(d);
     for (const char* field : {"L_FL49", "L_MOD1", "L_HCPCS"})
       f4assignN(d4field(d, field), text.data(), static_cast<unsigned>(text.size()));
+    // A wide field blank but for the text at its end.
+    const std::string wide = std::string(39, ' ') + text;
+    f4assignN(d4field(d, "L_SCRPTNO"), wide.data(), static_cast<unsigned>(wide.size()));
     for (const char* field : {"L_RATE", "L_SERVTAX", "L_UNITS"})
       f4assignN(d4field(d, field), number.data(), static_cast<unsigned>(number.size()));
     f4assign(d4field(d, "L_SERVDATE"), number.empty() ? "" : "20100301");
@@ -185,6 +189,7 @@ TEST_F(SourceFieldSetTest, AKeptLineReadsAsItsOwnRow) {
                                     std::string(f.TextView<"L_FL49">()),
                                     std::string(f.TextView<"L_MOD1">()),
                                     std::string(f.TextView<"L_HCPCS">()),
+                                    std::string(f.TextView<"L_SCRPTNO">()),
                                     std::string(f.TextView<"L_RATE">()),
                                     std::string(f.TextView<"L_UNITS">()),
                                     std::string(f.TextView<"L_SERVDATE">()),
