@@ -39,6 +39,8 @@ class ClaimLineSource {
   virtual bool NotesOpen() const = 0;
   // The first name row of the line with the type.
   virtual bool LineName(std::string_view type, int line, prepcore::TRecNameInfoLiteRecord& name) const = 0;
+  // False when the line has no name row of any type, so LineName finds none.
+  virtual bool LineHasNames(int) const { return true; }
   // The line's identifier rows, sorted, the first of each type and sequence.
   virtual void LineIds(int line, prepcore::RecIdList& ids) const = 0;
   // The line's notes, sorted, the first of each key.
@@ -79,6 +81,7 @@ class ClaimLineTables : public ClaimLineSource {
   bool IdsOpen() const override { return supplemental_.HasIds(); }
   bool NotesOpen() const override { return supplemental_.HasReferences(); }
   bool LineName(std::string_view type, int line, prepcore::TRecNameInfoLiteRecord& name) const override;
+  bool LineHasNames(int line) const override { return supplemental_.ClaimHasRecNameOf(line); }
   void LineIds(int line, prepcore::RecIdList& ids) const override;
   void LineNotes(int line, prepcore::RecReferenceList& notes) const override;
 

@@ -183,6 +183,12 @@ bool SupplementalTables::ReadClaimRecName(std::string_view type, int sequence, T
   return false;
 }
 
+bool SupplementalTables::ClaimHasRecNameOf(int sequence) const {
+  for (const NameRow& row : claimNames())
+    if (row.seqB == sequence) return true;
+  return false;
+}
+
 void SupplementalTables::LoadClaimLevelRecIds(RecIdList& ids, char level, int sequence) const {
   std::map<std::string, TRecIDInfoRecord> ordered;
   for (const IdRow& row : claimIds()) {

@@ -70,6 +70,9 @@ class SupplementalTables {
   // The same answers from the claim's rows of each table, read into memory
   // on the first ask after SetClaim: for callers that ask once per line.
   bool ReadClaimRecName(std::string_view type, int sequence, TRecNameInfoLiteRecord& name) const;
+  // Whether the claim has a name row of sequence B `sequence`, of any type:
+  // without, ReadClaimRecName finds none of the sequence.
+  bool ClaimHasRecNameOf(int sequence) const;
   void LoadClaimLevelRecIds(RecIdList& ids, char level, int sequence) const;
   void LoadClaimRecReferences(int sequence, RecReferenceList& refs, char level = '\0') const;
   // The claim's usable identifier rows whose type has `level` as its 4th

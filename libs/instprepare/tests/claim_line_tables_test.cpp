@@ -147,6 +147,50 @@ TEST_F(ClaimLineTablesRun, CodeRowsOfEachClaimAlone) {
   }
 }
 
+// The line provider names are each claim's own: a line without names
+// after one with them, and one with names after a claim without any, show
+// what their own rows hold.
+TEST_F(ClaimLineTablesRun, LineNamesOfEachClaimAlone) {
+  clearSubmit();
+  addSubmit({"", "", "", "005010X223A2"});
+  request_.OutputFormat = 'A';
+  appendRow("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCA"}});
+  appendRow("BCPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_ID_LOB", "MCA"}});
+  std::vector<Row> rows;
+  for (const char* claim : {"1", "2", "3"}) {
+    appendRow("BCCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_PROVID", "1"}, {"C_SERVFROM", "20100301"},
+                          {"C_SERVTHRU", "20100301"}});
+    appendRow("BCCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCA"}});
+    for (const char* line : {"1", "2"})
+      appendRow("BCLINES", {{"CLAIM", claim}, {"LINE", line}, {"L_REVCD", "0300"}, {"L_UNITS", "1"},
+                            {"L_TOTCHGS", "10"}});
+    Row row{claim, "MCA", "P1", "PR1", 1, "131"};
+    row.backed = false;
+    rows.push_back(row);
+  }
+  appendRow("BCRECNM", {{"NM_CLAIM", "1"}, {"NM_TYPE", "RNDL"}, {"NM_SEQB", "1"}, {"NM_LNAME", "SMITH"}});
+  appendRow("BCRECNM", {{"NM_CLAIM", "2"}, {"NM_TYPE", "REFC"}, {"NM_SEQB", "0"}, {"NM_LNAME", "CLAIMLEVEL"}});
+  appendRow("BCRECNM", {{"NM_CLAIM", "3"}, {"NM_TYPE", "OPRL"}, {"NM_SEQB", "2"}, {"NM_LNAME", "JONES"}});
+  makeProcessRows(rows);
+  ASSERT_EQ(prepare(), 0) << message_(98);
+
+  std::vector<std::string> names;
+  for (const std::string& r : fileLines(readFile(outputPath())))
+    if (r.starts_with("63")) names.push_back(r);
+  // Each claim's two lines, then its total line.
+  ASSERT_EQ(names.size(), 9u);
+  const std::vector<std::array<std::string, 2>> expected = {
+      {"", "SMITH"}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"JONES", ""}, {"", ""}};
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    SCOPED_TRACE(n);
+    const auto field = [&](const char* name) {
+      return prepcore::testing::FieldValue(LayoutOf("63", OutputKind::Ansi), names[n], name);
+    };
+    EXPECT_EQ(field("last name 1"), expected[n][0]);
+    EXPECT_EQ(field("last name 3"), expected[n][1]);
+  }
+}
+
 // The line records read each line's row as its claim's load read it (its
 // amounts parsed, its bytes copied): claims one after another, and lines of
 // one claim, whose rows differ only in one field each show their own, in
