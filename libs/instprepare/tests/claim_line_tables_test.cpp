@@ -11,7 +11,27 @@
 namespace instprepare::testing {
 namespace {
 
-using ClaimLineTablesRun = InstitutionalSite;
+class ClaimLineTablesRun : public InstitutionalSite {
+ protected:
+  // A site of one payer and one provider, writing the output format.
+  void site(char format) {
+    clearSubmit();
+    addSubmit({"", "", "", format == 'A' ? "005010X223A2" : ""});
+    request_.OutputFormat = format;
+    appendRow("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCA"}});
+    appendRow("BCPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_ID_LOB", "MCA"}});
+  }
+  // An outpatient claim of the site's payer and provider; its lines are the
+  // caller's.
+  Row outpatientClaim(const std::string& claim) {
+    appendRow("BCCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_PROVID", "1"}, {"C_SERVFROM", "20100301"},
+                          {"C_SERVTHRU", "20100301"}});
+    appendRow("BCCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCA"}});
+    Row row{claim, "MCA", "P1", "PR1", 1, "131"};
+    row.backed = false;
+    return row;
+  }
+};
 
 TEST_F(ClaimLineTablesRun, EveryRecordFromTheClaimsTables) {
   clearSubmit();
@@ -105,21 +125,12 @@ TEST_F(ClaimLineTablesRun, EveryRecordFromTheClaimsTables) {
 // Each claim's code rows are its own: a claim with fewer rows of a type, or
 // none, after one with more shows nothing of the claim before.
 TEST_F(ClaimLineTablesRun, CodeRowsOfEachClaimAlone) {
-  clearSubmit();
-  addSubmit({"", "", "", "005010X223A2"});
-  request_.OutputFormat = 'A';
-  appendRow("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCA"}});
-  appendRow("BCPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_ID_LOB", "MCA"}});
+  site('A');
   std::vector<Row> rows;
   for (const char* claim : {"1", "2", "3"}) {
-    appendRow("BCCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_PROVID", "1"}, {"C_SERVFROM", "20100301"},
-                          {"C_SERVTHRU", "20100301"}});
-    appendRow("BCCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCA"}});
+    rows.push_back(outpatientClaim(claim));
     appendRow("BCLINES", {{"CLAIM", claim}, {"LINE", "1"}, {"L_REVCD", "0300"}, {"L_UNITS", "1"},
                           {"L_TOTCHGS", "10"}});
-    Row row{claim, "MCA", "P1", "PR1", 1, "131"};
-    row.backed = false;
-    rows.push_back(row);
   }
   for (const auto& [claim, type, seq, code, amount] :
        {std::tuple{"1", "O", "01", "11", "0"}, {"1", "O", "02", "04", "0"}, {"1", "V", "01", "01", "12.5"},
@@ -151,22 +162,13 @@ TEST_F(ClaimLineTablesRun, CodeRowsOfEachClaimAlone) {
 // after one with them, and one with names after a claim without any, show
 // what their own rows hold.
 TEST_F(ClaimLineTablesRun, LineNamesOfEachClaimAlone) {
-  clearSubmit();
-  addSubmit({"", "", "", "005010X223A2"});
-  request_.OutputFormat = 'A';
-  appendRow("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCA"}});
-  appendRow("BCPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_ID_LOB", "MCA"}});
+  site('A');
   std::vector<Row> rows;
   for (const char* claim : {"1", "2", "3"}) {
-    appendRow("BCCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_PROVID", "1"}, {"C_SERVFROM", "20100301"},
-                          {"C_SERVTHRU", "20100301"}});
-    appendRow("BCCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCA"}});
+    rows.push_back(outpatientClaim(claim));
     for (const char* line : {"1", "2"})
       appendRow("BCLINES", {{"CLAIM", claim}, {"LINE", line}, {"L_REVCD", "0300"}, {"L_UNITS", "1"},
                             {"L_TOTCHGS", "10"}});
-    Row row{claim, "MCA", "P1", "PR1", 1, "131"};
-    row.backed = false;
-    rows.push_back(row);
   }
   appendRow("BCRECNM", {{"NM_CLAIM", "1"}, {"NM_TYPE", "RNDL"}, {"NM_SEQB", "1"}, {"NM_LNAME", "SMITH"}});
   appendRow("BCRECNM", {{"NM_CLAIM", "2"}, {"NM_TYPE", "REFC"}, {"NM_SEQB", "0"}, {"NM_LNAME", "CLAIMLEVEL"}});
@@ -214,22 +216,11 @@ TEST_F(ClaimLineTablesRun, LineRowsOfEachClaimAlone) {
   for (const char format : {'A', 'E'}) {
     SCOPED_TRACE(format);
     Fresh();
-    clearSubmit();
-    addSubmit({"", "", "", format == 'A' ? "005010X223A2" : ""});
-    request_.OutputFormat = format;
-    appendRow("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCA"}});
-    appendRow("BCPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_ID_LOB", "MCA"}});
+    site(format);
     std::vector<Row> rows;
     for (std::size_t n = 0; n < lines.size(); ++n) {
       const std::string claim = std::to_string(n / 2 + 1);
-      if (n % 2 == 0) {
-        appendRow("BCCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_PROVID", "1"}, {"C_SERVFROM", "20100301"},
-                              {"C_SERVTHRU", "20100301"}});
-        appendRow("BCCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCA"}});
-        Row row{claim, "MCA", "P1", "PR1", 1, "131"};
-        row.backed = false;
-        rows.push_back(row);
-      }
+      if (n % 2 == 0) rows.push_back(outpatientClaim(claim));
       const LineSpec& l = lines[n];
       appendRow("BCLINES", {{"CLAIM", claim}, {"LINE", std::to_string(n % 2 + 1)}, {"L_REVCD", "0300"},
                             {"L_TOTCHGS", l.charges}, {"L_NCOVCHGS", l.nonCovered}, {"L_UNITS", l.units},
