@@ -466,13 +466,14 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
     c.TotalCharges += amounts.Charges;
     c.NonCoveredCharges += amounts.NonCovered;
     const double units = amounts.Units;
-    // The revenue code lookups read other tables: the view stays the line's.
-    const std::string_view revenue = f.Get<"L_REVCD">().TextView();
+    // The revenue code is read only where it counts; the lookups read other
+    // tables, and the view stays the line's.
+    const prepcore::BoundField& revenue = f.Get<"L_REVCD">();
     if (!inpatient) {
       ++c.OutpatientLines;
-      if (!visitsOnly || IsCountedVisitRevenueCode(revenue)) c.TotalUnits += units;
+      if (!visitsOnly || IsCountedVisitRevenueCode(revenue.TextView())) c.TotalUnits += units;
     } else {
-      line.Accommodation = IsAccommodationRevenueCode(run, c.Lob, c.TypeOfBill, revenue);
+      line.Accommodation = IsAccommodationRevenueCode(run, c.Lob, c.TypeOfBill, revenue.TextView());
       if (line.Accommodation) ++c.AccommodationLines;
       else ++c.AncillaryLines;
       c.TotalUnits += units;
