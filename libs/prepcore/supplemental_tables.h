@@ -117,6 +117,8 @@ class SupplementalTables {
     TRecNameInfoLiteRecord name;
   };
   IdRow idRow() const;
+  // The same into a row of kept storage, its texts copied only where they differ.
+  void readIdRow(IdRow& row) const;
   TRecrnInfoRecord referenceRow(const std::string& narrativeA, const std::string& narrativeB) const;
   // Whether an identifier row is kept at all: an "XX" one only with a valid NPI.
   static bool usableId(const IdRow& row);
@@ -128,7 +130,10 @@ class SupplementalTables {
   BoundTable names_, ids_, refs_;
   BoundFieldSet<kRecIdFields> idFields_;
   mutable std::optional<std::vector<NameRow>> claimNameRows_;
+  // The claim's identifier rows keep their storage for the next claim's:
+  // read again once claimIdRowsRead_ is false.
   mutable std::optional<std::vector<IdRow>> claimIdRows_;
+  mutable bool claimIdRowsRead_ = false;
   mutable std::optional<std::vector<ReferenceRow>> claimReferenceRows_;
   std::string claimKey_;
   // Per table (names, identifiers, references): 1 with rows of the claim,

@@ -193,6 +193,39 @@ TEST_F(ClaimLineTablesRun, LineNamesOfEachClaimAlone) {
   }
 }
 
+// The identifier rows are each claim's own: claims one after another whose
+// rows differ in one field, or in how many there are, each show theirs.
+TEST_F(ClaimLineTablesRun, LineIdsOfEachClaimAlone) {
+  site('A');
+  struct Id {
+    const char *claim, *seqC, *id, *qualifier, *payer;
+  };
+  const std::vector<Id> ids = {{"1", "1", "A1", "0B", ""},  {"2", "1", "A2", "0B", ""},  {"3", "1", "A2", "1G", ""},
+                               {"4", "1", "A2", "1G", "P9"}, {"5", "1", "A2", "1G", ""},  {"5", "2", "B2", "0B", ""},
+                               {"7", "1", "C7", "0B", ""}};
+  std::vector<Row> rows;
+  for (const char* claim : {"1", "2", "3", "4", "5", "6", "7"}) {
+    rows.push_back(outpatientClaim(claim));
+    appendRow("BCLINES", {{"CLAIM", claim}, {"LINE", "1"}, {"L_REVCD", "0300"}, {"L_UNITS", "1"},
+                          {"L_TOTCHGS", "10"}});
+  }
+  for (const Id& id : ids)
+    appendRow("BCRECID", {{"ID_CLAIM", id.claim}, {"ID_TYPE", "OPRL"}, {"ID_SEQB", "1"}, {"ID_SEQC", id.seqC},
+                          {"ID_ID", id.id}, {"ID_IDTP", id.qualifier}, {"ID_PAYID", id.payer}});
+  makeProcessRows(rows);
+  ASSERT_EQ(prepare(), 0) << message_(98);
+
+  std::string written;
+  for (const std::string& r : fileLines(readFile(outputPath()))) {
+    const auto field = [&](const char* name) {
+      return prepcore::testing::FieldValue(LayoutOf(r.substr(0, 2), OutputKind::Ansi), r, name);
+    };
+    if (r.starts_with("20")) written += "|";
+    if (r.starts_with("64")) written += field("ID") + "/" + field("qualifier") + "/" + field("payer ID") + " ";
+  }
+  EXPECT_EQ(written, "|A1/0B/ |A2/0B/ |A2/1G/ |A2/1G/P9 |A2/1G/ B2/0B/ ||C7/0B/ ");
+}
+
 // The line records read each line's row as its claim's load read it (its
 // amounts parsed, its bytes copied): claims one after another, and lines of
 // one claim, whose rows differ only in one field each show their own, in
