@@ -13,6 +13,7 @@ const ClaimLineSource& ClaimLineTables::For(const InstitutionalRunState& run) {
     const auto data = [](const SessionTable& table) { return table.open ? table.table.data : DATA4{0}; };
     codes_ = prepcore::BoundTable(s, data(t.Codes));
     lines_ = prepcore::BoundTable(s, data(t.Lines));
+    lineLayout_ = RowLayout(data(t.Lines));
     codeFields_.BindTo(codes_);
     supplemental_ = prepcore::SupplementalTables(s, data(t.RecNm), data(t.RecId), data(t.RecRn));
     boundTo_ = t.Lines.table.data;
@@ -66,11 +67,23 @@ const std::vector<ClaimCodeRow>& ClaimLineTables::Codes(char type) const {
 
 const FieldSource* ClaimLineTables::Line(int line) const {
   if (line < 1 || line > kMaxClaimLines || !lines_.IsOpen()) return nullptr;
-  const long row = run_->claim.Line(line).RecNo;
+  const ClaimLine& l = run_->claim.Line(line);
+  const long row = l.RecNo;
   if (row == 0) return nullptr;
-  // The line writer has usually just read this row: no second read of it.
+  // The load copied the row moments before: it is read from the copy.
+  if (l.KeptOf == row && l.Stored.size() == lineLayout_.StoredBytes().size()) {
+    keptRow_.Point(l.Stored, row);
+    return &keptRow_;
+  }
   if (prepcore::GoToRow(lines_.data(), row) != 0) return nullptr;
   return &lineRow_;
+}
+
+const LineAmounts* ClaimLineTables::KeptAmounts(int line) const {
+  if (line < 1 || line > kMaxClaimLines || run_ == nullptr) return nullptr;
+  const ClaimLine& l = run_->claim.Line(line);
+  // Kept for the row Line reads, by the load of this claim.
+  return l.RecNo != 0 && l.KeptOf == l.RecNo ? &l.Amounts : nullptr;
 }
 
 bool ClaimLineTables::LineName(std::string_view type, int line, prepcore::TRecNameInfoLiteRecord& name) const {

@@ -31,11 +31,16 @@ class ClaimLineSource {
   // The BCLINES row of the line, valid until the next call; null when the
   // line has none.
   virtual const FieldSource* Line(int line) const = 0;
+  // The amounts of the row Line gives as the claim's load parsed them, or
+  // null: then they are read from the row.
+  virtual const LineAmounts* KeptAmounts(int) const { return nullptr; }
   virtual bool NamesOpen() const = 0;
   virtual bool IdsOpen() const = 0;
   virtual bool NotesOpen() const = 0;
   // The first name row of the line with the type.
   virtual bool LineName(std::string_view type, int line, prepcore::TRecNameInfoLiteRecord& name) const = 0;
+  // False when the line has no name row of any type, so LineName finds none.
+  virtual bool LineHasNames(int) const { return true; }
   // The line's identifier rows, sorted, the first of each type and sequence.
   virtual void LineIds(int line, prepcore::RecIdList& ids) const = 0;
   // The line's notes, sorted, the first of each key.
@@ -71,10 +76,12 @@ class ClaimLineTables : public ClaimLineSource {
 
   const std::vector<ClaimCodeRow>& Codes(char type) const override;
   const FieldSource* Line(int line) const override;
+  const LineAmounts* KeptAmounts(int line) const override;
   bool NamesOpen() const override { return supplemental_.HasNames(); }
   bool IdsOpen() const override { return supplemental_.HasIds(); }
   bool NotesOpen() const override { return supplemental_.HasReferences(); }
   bool LineName(std::string_view type, int line, prepcore::TRecNameInfoLiteRecord& name) const override;
+  bool LineHasNames(int line) const override { return supplemental_.ClaimHasRecNameOf(line); }
   void LineIds(int line, prepcore::RecIdList& ids) const override;
   void LineNotes(int line, prepcore::RecReferenceList& notes) const override;
 
@@ -84,6 +91,9 @@ class ClaimLineTables : public ClaimLineSource {
   prepcore::BoundTable codes_, lines_;
   prepcore::BoundFieldSet<kClaimCodeFields> codeFields_;
   TableFieldSource lineRow_{lines_};
+  // The line rows as the claim's load copied them, laid out as the table's.
+  RowLayout lineLayout_;
+  mutable KeptRow keptRow_{lines_, lineLayout_};
   // The claim's code rows by type, read on the first Codes after For; the
   // rows of the claim before keep their storage for the next.
   mutable std::array<std::vector<ClaimCodeRow>, 256> codeRows_;

@@ -67,6 +67,23 @@ bool isTrue(const prepcore::BoundTable& t, std::string_view field) {
   return v == "T" || v == "Y" || v == "t" || v == "y";
 }
 
+// A line number as the bound field's Number reads it: in a numeric field
+// it is mostly a few digits on the right, read here without the decimal
+// parse (a date or other field is read as the field reads).
+double lineNumber(const prepcore::BoundField& field, bool numeric) {
+  if (numeric) {
+    const std::string_view bytes = field.StoredBytes();
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] == ' ') ++at;
+    if (at < bytes.size() && bytes.size() - at <= 9) {
+      long n = 0;
+      for (; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; ++at) n = n * 10 + (bytes[at] - '0');
+      if (at == bytes.size()) return static_cast<double>(n);
+    }
+  }
+  return field.Number();
+}
+
 bool isSequence(std::string_view seq, int& n) {
   if (seq == "01") n = 1;
   else if (seq == "02") n = 2;
@@ -174,6 +191,7 @@ void InstitutionalClaimLoaders::bind(InstitutionalRunState& run) {
                                                      });
   for (const char* name : {"P_ID_LOB", "P_PYIDTP", "P_PROVSEQ"})
     providerKept_ = providerKept_ && providerLayout_.InStoredBytes(name);
+  lineLayout_ = RowLayout(lines_.data());
   payerLayout_ = RowLayout(payerTable_.data());
   payer_ = {};
   payerKept_ = payerTable_.IsOpen();
@@ -181,6 +199,8 @@ void InstitutionalClaimLoaders::bind(InstitutionalRunState& run) {
   claimFields_.BindTo(claims_);
   payerFields_.BindTo(payers_);
   lineFields_.BindTo(lines_);
+  const FIELD4 line = lineFields_.Get<"LINE">().field();
+  lineNumeric_ = line != 0 && (f4type(line) == 'N' || f4type(line) == 'F');
   providerIdFields_.BindTo(providers_);
   provSeqTag_ = 0;
   boundTo_ = t.Claim.table.data;
@@ -427,7 +447,7 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
   const bool inpatient = c.TobUse == "IP";
   forEachLiveRowOfClaim(lines_, "CLAIM", c.Number, [&] {
     if (rc != 0) return;
-    const double number = f.Get<"LINE">().Number();
+    const double number = lineNumber(f.Get<"LINE">(), lineNumeric_);
     if (number < 1 || number > kMaxClaimLines || number != static_cast<int>(number)) {
       rc = kLoadInvalidLine;
       return;
@@ -438,16 +458,22 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
     line.RecNo = lines_.Row();
     ++count;
     if (n > highest) highest = n;
-    c.TotalCharges += f.Get<"L_TOTCHGS">().Number();
-    c.NonCoveredCharges += f.Get<"L_NCOVCHGS">().Number();
-    const double units = f.Get<"L_UNITS">().Number();
-    // The revenue code lookups read other tables: the view stays the line's.
-    const std::string_view revenue = f.Get<"L_REVCD">().TextView();
+    // Parsed once: the line writers take the amounts kept with the row.
+    LineAmounts& amounts = line.Amounts;
+    amounts = {f.Get<"L_TOTCHGS">().Number(), f.Get<"L_NCOVCHGS">().Number(), f.Get<"L_UNITS">().Number()};
+    line.Stored.assign(lineLayout_.StoredBytes());
+    line.KeptOf = line.RecNo;
+    c.TotalCharges += amounts.Charges;
+    c.NonCoveredCharges += amounts.NonCovered;
+    const double units = amounts.Units;
+    // The revenue code is read only where it counts; the lookups read other
+    // tables, and the view stays the line's.
+    const prepcore::BoundField& revenue = f.Get<"L_REVCD">();
     if (!inpatient) {
       ++c.OutpatientLines;
-      if (!visitsOnly || IsCountedVisitRevenueCode(revenue)) c.TotalUnits += units;
+      if (!visitsOnly || IsCountedVisitRevenueCode(revenue.TextView())) c.TotalUnits += units;
     } else {
-      line.Accommodation = IsAccommodationRevenueCode(run, c.Lob, c.TypeOfBill, revenue);
+      line.Accommodation = IsAccommodationRevenueCode(run, c.Lob, c.TypeOfBill, revenue.TextView());
       if (line.Accommodation) ++c.AccommodationLines;
       else ++c.AncillaryLines;
       c.TotalUnits += units;

@@ -105,10 +105,12 @@ class InstitutionalClaimLoaders : public ClaimLoaders {
   prepcore::BoundFieldSet<kLoadPayerFields> payerFields_;
   prepcore::BoundFieldSet<kLoadLineFields> lineFields_;
   prepcore::BoundFieldSet<kLoadProviderIdFields> providerIdFields_;
+  // The line table's LINE is a numeric field: its digits are read in place.
+  bool lineNumeric_ = false;
   // The provider table's P_PROVSEQ tag, found once per table.
   TAG4 provSeqTag_ = 0;
   prepcore::OtherPayerTables cob_;
-  RowLayout providerLayout_, payerLayout_;
+  RowLayout providerLayout_, payerLayout_, lineLayout_;
   // Whether every field read of the table lies in the row's stored bytes,
   // so equal bytes are an equal row.
   bool providerKept_ = false, payerKept_ = false;

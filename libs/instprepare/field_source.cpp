@@ -1,9 +1,13 @@
 #include "libs/instprepare/field_source.h"
 
+#include <langinfo.h>
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "common/text_util.h"
+#include "libs/instprepare/line_row_fields.h"
+#include "libs/prepcore/keyed_rows.h"
 
 namespace instprepare {
 
@@ -48,6 +52,49 @@ RowLayout::RowLayout(DATA4 data) : data_(data) {
     }
   }
 }
+
+bool KeptRow::GoTo() const {
+  return table_.IsOpen() && row_ != 0 && prepcore::GoToRow(table_.data(), row_) == 0;
+}
+
+bool DecimalPointIsDot() {
+  const char* const radix = nl_langinfo(RADIXCHAR);
+  return radix[0] == '.' && radix[1] == '\0';
+}
+
+void LineRowFields::bindKept() {
+  const prepcore::BoundTable& table = kept_->Bound();
+  fields_.BindTo(table);
+  const std::string_view base = kept_->Layout().StoredBytes();
+  const auto from = reinterpret_cast<std::uintptr_t>(base.data());
+  const bool dot = DecimalPointIsDot();
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const prepcore::BoundField& f = fields_.At(i);
+    Slot& s = slots_[i];
+    s = Slot{};
+    s.has = f.Has();
+    // As the bound field reads: bytes of its own in the record, or none.
+    const std::string_view bytes = f.StoredBytes();
+    const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
+    if (bytes.data() == nullptr || bytes.empty() || base.data() == nullptr || at < from ||
+        at - from + bytes.size() > base.size())
+      continue;
+    s.offset = static_cast<std::uint32_t>(at - from);
+    s.width = static_cast<std::uint32_t>(bytes.size());
+    const int type = f4type(f.field());
+    s.numberInPlace = (type == 'N' || type == 'F' || type == 'C') && dot;
+  }
+  keptBound_ = true;
+  keptData_ = table.data();
+  keptBase_ = base.data();
+  keptSize_ = base.size();
+}
+
+std::string_view LineRowFields::textOfRow(std::size_t at) const {
+  return kept_->GoTo() ? fields_.At(at).TextView() : std::string_view();
+}
+
+double LineRowFields::numberOfRow(std::size_t at) const { return kept_->GoTo() ? fields_.At(at).Number() : 0.0; }
 
 int RowLayout::find(std::string_view field) const {
   if (const int* at = overflow_.Find(field)) return *at;

@@ -62,6 +62,8 @@ class FieldSource {
   // The row copy these are; none for any other source. Binding a set asks
   // for it each claim: cheaper than a cast.
   virtual const class RowCopy* Copy() const { return nullptr; }
+  // The kept row these are; none for any other source.
+  virtual const class KeptRow* Kept() const { return nullptr; }
 };
 
 // The fields of a fixed list read by slot: bound once over a table's row,
@@ -225,6 +227,39 @@ class RowCopy : public FieldSource {
   };
   mutable std::vector<Span> spans_;
   std::uint32_t row_ = 0;
+};
+
+// A table row as a reader copied its stored bytes (as the table's RowLayout
+// lays them out) moments before, read as the row itself would read: a
+// field set bound to the table's fields reads the copy in place
+// (LineRowFields); a field outside the bytes, or one asked by name, is read
+// from the table gone back to the row. No Table(): a reader that knows only
+// the current row reads it by name.
+class KeptRow : public FieldSource {
+ public:
+  KeptRow(const prepcore::BoundTable& table, const RowLayout& layout) : table_(table), layout_(layout) {}
+  void Point(std::string_view stored, long row) {
+    stored_ = stored;
+    row_ = row;
+  }
+  const prepcore::BoundTable& Bound() const { return table_; }
+  const RowLayout& Layout() const { return layout_; }
+  std::string_view Stored() const { return stored_; }
+  // Makes the row the table's current one; false when it cannot.
+  bool GoTo() const;
+  bool Has(std::string_view field) const override { return table_.Has(field); }
+  std::string_view TextView(std::string_view field) const override {
+    return GoTo() ? table_.TextView(field) : std::string_view();
+  }
+  double Number(std::string_view field) const override { return GoTo() ? table_.Number(field) : 0.0; }
+  int Width(std::string_view field) const override { return table_.Width(field); }
+  const KeptRow* Kept() const override { return this; }
+
+ private:
+  const prepcore::BoundTable& table_;
+  const RowLayout& layout_;
+  std::string_view stored_;
+  long row_ = 0;
 };
 
 }  // namespace instprepare

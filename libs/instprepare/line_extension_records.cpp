@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,12 @@ void writeProviderNameRecord(const LineHead& head, const ClaimRecordContext& ctx
                              int line, prepcore::TRecNameInfoLiteRecord& name) {
   if (!ctx.run.AnsiOutput || !source.NamesOpen()) return;
   FlatRecord r = head('3');
+  // Most lines have no names: every role blank without asking for each.
+  if (!source.LineHasNames(line)) {
+    r.Blank(130 * static_cast<int>(std::size(kLineRoles)));
+    ctx.Write(r);
+    return;
+  }
   for (const std::string_view type : kLineRoles) {
     if (source.LineName(type, line, name))
       r.Text(name.LastName, 60).Text(name.FirstName, 35).Text(name.MiddleInitial, 25).Text(name.Suffix, 10);

@@ -80,11 +80,22 @@ struct TPayerMSPInfoRecord {
   }
 };
 
+// A line row's amounts as the claim's load parsed them for its totals.
+struct LineAmounts {
+  double Charges = 0, NonCovered = 0, Units = 0;
+};
+
 struct ClaimLine {
   long RecNo = 0;
   // Of an inpatient claim: the revenue code is an accommodation code.
   bool Accommodation = false;
   prepcore::LineSvdList Adjudications;
+  // The row KeptOf names (0: none) as the load read it: its amounts, and
+  // its stored bytes (as RowLayout lays them out). The line writers read
+  // them instead of reading the row again.
+  long KeptOf = 0;
+  LineAmounts Amounts;
+  std::string Stored;
 };
 
 // A provider number of one payer kind: 13 characters (blank: none).
@@ -183,6 +194,7 @@ struct LoadedClaim {
       line.RecNo = 0;
       line.Accommodation = false;
       line.Adjudications.clear();
+      line.KeptOf = 0;
     }
     linesHandedOut_ = 0;
     TotalUnits = TotalCharges = NonCoveredCharges = 0;

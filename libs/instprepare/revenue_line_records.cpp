@@ -275,7 +275,7 @@ class ClaimAnswer {
 class LineRecordWriter {
  public:
   LineRecordWriter(const ClaimRecordContext& ctx, const ClaimLineSource& source, Kind kind)
-      : ctx_(ctx), run_(ctx.run), c_(ctx.run.claim), kind_(kind), layout_(layoutOf(kind)),
+      : ctx_(ctx), source_(source), run_(ctx.run), c_(ctx.run.claim), kind_(kind), layout_(layoutOf(kind)),
         version_(ctx.run.RecordVersionCode == "50" ? 1 : 0), ansi_(ctx.run.AnsiOutput),
         v5010_(ctx.run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2), ic_(Trim(ctx.run.m.ClaimIntermediary)),
         payer_(Trim(ctx.run.claim.Payer)), signs_(SignRulesOf(ctx.run.options, ctx.run.AnsiOutput)),
@@ -314,7 +314,7 @@ class LineRecordWriter {
     double rate, units, charges, nonCovered;
     bool accommodation, hcpcsOn;
   };
-  LineValues read(const LineRowFields& row, bool accommodation) const;
+  LineValues read(const LineRowFields& row, int line, bool accommodation) const;
   void writeSlot(const LineValues& v, const LineRowFields& row, FlatRecord& slot);
   void writeEntries(const LineValues& v, const LineRowFields& row, int line, FlatRecord& r);
   void addSums(const LineValues& v);
@@ -396,6 +396,7 @@ class LineRecordWriter {
   void addTax(const LineRowFields& row, FlatRecord& r) const;
 
   const ClaimRecordContext& ctx_;
+  const ClaimLineSource& source_;
   InstitutionalRunState& run_;
   LoadedClaim& c_;
   Kind kind_;
@@ -566,7 +567,7 @@ std::string_view date8(std::string_view date) {
   return text.size() == 8 ? text : kNone;
 }
 
-LineRecordWriter::LineValues LineRecordWriter::read(const LineRowFields& row, bool accommodation) const {
+LineRecordWriter::LineValues LineRecordWriter::read(const LineRowFields& row, int line, bool accommodation) const {
   LineValues v{};
   v.accommodation = accommodation;
   v.revenue = row.TextView<"L_REVCD">();
@@ -575,9 +576,15 @@ LineRecordWriter::LineValues LineRecordWriter::read(const LineRowFields& row, bo
   // in ANSI output by switch), the ANSI parts' dates and modifiers.
   if (kind_ == Kind::Accommodation || (ansi_ && (accommodation || ancillaryRate_.On())))
     v.rate = row.Number<"L_RATE">();
-  v.units = row.Number<"L_UNITS">();
-  v.charges = row.Number<"L_TOTCHGS">();
-  v.nonCovered = row.Number<"L_NCOVCHGS">();
+  if (const LineAmounts* kept = source_.KeptAmounts(line)) {
+    v.units = kept->Units;
+    v.charges = kept->Charges;
+    v.nonCovered = kept->NonCovered;
+  } else {
+    v.units = row.Number<"L_UNITS">();
+    v.charges = row.Number<"L_TOTCHGS">();
+    v.nonCovered = row.Number<"L_NCOVCHGS">();
+  }
   v.hcpcsOn = !accommodation || accommodationHcpcs_.On();
   const bool datesOn = !accommodation || accommodationDates_.On();
   v.serviceDate = row.TextView<"L_SERVDATE">();
@@ -692,10 +699,10 @@ void LineRecordWriter::writeEntries(const LineValues& v, const LineRowFields& ro
   next();
 }
 
-void LineRecordWriter::AddLine(int, const FieldSource& source, bool accommodation) {
+void LineRecordWriter::AddLine(int line, const FieldSource& source, bool accommodation) {
   // Views into the line's row, which stays in place while the line is added.
   const LineRowFields& row = LineRowFieldsOver(source);
-  const LineValues v = read(row, accommodation);
+  const LineValues v = read(row, line, accommodation);
   writeSlot(v, row, record());
   ++slots_;
   addSums(v);
@@ -703,7 +710,7 @@ void LineRecordWriter::AddLine(int, const FieldSource& source, bool accommodatio
 
 void LineRecordWriter::WriteLine(int line, const FieldSource& source, bool accommodation) {
   const LineRowFields& row = LineRowFieldsOver(source);
-  const LineValues v = read(row, accommodation);
+  const LineValues v = read(row, line, accommodation);
   FlatRecord r(layout_.type);
   writeHeader(r);
   writeSlot(v, row, r);

@@ -34,14 +34,24 @@ void SupplementalTables::SetClaim(double claim) {
   claimKey_ = ClaimKeyRight(claim);
   forgetClaimRows();
   claimNameRows_.reset();
-  claimIdRows_.reset();
+  claimIdRowsRead_ = false;
   claimReferenceRows_.reset();
 }
 
 SupplementalTables::IdRow SupplementalTables::idRow() const {
+  IdRow row;
+  readIdRow(row);
+  return row;
+}
+
+void SupplementalTables::readIdRow(IdRow& row) const {
   const auto& f = idFields_;
-  return {f.Get<"ID_TYPE">().Text(), f.Get<"ID_ID">().Text(), f.Get<"ID_IDTP">().Text(), f.Get<"ID_PAYID">().Text(),
-          static_cast<int>(f.Get<"ID_SEQB">().Whole()), static_cast<int>(f.Get<"ID_SEQC">().Whole())};
+  KeepText(row.type, f.Get<"ID_TYPE">().TextView());
+  KeepText(row.id, f.Get<"ID_ID">().TextView());
+  KeepText(row.qualifier, f.Get<"ID_IDTP">().TextView());
+  KeepText(row.payer, f.Get<"ID_PAYID">().TextView());
+  row.seqB = static_cast<int>(f.Get<"ID_SEQB">().Whole());
+  row.seqC = static_cast<int>(f.Get<"ID_SEQC">().Whole());
 }
 
 bool SupplementalTables::usableId(const IdRow& row) { return row.qualifier != "XX" || common::IsValidNPI(row.id); }
@@ -157,10 +167,20 @@ const std::vector<SupplementalTables::NameRow>& SupplementalTables::claimNames()
 }
 
 const std::vector<SupplementalTables::IdRow>& SupplementalTables::claimIds() const {
-  return rowsOnce(claimIdRows_, ids_, claimKey_, [&](std::vector<IdRow>& rows) {
-    IdRow row = idRow();
-    if (usableId(row)) rows.push_back(std::move(row));
-  });
+  if (!claimIdRows_) claimIdRows_.emplace();
+  std::vector<IdRow>& rows = *claimIdRows_;
+  if (!claimIdRowsRead_) {
+    // Each row is read over the claim before's, then the rows cut to the count.
+    std::size_t count = 0;
+    ForEachLiveRowSkipping(ids_.data(), claimKey_, [&] {
+      if (count == rows.size()) rows.emplace_back();
+      readIdRow(rows[count]);
+      if (usableId(rows[count])) ++count;
+    });
+    rows.resize(count);
+    claimIdRowsRead_ = true;
+  }
+  return rows;
 }
 
 const std::vector<SupplementalTables::ReferenceRow>& SupplementalTables::ClaimReferenceRows() const {
@@ -180,6 +200,12 @@ bool SupplementalTables::ReadClaimRecName(std::string_view type, int sequence, T
     name = row.name;
     return true;
   }
+  return false;
+}
+
+bool SupplementalTables::ClaimHasRecNameOf(int sequence) const {
+  for (const NameRow& row : claimNames())
+    if (row.seqB == sequence) return true;
   return false;
 }
 

@@ -70,6 +70,9 @@ class SupplementalTables {
   // The same answers from the claim's rows of each table, read into memory
   // on the first ask after SetClaim: for callers that ask once per line.
   bool ReadClaimRecName(std::string_view type, int sequence, TRecNameInfoLiteRecord& name) const;
+  // Whether the claim has a name row of sequence B `sequence`, of any type:
+  // without, ReadClaimRecName finds none of the sequence.
+  bool ClaimHasRecNameOf(int sequence) const;
   void LoadClaimLevelRecIds(RecIdList& ids, char level, int sequence) const;
   void LoadClaimRecReferences(int sequence, RecReferenceList& refs, char level = '\0') const;
   // The claim's usable identifier rows whose type has `level` as its 4th
@@ -114,6 +117,8 @@ class SupplementalTables {
     TRecNameInfoLiteRecord name;
   };
   IdRow idRow() const;
+  // The same into a row of kept storage, its texts copied only where they differ.
+  void readIdRow(IdRow& row) const;
   TRecrnInfoRecord referenceRow(const std::string& narrativeA, const std::string& narrativeB) const;
   // Whether an identifier row is kept at all: an "XX" one only with a valid NPI.
   static bool usableId(const IdRow& row);
@@ -125,7 +130,10 @@ class SupplementalTables {
   BoundTable names_, ids_, refs_;
   BoundFieldSet<kRecIdFields> idFields_;
   mutable std::optional<std::vector<NameRow>> claimNameRows_;
+  // The claim's identifier rows keep their storage for the next claim's:
+  // read again once claimIdRowsRead_ is false.
   mutable std::optional<std::vector<IdRow>> claimIdRows_;
+  mutable bool claimIdRowsRead_ = false;
   mutable std::optional<std::vector<ReferenceRow>> claimReferenceRows_;
   std::string claimKey_;
   // Per table (names, identifiers, references): 1 with rows of the claim,

@@ -11,7 +11,27 @@
 namespace instprepare::testing {
 namespace {
 
-using ClaimLineTablesRun = InstitutionalSite;
+class ClaimLineTablesRun : public InstitutionalSite {
+ protected:
+  // A site of one payer and one provider, writing the output format.
+  void site(char format) {
+    clearSubmit();
+    addSubmit({"", "", "", format == 'A' ? "005010X223A2" : ""});
+    request_.OutputFormat = format;
+    appendRow("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCA"}});
+    appendRow("BCPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_ID_LOB", "MCA"}});
+  }
+  // An outpatient claim of the site's payer and provider; its lines are the
+  // caller's.
+  Row outpatientClaim(const std::string& claim) {
+    appendRow("BCCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_PROVID", "1"}, {"C_SERVFROM", "20100301"},
+                          {"C_SERVTHRU", "20100301"}});
+    appendRow("BCCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCA"}});
+    Row row{claim, "MCA", "P1", "PR1", 1, "131"};
+    row.backed = false;
+    return row;
+  }
+};
 
 TEST_F(ClaimLineTablesRun, EveryRecordFromTheClaimsTables) {
   clearSubmit();
@@ -105,21 +125,12 @@ TEST_F(ClaimLineTablesRun, EveryRecordFromTheClaimsTables) {
 // Each claim's code rows are its own: a claim with fewer rows of a type, or
 // none, after one with more shows nothing of the claim before.
 TEST_F(ClaimLineTablesRun, CodeRowsOfEachClaimAlone) {
-  clearSubmit();
-  addSubmit({"", "", "", "005010X223A2"});
-  request_.OutputFormat = 'A';
-  appendRow("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCA"}});
-  appendRow("BCPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_ID_LOB", "MCA"}});
+  site('A');
   std::vector<Row> rows;
   for (const char* claim : {"1", "2", "3"}) {
-    appendRow("BCCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_PROVID", "1"}, {"C_SERVFROM", "20100301"},
-                          {"C_SERVTHRU", "20100301"}});
-    appendRow("BCCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCA"}});
+    rows.push_back(outpatientClaim(claim));
     appendRow("BCLINES", {{"CLAIM", claim}, {"LINE", "1"}, {"L_REVCD", "0300"}, {"L_UNITS", "1"},
                           {"L_TOTCHGS", "10"}});
-    Row row{claim, "MCA", "P1", "PR1", 1, "131"};
-    row.backed = false;
-    rows.push_back(row);
   }
   for (const auto& [claim, type, seq, code, amount] :
        {std::tuple{"1", "O", "01", "11", "0"}, {"1", "O", "02", "04", "0"}, {"1", "V", "01", "01", "12.5"},
@@ -144,6 +155,144 @@ TEST_F(ClaimLineTablesRun, CodeRowsOfEachClaimAlone) {
     EXPECT_EQ(field("40", n, "4001", "occurrence code 2"), expected[n][1]);
     EXPECT_EQ(field("41", n, "41", "value code 1"), expected[n][2]);
     EXPECT_EQ(field("41", n, "41", "value amount 1"), expected[n][3]);
+  }
+}
+
+// The line provider names are each claim's own: a line without names
+// after one with them, and one with names after a claim without any, show
+// what their own rows hold.
+TEST_F(ClaimLineTablesRun, LineNamesOfEachClaimAlone) {
+  site('A');
+  std::vector<Row> rows;
+  for (const char* claim : {"1", "2", "3"}) {
+    rows.push_back(outpatientClaim(claim));
+    for (const char* line : {"1", "2"})
+      appendRow("BCLINES", {{"CLAIM", claim}, {"LINE", line}, {"L_REVCD", "0300"}, {"L_UNITS", "1"},
+                            {"L_TOTCHGS", "10"}});
+  }
+  appendRow("BCRECNM", {{"NM_CLAIM", "1"}, {"NM_TYPE", "RNDL"}, {"NM_SEQB", "1"}, {"NM_LNAME", "SMITH"}});
+  appendRow("BCRECNM", {{"NM_CLAIM", "2"}, {"NM_TYPE", "REFC"}, {"NM_SEQB", "0"}, {"NM_LNAME", "CLAIMLEVEL"}});
+  appendRow("BCRECNM", {{"NM_CLAIM", "3"}, {"NM_TYPE", "OPRL"}, {"NM_SEQB", "2"}, {"NM_LNAME", "JONES"}});
+  makeProcessRows(rows);
+  ASSERT_EQ(prepare(), 0) << message_(98);
+
+  std::vector<std::string> names;
+  for (const std::string& r : fileLines(readFile(outputPath())))
+    if (r.starts_with("63")) names.push_back(r);
+  // Each claim's two lines, then its total line.
+  ASSERT_EQ(names.size(), 9u);
+  const std::vector<std::array<std::string, 2>> expected = {
+      {"", "SMITH"}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"JONES", ""}, {"", ""}};
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    SCOPED_TRACE(n);
+    const auto field = [&](const char* name) {
+      return prepcore::testing::FieldValue(LayoutOf("63", OutputKind::Ansi), names[n], name);
+    };
+    EXPECT_EQ(field("last name 1"), expected[n][0]);
+    EXPECT_EQ(field("last name 3"), expected[n][1]);
+  }
+}
+
+// The identifier rows are each claim's own: claims one after another whose
+// rows differ in one field, or in how many there are, each show theirs.
+TEST_F(ClaimLineTablesRun, LineIdsOfEachClaimAlone) {
+  site('A');
+  struct Id {
+    const char *claim, *seqC, *id, *qualifier, *payer;
+  };
+  const std::vector<Id> ids = {{"1", "1", "A1", "0B", ""},  {"2", "1", "A2", "0B", ""},  {"3", "1", "A2", "1G", ""},
+                               {"4", "1", "A2", "1G", "P9"}, {"5", "1", "A2", "1G", ""},  {"5", "2", "B2", "0B", ""},
+                               {"7", "1", "C7", "0B", ""}};
+  std::vector<Row> rows;
+  for (const char* claim : {"1", "2", "3", "4", "5", "6", "7"}) {
+    rows.push_back(outpatientClaim(claim));
+    appendRow("BCLINES", {{"CLAIM", claim}, {"LINE", "1"}, {"L_REVCD", "0300"}, {"L_UNITS", "1"},
+                          {"L_TOTCHGS", "10"}});
+  }
+  for (const Id& id : ids)
+    appendRow("BCRECID", {{"ID_CLAIM", id.claim}, {"ID_TYPE", "OPRL"}, {"ID_SEQB", "1"}, {"ID_SEQC", id.seqC},
+                          {"ID_ID", id.id}, {"ID_IDTP", id.qualifier}, {"ID_PAYID", id.payer}});
+  makeProcessRows(rows);
+  ASSERT_EQ(prepare(), 0) << message_(98);
+
+  std::string written;
+  for (const std::string& r : fileLines(readFile(outputPath()))) {
+    const auto field = [&](const char* name) {
+      return prepcore::testing::FieldValue(LayoutOf(r.substr(0, 2), OutputKind::Ansi), r, name);
+    };
+    if (r.starts_with("20")) written += "|";
+    if (r.starts_with("64")) written += field("ID") + "/" + field("qualifier") + "/" + field("payer ID") + " ";
+  }
+  EXPECT_EQ(written, "|A1/0B/ |A2/0B/ |A2/1G/ |A2/1G/P9 |A2/1G/ B2/0B/ ||C7/0B/ ");
+}
+
+// The line records read each line's row as its claim's load read it (its
+// amounts parsed, its bytes copied): claims one after another, and lines of
+// one claim, whose rows differ only in one field each show their own, in
+// both kinds of output.
+TEST_F(ClaimLineTablesRun, LineRowsOfEachClaimAlone) {
+  struct LineSpec {
+    const char *charges, *nonCovered, *units, *hcpcs, *drug;
+    const char *chargesText, *nonCoveredText, *unitsText;
+  };
+  // Two lines a claim; each line differs from the one before in one field.
+  const std::vector<LineSpec> lines = {
+      {"10", "0", "1", "A0001", "D1", "0000001000", "0000000000", "0000001"},
+      {"20.5", "0", "1", "A0001", "D1", "0000002050", "0000000000", "0000001"},
+      {"20.5", "3", "1", "A0001", "D1", "0000002050", "0000000300", "0000001"},
+      {"20.5", "3", "4", "A0001", "D1", "0000002050", "0000000300", "0000004"},
+      {"20.5", "3", "4", "B0002", "D1", "0000002050", "0000000300", "0000004"},
+      {"20.5", "3", "4", "B0002", "D2", "0000002050", "0000000300", "0000004"},
+      {"7", "3", "4", "B0002", "D2", "0000000700", "0000000300", "0000004"},
+      {"7", "1", "4", "B0002", "D2", "0000000700", "0000000100", "0000004"},
+  };
+  for (const char format : {'A', 'E'}) {
+    SCOPED_TRACE(format);
+    Fresh();
+    site(format);
+    std::vector<Row> rows;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+      const std::string claim = std::to_string(n / 2 + 1);
+      if (n % 2 == 0) rows.push_back(outpatientClaim(claim));
+      const LineSpec& l = lines[n];
+      appendRow("BCLINES", {{"CLAIM", claim}, {"LINE", std::to_string(n % 2 + 1)}, {"L_REVCD", "0300"},
+                            {"L_TOTCHGS", l.charges}, {"L_NCOVCHGS", l.nonCovered}, {"L_UNITS", l.units},
+                            {"L_HCPCS", l.hcpcs}, {"L_NDCODE", l.drug}});
+    }
+    makeProcessRows(rows);
+    ASSERT_EQ(prepare(), 0) << message_(98);
+
+    const OutputKind kind = format == 'A' ? OutputKind::Ansi : OutputKind::Nsf;
+    const RecordLayout& layout = LayoutOf("61", kind);
+    std::vector<std::string> written, drugs;
+    for (const std::string& r : fileLines(readFile(outputPath()))) {
+      if (r.starts_with("61") && prepcore::testing::FieldValue(layout, r, "revenue code 1") == "0300")
+        written.push_back(r);
+      if (r.starts_with("66")) drugs.push_back(r);
+    }
+    if (format == 'A') {
+      ASSERT_EQ(written.size(), lines.size());
+      // Each line's drug record, then the total line's.
+      ASSERT_EQ(drugs.size(), lines.size() * 3 / 2);
+    } else {
+      // Three lines a record: the claim's two, then the total line.
+      ASSERT_EQ(written.size(), lines.size() / 2);
+    }
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+      SCOPED_TRACE(n);
+      const std::string& record = written[format == 'A' ? n : n / 2];
+      const std::string slot = format == 'A' ? " 1" : n % 2 == 0 ? " 1" : " 2";
+      const auto field = [&](const std::string& name) {
+        return prepcore::testing::FieldValue(layout, record, name + slot);
+      };
+      EXPECT_EQ(field("charges"), lines[n].chargesText);
+      EXPECT_EQ(field("non-covered"), lines[n].nonCoveredText);
+      EXPECT_EQ(field("units"), lines[n].unitsText);
+      EXPECT_EQ(field("HCPCS"), lines[n].hcpcs);
+      if (format == 'A')
+        EXPECT_EQ(prepcore::testing::FieldValue(LayoutOf("66", kind), drugs[n / 2 * 3 + n % 2], "drug"),
+                  lines[n].drug);
+    }
   }
 }
 

@@ -193,6 +193,7 @@ TEST_F(ClaimLoad, LinesTheirNumbersAndLimits) {
        0, 9, ""},
       {"line 1001", "MCA", "", "111", {{1, "0300"}, {1001, "0300"}}, kLoadInvalidLine, 0, ""},
       {"line 0", "MCA", "", "111", {{0, "0300"}}, kLoadInvalidLine, 0, ""},
+      {"line -1", "MCA", "", "111", {{1, "0300"}, {-1, "0300"}}, kLoadInvalidLine, 0, ""},
       {"lines 1 and 3", "MCA", "", "111", {{1, "0300"}, {3, "0300"}}, kLoadInvalidLine, 0, ""},
       {"line 2 twice", "MCA", "", "111", {{1, "0300"}, {2, "0300"}, {2, "0300"}}, kLoadInvalidLine, 0, ""},
       {"visits of an outpatient MCA 33 under 00180", "MCA", "00180", "331", {{1, "0420"}, {2, "0270"}}, 0, 1, ""},

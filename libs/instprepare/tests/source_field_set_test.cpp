@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "libs/instprepare/line_row_fields.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/testing/table_fixture.h"
 
@@ -142,6 +143,76 @@ TEST_F(SourceFieldSetTest, SparseReadsGiveTheTrimmedTextAtEveryWidth) {
     EXPECT_EQ(set.SparseTextView<"W9">(), set.TextView<"W9">()) << "row " << n;
   }
   EXPECT_EQ(d4close(d), 0);
+}
+
+// A line row kept as the load copied it reads as the row itself: every
+// field (texts of one byte and more, with tabs and NULs; numbers plain or
+// not; a date; a memo) as the line fields read the row in place, whichever
+// row the table stands on when the copy is read.
+TEST_F(SourceFieldSetTest, AKeptLineReadsAsItsOwnRow) {
+  prepcore::testing::ScratchFolder folder;
+  static const FIELD4INFO structure[] = {
+      {"L_FL49", 'C', 1, 0},      {"L_MOD1", 'C', 2, 0},      {"L_HCPCS", 'C', 5, 0},    {"L_RATE", 'N', 9, 2},
+      {"L_SERVTAX", 'F', 12, 2},  {"L_UNITS", 'C', 8, 0},     {"L_SERVDATE", 'D', 8, 0}, {"L_PROCDSC", 'M', 10, 0},
+      {"L_SCRPTNO", 'C', 40, 0},  {nullptr, 0, 0, 0}};
+  const DATA4 d = d4create(session(), (folder.path() + "LINES").c_str(), structure, nullptr);
+  ASSERT_NE(d, 0u);
+  const std::vector<std::array<std::string, 2>> rows = {
+      {"A", "12.50"}, {" ", "  -3"}, {"\t", "1E2"}, {std::string(1, '\0'), "inf"}, {"Z", ""},
+      {"q", "1,5"},   {"1", "0.5 x"}, {"-", "99999999"}};
+  for (const auto& [text, number] : rows) {
+    d4appendStart(d, 0);
+    d4blank(d);
+    for (const char* field : {"L_FL49", "L_MOD1", "L_HCPCS"})
+      f4assignN(d4field(d, field), text.data(), static_cast<unsigned>(text.size()));
+    // A wide field blank but for the text at its end.
+    const std::string wide = std::string(39, ' ') + text;
+    f4assignN(d4field(d, "L_SCRPTNO"), wide.data(), static_cast<unsigned>(wide.size()));
+    for (const char* field : {"L_RATE", "L_SERVTAX", "L_UNITS"})
+      f4assignN(d4field(d, field), number.data(), static_cast<unsigned>(number.size()));
+    f4assign(d4field(d, "L_SERVDATE"), number.empty() ? "" : "20100301");
+    f4memoAssign(d4field(d, "L_PROCDSC"), (" NOTE " + number).c_str());
+    ASSERT_EQ(d4append(d), 0);
+  }
+  const prepcore::BoundTable bound(session(), d);
+  const RowLayout layout(d);
+  const TableFieldSource current(bound);
+  KeptRow kept(bound, layout);
+  // Numbers first, the memo last: a read that goes back to the row must
+  // not be what puts the table there for the others.
+  const auto read = [](const LineRowFields& f) {
+    return std::vector<std::string>{std::to_string(f.Number<"L_RATE">()),
+                                    std::to_string(f.Number<"L_SERVTAX">()),
+                                    std::to_string(f.Number<"L_UNITS">()),
+                                    std::to_string(f.Number<"L_SERVDATE">()),
+                                    std::to_string(f.Number<"L_LNREF">()),
+                                    std::string(f.TextView<"L_FL49">()),
+                                    std::string(f.TextView<"L_MOD1">()),
+                                    std::string(f.TextView<"L_HCPCS">()),
+                                    std::string(f.TextView<"L_SCRPTNO">()),
+                                    std::string(f.TextView<"L_RATE">()),
+                                    std::string(f.TextView<"L_UNITS">()),
+                                    std::string(f.TextView<"L_SERVDATE">()),
+                                    std::string(f.TextView<"L_LNREF">()),
+                                    f.Has<"L_MOD1">() ? "has" : "lacks",
+                                    f.Has<"L_LNREF">() ? "has" : "lacks",
+                                    std::string(f.TextView<"L_PROCDSC">())};
+  };
+
+  LineRowFields fields;
+  const auto count = static_cast<long>(rows.size());
+  for (long n = 1; n <= count; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(d4go(d, n), 0);
+    fields.BindTo(current);
+    const std::vector<std::string> own = read(fields);
+    const std::string stored(layout.StoredBytes());
+    // The table moves on before the copy is read.
+    ASSERT_EQ(d4go(d, n % count + 1), 0);
+    kept.Point(stored, n);
+    fields.BindTo(kept);
+    EXPECT_EQ(read(fields), own);
+  }
 }
 
 }  // namespace
