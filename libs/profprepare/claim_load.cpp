@@ -245,7 +245,7 @@ struct ClaimLoadFields {
     RowBytes Row{kProviderIdFieldNames};
     bool Valid = false;
     DATA4 Data = 0;
-    std::string Inputs, Bytes, Walked;
+    std::string Code, Lob, Bytes, Walked;
     std::vector<long> Rows;
     ProviderIdSlots Slots;
     // The identifier rows' tag of that handle, and the key of the last
@@ -1151,8 +1151,12 @@ void ClaimLoader::readPhysicians() {
 void ClaimLoader::fillProviderIdSlots() {
   ProviderIdSlots& s = claim_.Slots;
   const std::string blank(15, ' ');
-  s = {};
-  s.Medicare = s.Medicaid = s.Champus = s.Commercial = s.BlueShield = blank;
+  // The slots before any identifier row fills them.
+  const auto reset = [&] {
+    s = {};
+    s.Medicare = s.Medicaid = s.Champus = s.Commercial = s.BlueShield = blank;
+  };
+  bool filled = false;
   const std::string& code = s_->IntermediaryCode;
   const std::string& claimLob = row_->Lob;
   const BoundTable& p = t_.Providers;
@@ -1202,6 +1206,7 @@ void ClaimLoader::fillProviderIdSlots() {
       // numbers and bytes, and read again only when those or the receiver
       // and LOB differ from the last walk's.
       if (kept.Row.Of(p).empty()) {
+        reset();
         prepcore::ForEachLiveRow(data, key, take);
       } else {
         kept.Walked.clear();
@@ -1211,25 +1216,29 @@ void ClaimLoader::fillProviderIdSlots() {
           kept.Rows.push_back(at);
           kept.Walked.append(reinterpret_cast<const char*>(&at), sizeof at).append(kept.Row.Of(p));
         });
-        std::string inputs = code;
-        inputs.append(1, '|').append(claimLob);
-        if (kept.Valid && kept.Data == data && kept.Inputs == inputs && kept.Bytes == kept.Walked) {
+        if (kept.Valid && kept.Data == data && kept.Code == code && kept.Lob == claimLob &&
+            kept.Bytes == kept.Walked) {
+          // Over the last claim's slots, mostly the same texts.
           s = kept.Slots;
         } else {
+          reset();
           for (const long at : kept.Rows)
             if (d4go(data, at) == 0) take();
           kept.Valid = true;
           kept.Data = data;
-          kept.Inputs = std::move(inputs);
+          kept.Code = code;
+          kept.Lob = claimLob;
           kept.Bytes.swap(kept.Walked);
           kept.Slots = s;
         }
       }
+      filled = true;
     }
     // The walk leaves the table on another row: whoever reads a provider
     // row seeks it (ReadProviderInfo), so it is not gone back to.
     d4tagSelect(data, previous);
   }
+  if (!filled) reset();
   const std::string own = PadOrCutText(row_->BillingProvider, 15);
   const std::string& q = claim_.BillingProvider.IdQualifier;
   if (claimLob == "MCB" || claimLob == "MEB") {

@@ -1229,6 +1229,84 @@ TEST_F(ClaimLoad, ReferenceRowsReadAgainWhenTheyChange) {
   }
 }
 
+// The billing provider and payer records are kept from claim to claim
+// while the sought row and the read's inputs stay the same: a row written
+// through another handle, another LOB over the same row, or a payer record
+// the last claim's submission payer changed is read again.
+TEST_F(ClaimLoad, ProviderAndPayerKeptOnlyWhileRowAndInputsStay) {
+  StandardClaim();
+  Add("BSCPAYER", {{"CP_CLAIM", "7"}, {"CP_PAYSEQ", "02"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "COM"}});
+  Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "COM"}, {"PAYFULDESC", "PAYER COM"}, {"PAYSOURCE", "CI"}});
+  Add("BSCPAYER", {{"CP_CLAIM", "7"}, {"CP_PAYSEQ", "03"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "WC"}});
+  Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "WC"}, {"PAYFULDESC", "PAYER WC"}, {"PAYSOURCE", "WC"}});
+  // The provider's identifier row of a LOB only a claim of that LOB takes.
+  Add("BSPROV", {{"P_RECSEQ", "50"}, {"P_PROVSEQ", "1"}, {"P_ID_LOB", "WC"}, {"P_ID", "W1"}});
+  // Claim 8 has payer P1 in slot 01 with a source code of its own.
+  Add("BSCLAIM", {{"CLAIM", "8"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+  Add("BSCPAYER", {{"CP_CLAIM", "8"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"},
+                   {"CP_PAYSRC", "HM"}});
+  // The provider file opened again by another context, as another program
+  // sharing the tables would write it.
+  const CODE4 writer = code4initP();
+  const DATA4 other = d4open(writer, (folder_->path() + "BSPROV.DBF").c_str());
+  ASSERT_NE(other, 0u);
+  // The appends above leave their locks with the fixture's handle.
+  ASSERT_EQ(d4unlock(table("BSPROV")), 0);
+  const auto rewrite = [&](const char* field, const char* value) {
+    ASSERT_EQ(d4go(other, 1), 0);
+    ASSERT_EQ(f4assign(d4field(other, field), value), 0);
+    ASSERT_EQ(d4flush(other), 0);
+  };
+  TProviderInfoRecord firstRead;
+  struct Step {
+    const char* name;
+    std::function<void()> edit;
+    double claim;
+    const char* lob;
+    const char* lastName;
+    const char* payerName;
+    const char* source;
+    const char* claimLobId = "";
+  } steps[] = {
+      {"first claim", [] {}, 7, "MCB", "", "PAYER ONE", "C"},
+      {"the same again", [] {}, 7, "MCB", "", "PAYER ONE", "C"},
+      {"the row written by another handle", [&] { rewrite("P_LNAME", "OTHER"); }, 7, "MCB", "OTHER", "PAYER ONE",
+       "C"},
+      {"the same row for another LOB", [] {}, 7, "COM", "OTHER", "PAYER COM", "F"},
+      {"a LOB with an identifier row of its own", [] {}, 7, "WC", "OTHER", "PAYER WC", "B", "W1"},
+      {"back to the first LOB", [] {}, 7, "MCB", "OTHER", "PAYER ONE", "C"},
+      {"the claim payer's own source code", [] {}, 8, "MCB", "OTHER", "PAYER ONE", "I"},
+      {"the payer table's again", [] {}, 7, "MCB", "OTHER", "PAYER ONE", "C"},
+      {"a field the walk's key does not hold", [&] { rewrite("P_IDTP", "ZZ"); }, 7, "MCB", "OTHER", "PAYER ONE",
+       "C"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.edit();
+    row_.Claim = step.claim;
+    row_.Lob = step.lob;
+    ASSERT_EQ(LoadKept(), 0);
+    TProviderInfoRecord fresh;
+    ASSERT_TRUE(ReadProviderInfo(t_.Providers, 1, step.lob, code_, false, fresh));
+    EXPECT_EQ(claim_.BillingProvider, fresh);
+    EXPECT_EQ(claim_.BillingProvider.LastName, step.lastName);
+    EXPECT_EQ(claim_.BillingProvider.Lob, step.lob);
+    EXPECT_EQ(claim_.Payer.PayerName, step.payerName);
+    EXPECT_EQ(claim_.Payer.SourceCode, step.source);
+    EXPECT_EQ(claim_.Slots.ClaimLob, step.claimLobId);
+  }
+  // A kept read taken into another record fills that one too.
+  ProviderFields fields;
+  KeptProviderRead kept;
+  TProviderInfoRecord a, b;
+  for (TProviderInfoRecord* to : {&a, &b, &a}) {
+    ASSERT_TRUE(ReadProviderInfo(t_.Providers, fields, kept, 1, "MCB", code_, false, *to));
+    EXPECT_EQ(to->LastName, "OTHER");
+    EXPECT_EQ(to->IdQualifier, "ZZ");
+  }
+  code4initUndo(writer);
+}
+
 TEST_F(ClaimLoad, ClaimAfterClaimOverRowsOfOtherClaims) {
   StandardClaim();
   for (const char* claim : {"8", "9"}) {
