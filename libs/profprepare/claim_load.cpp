@@ -113,6 +113,18 @@ bool NoByteAboveBlank(const char* bytes, std::size_t size) {
   __m128i highest = _mm_setzero_si128();
   if (size >= 16) {
     std::size_t i = 0;
+    // A row's texts run to hundreds of bytes: four words a step, each into
+    // its own maximum.
+    if (size >= 64) {
+      __m128i a = highest, b = highest, c = highest, d = highest;
+      for (; i + 64 <= size; i += 64) {
+        a = _mm_max_epu8(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+        b = _mm_max_epu8(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 16)));
+        c = _mm_max_epu8(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 32)));
+        d = _mm_max_epu8(d, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 48)));
+      }
+      highest = _mm_max_epu8(_mm_max_epu8(a, b), _mm_max_epu8(c, d));
+    }
     for (; i + 16 <= size; i += 16)
       highest = _mm_max_epu8(highest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
     // The rest as the last sixteen, overlapping bytes already seen.
@@ -1211,7 +1223,8 @@ void ClaimLoader::fillProviderIdSlots() {
       } else {
         kept.Walked.clear();
         kept.Rows.clear();
-        prepcore::ForEachLiveRow(data, key, [&] {
+        // The visit reads the row in place: stepped by skips.
+        prepcore::ForEachLiveRowSkipping(data, key, [&] {
           const long at = d4recNo(data);
           kept.Rows.push_back(at);
           kept.Walked.append(reinterpret_cast<const char*>(&at), sizeof at).append(kept.Row.Of(p));

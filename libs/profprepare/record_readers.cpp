@@ -273,9 +273,8 @@ bool ReadPayerInfo(const BoundTable& payers, std::string_view payerId, std::stri
 bool ReadPayerInfo(const BoundTable& payers, KeptPayerRead& kept, std::string_view payerId, std::string_view lob,
                    TPayerInfoRecord& info) {
   if (!seekPayer(payers, payerId, lob, kept.Tag)) return false;
-  std::string inputs(payerId);
-  inputs.append(1, '|').append(lob);
-  kept.Take(payers, inputs, info, [&](TPayerInfoRecord& to) { readPayer(payers, to); });
+  // The record is the row's alone: the ID and LOB only find it.
+  kept.Take(payers, {}, info, [&](TPayerInfoRecord& to) { readPayer(payers, to); });
   return true;
 }
 
