@@ -870,6 +870,7 @@ int ClaimLoader::readLines() {
   const prepcore::SupplementalTables& sup = t_.Supplemental;
   const bool anyNameRows = sup.ClaimHasNameRows() || sup.ClaimHasIdRows();
   int refused = 0;
+  flaggedLines_ = false;
   prepcore::ForEachLiveRowOfClaim(l, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
     const long number = lineNumber(f.Line);
@@ -904,11 +905,13 @@ int ClaimLoader::readLines() {
     }
     line.PurchasedServiceCharge = purchasedCharge;
     // clearLines left the flags empty.
-    if (!f.BlankFlags.AllBlank())
+    if (!f.BlankFlags.AllBlank()) {
+      flaggedLines_ = true;
       for (std::size_t i = 0; i < f.FlaggedCount; ++i) {
         const std::size_t k = f.FlaggedKinds[i];
         assign(line.AttachmentFlags[k], f.Flags[k].FlagView());
       }
+    }
 
     const platform::delphi::TDateTime from = f_->ServiceDate.Of(f.From);
     if (from == 0)
@@ -1136,6 +1139,9 @@ void ClaimLoader::readAdjudications() {
 }
 
 void ClaimLoader::readPhysicians() {
+  // A line's part is read only where a kind's flag names a line (its own,
+  // or line 1's for the claim): with no flag on any line there is none.
+  if (!flaggedLines_) return;
   const ClaimAttachments attachments = Attachments();
   // Made on the first line that has a part to read: a part read is filled
   // whole, so the lines share it.
@@ -1151,7 +1157,7 @@ void ClaimLoader::readPhysicians() {
       line.PodiatryPhysicianId = part->Text("A_PSUPRID");
     if (const AttachmentPart* part = read(attachments.GetAttachmentLine(kAttTherapy, n), kAttTherapy))
       line.TherapyPhysicianId = part->Text("A_ATTPHYS");
-    const std::string id = !line.PodiatryPhysicianId.empty() ? line.PodiatryPhysicianId : line.TherapyPhysicianId;
+    const std::string& id = !line.PodiatryPhysicianId.empty() ? line.PodiatryPhysicianId : line.TherapyPhysicianId;
     if (id.empty()) continue;
     const std::string qualifier = common::flatfile::IsUpinPattern(id) ? "1G" : common::IsValidNPI(id) ? "XX" : "";
     if (prepcore::FindRecNameInfo(&line.Names, "SUPL") == nullptr) continue;
@@ -1223,8 +1229,7 @@ void ClaimLoader::fillProviderIdSlots() {
       } else {
         kept.Walked.clear();
         kept.Rows.clear();
-        // The visit reads the row in place: stepped by skips.
-        prepcore::ForEachLiveRowSkipping(data, key, [&] {
+        prepcore::ForEachLiveRow(data, key, [&] {
           const long at = d4recNo(data);
           kept.Rows.push_back(at);
           kept.Walked.append(reinterpret_cast<const char*>(&at), sizeof at).append(kept.Row.Of(p));

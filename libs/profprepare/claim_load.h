@@ -131,6 +131,7 @@ class ClaimLoader {
   int namedLines_ = 0;            // the lines that may hold entries past the filled ones
   std::size_t claimNamesFilled_ = 0;  // the claim-level entries this load filled
   int refillLines_ = 0;           // the lines that may hold the last claim's row texts
+  bool flaggedLines_ = false;     // whether a line read may have an attachment flag
   HospiceTexts hospice_;
 };
 

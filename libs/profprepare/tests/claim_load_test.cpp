@@ -841,6 +841,35 @@ TEST_F(ClaimLoad, AttachmentLinesAndData) {
   EXPECT_EQ(claim_.Line(1).Supervising.SecondId, "C12345");
 }
 
+// The physician of a podiatry or therapy page is read only for a line a
+// flag names: claim after claim, each takes its own or none.
+TEST_F(ClaimLoad, PagePhysiciansFollowEachClaimsFlags) {
+  StandardClaim();
+  Line(1, {{"L_ATT_POD", "L"}});
+  Add("BSATTACH", {{"CLAIM", "7"}, {"LINE", "1"}, {"A_PSUPRID", "C12345"}});
+  for (const char* claim : {"8", "9"}) {
+    Add("BSCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+    Add("BSCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+    Add("BSLINES", {{"CLAIM", claim}, {"LINE", "1"}, {"L_CHARGES", "1"}});
+    Add("BSATTACH", {{"CLAIM", claim}, {"LINE", "1"}, {"A_PSUPRID", "C55555"}});
+  }
+  // Claim 8's second line is flagged; claim 9 has a page but no flag.
+  Add("BSLINES", {{"CLAIM", "8"}, {"LINE", "2"}, {"L_CHARGES", "1"}, {"L_ATT_POD", "L"}});
+  Add("BSATTACH", {{"CLAIM", "8"}, {"LINE", "2"}, {"A_PSUPRID", "C99999"}});
+  struct Step {
+    double claim;
+    const char* line1;
+    const char* line2;
+  } steps[] = {{7, "C12345", ""}, {8, "", "C99999"}, {9, "", ""}, {7, "C12345", ""}, {9, "", ""}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.claim);
+    row_.Claim = step.claim;
+    ASSERT_EQ(LoadKept(), 0);
+    EXPECT_EQ(claim_.Line(1).PodiatryPhysicianId, step.line1);
+    EXPECT_EQ(claim_.Line(2).PodiatryPhysicianId, step.line2);
+  }
+}
+
 TEST_F(ClaimLoad, ListsAreRebuiltForTheNextClaim) {
   StandardClaim();
   for (int n = 1; n <= 3; ++n) Line(n);
