@@ -91,7 +91,7 @@ void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
 // A line number as the field reads it: plain digits behind blanks are
 // taken in place (a double holds fifteen exactly); any other bytes the
 // field's own way.
-long lineNumber(const BoundField& field) {
+[[gnu::always_inline]] inline long lineNumber(const BoundField& field) {
   const std::string_view bytes = field.StoredBytes();
   std::size_t i = 0;
   while (i < bytes.size() && bytes[i] == ' ') ++i;
@@ -451,19 +451,23 @@ std::string ClaimFormatCodeFor(bool dental, std::string_view code, bool ansi) {
 
 IdRuleContext ClaimLoader::ruleContext(bool cmn) const {
   IdRuleContext ctx;
-  if (row_ == nullptr || s_ == nullptr) return ctx;
-  ctx.Lob = row_->Lob;
-  ctx.Payer = row_->Payer;
-  ctx.IntermediaryCode = s_->IntermediaryCode;
-  ctx.ClaimFormatCode = row_->ClaimFormatCode;
+  if (row_ != nullptr && s_ != nullptr) fillRuleContext(ctx, cmn);
+  return ctx;
+}
+
+void ClaimLoader::fillRuleContext(IdRuleContext& ctx, bool cmn) const {
+  assign(ctx.Lob, row_->Lob);
+  assign(ctx.Payer, row_->Payer);
+  assign(ctx.IntermediaryCode, s_->IntermediaryCode);
+  assign(ctx.ClaimFormatCode, row_->ClaimFormatCode);
   ctx.AnsiOutput = s_->AnsiOutput;
   ctx.Level = s_->Level;
   ctx.Options = s_->Options;
   ctx.Switches = s_->Switches;
-  for (int i = 1; i <= 3; ++i) ctx.PayerSlotLobs[static_cast<std::size_t>(i - 1)] = claim_.Payers[static_cast<std::size_t>(i)].Lob;
+  for (int i = 1; i <= 3; ++i)
+    assign(ctx.PayerSlotLobs[static_cast<std::size_t>(i - 1)], claim_.Payers[static_cast<std::size_t>(i)].Lob);
   ctx.SubmissionSlot = claim_.SubmissionPayerSlot;
   ctx.ClaimHasCmn = cmn && Attachments().AnyLineHasAttachmentKind(kAttCmn);
-  return ctx;
 }
 
 ClaimAttachments ClaimLoader::Attachments() const {
@@ -553,7 +557,13 @@ void ClaimLoader::finishEntry(TRecNameInfoRecord& entry) {
 int ClaimLoader::load() {
   ProcessRowValues& row = *row_;
   entryContextSet_ = false;
-  claim_.ClaimKey = prepcore::ZeroPaddedDigits(static_cast<long long>(row.Claim), 10);
+  // Ten digits written over the last claim's key: no new text a claim.
+  if (const auto number = static_cast<long long>(row.Claim); number >= 0 && number < 10000000000LL) {
+    claim_.ClaimKey.resize(10);
+    prepcore::PutZeroFilledDigits(claim_.ClaimKey.data(), static_cast<std::uint64_t>(number), 10);
+  } else {
+    claim_.ClaimKey = prepcore::ZeroPaddedDigits(number, 10);
+  }
   const std::string& key = claim_.ClaimKey;
   ClaimLoadFields::FormatCode& format = f_->Format;
   if (!format.Valid || format.Dental != row.Dental || format.Ansi != s_->AnsiOutput ||
@@ -591,7 +601,7 @@ int ClaimLoader::load() {
   if (!chooseSubmissionPayer()) return kLoadInvalidSubmissionPayer;
   readOtherPayers();
   // The payers are settled: every entry from here on sees the same rules.
-  entryContext_ = ruleContext(false);
+  fillRuleContext(entryContext_, false);
   entryContextSet_ = true;
 
   clearLines();

@@ -64,6 +64,8 @@ class ClaimLoader {
   int load();
   // Without the scan for a certificate of medical necessity when `cmn` is off.
   IdRuleContext ruleContext(bool cmn) const;
+  // The same over a context's texts, with the load's row and settings set.
+  void fillRuleContext(IdRuleContext& ctx, bool cmn) const;
   void readReferring();
   void readFacility();
   void readClaimSupplementalNames();
