@@ -735,8 +735,10 @@ void ClaimLoader::readPayerSlots() {
     assign(slot.Lob, f.Lob);
     slot.Ids.clear();
     if (t_.Supplemental.HasIds()) t_.Supplemental.LoadRecIds(slot.Ids, "MSCP", i);
+    // Mostly none: an empty number adds nothing, told without the call.
     for (const auto& [id, qualifier] : f.Authorizations)
-      prepcore::AddRecIdInfo(slot.Ids, "MSCP", id.TextView(), qualifier.TextView(), "");
+      if (const std::string_view number = id.TextView(); !number.empty())
+        prepcore::AddRecIdInfo(slot.Ids, "MSCP", number, qualifier.TextView(), "");
   });
 }
 
