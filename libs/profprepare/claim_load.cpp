@@ -52,8 +52,6 @@ void personOrOrganisation(TRecNameInfoRecord& e, const prepcore::TRecNameInfoLit
   }
 }
 
-// A service facility: an organisation with its address.
-void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f);
 
 // The text of a field into the kept texts of the claim before.
 // Inlined: a load assigns a few dozen texts a line, mostly unchanged.
@@ -75,8 +73,11 @@ void assignFields(const std::array<std::string*, N>& to, const std::array<const 
       assign(*to[i], *fields[i]);
 }
 
-void setAddress(TRecNameInfoRecord& e, std::string_view address1, std::string_view address2, std::string_view city,
-                std::string_view state, std::string_view zip, std::string_view country) {
+// Inlined, as the assigns: a line's facility address is mostly blank and
+// compared in place.
+[[gnu::always_inline]] inline void setAddress(TRecNameInfoRecord& e, std::string_view address1,
+                                              std::string_view address2, std::string_view city,
+                                              std::string_view state, std::string_view zip, std::string_view country) {
   assign(e.Address1, address1);
   assign(e.Address2, address2);
   assign(e.City, city);
@@ -84,7 +85,8 @@ void setAddress(TRecNameInfoRecord& e, std::string_view address1, std::string_vi
   assign(e.Zip, zip);
   assign(e.Country, country);
 }
-void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
+// A service facility: an organisation with its address.
+[[gnu::always_inline]] inline void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
   setAddress(e, f.Address1, f.Address2, f.City, f.State, f.Zip, f.Country);
 }
 
