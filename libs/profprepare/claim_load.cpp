@@ -276,7 +276,7 @@ struct ClaimLoadFields {
     bool Valid = false;
     char Bytes[8] = {};
     platform::delphi::TDateTime Date = 0;
-    platform::delphi::TDateTime Of(const BoundField& field) {
+    [[gnu::always_inline]] platform::delphi::TDateTime Of(const BoundField& field) {
       const std::string_view stored = field.StoredBytes();
       if (stored.size() != sizeof Bytes) return prepcore::DateFromYmdText(field.TextView());
       if (!Valid || std::memcmp(Bytes, stored.data(), sizeof Bytes) != 0) {
@@ -547,7 +547,8 @@ void ClaimLoader::cutLineNames() {
   namedLines_ = 0;
 }
 
-void ClaimLoader::finishEntry(TRecNameInfoRecord& entry) {
+// Inlined: most entries have no identifier to qualify.
+[[gnu::always_inline]] inline void ClaimLoader::finishEntry(TRecNameInfoRecord& entry) {
   // Only identifiers take qualifiers; the kept context is not copied.
   if (entry.Ids.empty()) return;
   if (entryContextSet_)
@@ -826,7 +827,8 @@ void ClaimLoader::clearUnfilled() {
   refillLines_ = 0;
 }
 
-int ClaimLoader::checkLineNumber(long number, long TLineInfo::*row) {
+// Inlined: asked for every row of the line tables.
+[[gnu::always_inline]] inline int ClaimLoader::checkLineNumber(long number, long TLineInfo::*row) {
   if (number < 1 || number > kMaxClaimLines) return kLoadInvalidLine;
   claim_.LinesInUse = std::max(claim_.LinesInUse, static_cast<int>(number));
   const TLineInfo& line = claim_.Line(static_cast<int>(number));
