@@ -1028,7 +1028,9 @@ int ClaimLoader::readExtensions() {
 void ClaimLoader::readExtension(int n, TLineInfo& line, bool blank) {
   const ClaimLoadFields::Extension& f = f_->X;
   const prepcore::SupplementalTables& sup = t_.Supplemental;
-  const auto text = [blank](const BoundField& field) { return blank ? std::string_view() : field.TextView(); };
+  const auto text = [blank](const BoundField& field) __attribute__((always_inline)) {
+    return blank ? std::string_view() : field.TextView();
+  };
   const auto pickOrAdd = [&](TRecNameInfoRecord& e, std::initializer_list<std::pair<const BoundField*, const BoundField*>> pairs) {
     if (sup.HasIds()) {
       sup.LoadRecIds(e.Ids, e.Type, n);
