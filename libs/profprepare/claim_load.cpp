@@ -249,6 +249,9 @@ struct ClaimLoadFields {
   } CP;
 
   BoundField AttachmentLine, HospitalAdmission, DmeLine;
+  // The rules of the entries once the payers are read, written over the
+  // last claim's (a loader is made for each claim).
+  IdRuleContext EntryContext;
   ProviderFields Provider;  // the billing provider's row
   KeptProviderRead KeptProvider;
   KeptPayerRead KeptPayer;
@@ -552,7 +555,7 @@ void ClaimLoader::cutLineNames() {
   // Only identifiers take qualifiers; the kept context is not copied.
   if (entry.Ids.empty()) return;
   if (entryContextSet_)
-    FillDefaultIdQualifiers(entry, entryContext_);
+    FillDefaultIdQualifiers(entry, f_->EntryContext);
   else
     FillDefaultIdQualifiers(entry, ruleContext(false));
 }
@@ -604,7 +607,7 @@ int ClaimLoader::load() {
   if (!chooseSubmissionPayer()) return kLoadInvalidSubmissionPayer;
   readOtherPayers();
   // The payers are settled: every entry from here on sees the same rules.
-  fillRuleContext(entryContext_, false);
+  fillRuleContext(f_->EntryContext, false);
   entryContextSet_ = true;
 
   clearLines();

@@ -127,8 +127,7 @@ class ClaimLoader {
   ProcessRowValues* row_ = nullptr;
   const ClaimLoadSettings* s_ = nullptr;
   ClaimLoadFields* f_ = nullptr;  // the tables' own, bound for this load
-  IdRuleContext entryContext_;    // the rules of the entries once the payers are read
-  bool entryContextSet_ = false;
+  bool entryContextSet_ = false;  // whether the fields' EntryContext is this claim's
   int hospiceLine_ = 0;           // the first line with hospice texts, 0: none
   int namedLines_ = 0;            // the lines that may hold entries past the filled ones
   std::size_t claimNamesFilled_ = 0;  // the claim-level entries this load filled
