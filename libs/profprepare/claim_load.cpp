@@ -803,12 +803,16 @@ void ClaimLoader::clearLines() {
     line.NamesFilled = 0;
     line.LineRow = line.ExtensionRow = line.AttachmentRow = line.DmeAttachmentRow = 0;
     line.RenderingSequence = 0;
-    line.Supervising.Clear();
-    line.Ordering.Clear();
-    line.Referring.Clear();
-    PurchasedServiceTexts& ps = line.PurchasedService;
-    ClearTexts(ps.Name, ps.FirstName, ps.MiddleInitial, ps.Suffix, ps.Address1, ps.Address2, ps.City, ps.State,
-               ps.Zip, ps.Country, ps.Phone);
+    // Mostly never set: no supplemental row or extension field for them.
+    if (line.ProviderTextsSet) {
+      line.Supervising.Clear();
+      line.Ordering.Clear();
+      line.Referring.Clear();
+      PurchasedServiceTexts& ps = line.PurchasedService;
+      ClearTexts(ps.Name, ps.FirstName, ps.MiddleInitial, ps.Suffix, ps.Address1, ps.Address2, ps.City, ps.State,
+                 ps.Zip, ps.Country, ps.Phone);
+      line.ProviderTextsSet = false;
+    }
     line.PurchasedServiceCharge = 0;
     for (std::string& flag : line.AttachmentFlags) flag.clear();
     ClearTexts(line.PodiatryPhysicianId, line.TherapyPhysicianId, line.NarrativeType, line.Narrative);
@@ -981,6 +985,7 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line, bool anyRows) {
       have = true;
     }
     if (!have) continue;
+    line.ProviderTextsSet = true;
     TRecNameInfoRecord& e = newEntry(line, k.type, n, k.entity, "1", NameTexts::Of(name));
     if (type == "PSSL") e.EntityType = name.FirstName.empty() ? "2" : "1";
     if (type == "ASTL") e.EntityType = s_->Level >= 2 || !name.FirstName.empty() ? "1" : "2";
@@ -1056,6 +1061,7 @@ void ClaimLoader::readExtension(int n, TLineInfo& line, bool blank) {
     const Provider& p = kProviders[i];
     const ClaimLoadFields::LineProvider& pf = f.Providers[i];
     if (!pf.Last.Has()) continue;
+    line.ProviderTextsSet = true;
     LineProviderTexts& texts = line.*p.texts;
     assignFields<7>({&texts.Id, &texts.SecondId, &texts.LastName, &texts.FirstName, &texts.MiddleInitial,
                      &texts.Suffix, &texts.State},
@@ -1071,6 +1077,7 @@ void ClaimLoader::readExtension(int n, TLineInfo& line, bool blank) {
                  text(f.OrderingState), text(f.OrderingZip), text(f.OrderingCountry));
   if (f.PurchasedName.Has()) {
     PurchasedServiceTexts& ps = line.PurchasedService;
+    line.ProviderTextsSet = true;
     assign(ps.Name, text(f.PurchasedName));
     if (ps.Name.empty()) ps.Name = kPurchasedServicePlaceholder;
     ps.FirstName.clear();
@@ -1183,7 +1190,10 @@ void ClaimLoader::readPhysicians() {
     const std::string qualifier = common::flatfile::IsUpinPattern(id) ? "1G" : common::IsValidNPI(id) ? "XX" : "";
     if (prepcore::FindRecNameInfo(&line.Names, "SUPL") == nullptr) continue;
     prepcore::SetRecIdForNameType(&line.Names, "SUPL", "SUPL", id, qualifier, "", true, true);
-    if (t_.Supplemental.HasIds()) pickLinePair(*prepcore::FindRecNameInfo(&line.Names, "SUPL"), line.Supervising);
+    if (t_.Supplemental.HasIds()) {
+      line.ProviderTextsSet = true;
+      pickLinePair(*prepcore::FindRecNameInfo(&line.Names, "SUPL"), line.Supervising);
+    }
   }
 }
 

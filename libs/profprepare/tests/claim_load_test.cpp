@@ -1084,6 +1084,59 @@ TEST_F(ClaimLoad, LineTextsReadOverTheLastClaimsAsAFreshLoad) {
   EXPECT_EQ(texts(claim_), eight);
 }
 
+// The line providers' and the purchased service's texts a claim set, from
+// extension fields or supplemental rows, are gone on the next claim's lines
+// that have neither.
+TEST_F(ClaimLoad, LineProviderTextsGoWithTheirClaim) {
+  const auto texts = [](const PreparedClaim& c) {
+    std::vector<std::string> t;
+    for (int n = 1; n <= 2; ++n) {
+      const TLineInfo& l = c.Line(n);
+      for (const LineProviderTexts* p : {&l.Supervising, &l.Ordering, &l.Referring})
+        t.insert(t.end(), {p->Id, p->SecondId, p->LastName, p->FirstName, p->State});
+      const PurchasedServiceTexts& ps = l.PurchasedService;
+      t.insert(t.end(), {ps.Name, ps.Address1, ps.City, ps.Phone});
+    }
+    return t;
+  };
+  for (const bool older : {true, false}) {
+    SCOPED_TRACE(older ? "extension fields" : "supplemental rows");
+    Make(older);
+    StandardClaim();
+    Line(1);
+    Line(2);
+    if (older) {
+      Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "1"}, {"LA_SUPRLN", "SUPER"}, {"LA_SUPR", "S1"},
+                       {"LA_ORDRFN", "ANN"}, {"LA_REFRST", "NY"}});
+      Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "2"}, {"LA_PURSVNM", "LAB"}, {"LA_PURSVCT", "TOWN"},
+                       {"LA_PURSVPH", "5551234567"}});
+    } else {
+      Add("BSRECNM", {{"NM_CLAIM", "7"}, {"NM_TYPE", "ORDL"}, {"NM_SEQB", "1"}, {"NM_LNAME", "ORDERER"}});
+      Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "ORDL"}, {"ID_SEQB", "1"}, {"ID_SEQC", "1"}, {"ID_ID", "B12345"},
+                      {"ID_IDTP", "1G"}});
+      Add("BSRECNM", {{"NM_CLAIM", "7"}, {"NM_TYPE", "PSSL"}, {"NM_SEQB", "2"}, {"NM_LNAME", "PURCHASED"}});
+    }
+    Add("BSCLAIM", {{"CLAIM", "8"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+    Add("BSCPAYER", {{"CP_CLAIM", "8"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+    for (const char* line : {"1", "2"}) Add("BSLINES", {{"CLAIM", "8"}, {"LINE", line}, {"L_CHARGES", "1"}});
+    std::vector<std::string> seven;
+    for (const double claim : {7.0, 8.0, 7.0, 8.0}) {
+      SCOPED_TRACE(claim);
+      row_.Claim = claim;
+      // The first over the new tables binds them.
+      ASSERT_EQ(seven.empty() ? Load() : LoadKept(), 0);
+      if (claim == 8) {
+        EXPECT_EQ(texts(claim_), texts(PreparedClaim{})) << "as a fresh claim's";
+      } else if (seven.empty()) {
+        seven = texts(claim_);
+        EXPECT_NE(seven, texts(PreparedClaim{})) << "the first claim sets some";
+      } else {
+        EXPECT_EQ(texts(claim_), seven);
+      }
+    }
+  }
+}
+
 // The line and extension fields that are mostly blank are told blank
 // together: each one set alone on a row of its own claim is read, wherever
 // it lies among the others, and the next claim's blank row leaves it empty.
