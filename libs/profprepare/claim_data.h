@@ -71,6 +71,7 @@ struct TLineInfo {
   // Whether a load may have set the line providers' or the purchased
   // service's texts: the next load clears them only then.
   bool ProviderTextsSet = false;
+  bool AttachmentFlagsSet = false;  // the same for the attachment flags
 
   // Numbers 0, texts and lists empty (the lists keep their storage).
   void Clear();

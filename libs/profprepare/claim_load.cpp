@@ -814,7 +814,10 @@ void ClaimLoader::clearLines() {
       line.ProviderTextsSet = false;
     }
     line.PurchasedServiceCharge = 0;
-    for (std::string& flag : line.AttachmentFlags) flag.clear();
+    if (line.AttachmentFlagsSet) {
+      for (std::string& flag : line.AttachmentFlags) flag.clear();
+      line.AttachmentFlagsSet = false;
+    }
     ClearTexts(line.PodiatryPhysicianId, line.TherapyPhysicianId, line.NarrativeType, line.Narrative);
     line.Adjudications.clear();
     line.References.clear();
@@ -929,7 +932,7 @@ int ClaimLoader::readLines() {
     line.PurchasedServiceCharge = purchasedCharge;
     // clearLines left the flags empty.
     if (!f.BlankFlags.AllBlank()) {
-      flaggedLines_ = true;
+      flaggedLines_ = line.AttachmentFlagsSet = true;
       for (std::size_t i = 0; i < f.FlaggedCount; ++i) {
         const std::size_t k = f.FlaggedKinds[i];
         assign(line.AttachmentFlags[k], f.Flags[k].FlagView());
