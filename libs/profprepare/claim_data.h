@@ -68,6 +68,10 @@ struct TLineInfo {
   // lines mostly have the same entries as the last one's) and cut off when
   // the load ends.
   std::size_t NamesFilled = 0;
+  // Whether a load may have set the line providers' or the purchased
+  // service's texts: the next load clears them only then.
+  bool ProviderTextsSet = false;
+  bool AttachmentFlagsSet = false;  // the same for the attachment flags
 
   // Numbers 0, texts and lists empty (the lists keep their storage).
   void Clear();

@@ -52,8 +52,6 @@ void personOrOrganisation(TRecNameInfoRecord& e, const prepcore::TRecNameInfoLit
   }
 }
 
-// A service facility: an organisation with its address.
-void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f);
 
 // The text of a field into the kept texts of the claim before.
 // Inlined: a load assigns a few dozen texts a line, mostly unchanged.
@@ -75,8 +73,11 @@ void assignFields(const std::array<std::string*, N>& to, const std::array<const 
       assign(*to[i], *fields[i]);
 }
 
-void setAddress(TRecNameInfoRecord& e, std::string_view address1, std::string_view address2, std::string_view city,
-                std::string_view state, std::string_view zip, std::string_view country) {
+// Inlined, as the assigns: a line's facility address is mostly blank and
+// compared in place.
+[[gnu::always_inline]] inline void setAddress(TRecNameInfoRecord& e, std::string_view address1,
+                                              std::string_view address2, std::string_view city,
+                                              std::string_view state, std::string_view zip, std::string_view country) {
   assign(e.Address1, address1);
   assign(e.Address2, address2);
   assign(e.City, city);
@@ -84,14 +85,15 @@ void setAddress(TRecNameInfoRecord& e, std::string_view address1, std::string_vi
   assign(e.Zip, zip);
   assign(e.Country, country);
 }
-void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
+// A service facility: an organisation with its address.
+[[gnu::always_inline]] inline void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
   setAddress(e, f.Address1, f.Address2, f.City, f.State, f.Zip, f.Country);
 }
 
 // A line number as the field reads it: plain digits behind blanks are
 // taken in place (a double holds fifteen exactly); any other bytes the
 // field's own way.
-long lineNumber(const BoundField& field) {
+[[gnu::always_inline]] inline long lineNumber(const BoundField& field) {
   const std::string_view bytes = field.StoredBytes();
   std::size_t i = 0;
   while (i < bytes.size() && bytes[i] == ' ') ++i;
@@ -113,6 +115,18 @@ bool NoByteAboveBlank(const char* bytes, std::size_t size) {
   __m128i highest = _mm_setzero_si128();
   if (size >= 16) {
     std::size_t i = 0;
+    // A row's texts run to hundreds of bytes: four words a step, each into
+    // its own maximum.
+    if (size >= 64) {
+      __m128i a = highest, b = highest, c = highest, d = highest;
+      for (; i + 64 <= size; i += 64) {
+        a = _mm_max_epu8(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+        b = _mm_max_epu8(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 16)));
+        c = _mm_max_epu8(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 32)));
+        d = _mm_max_epu8(d, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 48)));
+      }
+      highest = _mm_max_epu8(_mm_max_epu8(a, b), _mm_max_epu8(c, d));
+    }
     for (; i + 16 <= size; i += 16)
       highest = _mm_max_epu8(highest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
     // The rest as the last sixteen, overlapping bytes already seen.
@@ -235,6 +249,9 @@ struct ClaimLoadFields {
   } CP;
 
   BoundField AttachmentLine, HospitalAdmission, DmeLine;
+  // The rules of the entries once the payers are read, written over the
+  // last claim's (a loader is made for each claim).
+  IdRuleContext EntryContext;
   ProviderFields Provider;  // the billing provider's row
   KeptProviderRead KeptProvider;
   KeptPayerRead KeptPayer;
@@ -245,7 +262,7 @@ struct ClaimLoadFields {
     RowBytes Row{kProviderIdFieldNames};
     bool Valid = false;
     DATA4 Data = 0;
-    std::string Inputs, Bytes, Walked;
+    std::string Code, Lob, Bytes, Walked;
     std::vector<long> Rows;
     ProviderIdSlots Slots;
     // The identifier rows' tag of that handle, and the key of the last
@@ -262,7 +279,7 @@ struct ClaimLoadFields {
     bool Valid = false;
     char Bytes[8] = {};
     platform::delphi::TDateTime Date = 0;
-    platform::delphi::TDateTime Of(const BoundField& field) {
+    [[gnu::always_inline]] platform::delphi::TDateTime Of(const BoundField& field) {
       const std::string_view stored = field.StoredBytes();
       if (stored.size() != sizeof Bytes) return prepcore::DateFromYmdText(field.TextView());
       if (!Valid || std::memcmp(Bytes, stored.data(), sizeof Bytes) != 0) {
@@ -439,19 +456,23 @@ std::string ClaimFormatCodeFor(bool dental, std::string_view code, bool ansi) {
 
 IdRuleContext ClaimLoader::ruleContext(bool cmn) const {
   IdRuleContext ctx;
-  if (row_ == nullptr || s_ == nullptr) return ctx;
-  ctx.Lob = row_->Lob;
-  ctx.Payer = row_->Payer;
-  ctx.IntermediaryCode = s_->IntermediaryCode;
-  ctx.ClaimFormatCode = row_->ClaimFormatCode;
+  if (row_ != nullptr && s_ != nullptr) fillRuleContext(ctx, cmn);
+  return ctx;
+}
+
+void ClaimLoader::fillRuleContext(IdRuleContext& ctx, bool cmn) const {
+  assign(ctx.Lob, row_->Lob);
+  assign(ctx.Payer, row_->Payer);
+  assign(ctx.IntermediaryCode, s_->IntermediaryCode);
+  assign(ctx.ClaimFormatCode, row_->ClaimFormatCode);
   ctx.AnsiOutput = s_->AnsiOutput;
   ctx.Level = s_->Level;
   ctx.Options = s_->Options;
   ctx.Switches = s_->Switches;
-  for (int i = 1; i <= 3; ++i) ctx.PayerSlotLobs[static_cast<std::size_t>(i - 1)] = claim_.Payers[static_cast<std::size_t>(i)].Lob;
+  for (int i = 1; i <= 3; ++i)
+    assign(ctx.PayerSlotLobs[static_cast<std::size_t>(i - 1)], claim_.Payers[static_cast<std::size_t>(i)].Lob);
   ctx.SubmissionSlot = claim_.SubmissionPayerSlot;
   ctx.ClaimHasCmn = cmn && Attachments().AnyLineHasAttachmentKind(kAttCmn);
-  return ctx;
 }
 
 ClaimAttachments ClaimLoader::Attachments() const {
@@ -529,11 +550,12 @@ void ClaimLoader::cutLineNames() {
   namedLines_ = 0;
 }
 
-void ClaimLoader::finishEntry(TRecNameInfoRecord& entry) {
+// Inlined: most entries have no identifier to qualify.
+[[gnu::always_inline]] inline void ClaimLoader::finishEntry(TRecNameInfoRecord& entry) {
   // Only identifiers take qualifiers; the kept context is not copied.
   if (entry.Ids.empty()) return;
   if (entryContextSet_)
-    FillDefaultIdQualifiers(entry, entryContext_);
+    FillDefaultIdQualifiers(entry, f_->EntryContext);
   else
     FillDefaultIdQualifiers(entry, ruleContext(false));
 }
@@ -541,7 +563,13 @@ void ClaimLoader::finishEntry(TRecNameInfoRecord& entry) {
 int ClaimLoader::load() {
   ProcessRowValues& row = *row_;
   entryContextSet_ = false;
-  claim_.ClaimKey = prepcore::ZeroPaddedDigits(static_cast<long long>(row.Claim), 10);
+  // Ten digits written over the last claim's key: no new text a claim.
+  if (const auto number = static_cast<long long>(row.Claim); number >= 0 && number < 10000000000LL) {
+    claim_.ClaimKey.resize(10);
+    prepcore::PutZeroFilledDigits(claim_.ClaimKey.data(), static_cast<std::uint64_t>(number), 10);
+  } else {
+    claim_.ClaimKey = prepcore::ZeroPaddedDigits(number, 10);
+  }
   const std::string& key = claim_.ClaimKey;
   ClaimLoadFields::FormatCode& format = f_->Format;
   if (!format.Valid || format.Dental != row.Dental || format.Ansi != s_->AnsiOutput ||
@@ -579,7 +607,7 @@ int ClaimLoader::load() {
   if (!chooseSubmissionPayer()) return kLoadInvalidSubmissionPayer;
   readOtherPayers();
   // The payers are settled: every entry from here on sees the same rules.
-  entryContext_ = ruleContext(false);
+  fillRuleContext(f_->EntryContext, false);
   entryContextSet_ = true;
 
   clearLines();
@@ -713,8 +741,10 @@ void ClaimLoader::readPayerSlots() {
     assign(slot.Lob, f.Lob);
     slot.Ids.clear();
     if (t_.Supplemental.HasIds()) t_.Supplemental.LoadRecIds(slot.Ids, "MSCP", i);
+    // Mostly none: an empty number adds nothing, told without the call.
     for (const auto& [id, qualifier] : f.Authorizations)
-      prepcore::AddRecIdInfo(slot.Ids, "MSCP", id.TextView(), qualifier.TextView(), "");
+      if (const std::string_view number = id.TextView(); !number.empty())
+        prepcore::AddRecIdInfo(slot.Ids, "MSCP", number, qualifier.TextView(), "");
   });
 }
 
@@ -773,14 +803,21 @@ void ClaimLoader::clearLines() {
     line.NamesFilled = 0;
     line.LineRow = line.ExtensionRow = line.AttachmentRow = line.DmeAttachmentRow = 0;
     line.RenderingSequence = 0;
-    line.Supervising.Clear();
-    line.Ordering.Clear();
-    line.Referring.Clear();
-    PurchasedServiceTexts& ps = line.PurchasedService;
-    ClearTexts(ps.Name, ps.FirstName, ps.MiddleInitial, ps.Suffix, ps.Address1, ps.Address2, ps.City, ps.State,
-               ps.Zip, ps.Country, ps.Phone);
+    // Mostly never set: no supplemental row or extension field for them.
+    if (line.ProviderTextsSet) {
+      line.Supervising.Clear();
+      line.Ordering.Clear();
+      line.Referring.Clear();
+      PurchasedServiceTexts& ps = line.PurchasedService;
+      ClearTexts(ps.Name, ps.FirstName, ps.MiddleInitial, ps.Suffix, ps.Address1, ps.Address2, ps.City, ps.State,
+                 ps.Zip, ps.Country, ps.Phone);
+      line.ProviderTextsSet = false;
+    }
     line.PurchasedServiceCharge = 0;
-    for (std::string& flag : line.AttachmentFlags) flag.clear();
+    if (line.AttachmentFlagsSet) {
+      for (std::string& flag : line.AttachmentFlags) flag.clear();
+      line.AttachmentFlagsSet = false;
+    }
     ClearTexts(line.PodiatryPhysicianId, line.TherapyPhysicianId, line.NarrativeType, line.Narrative);
     line.Adjudications.clear();
     line.References.clear();
@@ -800,7 +837,8 @@ void ClaimLoader::clearUnfilled() {
   refillLines_ = 0;
 }
 
-int ClaimLoader::checkLineNumber(long number, long TLineInfo::*row) {
+// Inlined: asked for every row of the line tables.
+[[gnu::always_inline]] inline int ClaimLoader::checkLineNumber(long number, long TLineInfo::*row) {
   if (number < 1 || number > kMaxClaimLines) return kLoadInvalidLine;
   claim_.LinesInUse = std::max(claim_.LinesInUse, static_cast<int>(number));
   const TLineInfo& line = claim_.Line(static_cast<int>(number));
@@ -858,6 +896,7 @@ int ClaimLoader::readLines() {
   const prepcore::SupplementalTables& sup = t_.Supplemental;
   const bool anyNameRows = sup.ClaimHasNameRows() || sup.ClaimHasIdRows();
   int refused = 0;
+  flaggedLines_ = false;
   prepcore::ForEachLiveRowOfClaim(l, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
     const long number = lineNumber(f.Line);
@@ -892,11 +931,13 @@ int ClaimLoader::readLines() {
     }
     line.PurchasedServiceCharge = purchasedCharge;
     // clearLines left the flags empty.
-    if (!f.BlankFlags.AllBlank())
+    if (!f.BlankFlags.AllBlank()) {
+      flaggedLines_ = line.AttachmentFlagsSet = true;
       for (std::size_t i = 0; i < f.FlaggedCount; ++i) {
         const std::size_t k = f.FlaggedKinds[i];
         assign(line.AttachmentFlags[k], f.Flags[k].FlagView());
       }
+    }
 
     const platform::delphi::TDateTime from = f_->ServiceDate.Of(f.From);
     if (from == 0)
@@ -947,6 +988,7 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line, bool anyRows) {
       have = true;
     }
     if (!have) continue;
+    line.ProviderTextsSet = true;
     TRecNameInfoRecord& e = newEntry(line, k.type, n, k.entity, "1", NameTexts::Of(name));
     if (type == "PSSL") e.EntityType = name.FirstName.empty() ? "2" : "1";
     if (type == "ASTL") e.EntityType = s_->Level >= 2 || !name.FirstName.empty() ? "1" : "2";
@@ -997,7 +1039,9 @@ int ClaimLoader::readExtensions() {
 void ClaimLoader::readExtension(int n, TLineInfo& line, bool blank) {
   const ClaimLoadFields::Extension& f = f_->X;
   const prepcore::SupplementalTables& sup = t_.Supplemental;
-  const auto text = [blank](const BoundField& field) { return blank ? std::string_view() : field.TextView(); };
+  const auto text = [blank](const BoundField& field) __attribute__((always_inline)) {
+    return blank ? std::string_view() : field.TextView();
+  };
   const auto pickOrAdd = [&](TRecNameInfoRecord& e, std::initializer_list<std::pair<const BoundField*, const BoundField*>> pairs) {
     if (sup.HasIds()) {
       sup.LoadRecIds(e.Ids, e.Type, n);
@@ -1020,6 +1064,7 @@ void ClaimLoader::readExtension(int n, TLineInfo& line, bool blank) {
     const Provider& p = kProviders[i];
     const ClaimLoadFields::LineProvider& pf = f.Providers[i];
     if (!pf.Last.Has()) continue;
+    line.ProviderTextsSet = true;
     LineProviderTexts& texts = line.*p.texts;
     assignFields<7>({&texts.Id, &texts.SecondId, &texts.LastName, &texts.FirstName, &texts.MiddleInitial,
                      &texts.Suffix, &texts.State},
@@ -1035,6 +1080,7 @@ void ClaimLoader::readExtension(int n, TLineInfo& line, bool blank) {
                  text(f.OrderingState), text(f.OrderingZip), text(f.OrderingCountry));
   if (f.PurchasedName.Has()) {
     PurchasedServiceTexts& ps = line.PurchasedService;
+    line.ProviderTextsSet = true;
     assign(ps.Name, text(f.PurchasedName));
     if (ps.Name.empty()) ps.Name = kPurchasedServicePlaceholder;
     ps.FirstName.clear();
@@ -1124,6 +1170,9 @@ void ClaimLoader::readAdjudications() {
 }
 
 void ClaimLoader::readPhysicians() {
+  // A line's part is read only where a kind's flag names a line (its own,
+  // or line 1's for the claim): with no flag on any line there is none.
+  if (!flaggedLines_) return;
   const ClaimAttachments attachments = Attachments();
   // Made on the first line that has a part to read: a part read is filled
   // whole, so the lines share it.
@@ -1139,20 +1188,27 @@ void ClaimLoader::readPhysicians() {
       line.PodiatryPhysicianId = part->Text("A_PSUPRID");
     if (const AttachmentPart* part = read(attachments.GetAttachmentLine(kAttTherapy, n), kAttTherapy))
       line.TherapyPhysicianId = part->Text("A_ATTPHYS");
-    const std::string id = !line.PodiatryPhysicianId.empty() ? line.PodiatryPhysicianId : line.TherapyPhysicianId;
+    const std::string& id = !line.PodiatryPhysicianId.empty() ? line.PodiatryPhysicianId : line.TherapyPhysicianId;
     if (id.empty()) continue;
     const std::string qualifier = common::flatfile::IsUpinPattern(id) ? "1G" : common::IsValidNPI(id) ? "XX" : "";
     if (prepcore::FindRecNameInfo(&line.Names, "SUPL") == nullptr) continue;
     prepcore::SetRecIdForNameType(&line.Names, "SUPL", "SUPL", id, qualifier, "", true, true);
-    if (t_.Supplemental.HasIds()) pickLinePair(*prepcore::FindRecNameInfo(&line.Names, "SUPL"), line.Supervising);
+    if (t_.Supplemental.HasIds()) {
+      line.ProviderTextsSet = true;
+      pickLinePair(*prepcore::FindRecNameInfo(&line.Names, "SUPL"), line.Supervising);
+    }
   }
 }
 
 void ClaimLoader::fillProviderIdSlots() {
   ProviderIdSlots& s = claim_.Slots;
   const std::string blank(15, ' ');
-  s = {};
-  s.Medicare = s.Medicaid = s.Champus = s.Commercial = s.BlueShield = blank;
+  // The slots before any identifier row fills them.
+  const auto reset = [&] {
+    s = {};
+    s.Medicare = s.Medicaid = s.Champus = s.Commercial = s.BlueShield = blank;
+  };
+  bool filled = false;
   const std::string& code = s_->IntermediaryCode;
   const std::string& claimLob = row_->Lob;
   const BoundTable& p = t_.Providers;
@@ -1202,6 +1258,7 @@ void ClaimLoader::fillProviderIdSlots() {
       // numbers and bytes, and read again only when those or the receiver
       // and LOB differ from the last walk's.
       if (kept.Row.Of(p).empty()) {
+        reset();
         prepcore::ForEachLiveRow(data, key, take);
       } else {
         kept.Walked.clear();
@@ -1211,25 +1268,29 @@ void ClaimLoader::fillProviderIdSlots() {
           kept.Rows.push_back(at);
           kept.Walked.append(reinterpret_cast<const char*>(&at), sizeof at).append(kept.Row.Of(p));
         });
-        std::string inputs = code;
-        inputs.append(1, '|').append(claimLob);
-        if (kept.Valid && kept.Data == data && kept.Inputs == inputs && kept.Bytes == kept.Walked) {
+        if (kept.Valid && kept.Data == data && kept.Code == code && kept.Lob == claimLob &&
+            kept.Bytes == kept.Walked) {
+          // Over the last claim's slots, mostly the same texts.
           s = kept.Slots;
         } else {
+          reset();
           for (const long at : kept.Rows)
             if (d4go(data, at) == 0) take();
           kept.Valid = true;
           kept.Data = data;
-          kept.Inputs = std::move(inputs);
+          kept.Code = code;
+          kept.Lob = claimLob;
           kept.Bytes.swap(kept.Walked);
           kept.Slots = s;
         }
       }
+      filled = true;
     }
     // The walk leaves the table on another row: whoever reads a provider
     // row seeks it (ReadProviderInfo), so it is not gone back to.
     d4tagSelect(data, previous);
   }
+  if (!filled) reset();
   const std::string own = PadOrCutText(row_->BillingProvider, 15);
   const std::string& q = claim_.BillingProvider.IdQualifier;
   if (claimLob == "MCB" || claimLob == "MEB") {

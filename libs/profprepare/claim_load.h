@@ -64,6 +64,8 @@ class ClaimLoader {
   int load();
   // Without the scan for a certificate of medical necessity when `cmn` is off.
   IdRuleContext ruleContext(bool cmn) const;
+  // The same over a context's texts, with the load's row and settings set.
+  void fillRuleContext(IdRuleContext& ctx, bool cmn) const;
   void readReferring();
   void readFacility();
   void readClaimSupplementalNames();
@@ -125,12 +127,12 @@ class ClaimLoader {
   ProcessRowValues* row_ = nullptr;
   const ClaimLoadSettings* s_ = nullptr;
   ClaimLoadFields* f_ = nullptr;  // the tables' own, bound for this load
-  IdRuleContext entryContext_;    // the rules of the entries once the payers are read
-  bool entryContextSet_ = false;
+  bool entryContextSet_ = false;  // whether the fields' EntryContext is this claim's
   int hospiceLine_ = 0;           // the first line with hospice texts, 0: none
   int namedLines_ = 0;            // the lines that may hold entries past the filled ones
   std::size_t claimNamesFilled_ = 0;  // the claim-level entries this load filled
   int refillLines_ = 0;           // the lines that may hold the last claim's row texts
+  bool flaggedLines_ = false;     // whether a line read may have an attachment flag
   HospiceTexts hospice_;
 };
 

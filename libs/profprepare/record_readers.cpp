@@ -28,12 +28,9 @@ class TagScope {
  public:
   // Selecting the tag that is selected already changes nothing: it is not
   // selected again, nor the previous one after.
-  TagScope(DATA4 data, const char* tag) : data_(data), previous_(d4tagSelected(data)) {
-    if (const TAG4 t = d4tag(data, tag); t != 0 && t != previous_) {
-      d4tagSelect(data, t);
-      selected_ = true;
-    }
-  }
+  TagScope(DATA4 data, const char* tag) : TagScope(data, d4tag(data, tag), 0) {}
+  // The tag found once by the caller.
+  TagScope(DATA4 data, TagByName& tag) : TagScope(data, tag.Of(data), 0) {}
   ~TagScope() {
     if (selected_) d4tagSelect(data_, previous_);
   }
@@ -41,6 +38,12 @@ class TagScope {
   TagScope& operator=(const TagScope&) = delete;
 
  private:
+  TagScope(DATA4 data, TAG4 t, int) : data_(data), previous_(d4tagSelected(data)) {
+    if (t != 0 && t != previous_) {
+      d4tagSelect(data, t);
+      selected_ = true;
+    }
+  }
   DATA4 data_;
   TAG4 previous_;
   bool selected_ = false;
@@ -77,6 +80,16 @@ bool seekProvider(const BoundTable& p, std::int32_t recordSequence) {
   const std::string key = prepcore::ZeroPaddedDigits(recordSequence, 8);
   TagScope scope(p.data(), "P_RECSEQ");
   return prepcore::SeekFirstLiveRow(p.data(), key, [] { return true; });
+}
+// The same with the tag and the key of the last sequence kept.
+bool seekProvider(const BoundTable& p, KeptProviderRead& kept, std::int32_t recordSequence) {
+  if (!p.IsOpen()) return false;
+  if (kept.KeySequence != recordSequence || kept.Key.empty()) {
+    kept.Key = prepcore::ZeroPaddedDigits(recordSequence, 8);
+    kept.KeySequence = recordSequence;
+  }
+  TagScope scope(p.data(), kept.Tag);
+  return prepcore::SeekFirstLiveRow(p.data(), kept.Key, [] { return true; });
 }
 
 // The provider record of the current row.
@@ -178,10 +191,11 @@ std::string payerKey(std::string_view payerId, std::string_view lob) {
   return key;
 }
 
-bool seekPayer(const BoundTable& payers, std::string_view payerId, std::string_view lob) {
+template <class Tag>
+bool seekPayer(const BoundTable& payers, std::string_view payerId, std::string_view lob, Tag&& tag) {
   if (!payers.IsOpen()) return false;
   const std::string key = payerKey(payerId, lob);
-  TagScope scope(payers.data(), "BY_IDLOB");
+  TagScope scope(payers.data(), tag);
   return prepcore::SeekFirstLiveRow(payers.data(), key, [&] { return payers.TextView("PAYUSAGE") != "U"; });
 }
 
@@ -241,7 +255,7 @@ bool ReadProviderInfo(const BoundTable& p, ProviderFields& fields, std::int32_t 
 bool ReadProviderInfo(const BoundTable& p, ProviderFields& fields, KeptProviderRead& kept, std::int32_t recordSequence,
                       std::string_view lob, std::string_view intermediaryCode, bool zeroFillZip,
                       TProviderInfoRecord& r) {
-  if (!seekProvider(p, recordSequence)) return false;
+  if (!seekProvider(p, kept, recordSequence)) return false;
   std::string inputs(lob);
   inputs.append(1, '|').append(intermediaryCode).append(1, zeroFillZip ? 'Z' : '-');
   kept.Take(p, inputs, r, [&](TProviderInfoRecord& to) {
@@ -251,17 +265,16 @@ bool ReadProviderInfo(const BoundTable& p, ProviderFields& fields, KeptProviderR
 }
 
 bool ReadPayerInfo(const BoundTable& payers, std::string_view payerId, std::string_view lob, TPayerInfoRecord& info) {
-  if (!seekPayer(payers, payerId, lob)) return false;
+  if (!seekPayer(payers, payerId, lob, "BY_IDLOB")) return false;
   readPayer(payers, info);
   return true;
 }
 
 bool ReadPayerInfo(const BoundTable& payers, KeptPayerRead& kept, std::string_view payerId, std::string_view lob,
                    TPayerInfoRecord& info) {
-  if (!seekPayer(payers, payerId, lob)) return false;
-  std::string inputs(payerId);
-  inputs.append(1, '|').append(lob);
-  kept.Take(payers, inputs, info, [&](TPayerInfoRecord& to) { readPayer(payers, to); });
+  if (!seekPayer(payers, payerId, lob, kept.Tag)) return false;
+  // The record is the row's alone: the ID and LOB only find it.
+  kept.Take(payers, {}, info, [&](TPayerInfoRecord& to) { readPayer(payers, to); });
   return true;
 }
 

@@ -57,13 +57,36 @@ class RowBytes {
   std::size_t size_ = 0;
 };
 
+// A tag of a table found by its name once per handle, not by name on
+// every seek.
+class TagByName {
+ public:
+  explicit TagByName(const char* name) : name_(name) {}
+  const char* Name() const { return name_; }
+  TAG4 Of(DATA4 data) {
+    if (data != data_) {
+      data_ = data;
+      tag_ = data != 0 ? d4tag(data, name_) : 0;
+    }
+    return tag_;
+  }
+
+ private:
+  const char* name_;
+  DATA4 data_ = 0;
+  TAG4 tag_ = 0;
+};
+
 // A reference row (provider, payer) read claim after claim: the row is
 // sought every time and read again only when the seek lands on another row,
 // its bytes changed, or the read's other inputs differ.
 template <class Record>
 class KeptRowRead {
  public:
-  explicit KeptRowRead(std::span<const std::string_view> names) : row_(names) {}
+  // With `heldAsRead` the record a Take fills stays as it left it until the
+  // next Take into it (its holder only reads it): taken into again for the
+  // same row, it is left alone rather than compared with the kept one.
+  KeptRowRead(std::span<const std::string_view> names, bool heldAsRead) : row_(names), heldAsRead_(heldAsRead) {}
   // `inputs` are the read's other inputs as one text; `read` fills the
   // record from the current row.
   template <class Read>
@@ -72,12 +95,18 @@ class KeptRowRead {
     const std::string_view bytes = row_.Of(table);
     const long at = d4recNo(data);
     if (valid_ && !bytes.empty() && data == data_ && at == at_ && inputs == inputs_ && bytes == bytes_) {
+      if (heldAsRead_ && &to == filled_) return;
       // Mostly the record taken last time, unchanged since: comparing it
       // costs less than copying it.
       if (!(to == kept_)) to = kept_;
+      filled_ = &to;
       return;
     }
+    // A read that throws leaves nothing kept that names the half-read record.
+    valid_ = false;
+    filled_ = nullptr;
     read(to);
+    filled_ = &to;
     valid_ = !bytes.empty();
     if (!valid_) return;
     data_ = data;
@@ -89,22 +118,31 @@ class KeptRowRead {
 
  private:
   RowBytes row_;
+  bool heldAsRead_;
   bool valid_ = false;
   DATA4 data_ = 0;
   long at_ = 0;
   std::string inputs_, bytes_;
   Record kept_;
+  const Record* filled_ = nullptr;  // the record the last Take left as kept_
 };
 // The payer fields ReadPayerInfo reads, and the provider identifier
 // rows' fields.
 inline constexpr auto kPayerFieldNames = std::to_array<std::string_view>(
     {"PAYFULDESC", "PAYRECVID", "PAYISA08", "PAYSOURCE", "PAYCLMEDIT", "PAYLOCAL1", "PAYLOCAL2"});
 inline constexpr auto kProviderIdFieldNames = std::to_array<std::string_view>({"P_ID_LOB", "P_ID", "P_IDTP"});
+// The claim's billing provider is only read once loaded; its payer record
+// the choice of the submission payer changes.
 struct KeptProviderRead : KeptRowRead<TProviderInfoRecord> {
-  KeptProviderRead() : KeptRowRead(kProviderFieldNames) {}
+  KeptProviderRead() : KeptRowRead(kProviderFieldNames, true) {}
+  TagByName Tag{"P_RECSEQ"};
+  // The key of the last record sequence sought.
+  std::int32_t KeySequence = -1;
+  std::string Key;
 };
 struct KeptPayerRead : KeptRowRead<TPayerInfoRecord> {
-  KeptPayerRead() : KeptRowRead(kPayerFieldNames) {}
+  KeptPayerRead() : KeptRowRead(kPayerFieldNames, false) {}
+  TagByName Tag{"BY_IDLOB"};
 };
 
 // ReadProviderInfo through a kept read.

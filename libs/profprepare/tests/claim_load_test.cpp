@@ -841,6 +841,35 @@ TEST_F(ClaimLoad, AttachmentLinesAndData) {
   EXPECT_EQ(claim_.Line(1).Supervising.SecondId, "C12345");
 }
 
+// The physician of a podiatry or therapy page is read only for a line a
+// flag names: claim after claim, each takes its own or none.
+TEST_F(ClaimLoad, PagePhysiciansFollowEachClaimsFlags) {
+  StandardClaim();
+  Line(1, {{"L_ATT_POD", "L"}});
+  Add("BSATTACH", {{"CLAIM", "7"}, {"LINE", "1"}, {"A_PSUPRID", "C12345"}});
+  for (const char* claim : {"8", "9"}) {
+    Add("BSCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+    Add("BSCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+    Add("BSLINES", {{"CLAIM", claim}, {"LINE", "1"}, {"L_CHARGES", "1"}});
+    Add("BSATTACH", {{"CLAIM", claim}, {"LINE", "1"}, {"A_PSUPRID", "C55555"}});
+  }
+  // Claim 8's second line is flagged; claim 9 has a page but no flag.
+  Add("BSLINES", {{"CLAIM", "8"}, {"LINE", "2"}, {"L_CHARGES", "1"}, {"L_ATT_POD", "L"}});
+  Add("BSATTACH", {{"CLAIM", "8"}, {"LINE", "2"}, {"A_PSUPRID", "C99999"}});
+  struct Step {
+    double claim;
+    const char* line1;
+    const char* line2;
+  } steps[] = {{7, "C12345", ""}, {8, "", "C99999"}, {9, "", ""}, {7, "C12345", ""}, {9, "", ""}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.claim);
+    row_.Claim = step.claim;
+    ASSERT_EQ(LoadKept(), 0);
+    EXPECT_EQ(claim_.Line(1).PodiatryPhysicianId, step.line1);
+    EXPECT_EQ(claim_.Line(2).PodiatryPhysicianId, step.line2);
+  }
+}
+
 TEST_F(ClaimLoad, ListsAreRebuiltForTheNextClaim) {
   StandardClaim();
   for (int n = 1; n <= 3; ++n) Line(n);
@@ -1055,6 +1084,59 @@ TEST_F(ClaimLoad, LineTextsReadOverTheLastClaimsAsAFreshLoad) {
   EXPECT_EQ(texts(claim_), eight);
 }
 
+// The line providers' and the purchased service's texts a claim set, from
+// extension fields or supplemental rows, are gone on the next claim's lines
+// that have neither.
+TEST_F(ClaimLoad, LineProviderTextsGoWithTheirClaim) {
+  const auto texts = [](const PreparedClaim& c) {
+    std::vector<std::string> t;
+    for (int n = 1; n <= 2; ++n) {
+      const TLineInfo& l = c.Line(n);
+      for (const LineProviderTexts* p : {&l.Supervising, &l.Ordering, &l.Referring})
+        t.insert(t.end(), {p->Id, p->SecondId, p->LastName, p->FirstName, p->State});
+      const PurchasedServiceTexts& ps = l.PurchasedService;
+      t.insert(t.end(), {ps.Name, ps.Address1, ps.City, ps.Phone});
+    }
+    return t;
+  };
+  for (const bool older : {true, false}) {
+    SCOPED_TRACE(older ? "extension fields" : "supplemental rows");
+    Make(older);
+    StandardClaim();
+    Line(1);
+    Line(2);
+    if (older) {
+      Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "1"}, {"LA_SUPRLN", "SUPER"}, {"LA_SUPR", "S1"},
+                       {"LA_ORDRFN", "ANN"}, {"LA_REFRST", "NY"}});
+      Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "2"}, {"LA_PURSVNM", "LAB"}, {"LA_PURSVCT", "TOWN"},
+                       {"LA_PURSVPH", "5551234567"}});
+    } else {
+      Add("BSRECNM", {{"NM_CLAIM", "7"}, {"NM_TYPE", "ORDL"}, {"NM_SEQB", "1"}, {"NM_LNAME", "ORDERER"}});
+      Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "ORDL"}, {"ID_SEQB", "1"}, {"ID_SEQC", "1"}, {"ID_ID", "B12345"},
+                      {"ID_IDTP", "1G"}});
+      Add("BSRECNM", {{"NM_CLAIM", "7"}, {"NM_TYPE", "PSSL"}, {"NM_SEQB", "2"}, {"NM_LNAME", "PURCHASED"}});
+    }
+    Add("BSCLAIM", {{"CLAIM", "8"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+    Add("BSCPAYER", {{"CP_CLAIM", "8"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+    for (const char* line : {"1", "2"}) Add("BSLINES", {{"CLAIM", "8"}, {"LINE", line}, {"L_CHARGES", "1"}});
+    std::vector<std::string> seven;
+    for (const double claim : {7.0, 8.0, 7.0, 8.0}) {
+      SCOPED_TRACE(claim);
+      row_.Claim = claim;
+      // The first over the new tables binds them.
+      ASSERT_EQ(seven.empty() ? Load() : LoadKept(), 0);
+      if (claim == 8) {
+        EXPECT_EQ(texts(claim_), texts(PreparedClaim{})) << "as a fresh claim's";
+      } else if (seven.empty()) {
+        seven = texts(claim_);
+        EXPECT_NE(seven, texts(PreparedClaim{})) << "the first claim sets some";
+      } else {
+        EXPECT_EQ(texts(claim_), seven);
+      }
+    }
+  }
+}
+
 // The line and extension fields that are mostly blank are told blank
 // together: each one set alone on a row of its own claim is read, wherever
 // it lies among the others, and the next claim's blank row leaves it empty.
@@ -1227,6 +1309,84 @@ TEST_F(ClaimLoad, ReferenceRowsReadAgainWhenTheyChange) {
     EXPECT_EQ(claim_.BillingProvider.LastName, steps[i].lastName);
     EXPECT_EQ(common::Trim(claim_.Slots.Medicaid), steps[i].medicaid);
   }
+}
+
+// The billing provider and payer records are kept from claim to claim
+// while the sought row and the read's inputs stay the same: a row written
+// through another handle, another LOB over the same row, or a payer record
+// the last claim's submission payer changed is read again.
+TEST_F(ClaimLoad, ProviderAndPayerKeptOnlyWhileRowAndInputsStay) {
+  StandardClaim();
+  Add("BSCPAYER", {{"CP_CLAIM", "7"}, {"CP_PAYSEQ", "02"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "COM"}});
+  Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "COM"}, {"PAYFULDESC", "PAYER COM"}, {"PAYSOURCE", "CI"}});
+  Add("BSCPAYER", {{"CP_CLAIM", "7"}, {"CP_PAYSEQ", "03"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "WC"}});
+  Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "WC"}, {"PAYFULDESC", "PAYER WC"}, {"PAYSOURCE", "WC"}});
+  // The provider's identifier row of a LOB only a claim of that LOB takes.
+  Add("BSPROV", {{"P_RECSEQ", "50"}, {"P_PROVSEQ", "1"}, {"P_ID_LOB", "WC"}, {"P_ID", "W1"}});
+  // Claim 8 has payer P1 in slot 01 with a source code of its own.
+  Add("BSCLAIM", {{"CLAIM", "8"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+  Add("BSCPAYER", {{"CP_CLAIM", "8"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"},
+                   {"CP_PAYSRC", "HM"}});
+  // The provider file opened again by another context, as another program
+  // sharing the tables would write it.
+  const CODE4 writer = code4initP();
+  const DATA4 other = d4open(writer, (folder_->path() + "BSPROV.DBF").c_str());
+  ASSERT_NE(other, 0u);
+  // The appends above leave their locks with the fixture's handle.
+  ASSERT_EQ(d4unlock(table("BSPROV")), 0);
+  const auto rewrite = [&](const char* field, const char* value) {
+    ASSERT_EQ(d4go(other, 1), 0);
+    ASSERT_EQ(f4assign(d4field(other, field), value), 0);
+    ASSERT_EQ(d4flush(other), 0);
+  };
+  TProviderInfoRecord firstRead;
+  struct Step {
+    const char* name;
+    std::function<void()> edit;
+    double claim;
+    const char* lob;
+    const char* lastName;
+    const char* payerName;
+    const char* source;
+    const char* claimLobId = "";
+  } steps[] = {
+      {"first claim", [] {}, 7, "MCB", "", "PAYER ONE", "C"},
+      {"the same again", [] {}, 7, "MCB", "", "PAYER ONE", "C"},
+      {"the row written by another handle", [&] { rewrite("P_LNAME", "OTHER"); }, 7, "MCB", "OTHER", "PAYER ONE",
+       "C"},
+      {"the same row for another LOB", [] {}, 7, "COM", "OTHER", "PAYER COM", "F"},
+      {"a LOB with an identifier row of its own", [] {}, 7, "WC", "OTHER", "PAYER WC", "B", "W1"},
+      {"back to the first LOB", [] {}, 7, "MCB", "OTHER", "PAYER ONE", "C"},
+      {"the claim payer's own source code", [] {}, 8, "MCB", "OTHER", "PAYER ONE", "I"},
+      {"the payer table's again", [] {}, 7, "MCB", "OTHER", "PAYER ONE", "C"},
+      {"a field the walk's key does not hold", [&] { rewrite("P_IDTP", "ZZ"); }, 7, "MCB", "OTHER", "PAYER ONE",
+       "C"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.edit();
+    row_.Claim = step.claim;
+    row_.Lob = step.lob;
+    ASSERT_EQ(LoadKept(), 0);
+    TProviderInfoRecord fresh;
+    ASSERT_TRUE(ReadProviderInfo(t_.Providers, 1, step.lob, code_, false, fresh));
+    EXPECT_EQ(claim_.BillingProvider, fresh);
+    EXPECT_EQ(claim_.BillingProvider.LastName, step.lastName);
+    EXPECT_EQ(claim_.BillingProvider.Lob, step.lob);
+    EXPECT_EQ(claim_.Payer.PayerName, step.payerName);
+    EXPECT_EQ(claim_.Payer.SourceCode, step.source);
+    EXPECT_EQ(claim_.Slots.ClaimLob, step.claimLobId);
+  }
+  // A kept read taken into another record fills that one too.
+  ProviderFields fields;
+  KeptProviderRead kept;
+  TProviderInfoRecord a, b;
+  for (TProviderInfoRecord* to : {&a, &b, &a}) {
+    ASSERT_TRUE(ReadProviderInfo(t_.Providers, fields, kept, 1, "MCB", code_, false, *to));
+    EXPECT_EQ(to->LastName, "OTHER");
+    EXPECT_EQ(to->IdQualifier, "ZZ");
+  }
+  code4initUndo(writer);
 }
 
 TEST_F(ClaimLoad, ClaimAfterClaimOverRowsOfOtherClaims) {
