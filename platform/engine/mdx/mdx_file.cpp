@@ -1103,6 +1103,12 @@ struct FileCore {
     const auto at = static_cast<std::uint32_t>(path.back().index);
     if (n == 0 || at > n) return false;
     const auto below = [&](std::uint32_t i) { return compareProbe(t, item(t, b, i) + 4, p) < 0; };
+    // The common case first, two compares: the last walk ended on the
+    // place (the entry before it is below the probe, the entry itself not).
+    if (at > 0 && at < n && !below(at) && below(at - 1)) {
+      touch(b);
+      return true;
+    }
     // The place is in (lo, hi]: entry hi is not below the probe, entry lo
     // (lo < 0: every entry before the leaf) is. A key outside the leaf (a
     // seek far from the last) costs a compare or two before the descent.
@@ -1113,14 +1119,10 @@ struct FileCore {
       lo = -1;
       hi = 0;
     } else if (at > 0 && at < n) {
-      if (below(at)) {
+      if (below(at))
         lo = at;
-      } else if (below(at - 1)) {  // the common case: the last walk ended on the place
-        lo = at - 1;
-        hi = at;
-      } else {
-        hi = at - 1;
-      }
+      else
+        hi = at - 1;  // entry at - 1 is not below either (see above)
     }
     while (hi - lo > 1) {
       const std::int64_t mid = lo + (hi - lo) / 2;
