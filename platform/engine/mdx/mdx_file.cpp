@@ -46,11 +46,12 @@ namespace {
 constexpr std::uint32_t kPageBytes = 512;
 constexpr std::uint32_t kHeaderPages = 4;  // file header and tag table
 constexpr std::uint32_t kHeaderBytes = kHeaderPages * kPageBytes;
+static_assert(kHeaderBytes == StampState::kHeaderBytes);
 constexpr std::uint32_t kTagTableOffset = 544;
 constexpr std::uint32_t kTagEntryBytes = 32;
 constexpr std::uint32_t kTagTableEntries = 48;
-constexpr std::uint32_t kChangeCounterOffset = 48;
-constexpr std::uint32_t kWriteMarkOffset = 52;  // "being written": 4 bytes, zero when clean
+constexpr std::uint32_t kChangeCounterOffset = StampState::kChangeCounterOffset;
+constexpr std::uint32_t kWriteMarkOffset = StampState::kWriteMarkOffset;
 constexpr std::uint32_t kHeaderCompareBytes = 64;
 constexpr std::uint32_t kDefaultBlockPages = 2;
 constexpr std::uint32_t kKeyExpressionOffset = 24;
@@ -228,7 +229,7 @@ struct Probe {
   std::uint32_t recno;
 };
 
-struct FileCore {
+struct FileCore : StampState {
   // A block's bytes, carved from the core's slabs (see takeSlot).
   struct BlockBytes {
     std::uint8_t* bytes = nullptr;
@@ -298,7 +299,6 @@ struct FileCore {
   std::uint32_t blockBytes = kDefaultBlockPages * kPageBytes;
   std::uint64_t fileSize = 0;
   std::uint32_t nextPage = 0;  // where a block is added at the end
-  std::array<std::uint8_t, kHeaderBytes> header{};
   std::vector<std::uint8_t> opening;  // the file's first bytes as loadHeader read them, for parseTags
   std::vector<std::unique_ptr<Tag>> tags;
   std::vector<std::unique_ptr<Tag>> droppedTags;  // kept so handed-out pointers stay valid
@@ -381,21 +381,16 @@ struct FileCore {
   std::vector<BlockBytes> spare;
   static constexpr std::size_t kDefaultCapacity = 4096;
   std::size_t capacity = kDefaultCapacity;
-  std::size_t dirtyBlocks = 0;
   // Pages that became dirty since the last flush (some may be clean again or
   // gone from the cache), so a flush does not walk the whole cache.
   std::vector<std::uint32_t> dirtyPages;
-  bool headerDirty = false;
-  bool ownMark = false;  // this handle set the "being written" mark
   bool pagesSinceMark = false;  // a page or a tag root written since the mark was set
-  bool hold = false;     // changed pages wait for flush(), whatever the capacity
   // Reused by the tag calls so the hot paths do not allocate.
   std::string keyScratch;
   std::vector<Cursor::Step> pathScratch;
   // A leaf split hands its separator, still in leafSplit, to the branch above.
   std::vector<std::uint8_t> leafSplit, branchSplit;
 
-  const std::uint8_t* mapped = nullptr;  // the file's first page, shared with other processes
   // Which file fd is, for the shared header mappings; known once fstat said.
   dev_t device = 0;
   ino_t inode = 0;
@@ -2474,8 +2469,8 @@ Status Cursor::moveTo(std::size_t index) {
 
 // ---- MdxFile ----------------------------------------------------------------
 
-MdxFile::MdxFile() : core_(std::make_unique<FileCore>()) {}
-MdxFile::MdxFile(std::unique_ptr<FileCore> core) : core_(std::move(core)) {}
+MdxFile::MdxFile() : core_(std::make_unique<FileCore>()), stamp_(core_.get()) {}
+MdxFile::MdxFile(std::unique_ptr<FileCore> core) : core_(std::move(core)), stamp_(core_.get()) {}
 MdxFile::~MdxFile() { close(); }
 
 namespace {
@@ -2740,7 +2735,10 @@ Status MdxFile::close() {
   c.unmap();
   const int rc = ::close(c.fd);
   c.fd = -1;
-  if (kept && rc == 0) IdleCores::instance().put(std::exchange(core_, std::make_unique<FileCore>()), sb.st_ctim);
+  if (kept && rc == 0) {
+    IdleCores::instance().put(std::exchange(core_, std::make_unique<FileCore>()), sb.st_ctim);
+    stamp_ = core_.get();
+  }
   if (st != Status::ok) return st;
   return rc == 0 ? Status::ok : Status::ioError;
 }
@@ -2841,27 +2839,6 @@ bool MdxFile::mapHeader() {
   if (p == MAP_FAILED) return false;
   c.mapped = static_cast<const std::uint8_t*>(p);
   HeaderMaps::instance().add(c.device, c.inode, c.mapped);
-  return true;
-}
-
-bool MdxFile::unlockedStamp(bool first, std::uint32_t& stamp) const {
-  const FileCore& c = *core_;
-  if (!c.mapped || c.hold) return false;
-  const auto* counter = reinterpret_cast<const std::uint32_t*>(c.mapped + kChangeCounterOffset);
-  const auto* mark = reinterpret_cast<const std::uint32_t*>(c.mapped + kWriteMarkOffset);
-  std::uint32_t n, m;
-  if (first) {
-    n = __atomic_load_n(counter, __ATOMIC_ACQUIRE);
-    m = __atomic_load_n(mark, __ATOMIC_ACQUIRE);
-  } else {
-    m = __atomic_load_n(mark, __ATOMIC_ACQUIRE);
-    n = __atomic_load_n(counter, __ATOMIC_ACQUIRE);
-  }
-  if (m != 0 || c.ownMark || c.headerDirty || c.dirtyBlocks) return false;
-  // Little-endian on disk, as get32 reads it.
-  const std::uint32_t value = get32(reinterpret_cast<const std::uint8_t*>(&n));
-  if (value != get32(&c.header[kChangeCounterOffset])) return false;  // our pages are older
-  stamp = value;
   return true;
 }
 
