@@ -1088,7 +1088,8 @@ struct FileCore : StampState {
   // the leaves before (a branch key is the last of its child's entries).
   // Claims are read in key order, so a seek mostly lands where the last
   // walk ended, at the entry after it. false (the path untouched): descend.
-  bool lowerBoundInLeaf(Tag& t, const Probe& p, std::vector<Cursor::Step>& path) {
+  // The leaf's block, for the entry's load, in *in.
+  bool lowerBoundInLeaf(Tag& t, const Probe& p, std::vector<Cursor::Step>& path, const Block** in) {
     if (path.empty() || (t.leafDepth_ >= 0 && path.size() != static_cast<std::size_t>(t.leafDepth_))) return false;
     Block* b = cache.find(path.back().page);  // the leaf as the path saw it, or a descent reads it
     if (!b) return false;
@@ -1097,7 +1098,10 @@ struct FileCore : StampState {
     const std::uint32_t n = count(b);
     const auto at = static_cast<std::uint32_t>(path.back().index);
     if (n == 0 || at > n) return false;
-    const auto below = [&](std::uint32_t i) { return compareProbe(t, item(t, b, i) + 4, p) < 0; };
+    const auto below = [&](std::uint32_t i) __attribute__((always_inline)) {
+      return compareProbe(t, item(t, b, i) + 4, p) < 0;
+    };
+    *in = b;
     // The common case first, two compares: the last walk ended on the
     // place (the entry before it is below the probe, the entry itself not).
     if (at > 0 && at < n && !below(at) && below(at - 1)) {
@@ -2297,15 +2301,20 @@ Status Cursor::seek(std::string_view key) {
   FileCore& core = *tag_->core_;
   const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), static_cast<int>(k.size()), false, 0};
   if (FileCore::pastTail(*tag_, p)) return Status::end;
-  if (!(wasCurrent && core.lowerBoundInLeaf(*tag_, p, path_))) {
+  const FileCore::Block* leafBlock = nullptr;
+  if (wasCurrent && core.lowerBoundInLeaf(*tag_, p, path_, &leafBlock)) {
+    // The place is in the leaf in hand (its index below its count).
+    st = FileCore::loadFrom(*tag_, leafBlock, path_, currentKey_, currentRecno_, 0);
+  } else {
     if ((st = core.lowerBound(*tag_, p, path_)) != Status::ok) return st;
     const std::uint32_t leaf = path_.back().page;
     if ((st = core.settle(*tag_, path_)) != Status::ok) {
       if (st == Status::end) core.noteTail(*tag_, leaf);
       return st;
     }
+    st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, 0);
   }
-  if ((st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, 0)) != Status::ok) return st;
+  if (st != Status::ok) return st;
   valid_ = true;
   return FileCore::compareProbe(*tag_, reinterpret_cast<const std::uint8_t*>(currentKey_.data()), p) == 0
              ? Status::ok
