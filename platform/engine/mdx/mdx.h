@@ -201,6 +201,7 @@ class Tag {
   int keyLength_ = 0;
   int itemLength_ = 0;
   int maxKeys_ = 0;
+  std::uint32_t readLimit_ = 0;  // FileCore::readLimit(), set with the item length: every step tests by it
   bool unique_ = false;
   bool descending_ = false;
   bool dropped_ = false;

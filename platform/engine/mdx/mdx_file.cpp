@@ -793,6 +793,7 @@ struct FileCore : StampState {
           static_cast<std::uint32_t>(t->itemLength_) * 2 + 12 > blockBytes)
         return Status::corrupt;
       t->maxKeys_ = static_cast<int>((blockBytes - 12) / static_cast<std::uint32_t>(t->itemLength_));
+      t->readLimit_ = (blockBytes - 8) / static_cast<std::uint32_t>(t->itemLength_);
       if (!readCString(block.data(), kKeyExpressionOffset, kHasFilterOffset, t->expression_))
         return Status::corrupt;
       if (block[kHasFilterOffset] != 0) {
@@ -885,9 +886,7 @@ struct FileCore : StampState {
     return b->data.data() + 8 + std::size_t(i) * std::size_t(t.itemLength_);
   }
   // Entries that fit in a block when read (a leaf may use the last 4 bytes too).
-  [[gnu::always_inline]] std::uint32_t readLimit(const Tag& t) const {
-    return (blockBytes - 8) / std::uint32_t(t.itemLength_);
-  }
+  [[gnu::always_inline]] std::uint32_t readLimit(const Tag& t) const { return t.readLimit_; }
 
   // A descent reads a node's count, its tail and a binary search's worth of
   // entries, each on a line of its own: asked for together, a node that is
@@ -2552,6 +2551,7 @@ Status MdxFile::create(const std::string& path, std::string_view dataFileName,
     t->keyLength_ = fixed != 0 ? fixed : d.keyLength;
     t->itemLength_ = (t->keyLength_ + 4 + 3) / 4 * 4;
     t->maxKeys_ = static_cast<int>((c.blockBytes - 12) / static_cast<std::uint32_t>(t->itemLength_));
+    t->readLimit_ = (c.blockBytes - 8) / static_cast<std::uint32_t>(t->itemLength_);
     t->unique_ = d.unique;
     t->descending_ = d.descending;
     t->counted_ = true;  // an empty root leaf
