@@ -298,6 +298,7 @@ class Cursor {
   std::string probe_;
   std::string currentKey_;
   std::uint32_t currentRecno_ = 0;
+  bool seekAtPlace_ = false;  // see FileCore::lowerBoundInLeaf
 };
 
 // What a read without the lock looks at (MdxFile::unlockedStamp): a part

@@ -838,7 +838,7 @@ struct FileCore : StampState {
   // -- comparisons in tag order
   // memcmp's sign for the short keys of a tag, without a call: eight bytes
   // at a time, compared as big-endian numbers.
-  static int compareBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  [[gnu::always_inline]] static int compareBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
     static_assert(std::endian::native == std::endian::little);
     for (; n >= 8; n -= 8, a += 8, b += 8) {
       std::uint64_t x, y;
@@ -1087,8 +1087,11 @@ struct FileCore : StampState {
   // the leaves before (a branch key is the last of its child's entries).
   // Claims are read in key order, so a seek mostly lands where the last
   // walk ended, at the entry after it. false (the path untouched): descend.
-  // The leaf's block, for the entry's load, in *in.
-  bool lowerBoundInLeaf(Tag& t, const Probe& p, std::vector<Cursor::Step>& path, const Block** in) {
+  // The leaf's block, for the entry's load, in *in. atPlace: the place was
+  // the path's own entry last time (a walk, then a seek of the key after
+  // its last), so it is tried first, with two compares; it ends when a seek
+  // lands elsewhere (seeks all over the tag try the leaf's ends first).
+  bool lowerBoundInLeaf(Tag& t, const Probe& p, std::vector<Cursor::Step>& path, const Block** in, bool& atPlace) {
     if (path.empty() || (t.leafDepth_ >= 0 && path.size() != static_cast<std::size_t>(t.leafDepth_))) return false;
     Block* b = cache.find(path.back().page);  // the leaf as the path saw it, or a descent reads it
     if (!b) return false;
@@ -1101,11 +1104,12 @@ struct FileCore : StampState {
       return compareProbe(t, item(t, b, i) + 4, p) < 0;
     };
     *in = b;
-    // The common case first, two compares: the last walk ended on the
-    // place (the entry before it is below the probe, the entry itself not).
-    if (at > 0 && at < n && !below(at) && below(at - 1)) {
-      touch(b);
-      return true;
+    if (atPlace) {
+      if (at > 0 && at < n && !below(at) && below(at - 1)) {
+        touch(b);
+        return true;
+      }
+      atPlace = false;
     }
     // The place is in (lo, hi]: entry hi is not below the probe, entry lo
     // (lo < 0: every entry before the leaf) is. A key outside the leaf (a
@@ -1116,11 +1120,17 @@ struct FileCore : StampState {
       if (!beforeLeafBelow(t, path, p)) return false;
       lo = -1;
       hi = 0;
+      atPlace = at == 0;
     } else if (at > 0 && at < n) {
-      if (below(at))
+      if (below(at)) {
         lo = at;
-      else
-        hi = at - 1;  // entry at - 1 is not below either (see above)
+      } else if (below(at - 1)) {  // the place the last walk ended on
+        lo = at - 1;
+        hi = at;
+        atPlace = true;
+      } else {
+        hi = at - 1;
+      }
     }
     while (hi - lo > 1) {
       const std::int64_t mid = lo + (hi - lo) / 2;
@@ -2301,7 +2311,7 @@ Status Cursor::seek(std::string_view key) {
   const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), static_cast<int>(k.size()), false, 0};
   if (FileCore::pastTail(*tag_, p)) return Status::end;
   const FileCore::Block* leafBlock = nullptr;
-  if (wasCurrent && core.lowerBoundInLeaf(*tag_, p, path_, &leafBlock)) {
+  if (wasCurrent && core.lowerBoundInLeaf(*tag_, p, path_, &leafBlock, seekAtPlace_)) {
     // The place is in the leaf in hand (its index below its count).
     st = FileCore::loadFrom(*tag_, leafBlock, path_, currentKey_, currentRecno_, 0);
   } else {
