@@ -26,6 +26,8 @@
 // engine serialises them per file.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -199,6 +201,7 @@ class Tag {
   int keyLength_ = 0;
   int itemLength_ = 0;
   int maxKeys_ = 0;
+  std::uint32_t readLimit_ = 0;  // FileCore::readLimit(), set with the item length: every step tests by it
   bool unique_ = false;
   bool descending_ = false;
   bool dropped_ = false;
@@ -295,6 +298,47 @@ class Cursor {
   std::string probe_;
   std::string currentKey_;
   std::uint32_t currentRecno_ = 0;
+  bool seekAtPlace_ = false;  // see FileCore::lowerBoundInLeaf
+};
+
+// What a read without the lock looks at (MdxFile::unlockedStamp): a part
+// of the open file's state, read inline by the moves, twice each.
+struct StampState {
+  static constexpr std::uint32_t kHeaderBytes = 2048;  // file header and tag table
+  static constexpr std::uint32_t kChangeCounterOffset = 48;
+  static constexpr std::uint32_t kWriteMarkOffset = 52;  // "being written": 4 bytes, zero when clean
+
+  [[gnu::always_inline]] bool unlockedStamp(bool first, std::uint32_t& stamp) const {
+    if (!mapped || hold) return false;
+    const auto* counter = reinterpret_cast<const std::uint32_t*>(mapped + kChangeCounterOffset);
+    const auto* mark = reinterpret_cast<const std::uint32_t*>(mapped + kWriteMarkOffset);
+    std::uint32_t n, m;
+    if (first) {
+      n = __atomic_load_n(counter, __ATOMIC_ACQUIRE);
+      m = __atomic_load_n(mark, __ATOMIC_ACQUIRE);
+    } else {
+      m = __atomic_load_n(mark, __ATOMIC_ACQUIRE);
+      n = __atomic_load_n(counter, __ATOMIC_ACQUIRE);
+    }
+    if (m != 0 || ownMark || headerDirty || dirtyBlocks) return false;
+    // Little-endian on disk, as the header's own copy.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&n);
+    const std::uint32_t value = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
+                                std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
+    const std::uint8_t* own = &header[kChangeCounterOffset];
+    if (value != (std::uint32_t(own[0]) | std::uint32_t(own[1]) << 8 | std::uint32_t(own[2]) << 16 |
+                  std::uint32_t(own[3]) << 24))
+      return false;  // our pages are older
+    stamp = value;
+    return true;
+  }
+
+  std::array<std::uint8_t, kHeaderBytes> header{};
+  std::size_t dirtyBlocks = 0;
+  bool headerDirty = false;
+  bool ownMark = false;  // this handle set the "being written" mark
+  bool hold = false;     // changed pages wait for flush(), whatever the capacity
+  const std::uint8_t* mapped = nullptr;  // the file's first page, shared with other processes
 };
 
 class MdxFile {
@@ -347,7 +391,9 @@ class MdxFile {
   // (read under the lock then). A read is sound when the stamp taken before
   // it (first) equals the one taken after it (!first): a writer sets the
   // mark before its first write and moves the counter before clearing it.
-  bool unlockedStamp(bool first, std::uint32_t& stamp) const;
+  [[gnu::always_inline]] bool unlockedStamp(bool first, std::uint32_t& stamp) const {
+    return stamp_->unlockedStamp(first, stamp);
+  }
   // The header is mapped (mapHeader() succeeded): unlockedStamp() false
   // then means a writer at work or pages older than the file's.
   bool headerMapped() const;
@@ -379,6 +425,7 @@ class MdxFile {
   MdxFile();
   explicit MdxFile(std::unique_ptr<FileCore> core);
   std::unique_ptr<FileCore> core_;
+  const StampState* stamp_ = nullptr;  // core_'s
 };
 
 // Whether a shared mapping of fd shows other processes' writes as a read

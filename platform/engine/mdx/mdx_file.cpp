@@ -46,11 +46,12 @@ namespace {
 constexpr std::uint32_t kPageBytes = 512;
 constexpr std::uint32_t kHeaderPages = 4;  // file header and tag table
 constexpr std::uint32_t kHeaderBytes = kHeaderPages * kPageBytes;
+static_assert(kHeaderBytes == StampState::kHeaderBytes);
 constexpr std::uint32_t kTagTableOffset = 544;
 constexpr std::uint32_t kTagEntryBytes = 32;
 constexpr std::uint32_t kTagTableEntries = 48;
-constexpr std::uint32_t kChangeCounterOffset = 48;
-constexpr std::uint32_t kWriteMarkOffset = 52;  // "being written": 4 bytes, zero when clean
+constexpr std::uint32_t kChangeCounterOffset = StampState::kChangeCounterOffset;
+constexpr std::uint32_t kWriteMarkOffset = StampState::kWriteMarkOffset;
 constexpr std::uint32_t kHeaderCompareBytes = 64;
 constexpr std::uint32_t kDefaultBlockPages = 2;
 constexpr std::uint32_t kKeyExpressionOffset = 24;
@@ -228,7 +229,7 @@ struct Probe {
   std::uint32_t recno;
 };
 
-struct FileCore {
+struct FileCore : StampState {
   // A block's bytes, carved from the core's slabs (see takeSlot).
   struct BlockBytes {
     std::uint8_t* bytes = nullptr;
@@ -298,7 +299,6 @@ struct FileCore {
   std::uint32_t blockBytes = kDefaultBlockPages * kPageBytes;
   std::uint64_t fileSize = 0;
   std::uint32_t nextPage = 0;  // where a block is added at the end
-  std::array<std::uint8_t, kHeaderBytes> header{};
   std::vector<std::uint8_t> opening;  // the file's first bytes as loadHeader read them, for parseTags
   std::vector<std::unique_ptr<Tag>> tags;
   std::vector<std::unique_ptr<Tag>> droppedTags;  // kept so handed-out pointers stay valid
@@ -381,21 +381,16 @@ struct FileCore {
   std::vector<BlockBytes> spare;
   static constexpr std::size_t kDefaultCapacity = 4096;
   std::size_t capacity = kDefaultCapacity;
-  std::size_t dirtyBlocks = 0;
   // Pages that became dirty since the last flush (some may be clean again or
   // gone from the cache), so a flush does not walk the whole cache.
   std::vector<std::uint32_t> dirtyPages;
-  bool headerDirty = false;
-  bool ownMark = false;  // this handle set the "being written" mark
   bool pagesSinceMark = false;  // a page or a tag root written since the mark was set
-  bool hold = false;     // changed pages wait for flush(), whatever the capacity
   // Reused by the tag calls so the hot paths do not allocate.
   std::string keyScratch;
   std::vector<Cursor::Step> pathScratch;
   // A leaf split hands its separator, still in leafSplit, to the branch above.
   std::vector<std::uint8_t> leafSplit, branchSplit;
 
-  const std::uint8_t* mapped = nullptr;  // the file's first page, shared with other processes
   // Which file fd is, for the shared header mappings; known once fstat said.
   dev_t device = 0;
   ino_t inode = 0;
@@ -798,6 +793,7 @@ struct FileCore {
           static_cast<std::uint32_t>(t->itemLength_) * 2 + 12 > blockBytes)
         return Status::corrupt;
       t->maxKeys_ = static_cast<int>((blockBytes - 12) / static_cast<std::uint32_t>(t->itemLength_));
+      t->readLimit_ = (blockBytes - 8) / static_cast<std::uint32_t>(t->itemLength_);
       if (!readCString(block.data(), kKeyExpressionOffset, kHasFilterOffset, t->expression_))
         return Status::corrupt;
       if (block[kHasFilterOffset] != 0) {
@@ -842,7 +838,7 @@ struct FileCore {
   // -- comparisons in tag order
   // memcmp's sign for the short keys of a tag, without a call: eight bytes
   // at a time, compared as big-endian numbers.
-  static int compareBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  [[gnu::always_inline]] static int compareBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
     static_assert(std::endian::native == std::endian::little);
     for (; n >= 8; n -= 8, a += 8, b += 8) {
       std::uint64_t x, y;
@@ -890,9 +886,7 @@ struct FileCore {
     return b->data.data() + 8 + std::size_t(i) * std::size_t(t.itemLength_);
   }
   // Entries that fit in a block when read (a leaf may use the last 4 bytes too).
-  [[gnu::always_inline]] std::uint32_t readLimit(const Tag& t) const {
-    return (blockBytes - 8) / std::uint32_t(t.itemLength_);
-  }
+  [[gnu::always_inline]] std::uint32_t readLimit(const Tag& t) const { return t.readLimit_; }
 
   // A descent reads a node's count, its tail and a binary search's worth of
   // entries, each on a line of its own: asked for together, a node that is
@@ -1093,7 +1087,11 @@ struct FileCore {
   // the leaves before (a branch key is the last of its child's entries).
   // Claims are read in key order, so a seek mostly lands where the last
   // walk ended, at the entry after it. false (the path untouched): descend.
-  bool lowerBoundInLeaf(Tag& t, const Probe& p, std::vector<Cursor::Step>& path) {
+  // The leaf's block, for the entry's load, in *in. atPlace: the place was
+  // the path's own entry last time (a walk, then a seek of the key after
+  // its last), so it is tried first, with two compares; it ends when a seek
+  // lands elsewhere (seeks all over the tag try the leaf's ends first).
+  bool lowerBoundInLeaf(Tag& t, const Probe& p, std::vector<Cursor::Step>& path, const Block** in, bool& atPlace) {
     if (path.empty() || (t.leafDepth_ >= 0 && path.size() != static_cast<std::size_t>(t.leafDepth_))) return false;
     Block* b = cache.find(path.back().page);  // the leaf as the path saw it, or a descent reads it
     if (!b) return false;
@@ -1102,7 +1100,17 @@ struct FileCore {
     const std::uint32_t n = count(b);
     const auto at = static_cast<std::uint32_t>(path.back().index);
     if (n == 0 || at > n) return false;
-    const auto below = [&](std::uint32_t i) { return compareProbe(t, item(t, b, i) + 4, p) < 0; };
+    const auto below = [&](std::uint32_t i) __attribute__((always_inline)) {
+      return compareProbe(t, item(t, b, i) + 4, p) < 0;
+    };
+    *in = b;
+    if (atPlace) {
+      if (at > 0 && at < n && !below(at) && below(at - 1)) {
+        touch(b);
+        return true;
+      }
+      atPlace = false;
+    }
     // The place is in (lo, hi]: entry hi is not below the probe, entry lo
     // (lo < 0: every entry before the leaf) is. A key outside the leaf (a
     // seek far from the last) costs a compare or two before the descent.
@@ -1112,12 +1120,14 @@ struct FileCore {
       if (!beforeLeafBelow(t, path, p)) return false;
       lo = -1;
       hi = 0;
+      atPlace = at == 0;
     } else if (at > 0 && at < n) {
       if (below(at)) {
         lo = at;
-      } else if (below(at - 1)) {  // the common case: the last walk ended on the place
+      } else if (below(at - 1)) {  // the place the last walk ended on
         lo = at - 1;
         hi = at;
+        atPlace = true;
       } else {
         hi = at - 1;
       }
@@ -2300,15 +2310,20 @@ Status Cursor::seek(std::string_view key) {
   FileCore& core = *tag_->core_;
   const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), static_cast<int>(k.size()), false, 0};
   if (FileCore::pastTail(*tag_, p)) return Status::end;
-  if (!(wasCurrent && core.lowerBoundInLeaf(*tag_, p, path_))) {
+  const FileCore::Block* leafBlock = nullptr;
+  if (wasCurrent && core.lowerBoundInLeaf(*tag_, p, path_, &leafBlock, seekAtPlace_)) {
+    // The place is in the leaf in hand (its index below its count).
+    st = FileCore::loadFrom(*tag_, leafBlock, path_, currentKey_, currentRecno_, 0);
+  } else {
     if ((st = core.lowerBound(*tag_, p, path_)) != Status::ok) return st;
     const std::uint32_t leaf = path_.back().page;
     if ((st = core.settle(*tag_, path_)) != Status::ok) {
       if (st == Status::end) core.noteTail(*tag_, leaf);
       return st;
     }
+    st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, 0);
   }
-  if ((st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, 0)) != Status::ok) return st;
+  if (st != Status::ok) return st;
   valid_ = true;
   return FileCore::compareProbe(*tag_, reinterpret_cast<const std::uint8_t*>(currentKey_.data()), p) == 0
              ? Status::ok
@@ -2472,8 +2487,8 @@ Status Cursor::moveTo(std::size_t index) {
 
 // ---- MdxFile ----------------------------------------------------------------
 
-MdxFile::MdxFile() : core_(std::make_unique<FileCore>()) {}
-MdxFile::MdxFile(std::unique_ptr<FileCore> core) : core_(std::move(core)) {}
+MdxFile::MdxFile() : core_(std::make_unique<FileCore>()), stamp_(core_.get()) {}
+MdxFile::MdxFile(std::unique_ptr<FileCore> core) : core_(std::move(core)), stamp_(core_.get()) {}
 MdxFile::~MdxFile() { close(); }
 
 namespace {
@@ -2546,6 +2561,7 @@ Status MdxFile::create(const std::string& path, std::string_view dataFileName,
     t->keyLength_ = fixed != 0 ? fixed : d.keyLength;
     t->itemLength_ = (t->keyLength_ + 4 + 3) / 4 * 4;
     t->maxKeys_ = static_cast<int>((c.blockBytes - 12) / static_cast<std::uint32_t>(t->itemLength_));
+    t->readLimit_ = (c.blockBytes - 8) / static_cast<std::uint32_t>(t->itemLength_);
     t->unique_ = d.unique;
     t->descending_ = d.descending;
     t->counted_ = true;  // an empty root leaf
@@ -2738,7 +2754,10 @@ Status MdxFile::close() {
   c.unmap();
   const int rc = ::close(c.fd);
   c.fd = -1;
-  if (kept && rc == 0) IdleCores::instance().put(std::exchange(core_, std::make_unique<FileCore>()), sb.st_ctim);
+  if (kept && rc == 0) {
+    IdleCores::instance().put(std::exchange(core_, std::make_unique<FileCore>()), sb.st_ctim);
+    stamp_ = core_.get();
+  }
   if (st != Status::ok) return st;
   return rc == 0 ? Status::ok : Status::ioError;
 }
@@ -2839,27 +2858,6 @@ bool MdxFile::mapHeader() {
   if (p == MAP_FAILED) return false;
   c.mapped = static_cast<const std::uint8_t*>(p);
   HeaderMaps::instance().add(c.device, c.inode, c.mapped);
-  return true;
-}
-
-bool MdxFile::unlockedStamp(bool first, std::uint32_t& stamp) const {
-  const FileCore& c = *core_;
-  if (!c.mapped || c.hold) return false;
-  const auto* counter = reinterpret_cast<const std::uint32_t*>(c.mapped + kChangeCounterOffset);
-  const auto* mark = reinterpret_cast<const std::uint32_t*>(c.mapped + kWriteMarkOffset);
-  std::uint32_t n, m;
-  if (first) {
-    n = __atomic_load_n(counter, __ATOMIC_ACQUIRE);
-    m = __atomic_load_n(mark, __ATOMIC_ACQUIRE);
-  } else {
-    m = __atomic_load_n(mark, __ATOMIC_ACQUIRE);
-    n = __atomic_load_n(counter, __ATOMIC_ACQUIRE);
-  }
-  if (m != 0 || c.ownMark || c.headerDirty || c.dirtyBlocks) return false;
-  // Little-endian on disk, as get32 reads it.
-  const std::uint32_t value = get32(reinterpret_cast<const std::uint8_t*>(&n));
-  if (value != get32(&c.header[kChangeCounterOffset])) return false;  // our pages are older
-  stamp = value;
   return true;
 }
 

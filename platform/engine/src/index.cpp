@@ -1310,7 +1310,8 @@ bool stepInLeaf(Data4* d, long n) {
   const int step = static_cast<int>(n);
   const std::uint32_t rec = c->stepInLeaf(step);
   if (rec == 0) return false;
-  if (!landsMapped(d, rec)) {
+  // The rest of landsMapped(), whose state tests are those above.
+  if (d->holdsRecord(rec) || rec > file.header.count) {
     c->stepInLeaf(-step);
     return false;
   }

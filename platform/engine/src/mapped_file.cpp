@@ -23,13 +23,36 @@ namespace {
 // back to the copy; any other SIGBUS goes to the handler there was before.
 // Initial-exec: set twice on every copy, where a lookup through the
 // dynamic linker would cost more than the rest of the guard.
-[[gnu::tls_model("initial-exec")]] thread_local sigjmp_buf* volatile tCopyGuard = nullptr;
+//
+// The point a copy resumes at: the compiler's own setjmp keeps the frame,
+// the stack and the place to resume (its function saves the registers it
+// must give back), where sigsetjmp stores every register through a call
+// into the C library on every copy. Either jump leaves the handler the
+// same way: SA_NODEFER, so no mask to restore. The sanitizers follow only
+// the C library's pair, which they get.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTR_LIBRARY_JUMP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTR_LIBRARY_JUMP 1
+#endif
+#endif
+#ifdef KESTR_LIBRARY_JUMP
+using ResumePoint = sigjmp_buf;
+#define KESTR_SET_RESUME(point) sigsetjmp(point, 0)
+#define KESTR_RESUME(point) siglongjmp(point, 1)
+#else
+using ResumePoint = void* [5];
+#define KESTR_SET_RESUME(point) __builtin_setjmp(point)
+#define KESTR_RESUME(point) __builtin_longjmp(point, 1)
+#endif
+[[gnu::tls_model("initial-exec")]] thread_local ResumePoint* volatile tCopyGuard = nullptr;
 struct sigaction gPrevious {};
 
 void onBusError(int sig, siginfo_t* info, void* context) {
-  if (sigjmp_buf* guard = tCopyGuard) {
+  if (ResumePoint* guard = tCopyGuard) {
     tCopyGuard = nullptr;
-    siglongjmp(*guard, 1);
+    KESTR_RESUME(*guard);
   }
   if (gPrevious.sa_flags & SA_SIGINFO) {
     if (gPrevious.sa_sigaction) gPrevious.sa_sigaction(sig, info, context);
@@ -59,8 +82,8 @@ bool installGuard() {
 }  // namespace
 
 bool DataMapping::guardedCopy(void* out, const char* from, std::size_t size) {
-  sigjmp_buf guard;
-  if (sigsetjmp(guard, 0) != 0) return false;
+  ResumePoint guard;
+  if (KESTR_SET_RESUME(guard) != 0) return false;
   tCopyGuard = &guard;
   std::memcpy(out, from, size);
   tCopyGuard = nullptr;

@@ -462,14 +462,21 @@ bool DbfFile::readMappedRun(std::uint32_t rec, std::uint32_t n, char* out, std::
   return true;
 }
 
+namespace {
+
 // The record of every tag move: with the size already measured under this
-// stamp, straight to the copy.
-bool DbfFile::readMapped(std::uint32_t rec, char* out, std::uint64_t stamp) {
-  if (stamp == 0 || mappedStamp != stamp || rec < 1 || rec > header.count) return readMappedRun(rec, 1, out, stamp);
-  const std::uint64_t offset = recordOffset(rec);
-  const std::size_t len = header.recordLen;
-  return offset + len <= mappedSize && mapping->copy(out, len, offset) && (out[0] == ' ' || out[0] == '*');
+// stamp, straight to the copy. Inline in the landing of a move.
+[[gnu::always_inline]] inline bool copyMapped(DbfFile& file, std::uint32_t rec, char* out, std::uint64_t stamp) {
+  if (stamp == 0 || file.mappedStamp != stamp || rec < 1 || rec > file.header.count)
+    return file.readMappedRun(rec, 1, out, stamp);
+  const std::uint64_t offset = file.recordOffset(rec);
+  const std::size_t len = file.header.recordLen;
+  return offset + len <= file.mappedSize && file.mapping->copy(out, len, offset) && (out[0] == ' ' || out[0] == '*');
 }
+
+}  // namespace
+
+bool DbfFile::readMapped(std::uint32_t rec, char* out, std::uint64_t stamp) { return copyMapped(*this, rec, out, stamp); }
 
 int DbfFile::readStamped(std::uint32_t rec, char* out, std::uint64_t stamp) {
   if (bufferStamp != stamp) {
@@ -935,7 +942,7 @@ int goRecordCopy(Data4* d, std::uint32_t rec, const char* copy, const ReadStamp&
 }
 
 bool goRecordMapped(Data4* d, std::uint32_t rec, std::uint64_t stamp) {
-  if (!d->file->readMapped(rec, d->record.data(), stamp)) return false;
+  if (!copyMapped(*d->file, rec, d->record.data(), stamp)) return false;
   standOn(d, rec);
   return true;
 }

@@ -117,6 +117,29 @@ bool packThirds(DATA4 p) {
   return ok && d4pack(p) == 0;
 }
 
+// One round of a writer that changes the table every way in turn: new
+// names (every row's entry in BY_NAME moves; a name keeps its key's number
+// in front), appends, a pack, a zap and refill.
+bool writeRound(DATA4 p, int round) {
+  bool ok = true;
+  switch (round % 4) {
+    case 0:
+      for (long rec = 1; ok && rec <= d4recCount(p); ++rec) {
+        ok = d4go(p, rec) == 0;
+        const std::string key = ok ? trimmedField(p, "KEY") : "";
+        ok = ok && key.size() == 6 &&
+             f4assign(d4field(p, "NAME"), (nameOf(std::stol(key.substr(1))) + "-" + std::to_string(round)).c_str()) == 0;
+      }
+      return ok;
+    case 1:
+      return appendRows(p, kRows + 1, kRows + 200);
+    case 2:
+      return packThirds(p);
+    default:
+      return d4zap(p, 1, 1000000) == 0 && appendRows(p, 1, kRows);
+  }
+}
+
 enum class PeerChange { Rewrite, Append, Pack, Zap };
 
 class MappedReads : public ::testing::TestWithParam<PeerChange> {};
@@ -297,6 +320,53 @@ TEST(MappedReadsCut, WalksWhileAnotherProcessPacksAndZapsSeeOnlyWholeRows) {
   EXPECT_GT(walks, 1);
 }
 
+// Lookups as a prepare run makes them (a seek of a key, steps while it
+// holds, the row gone to again by number) while another process rewrites,
+// appends, packs and zaps: every row landed on is whole and, after a seek
+// that found its key, of that key; no move fails.
+TEST(MappedReadsWhileWritten, SeeksStepsAndGoesLandOnWholeRowsOfTheirKeys) {
+  TempDir dir;
+  const std::string path = makeClaims(dir);
+  const pid_t writer = startWriter(path, 16, writeRound);
+  ASSERT_GE(writer, 0);
+  // "" for a whole row whose name is its key's, else what is wrong.
+  const auto wrongRow = [](DATA4 d) -> std::string {
+    const std::string key = trimmedField(d, "KEY"), name = trimmedField(d, "NAME");
+    const std::string own = key.size() == 6 ? nameOf(std::stol(key.substr(1))) : "?";
+    const bool whole = name == own || name.rfind(own + "-", 0) == 0;
+    return whole ? "" : "row " + std::to_string(d4recNo(d)) + ": '" + key + "' '" + name + "'";
+  };
+  long found = 0;
+  const int walks = walkWhileWriting(writer, path, [&](DATA4 d) {
+    d4tagSelect(d, d4tag(d, "BY_KEY"));
+    for (long k = 1; k <= kRows + 200; k += 7) {
+      const std::string key = keyOf(k);
+      const int rc = d4seek(d, key.c_str());
+      ASSERT_TRUE(rc == 0 || rc == r4after || rc == r4eof) << key << ": " << rc;
+      if (rc == r4eof) continue;
+      ASSERT_EQ(wrongRow(d), "") << "seek " << key;
+      if (rc == 0) {
+        ASSERT_EQ(trimmedField(d, "KEY"), key);
+        ++found;
+      }
+      const long rec = d4recNo(d);
+      std::string last = trimmedField(d, "KEY");
+      for (int step = 0; step < 3; ++step) {
+        const int skipped = d4skip(d, 1);
+        ASSERT_TRUE(skipped == 0 || skipped == r4eof) << key << ": " << skipped;
+        if (skipped) break;
+        ASSERT_EQ(wrongRow(d), "") << "step after " << key;
+        const std::string next = trimmedField(d, "KEY");
+        ASSERT_LT(last, next) << "step after " << key;
+        last = next;
+      }
+      if (d4go(d, rec) == 0) ASSERT_EQ(wrongRow(d), "") << "go " << rec;
+    }
+  });
+  EXPECT_GT(walks, 1);
+  EXPECT_GT(found, 0);
+}
+
 // The mapping outlives the close, but not the table's open lock: another
 // process may open the table exclusively (pack, zap) right after.
 TEST(MappedReadsClose, ATableClosedAfterMappedReadsOpensExclusivelyElsewhere) {
@@ -432,22 +502,7 @@ TEST(TagKeyCurrent, AMoveInATagGivesTheRowsKeyText) {
 TEST(TagKeyCurrent, KeysAtHandMatchTheirRowsWhileAnotherProcessWrites) {
   TempDir dir;
   const std::string path = makeClaims(dir);
-  const pid_t writer = startWriter(path, 16, [](DATA4 p, int round) {
-    bool ok = true;
-    switch (round % 4) {
-      case 0:  // new names: every row's entry in BY_NAME moves
-        for (long rec = 1; ok && rec <= d4recCount(p); ++rec)
-          ok = d4go(p, rec) == 0 &&
-               f4assign(d4field(p, "NAME"), ("N" + std::to_string(round) + "-" + std::to_string(rec)).c_str()) == 0;
-        return ok;
-      case 1:
-        return appendRows(p, kRows + 1, kRows + 200);
-      case 2:
-        return packThirds(p);
-      default:
-        return d4zap(p, 1, 1000000) == 0 && appendRows(p, 1, kRows);
-    }
-  });
+  const pid_t writer = startWriter(path, 16, writeRound);
   ASSERT_GE(writer, 0);
   long given = 0;
   const int walks = walkWhileWriting(writer, path, [&](DATA4 d) {
