@@ -385,6 +385,14 @@ class MdxFile {
 // would (local file systems; not network ones).
 bool mapsCoherently(int fd);
 
+// Accesses to shared mappings that fail instead of raising SIGBUS when the
+// page is gone (the file cut by another process) or cannot be backed (no
+// space): guardMappedFaults() sets the handler up, once; false when it
+// cannot. guardedCopy copies size bytes, to or from a mapping; false when a
+// page faulted, with the bytes before it copied.
+bool guardMappedFaults();
+[[gnu::noinline]] bool guardedCopy(void* out, const void* from, std::size_t size);
+
 // Today's local date as dBASE headers (.DBF and .MDX) store it: years since
 // 1900 (one byte), month, day.
 void headerDateToday(std::uint8_t out[3]);

@@ -18,6 +18,8 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -67,6 +69,57 @@ constexpr std::size_t kMinCache = 16;
 constexpr std::uint64_t kTagHeaderSpanBytes = 128 * 1024;
 constexpr std::uint64_t kOpeningBytes = 16 * 1024;  // the header and the tag headers of most files
 
+// SIGBUS from an access to a shared mapping (a page the file no longer
+// reaches, cut by another process; a page that cannot be backed, the disk
+// full) jumps back to the access, which fails instead; any other SIGBUS
+// goes to the handler there was before. Initial-exec: set twice on every
+// access, where a lookup through the dynamic linker would cost more than
+// the rest of the guard.
+[[gnu::tls_model("initial-exec")]] thread_local sigjmp_buf* volatile tMapGuard = nullptr;
+struct sigaction gPreviousBusHandler {};
+
+void onBusError(int sig, siginfo_t* info, void* context) {
+  if (sigjmp_buf* guard = tMapGuard) {
+    tMapGuard = nullptr;
+    siglongjmp(*guard, 1);
+  }
+  const struct sigaction& previous = gPreviousBusHandler;
+  if (previous.sa_flags & SA_SIGINFO) {
+    if (previous.sa_sigaction) previous.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (previous.sa_handler == SIG_IGN) return;
+  if (previous.sa_handler != SIG_DFL && previous.sa_handler) {
+    previous.sa_handler(sig);
+    return;
+  }
+  signal(SIGBUS, SIG_DFL);
+  raise(SIGBUS);
+}
+
+// The header's words [off, off + len) (multiples of four) from `from` into
+// the mapped page, each whole, as readers load them: whatever was written
+// before goes first, the mark word last, and whatever is written after goes
+// after it. false, with any of them stored or not, when the page faults.
+[[gnu::noinline]] bool storeHeaderWords(std::uint8_t* page, const std::uint8_t* from, std::uint32_t off,
+                                        std::uint32_t len) {
+  const auto store = [&](std::uint32_t at, int order) {
+    std::uint32_t word;
+    std::memcpy(&word, from + at, 4);
+    __atomic_store_n(reinterpret_cast<std::uint32_t*>(page + at), word, order);
+  };
+  sigjmp_buf guard;
+  if (sigsetjmp(guard, 0) != 0) return false;
+  tMapGuard = &guard;
+  __atomic_thread_fence(__ATOMIC_RELEASE);
+  for (std::uint32_t at = off; at < off + len; at += 4)
+    if (at != kWriteMarkOffset) store(at, __ATOMIC_RELAXED);
+  if (off <= kWriteMarkOffset && kWriteMarkOffset < off + len) store(kWriteMarkOffset, __ATOMIC_RELEASE);
+  __atomic_thread_fence(__ATOMIC_RELEASE);
+  tMapGuard = nullptr;
+  return true;
+}
+
 // Mapping a file's first page costs a system call each way, a page fault
 // and, on close, a TLB shootdown; shared workstations open and close the
 // same tables on every field exit. Mappings no handle uses any more are kept
@@ -80,20 +133,22 @@ class HeaderMaps {
     return *maps;
   }
 
-  const std::uint8_t* find(dev_t device, ino_t inode) {
+  // storable, when given: the page, when it is mapped for writing too; else null.
+  const std::uint8_t* find(dev_t device, ino_t inode, std::uint8_t** storable = nullptr) {
     std::lock_guard<std::mutex> guard(mutex_);
     dropStale(std::chrono::steady_clock::now());
     for (Entry& e : entries_)
       if (e.device == device && e.inode == inode) {
         ++e.users;
+        if (storable) *storable = e.writable ? e.page : nullptr;
         return e.page;
       }
     return nullptr;
   }
 
-  void add(dev_t device, ino_t inode, const std::uint8_t* page) {
+  void add(dev_t device, ino_t inode, std::uint8_t* page, bool writable) {
     std::lock_guard<std::mutex> guard(mutex_);
-    entries_.push_back({device, inode, page, 1, {}});
+    entries_.push_back({device, inode, page, writable, 1, {}});
   }
 
   void release(const std::uint8_t* page) {
@@ -111,7 +166,8 @@ class HeaderMaps {
   struct Entry {
     dev_t device;
     ino_t inode;
-    const std::uint8_t* page;
+    std::uint8_t* page;
+    bool writable;
     int users;
     std::chrono::steady_clock::time_point idleSince;
   };
@@ -125,7 +181,7 @@ class HeaderMaps {
       Entry& e = entries_[i];
       if (e.users != 0) continue;
       if (idle > kMaxIdle || now - e.idleSince > kMaxIdleTime) {
-        ::munmap(const_cast<std::uint8_t*>(e.page), kMapBytes);
+        ::munmap(e.page, kMapBytes);
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
         --idle;
       }
@@ -396,6 +452,9 @@ struct FileCore {
   std::vector<std::uint8_t> leafSplit, branchSplit;
 
   const std::uint8_t* mapped = nullptr;  // the file's first page, shared with other processes
+  // The same page where it is mapped for writing too: the header's writes
+  // go there as stores, sparing a system call each.
+  std::uint8_t* storable = nullptr;
   // Which file fd is, for the shared header mappings; known once fstat said.
   dev_t device = 0;
   ino_t inode = 0;
@@ -416,6 +475,7 @@ struct FileCore {
   void unmap() {
     if (mapped) HeaderMaps::instance().release(mapped);
     mapped = nullptr;
+    storable = nullptr;
   }
 
   // -- raw I/O
@@ -468,7 +528,22 @@ struct FileCore {
     headerDateToday(&header[44]);
     put32(&header[kChangeCounterOffset], get32(&header[kChangeCounterOffset]) + 1);
     headerDirty = false;
-    return writeAt(0, header.data(), kHeaderCompareBytes);
+    return putHeader(0, kHeaderCompareBytes);
+  }
+  // header[off, off + len) to the file: stored into the mapped page where
+  // it is writable (the same bytes a write leaves there, on the file systems
+  // that are mapped at all), else written, and so when the store faults.
+  // Stores only under our mark, or of the mark alone: a process killed
+  // between two words leaves the file marked (a write is never cut short
+  // within a page).
+  Status putHeader(std::uint32_t off, std::uint32_t len) {
+    if (readOnly) return Status::readOnly;
+    const bool underMark = ownMark || (off == kWriteMarkOffset && len == 4);
+    if (storable && underMark && storeHeaderWords(storable, header.data(), off, len)) {
+      unwrittenSinceOpen = false;
+      return Status::ok;
+    }
+    return writeAt(off, &header[off], len);
   }
 
   Status writeTagRoot(Tag& t) {
@@ -541,7 +616,7 @@ struct FileCore {
     static const std::uint8_t kMark[4] = {'W', 'R', 'I', 'T'};
     std::memcpy(&header[kWriteMarkOffset], kMark, 4);
     headerDirty = true;  // the counter moves with every marked write
-    const Status st = writeAt(kWriteMarkOffset, kMark, 4);
+    const Status st = putHeader(kWriteMarkOffset, 4);
     if (st == Status::ok) {
       ownMark = true;
       pagesSinceMark = false;
@@ -550,7 +625,7 @@ struct FileCore {
   }
   Status clearMark() {
     std::memset(&header[kWriteMarkOffset], 0, 4);
-    const Status st = writeAt(kWriteMarkOffset, &header[kWriteMarkOffset], 4);
+    const Status st = putHeader(kWriteMarkOffset, 4);
     if (st == Status::ok) ownMark = false;
     return st;
   }
@@ -2822,6 +2897,27 @@ bool mapsCoherently(int fd) {
   }
 }
 
+bool guardMappedFaults() {
+  static const bool installed = [] {
+    struct sigaction sa {};
+    sa.sa_sigaction = onBusError;
+    // NODEFER: the jump leaves the handler without restoring the mask.
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    return sigaction(SIGBUS, &sa, &gPreviousBusHandler) == 0;
+  }();
+  return installed;
+}
+
+bool guardedCopy(void* out, const void* from, std::size_t size) {
+  sigjmp_buf guard;
+  if (sigsetjmp(guard, 0) != 0) return false;
+  tMapGuard = &guard;
+  std::memcpy(out, from, size);
+  tMapGuard = nullptr;
+  return true;
+}
+
 bool MdxFile::mapHeader() {
   FileCore& c = *core_;
   if (c.mapped) return true;
@@ -2833,12 +2929,19 @@ bool MdxFile::mapHeader() {
     c.inode = sb.st_ino;
     c.identified = true;
   }
-  if ((c.mapped = HeaderMaps::instance().find(c.device, c.inode))) return true;
+  std::uint8_t** storable = c.readOnly ? nullptr : &c.storable;
+  if ((c.mapped = HeaderMaps::instance().find(c.device, c.inode, storable))) return true;
   if (!mapsCoherently(c.fd)) return false;  // network and other file systems: under the lock
-  void* p = ::mmap(nullptr, kMapBytes, PROT_READ, MAP_SHARED, c.fd, 0);
+  // Writable where this handle may write (a page mapped by a read-only
+  // handle first keeps its writers writing).
+  const bool writable = !c.readOnly && guardMappedFaults();
+  void* p = writable ? ::mmap(nullptr, kMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, c.fd, 0) : MAP_FAILED;
+  const bool stores = p != MAP_FAILED;
+  if (!stores) p = ::mmap(nullptr, kMapBytes, PROT_READ, MAP_SHARED, c.fd, 0);
   if (p == MAP_FAILED) return false;
   c.mapped = static_cast<const std::uint8_t*>(p);
-  HeaderMaps::instance().add(c.device, c.inode, c.mapped);
+  if (stores) c.storable = static_cast<std::uint8_t*>(p);
+  HeaderMaps::instance().add(c.device, c.inode, static_cast<std::uint8_t*>(p), stores);
   return true;
 }
 
