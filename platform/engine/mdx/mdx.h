@@ -341,6 +341,8 @@ class MdxFile {
   // page is mapped, so its change counter and mark can be read as other
   // processes leave them, without a system call. false when the file
   // system does not keep a mapping coherent with other writers (network).
+  // A handle that may write maps it writable too, and writes its mark and
+  // counter there as stores (see FileCore::putHeader).
   bool mapHeader();
   // The counter as it stands, when the file is mapped, no writer's mark is
   // set and this handle's pages are those of that counter; false otherwise
