@@ -133,14 +133,14 @@ class HeaderMaps {
     return *maps;
   }
 
-  // storable, when given: the page, when it is mapped for writing too; else null.
-  const std::uint8_t* find(dev_t device, ino_t inode, std::uint8_t** storable = nullptr) {
+  // writable: only a page mapped for writing too (a file may have one of
+  // each, a read-only handle's and a writer's).
+  std::uint8_t* find(dev_t device, ino_t inode, bool writable = false) {
     std::lock_guard<std::mutex> guard(mutex_);
     dropStale(std::chrono::steady_clock::now());
     for (Entry& e : entries_)
-      if (e.device == device && e.inode == inode) {
+      if (e.device == device && e.inode == inode && (e.writable || !writable)) {
         ++e.users;
-        if (storable) *storable = e.writable ? e.page : nullptr;
         return e.page;
       }
     return nullptr;
@@ -2929,19 +2929,29 @@ bool MdxFile::mapHeader() {
     c.inode = sb.st_ino;
     c.identified = true;
   }
-  std::uint8_t** storable = c.readOnly ? nullptr : &c.storable;
-  if ((c.mapped = HeaderMaps::instance().find(c.device, c.inode, storable))) return true;
+  // A handle that may write takes a page mapped writable, mapping one of
+  // its own beside a read-only handle's; any other takes whichever there is.
+  HeaderMaps& maps = HeaderMaps::instance();
+  if (!c.readOnly && (c.storable = maps.find(c.device, c.inode, true))) {
+    c.mapped = c.storable;
+    return true;
+  }
+  if (c.readOnly && (c.mapped = maps.find(c.device, c.inode))) return true;
   if (!mapsCoherently(c.fd)) return false;  // network and other file systems: under the lock
-  // Writable where this handle may write (a page mapped by a read-only
-  // handle first keeps its writers writing).
-  const bool writable = !c.readOnly && guardMappedFaults();
-  void* p = writable ? ::mmap(nullptr, kMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, c.fd, 0) : MAP_FAILED;
-  const bool stores = p != MAP_FAILED;
-  if (!stores) p = ::mmap(nullptr, kMapBytes, PROT_READ, MAP_SHARED, c.fd, 0);
+  if (!c.readOnly && guardMappedFaults()) {
+    void* p = ::mmap(nullptr, kMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, c.fd, 0);
+    if (p != MAP_FAILED) {
+      c.mapped = c.storable = static_cast<std::uint8_t*>(p);
+      maps.add(c.device, c.inode, c.storable, true);
+      return true;
+    }
+  }
+  // A read-only handle's page: this one's header goes by writes.
+  if (!c.readOnly && (c.mapped = maps.find(c.device, c.inode))) return true;
+  void* p = ::mmap(nullptr, kMapBytes, PROT_READ, MAP_SHARED, c.fd, 0);
   if (p == MAP_FAILED) return false;
   c.mapped = static_cast<const std::uint8_t*>(p);
-  if (stores) c.storable = static_cast<std::uint8_t*>(p);
-  HeaderMaps::instance().add(c.device, c.inode, static_cast<std::uint8_t*>(p), stores);
+  maps.add(c.device, c.inode, static_cast<std::uint8_t*>(p), false);
   return true;
 }
 

@@ -177,8 +177,8 @@ std::string stampOf(long rec, long pass, const std::string& name) {
 
 // Under one file lock, every row rewritten pass after pass in record
 // order, each flushed on its own, a key (NAME) on every third. readOnlyFirst:
-// a read-only handle of this process maps the index header first, so the
-// writer's header goes out by writes instead of stores.
+// a read-only handle of this process maps the index header first, and the
+// writer maps a page of its own beside it.
 [[noreturn]] void writeBackPasses(const std::string& path, bool readOnlyFirst) {
   CODE4 viewer = code4initP();
   code4readOnly(viewer, 1);
@@ -228,8 +228,7 @@ class WriteBackWhileReading : public ::testing::TestWithParam<bool> {};
 }  // namespace
 
 // The reader takes no lock: every row it reads, through a tag or by
-// number, is the old one or the new one, never a mix, whichever way the
-// writer's index header goes out.
+// number, is the old one or the new one, never a mix.
 TEST_P(WriteBackWhileReading, EveryRowReadWithoutLocksIsWhole) {
   TempDir dir;
   const std::string path = makeTable(dir, "WIDE", kWideFields, kBackRows, [](DATA4 d, long rec) {
@@ -256,4 +255,4 @@ TEST_P(WriteBackWhileReading, EveryRowReadWithoutLocksIsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HeaderMapping, WriteBackWhileReading, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "MappedReadOnlyFirst" : "MappedForStores"; });
+                         [](const auto& info) { return info.param ? "ReadOnlyHandleFirst" : "WriterAlone"; });
