@@ -385,6 +385,8 @@ class MdxFile {
   // page is mapped, so its change counter and mark can be read as other
   // processes leave them, without a system call. false when the file
   // system does not keep a mapping coherent with other writers (network).
+  // A handle that may write maps it writable too, and writes its mark and
+  // counter there as stores (see FileCore::putHeader).
   bool mapHeader();
   // The counter as it stands, when the file is mapped, no writer's mark is
   // set and this handle's pages are those of that counter; false otherwise
@@ -431,6 +433,14 @@ class MdxFile {
 // Whether a shared mapping of fd shows other processes' writes as a read
 // would (local file systems; not network ones).
 bool mapsCoherently(int fd);
+
+// Accesses to shared mappings that fail instead of raising SIGBUS when the
+// page is gone (the file cut by another process) or cannot be backed (no
+// space): guardMappedFaults() sets the handler up, once; false when it
+// cannot. guardedCopy copies size bytes, to or from a mapping; false when a
+// page faulted, with the bytes before it copied.
+bool guardMappedFaults();
+[[gnu::noinline]] bool guardedCopy(void* out, const void* from, std::size_t size);
 
 // Today's local date as dBASE headers (.DBF and .MDX) store it: years since
 // 1900 (one byte), month, day.

@@ -18,6 +18,8 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -68,6 +70,80 @@ constexpr std::size_t kMinCache = 16;
 constexpr std::uint64_t kTagHeaderSpanBytes = 128 * 1024;
 constexpr std::uint64_t kOpeningBytes = 16 * 1024;  // the header and the tag headers of most files
 
+// SIGBUS from an access to a shared mapping (a page the file no longer
+// reaches, cut by another process; a page that cannot be backed, the disk
+// full) jumps back to the access, which fails instead; any other SIGBUS
+// goes to the handler there was before. Initial-exec: set twice on every
+// access, where a lookup through the dynamic linker would cost more than
+// the rest of the guard.
+//
+// The point an access resumes at: the compiler's own setjmp keeps the
+// frame, the stack and the place to resume (its function saves the
+// registers it must give back), where sigsetjmp stores every register
+// through a call into the C library on every access. Either jump leaves the
+// handler the same way: SA_NODEFER, so no mask to restore. The sanitizers
+// follow only the C library's pair, which they get.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTR_LIBRARY_JUMP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTR_LIBRARY_JUMP 1
+#endif
+#endif
+#ifdef KESTR_LIBRARY_JUMP
+using ResumePoint = sigjmp_buf;
+#define KESTR_SET_RESUME(point) sigsetjmp(point, 0)
+#define KESTR_RESUME(point) siglongjmp(point, 1)
+#else
+using ResumePoint = void* [5];
+#define KESTR_SET_RESUME(point) __builtin_setjmp(point)
+#define KESTR_RESUME(point) __builtin_longjmp(point, 1)
+#endif
+[[gnu::tls_model("initial-exec")]] thread_local ResumePoint* volatile tMapGuard = nullptr;
+struct sigaction gPreviousBusHandler {};
+
+void onBusError(int sig, siginfo_t* info, void* context) {
+  if (ResumePoint* guard = tMapGuard) {
+    tMapGuard = nullptr;
+    KESTR_RESUME(*guard);
+  }
+  const struct sigaction& previous = gPreviousBusHandler;
+  if (previous.sa_flags & SA_SIGINFO) {
+    if (previous.sa_sigaction) previous.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (previous.sa_handler == SIG_IGN) return;
+  if (previous.sa_handler != SIG_DFL && previous.sa_handler) {
+    previous.sa_handler(sig);
+    return;
+  }
+  signal(SIGBUS, SIG_DFL);
+  raise(SIGBUS);
+}
+
+// The header's words [off, off + len) (multiples of four) from `from` into
+// the mapped page, each whole, as readers load them: whatever was written
+// before goes first, the mark word last, and whatever is written after goes
+// after it. false, with any of them stored or not, when the page faults.
+[[gnu::noinline]] bool storeHeaderWords(std::uint8_t* page, const std::uint8_t* from, std::uint32_t off,
+                                        std::uint32_t len) {
+  const auto store = [&](std::uint32_t at, int order) {
+    std::uint32_t word;
+    std::memcpy(&word, from + at, 4);
+    __atomic_store_n(reinterpret_cast<std::uint32_t*>(page + at), word, order);
+  };
+  ResumePoint guard;
+  if (KESTR_SET_RESUME(guard) != 0) return false;
+  tMapGuard = &guard;
+  __atomic_thread_fence(__ATOMIC_RELEASE);
+  for (std::uint32_t at = off; at < off + len; at += 4)
+    if (at != kWriteMarkOffset) store(at, __ATOMIC_RELAXED);
+  if (off <= kWriteMarkOffset && kWriteMarkOffset < off + len) store(kWriteMarkOffset, __ATOMIC_RELEASE);
+  __atomic_thread_fence(__ATOMIC_RELEASE);
+  tMapGuard = nullptr;
+  return true;
+}
+
 // Mapping a file's first page costs a system call each way, a page fault
 // and, on close, a TLB shootdown; shared workstations open and close the
 // same tables on every field exit. Mappings no handle uses any more are kept
@@ -81,20 +157,22 @@ class HeaderMaps {
     return *maps;
   }
 
-  const std::uint8_t* find(dev_t device, ino_t inode) {
+  // writable: only a page mapped for writing too (a file may have one of
+  // each, a read-only handle's and a writer's).
+  std::uint8_t* find(dev_t device, ino_t inode, bool writable = false) {
     std::lock_guard<std::mutex> guard(mutex_);
     dropStale(std::chrono::steady_clock::now());
     for (Entry& e : entries_)
-      if (e.device == device && e.inode == inode) {
+      if (e.device == device && e.inode == inode && (e.writable || !writable)) {
         ++e.users;
         return e.page;
       }
     return nullptr;
   }
 
-  void add(dev_t device, ino_t inode, const std::uint8_t* page) {
+  void add(dev_t device, ino_t inode, std::uint8_t* page, bool writable) {
     std::lock_guard<std::mutex> guard(mutex_);
-    entries_.push_back({device, inode, page, 1, {}});
+    entries_.push_back({device, inode, page, writable, 1, {}});
   }
 
   void release(const std::uint8_t* page) {
@@ -112,7 +190,8 @@ class HeaderMaps {
   struct Entry {
     dev_t device;
     ino_t inode;
-    const std::uint8_t* page;
+    std::uint8_t* page;
+    bool writable;
     int users;
     std::chrono::steady_clock::time_point idleSince;
   };
@@ -126,7 +205,7 @@ class HeaderMaps {
       Entry& e = entries_[i];
       if (e.users != 0) continue;
       if (idle > kMaxIdle || now - e.idleSince > kMaxIdleTime) {
-        ::munmap(const_cast<std::uint8_t*>(e.page), kMapBytes);
+        ::munmap(e.page, kMapBytes);
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
         --idle;
       }
@@ -391,6 +470,9 @@ struct FileCore : StampState {
   // A leaf split hands its separator, still in leafSplit, to the branch above.
   std::vector<std::uint8_t> leafSplit, branchSplit;
 
+  // The first page (`mapped`) where it is mapped for writing too: the header's writes
+  // go there as stores, sparing a system call each.
+  std::uint8_t* storable = nullptr;
   // Which file fd is, for the shared header mappings; known once fstat said.
   dev_t device = 0;
   ino_t inode = 0;
@@ -411,6 +493,7 @@ struct FileCore : StampState {
   void unmap() {
     if (mapped) HeaderMaps::instance().release(mapped);
     mapped = nullptr;
+    storable = nullptr;
   }
 
   // -- raw I/O
@@ -463,7 +546,22 @@ struct FileCore : StampState {
     headerDateToday(&header[44]);
     put32(&header[kChangeCounterOffset], get32(&header[kChangeCounterOffset]) + 1);
     headerDirty = false;
-    return writeAt(0, header.data(), kHeaderCompareBytes);
+    return putHeader(0, kHeaderCompareBytes);
+  }
+  // header[off, off + len) to the file: stored into the mapped page where
+  // it is writable (the same bytes a write leaves there, on the file systems
+  // that are mapped at all), else written, and so when the store faults.
+  // Stores only under our mark, or of the mark alone: a process killed
+  // between two words leaves the file marked (a write is never cut short
+  // within a page).
+  Status putHeader(std::uint32_t off, std::uint32_t len) {
+    if (readOnly) return Status::readOnly;
+    const bool underMark = ownMark || (off == kWriteMarkOffset && len == 4);
+    if (storable && underMark && storeHeaderWords(storable, header.data(), off, len)) {
+      unwrittenSinceOpen = false;
+      return Status::ok;
+    }
+    return writeAt(off, &header[off], len);
   }
 
   Status writeTagRoot(Tag& t) {
@@ -536,7 +634,7 @@ struct FileCore : StampState {
     static const std::uint8_t kMark[4] = {'W', 'R', 'I', 'T'};
     std::memcpy(&header[kWriteMarkOffset], kMark, 4);
     headerDirty = true;  // the counter moves with every marked write
-    const Status st = writeAt(kWriteMarkOffset, kMark, 4);
+    const Status st = putHeader(kWriteMarkOffset, 4);
     if (st == Status::ok) {
       ownMark = true;
       pagesSinceMark = false;
@@ -545,7 +643,7 @@ struct FileCore : StampState {
   }
   Status clearMark() {
     std::memset(&header[kWriteMarkOffset], 0, 4);
-    const Status st = writeAt(kWriteMarkOffset, &header[kWriteMarkOffset], 4);
+    const Status st = putHeader(kWriteMarkOffset, 4);
     if (st == Status::ok) ownMark = false;
     return st;
   }
@@ -2841,6 +2939,27 @@ bool mapsCoherently(int fd) {
   }
 }
 
+bool guardMappedFaults() {
+  static const bool installed = [] {
+    struct sigaction sa {};
+    sa.sa_sigaction = onBusError;
+    // NODEFER: the jump leaves the handler without restoring the mask.
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    return sigaction(SIGBUS, &sa, &gPreviousBusHandler) == 0;
+  }();
+  return installed;
+}
+
+bool guardedCopy(void* out, const void* from, std::size_t size) {
+  ResumePoint guard;
+  if (KESTR_SET_RESUME(guard) != 0) return false;
+  tMapGuard = &guard;
+  std::memcpy(out, from, size);
+  tMapGuard = nullptr;
+  return true;
+}
+
 bool MdxFile::mapHeader() {
   FileCore& c = *core_;
   if (c.mapped) return true;
@@ -2852,12 +2971,29 @@ bool MdxFile::mapHeader() {
     c.inode = sb.st_ino;
     c.identified = true;
   }
-  if ((c.mapped = HeaderMaps::instance().find(c.device, c.inode))) return true;
+  // A handle that may write takes a page mapped writable, mapping one of
+  // its own beside a read-only handle's; any other takes whichever there is.
+  HeaderMaps& maps = HeaderMaps::instance();
+  if (!c.readOnly && (c.storable = maps.find(c.device, c.inode, true))) {
+    c.mapped = c.storable;
+    return true;
+  }
+  if (c.readOnly && (c.mapped = maps.find(c.device, c.inode))) return true;
   if (!mapsCoherently(c.fd)) return false;  // network and other file systems: under the lock
+  if (!c.readOnly && guardMappedFaults()) {
+    void* p = ::mmap(nullptr, kMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, c.fd, 0);
+    if (p != MAP_FAILED) {
+      c.mapped = c.storable = static_cast<std::uint8_t*>(p);
+      maps.add(c.device, c.inode, c.storable, true);
+      return true;
+    }
+  }
+  // A read-only handle's page: this one's header goes by writes.
+  if (!c.readOnly && (c.mapped = maps.find(c.device, c.inode))) return true;
   void* p = ::mmap(nullptr, kMapBytes, PROT_READ, MAP_SHARED, c.fd, 0);
   if (p == MAP_FAILED) return false;
   c.mapped = static_cast<const std::uint8_t*>(p);
-  HeaderMaps::instance().add(c.device, c.inode, c.mapped);
+  maps.add(c.device, c.inode, static_cast<std::uint8_t*>(p), false);
   return true;
 }
 

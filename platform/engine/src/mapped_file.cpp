@@ -1,7 +1,5 @@
 #include "platform/engine/src/mapped_file.h"
 
-#include <setjmp.h>
-#include <signal.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -16,79 +14,6 @@
 #include "platform/engine/mdx/mdx.h"
 
 namespace platform::engine {
-
-namespace {
-
-// SIGBUS from a copy out of a mapping whose file was cut meanwhile jumps
-// back to the copy; any other SIGBUS goes to the handler there was before.
-// Initial-exec: set twice on every copy, where a lookup through the
-// dynamic linker would cost more than the rest of the guard.
-//
-// The point a copy resumes at: the compiler's own setjmp keeps the frame,
-// the stack and the place to resume (its function saves the registers it
-// must give back), where sigsetjmp stores every register through a call
-// into the C library on every copy. Either jump leaves the handler the
-// same way: SA_NODEFER, so no mask to restore. The sanitizers follow only
-// the C library's pair, which they get.
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTR_LIBRARY_JUMP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTR_LIBRARY_JUMP 1
-#endif
-#endif
-#ifdef KESTR_LIBRARY_JUMP
-using ResumePoint = sigjmp_buf;
-#define KESTR_SET_RESUME(point) sigsetjmp(point, 0)
-#define KESTR_RESUME(point) siglongjmp(point, 1)
-#else
-using ResumePoint = void* [5];
-#define KESTR_SET_RESUME(point) __builtin_setjmp(point)
-#define KESTR_RESUME(point) __builtin_longjmp(point, 1)
-#endif
-[[gnu::tls_model("initial-exec")]] thread_local ResumePoint* volatile tCopyGuard = nullptr;
-struct sigaction gPrevious {};
-
-void onBusError(int sig, siginfo_t* info, void* context) {
-  if (ResumePoint* guard = tCopyGuard) {
-    tCopyGuard = nullptr;
-    KESTR_RESUME(*guard);
-  }
-  if (gPrevious.sa_flags & SA_SIGINFO) {
-    if (gPrevious.sa_sigaction) gPrevious.sa_sigaction(sig, info, context);
-    return;
-  }
-  if (gPrevious.sa_handler == SIG_IGN) return;
-  if (gPrevious.sa_handler != SIG_DFL && gPrevious.sa_handler) {
-    gPrevious.sa_handler(sig);
-    return;
-  }
-  signal(SIGBUS, SIG_DFL);
-  raise(SIGBUS);
-}
-
-bool installGuard() {
-  static const bool installed = [] {
-    struct sigaction sa {};
-    sa.sa_sigaction = onBusError;
-    // NODEFER: the jump leaves the handler without restoring the mask.
-    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&sa.sa_mask);
-    return sigaction(SIGBUS, &sa, &gPrevious) == 0;
-  }();
-  return installed;
-}
-
-}  // namespace
-
-bool DataMapping::guardedCopy(void* out, const char* from, std::size_t size) {
-  ResumePoint guard;
-  if (KESTR_SET_RESUME(guard) != 0) return false;
-  tCopyGuard = &guard;
-  std::memcpy(out, from, size);
-  tCopyGuard = nullptr;
-  return true;
-}
 
 namespace {
 
@@ -163,7 +88,8 @@ std::shared_ptr<const DataMapping> keptDataMapping(dev_t device, ino_t inode) {
 
 std::shared_ptr<const DataMapping> mapDataFile(int fd, dev_t device, ino_t inode, std::uint64_t length) {
   if (auto kept = keptDataMapping(device, inode)) return kept;
-  if (fd < 0 || length == 0 || !platform::mdx::mapsCoherently(fd) || !installGuard()) return nullptr;
+  if (fd < 0 || length == 0 || !platform::mdx::mapsCoherently(fd) ||
+      !platform::mdx::guardMappedFaults()) return nullptr;
   // Through a description of its own: a mapping keeps its description
   // open, and the table's carries the table's locks, which must go at close.
   char proc[48];

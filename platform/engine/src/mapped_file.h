@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/engine/mdx/mdx.h"
+
 namespace platform::engine {
 
 class DataMapping {
@@ -42,7 +44,7 @@ class DataMapping {
   // size bytes at offset into out; false past the mapping or when the page is gone.
   bool copy(void* out, std::size_t size, std::uint64_t offset) const {
     if (offset > length_ || size > length_ - offset) return false;
-    return guardedCopy(out, base_ + offset, size);
+    return platform::mdx::guardedCopy(out, base_ + offset, size);
   }
   // Asks the processor to bring size bytes at offset nearer, for a copy
   // soon (its first and last lines: the page walks are the long waits): a
@@ -54,8 +56,6 @@ class DataMapping {
   }
 
  private:
-  // Out of line, so that nothing of the caller lives across the jump.
-  [[gnu::noinline]] static bool guardedCopy(void* out, const char* from, std::size_t size);
   const char* base_;
   std::uint64_t length_;
   mutable std::mutex sizeMutex_;

@@ -613,6 +613,9 @@ TEST(CrashSafety, RandomKillsOfAWriteBackUnderTheFileLockLeaveEachRowOldOrNew) {
     killWhenRunFor([](const auto& r) { writeBackUntilKilled(r.text, r.what, rounds->ready[1]); }, path,
                    (round + 1) * 100000L, 0, std::chrono::microseconds(100 + rng() % 4000));
     const std::string what = "kill " + std::to_string(round + 1);
+    // The mark as the kill left it, whole: set (the next opener repairs) or clear.
+    const std::string mark = readAllOf(dir.file("P.MDX")).substr(52, 4);
+    EXPECT_TRUE(mark == std::string(4, '\0') || mark == "WRIT") << what;
     EXPECT_EQ(writeBackState(path), "") << what;
     expectTagsAgreeWithReindex(path, what);
     if (HasFailure()) break;

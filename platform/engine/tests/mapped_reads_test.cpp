@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine4.h"
+#include "platform/engine/mdx/mdx.h"
 #include "platform/engine/tests/index_support.h"
 #include "platform/engine/tests/test_support.h"
 
@@ -573,4 +575,54 @@ TEST(MappedReadsByNumber, ReadsInOrderAndAloneSeeARewriteAndACut) {
     }
     d4close(d);
   }
+}
+
+// A store into a mapped page the file no longer reaches fails, and so does
+// a copy out of it; neither raises SIGBUS.
+TEST(MappedStores, AStoreOrCopyPastACutFailsAndSucceedsOnceTheFileReachesAgain) {
+  TempDir dir;
+  const std::string path = dir.file("page");
+  writeFile(path, std::string(4096, 'a'));
+  const int fd = ::open(path.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  void* p = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ASSERT_NE(p, MAP_FAILED);
+  ASSERT_TRUE(platform::mdx::guardMappedFaults());
+  char bytes[8] = {'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b'};
+  EXPECT_TRUE(platform::mdx::guardedCopy(static_cast<char*>(p) + 100, bytes, sizeof bytes));
+  ASSERT_EQ(::ftruncate(fd, 0), 0);
+  EXPECT_FALSE(platform::mdx::guardedCopy(static_cast<char*>(p) + 100, bytes, sizeof bytes)) << "a store";
+  EXPECT_FALSE(platform::mdx::guardedCopy(bytes, static_cast<char*>(p) + 100, sizeof bytes)) << "a copy";
+  ASSERT_EQ(::ftruncate(fd, 4096), 0);
+  EXPECT_TRUE(platform::mdx::guardedCopy(static_cast<char*>(p) + 100, bytes, sizeof bytes));
+  EXPECT_EQ(readFile(path).substr(96, 16), std::string(4, '\0') + "bbbbbbbb" + std::string(4, '\0'));
+  ::munmap(p, 4096);
+  ::close(fd);
+}
+
+// The index file cut to nothing behind the engine's back while a
+// write-back holds the table: the next flush's mark, which would go into
+// the mapped header page, goes out as a write instead, and the process
+// goes on.
+TEST(MappedStores, AFlushAfterTheIndexWasCutBehindTheEnginesBackWritesInsteadOfFaulting) {
+  TempDir dir;
+  const std::string path = makeClaims(dir);
+  const std::string mdx = dir.file("CLAIMS.MDX");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CODE4 c4 = code4initP();
+    setShared(c4);
+    code4errOff(c4, 1);
+    DATA4 d = d4open(c4, path.c_str());
+    // The row flushed once (the header page mapped and stored to, the
+    // pages its keys move in cached), then back after the cut.
+    bool ok = d && d4lockAll(d) == 0 && d4go(d, 1) == 0 && f4assignDouble(d4field(d, "AMOUNT"), 900) == 0 &&
+              d4flush(d) == 0 && ::truncate(mdx.c_str(), 0) == 0;
+    ok = ok && f4assignDouble(d4field(d, "AMOUNT"), 1) == 0;
+    d4flush(d);  // whatever it gives for an index that is gone
+    _exit(ok ? 0 : 1);
+  }
+  waitOk(child);
+  EXPECT_GT(fileSize(mdx), 52) << "the mark went out by a write";
 }

@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
 #include <string>
 
 #include "engine4.h"
@@ -36,20 +39,24 @@ std::string newName(long step) { return "W" + std::to_string(100 + step); }
 long rowOf(long step) { return 3 + step * 16; }
 bool movesKey(long step) { return step % 2 == 0; }
 
-std::string makeTable(const TempDir& dir) {
+// Table `name` (upper case: NAME.DBF) of `rows` rows, each with its key
+// and its old name, and whatever more(d, rec) assigns.
+std::string makeTable(const TempDir& dir, const std::string& name = "WB", const FIELD4INFO* fields = kFields,
+                      long rows = kRows, const std::function<void(DATA4, long)>& more = nullptr) {
   Context c4;
   code4accessMode(c4, 1);
-  DATA4 d = d4create(c4, dir.file("wb").c_str(), kFields, kTags);
+  DATA4 d = d4create(c4, dir.file(name).c_str(), fields, kTags);
   EXPECT_NE(d, 0u);
-  for (long rec = 1; rec <= kRows; ++rec) {
+  for (long rec = 1; rec <= rows; ++rec) {
     d4appendStart(d, 0);
     d4blank(d);
     f4assign(d4field(d, "KEY"), keyOf(rec).c_str());
     f4assign(d4field(d, "NAME"), oldName(rec).c_str());
+    if (more) more(d, rec);
     EXPECT_EQ(d4append(d), 0);
   }
   d4close(d);
-  return dir.file("WB.DBF");
+  return dir.file(name + ".DBF");
 }
 
 long passOf(DATA4 d) { return std::atol(trimmedField(d, "PASS").c_str()); }
@@ -146,3 +153,106 @@ TEST(WriteBackReaders, EachFlushedRowIsReadNewThroughWindowsAndTags) {
   d4close(byName);
   d4close(d);
 }
+
+namespace {
+
+// Passes of a write-back over every row while another process reads:
+// STAMP spells the row, its pass and its name over its whole width, so
+// that a row read half old and half new shows.
+constexpr long kBackRows = 300;
+constexpr long kBackPasses = 25;
+const FIELD4INFO kWideFields[] = {{"KEY", 'C', 10, 0},
+                                  {"NAME", 'C', 12, 0},
+                                  {"PASS", 'N', 8, 0},
+                                  {"STAMP", 'C', 200, 0},
+                                  {nullptr, 0, 0, 0}};
+
+std::string stampOf(long rec, long pass, const std::string& name) {
+  const std::string one = std::to_string(rec) + "/" + std::to_string(pass) + "/" + name + "|";
+  std::string stamp;
+  while (stamp.size() < 200) stamp += one;
+  stamp.resize(200);
+  return stamp;
+}
+
+// Under one file lock, every row rewritten pass after pass in record
+// order, each flushed on its own, a key (NAME) on every third. readOnlyFirst:
+// a read-only handle of this process maps the index header first, and the
+// writer maps a page of its own beside it.
+[[noreturn]] void writeBackPasses(const std::string& path, bool readOnlyFirst) {
+  CODE4 viewer = code4initP();
+  code4readOnly(viewer, 1);
+  if (readOnlyFirst && d4open(viewer, path.c_str()) == 0) _exit(2);
+  CODE4 c4 = code4initP();
+  setSharedWaiting(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  if (!d || d4lockAll(d) != 0) _exit(3);
+  for (long pass = 1; pass <= kBackPasses; ++pass)
+    for (long rec = 1; rec <= kBackRows; ++rec) {
+      if (d4go(d, rec) != 0) _exit(4);
+      const std::string name = (rec + pass) % 3 == 0 ? newName(pass) : trimmedField(d, "NAME");
+      if (f4assign(d4field(d, "NAME"), name.c_str()) != 0 || f4assignLong(d4field(d, "PASS"), pass) != 0 ||
+          f4assign(d4field(d, "STAMP"), stampOf(rec, pass, name).c_str()) != 0 || d4flush(d) != 0)
+        _exit(5);
+    }
+  _exit(d4unlock(d) == 0 && d4close(d) == 0 ? 0 : 6);
+}
+
+// "" when the row d stands on is whole; the latest pass seen in *latest.
+std::string wholeRow(DATA4 d, long* latest) {
+  const long pass = passOf(d);
+  *latest = std::max(*latest, pass);
+  const std::string stamp = trimmedField(d, "STAMP");
+  if (stamp == stampOf(d4recNo(d), pass, trimmedField(d, "NAME"))) return "";
+  return "row " + std::to_string(d4recNo(d)) + " of pass " + std::to_string(pass) + ": " + stamp.substr(0, 40);
+}
+
+// A walk through BY_KEY, then rows by number at random.
+std::string readBackPass(DATA4 d, std::mt19937& rng, long* latest) {
+  d4tagSelect(d, d4tag(d, "BY_KEY"));
+  long rows = 0;
+  int rc = d4top(d);
+  for (; rc == 0; rc = d4skip(d, 1), ++rows)
+    if (std::string wrong = wholeRow(d, latest); !wrong.empty()) return "through BY_KEY, " + wrong;
+  if (rc != r4eof || rows != kBackRows) return "BY_KEY walk of " + std::to_string(rows) + " rows ended with " + std::to_string(rc);
+  d4tagSelect(d, 0);
+  for (int i = 0; i < 100; ++i) {
+    if (d4go(d, 1 + static_cast<long>(rng() % kBackRows)) != 0) return "a row by number unreadable";
+    if (std::string wrong = wholeRow(d, latest); !wrong.empty()) return "by number, " + wrong;
+  }
+  return "";
+}
+
+class WriteBackWhileReading : public ::testing::TestWithParam<bool> {};
+
+}  // namespace
+
+// The reader takes no lock: every row it reads, through a tag or by
+// number, is the old one or the new one, never a mix.
+TEST_P(WriteBackWhileReading, EveryRowReadWithoutLocksIsWhole) {
+  TempDir dir;
+  const std::string path = makeTable(dir, "WIDE", kWideFields, kBackRows, [](DATA4 d, long rec) {
+    f4assign(d4field(d, "STAMP"), stampOf(rec, 0, oldName(rec)).c_str());
+  });
+  // Before this process maps anything: the writer maps the header itself.
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) writeBackPasses(path, GetParam());
+  Context c4;
+  setSharedWaiting(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  std::mt19937 rng(17);
+  long latest = 0;
+  int passes = 0, status = 0;
+  EXPECT_EQ(readWhileChildRuns(writer, [&] { return readBackPass(d, rng, &latest); }, &status, &passes), "")
+      << "pass " << passes;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(readBackPass(d, rng, &latest), "");
+  EXPECT_EQ(latest, kBackPasses);
+  EXPECT_GT(passes, 1);
+  d4close(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeaderMapping, WriteBackWhileReading, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ReadOnlyHandleFirst" : "WriterAlone"; });
