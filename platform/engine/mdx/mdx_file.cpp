@@ -76,36 +76,13 @@ constexpr std::uint64_t kOpeningBytes = 16 * 1024;  // the header and the tag he
 // goes to the handler there was before. Initial-exec: set twice on every
 // access, where a lookup through the dynamic linker would cost more than
 // the rest of the guard.
-//
-// The point an access resumes at: the compiler's own setjmp keeps the
-// frame, the stack and the place to resume (its function saves the
-// registers it must give back), where sigsetjmp stores every register
-// through a call into the C library on every access. Either jump leaves the
-// handler the same way: SA_NODEFER, so no mask to restore. The sanitizers
-// follow only the C library's pair, which they get.
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTR_LIBRARY_JUMP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTR_LIBRARY_JUMP 1
-#endif
-#endif
-#ifdef KESTR_LIBRARY_JUMP
-using ResumePoint = sigjmp_buf;
-#define KESTR_SET_RESUME(point) sigsetjmp(point, 0)
-#define KESTR_RESUME(point) siglongjmp(point, 1)
-#else
-using ResumePoint = void* [5];
-#define KESTR_SET_RESUME(point) __builtin_setjmp(point)
-#define KESTR_RESUME(point) __builtin_longjmp(point, 1)
-#endif
-[[gnu::tls_model("initial-exec")]] thread_local ResumePoint* volatile tMapGuard = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local sigjmp_buf* volatile tMapGuard = nullptr;
 struct sigaction gPreviousBusHandler {};
 
 void onBusError(int sig, siginfo_t* info, void* context) {
-  if (ResumePoint* guard = tMapGuard) {
+  if (sigjmp_buf* guard = tMapGuard) {
     tMapGuard = nullptr;
-    KESTR_RESUME(*guard);
+    siglongjmp(*guard, 1);
   }
   const struct sigaction& previous = gPreviousBusHandler;
   if (previous.sa_flags & SA_SIGINFO) {
@@ -132,8 +109,8 @@ void onBusError(int sig, siginfo_t* info, void* context) {
     std::memcpy(&word, from + at, 4);
     __atomic_store_n(reinterpret_cast<std::uint32_t*>(page + at), word, order);
   };
-  ResumePoint guard;
-  if (KESTR_SET_RESUME(guard) != 0) return false;
+  sigjmp_buf guard;
+  if (sigsetjmp(guard, 0) != 0) return false;
   tMapGuard = &guard;
   __atomic_thread_fence(__ATOMIC_RELEASE);
   for (std::uint32_t at = off; at < off + len; at += 4)
@@ -2952,8 +2929,8 @@ bool guardMappedFaults() {
 }
 
 bool guardedCopy(void* out, const void* from, std::size_t size) {
-  ResumePoint guard;
-  if (KESTR_SET_RESUME(guard) != 0) return false;
+  sigjmp_buf guard;
+  if (sigsetjmp(guard, 0) != 0) return false;
   tMapGuard = &guard;
   std::memcpy(out, from, size);
   tMapGuard = nullptr;
