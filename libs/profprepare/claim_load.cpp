@@ -265,12 +265,10 @@ struct ClaimLoadFields {
     std::string Code, Lob, Bytes, Walked;
     std::vector<long> Rows;
     ProviderIdSlots Slots;
-    // The identifier rows' tag of that handle, and the key of the last
-    // provider sequence: the same from claim to claim.
-    DATA4 TagData = 0;
-    TAG4 Tag = 0;
-    std::int32_t KeySequence = -1;
-    std::string Key;
+    // The identifier rows' tag, and the key of the last provider sequence:
+    // the same from claim to claim.
+    TagByName Tag{"P_PROVSEQ"};
+    SequenceKey Key;
   } IdSlots;
 
   // The service dates of a claim's lines are mostly one date: read again
@@ -1219,17 +1217,9 @@ void ClaimLoader::fillProviderIdSlots() {
     const DATA4 data = p.data();
     const TAG4 previous = d4tagSelected(data);
     ClaimLoadFields::IdSlotRows& kept = f_->IdSlots;
-    if (kept.TagData != data) {
-      kept.TagData = data;
-      kept.Tag = d4tag(data, "P_PROVSEQ");
-    }
-    if (const TAG4 tag = kept.Tag; tag != 0) {
+    if (const TAG4 tag = kept.Tag.Of(data); tag != 0) {
       d4tagSelect(data, tag);
-      if (kept.KeySequence != claim_.BillingProvider.ProviderSequence) {
-        kept.KeySequence = claim_.BillingProvider.ProviderSequence;
-        kept.Key = prepcore::ZeroPaddedDigits(kept.KeySequence, 8);
-      }
-      const std::string& key = kept.Key;
+      const std::string& key = kept.Key.Of(claim_.BillingProvider.ProviderSequence);
       const auto take = [&] {
         const std::string lob = p.Text("P_ID_LOB");
         const std::string id = PadOrCutText(p.Text("P_ID"), 15);

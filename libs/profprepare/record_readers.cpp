@@ -84,12 +84,9 @@ bool seekProvider(const BoundTable& p, std::int32_t recordSequence) {
 // The same with the tag and the key of the last sequence kept.
 bool seekProvider(const BoundTable& p, KeptProviderRead& kept, std::int32_t recordSequence) {
   if (!p.IsOpen()) return false;
-  if (kept.KeySequence != recordSequence || kept.Key.empty()) {
-    kept.Key = prepcore::ZeroPaddedDigits(recordSequence, 8);
-    kept.KeySequence = recordSequence;
-  }
+  const std::string& key = kept.Key.Of(recordSequence);
   TagScope scope(p.data(), kept.Tag);
-  return prepcore::SeekFirstLiveRow(p.data(), kept.Key, [] { return true; });
+  return prepcore::SeekFirstLiveRow(p.data(), key, [] { return true; });
 }
 
 // The provider record of the current row.

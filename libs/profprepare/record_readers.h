@@ -13,6 +13,7 @@
 #include "common/prepare_records.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/other_payer_lists.h"
+#include "libs/prepcore/serial_numbers.h"
 #include "libs/profprepare/claim_data.h"
 
 namespace profprepare {
@@ -77,6 +78,23 @@ class TagByName {
   TAG4 tag_ = 0;
 };
 
+// The key of a provider sequence (eight digits), made again only when the
+// sequence changes: mostly claim after claim of one provider.
+class SequenceKey {
+ public:
+  const std::string& Of(std::int32_t sequence) {
+    if (sequence != sequence_ || key_.empty()) {
+      key_ = prepcore::ZeroPaddedDigits(sequence, 8);
+      sequence_ = sequence;
+    }
+    return key_;
+  }
+
+ private:
+  std::int32_t sequence_ = -1;
+  std::string key_;
+};
+
 // A reference row (provider, payer) read claim after claim: the row is
 // sought every time and read again only when the seek lands on another row,
 // its bytes changed, or the read's other inputs differ.
@@ -136,9 +154,7 @@ inline constexpr auto kProviderIdFieldNames = std::to_array<std::string_view>({"
 struct KeptProviderRead : KeptRowRead<TProviderInfoRecord> {
   KeptProviderRead() : KeptRowRead(kProviderFieldNames, true) {}
   TagByName Tag{"P_RECSEQ"};
-  // The key of the last record sequence sought.
-  std::int32_t KeySequence = -1;
-  std::string Key;
+  SequenceKey Key;  // of the last record sequence sought
 };
 struct KeptPayerRead : KeptRowRead<TPayerInfoRecord> {
   KeptPayerRead() : KeptRowRead(kPayerFieldNames, false) {}
