@@ -335,63 +335,6 @@ const char* const kFlagFields[kAttachmentKinds] = {"L_ATT_AMB", "L_ATT_CLI", "L_
 
 const char* AttachmentFlagField(int kind) { return kFlagFields[kind]; }
 
-void StoredRuns::Find(std::span<const prepcore::BoundField* const> fields) {
-  std::vector<std::string_view> bytes;
-  outside_ = false;
-  for (const prepcore::BoundField* f : fields) {
-    const std::string_view stored = f->StoredBytes();
-    if (!stored.empty()) bytes.push_back(stored);
-    else if (f->Has()) outside_ = true;
-  }
-  std::sort(bytes.begin(), bytes.end(), [](std::string_view a, std::string_view b) { return a.data() < b.data(); });
-  base_ = bytes.empty() ? nullptr : bytes.front().data();
-  runs_.clear();
-  size_ = 0;
-  for (const std::string_view b : bytes) {
-    const auto at = static_cast<std::uint32_t>(b.data() - base_);
-    const auto size = static_cast<std::uint32_t>(b.size());
-    if (!runs_.empty() && runs_.back().first + runs_.back().second >= at)
-      runs_.back().second = std::max(runs_.back().second, at + size - runs_.back().first);
-    else
-      runs_.emplace_back(at, size);
-  }
-  for (const auto& run : runs_) size_ += run.second;
-}
-
-bool StoredRuns::AllBlank() const {
-  if (outside_) return false;
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-  for (const auto& [at, size] : runs_) {
-    const char* const bytes = base_ + at;
-    if (size <= 32) {
-      if (!prepcore::ShortFieldIsBlank(bytes, size)) return false;
-      continue;
-    }
-    // Words, the last one overlapping the one before.
-    std::uint64_t other = 0, word;
-    for (std::size_t i = 0; i + 8 <= size; i += 8) {
-      std::memcpy(&word, bytes + i, 8);
-      other |= word ^ kBlanks;
-    }
-    std::memcpy(&word, bytes + size - 8, 8);
-    if ((other | (word ^ kBlanks)) != 0) return false;
-  }
-  return true;
-}
-
-bool StoredRuns::SameAs(std::string& kept) const {
-  bool same = kept.size() == size_;
-  if (!same) kept.resize(size_);
-  char* to = kept.data();
-  for (const auto& [at, size] : runs_) {
-    const char* const from = base_ + at;
-    if (same && std::memcmp(to, from, size) != 0) same = false;
-    if (!same) std::memcpy(to, from, size);
-    to += size;
-  }
-  return same;
-}
-
 std::vector<AttachmentFields::Entry>::const_iterator AttachmentFields::lowerBound(std::string_view name) const {
   return std::lower_bound(entries_.begin(), entries_.end(), name,
                           [](const Entry& e, std::string_view n) { return std::string_view(e.first) < n; });

@@ -18,6 +18,7 @@
 
 #include "libs/prepcore/bound_table.h"
 #include "libs/profprepare/claim_data.h"
+#include "libs/profprepare/stored_runs.h"
 #include "libs/profprepare/professional_options.h"
 
 namespace profprepare {
@@ -25,27 +26,6 @@ namespace profprepare {
 enum AttachmentKind {
   kAttAmbulance = 0, kAttClia, kAttPodiatry, kAttChiropractic, kAttMammography, kAttEpo, kAttTherapy, kAttFlu,
   kAttCataract, kAttHospice, kAttCarePlan, kAttDental, kAttVision, kAttCmn
-};
-
-// Where some fields' stored bytes lie in their table's record buffer, in
-// runs of adjacent fields, found once for a binding of the fields: a row is
-// then told by those bytes alone. A field the table lacks has none (it
-// reads as empty text and 0); one held outside the record (a memo) has
-// none either, and is noted.
-class StoredRuns {
- public:
-  void Find(std::span<const prepcore::BoundField* const> fields);
-  // Whether every byte is a blank: each field then reads as empty text and
-  // 0. Never for fields with one held outside the record.
-  bool AllBlank() const;
-  // Whether the bytes are `kept`, which takes them when they are not.
-  bool SameAs(std::string& kept) const;
-
- private:
-  const char* base_ = nullptr;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs_;  // from base_, and sizes
-  std::size_t size_ = 0;
-  bool outside_ = false;
 };
 
 // The line flag field of each kind ("" for care plan oversight).

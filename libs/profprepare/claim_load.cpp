@@ -12,10 +12,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "common/flatfile/text_fields.h"
 #include "common/npi_check.h"
 #include "common/text_util.h"
@@ -23,6 +19,7 @@
 #include "libs/prepcore/line_item_control.h"
 #include "libs/prepcore/serial_numbers.h"
 #include "libs/profprepare/record_readers.h"
+#include "libs/profprepare/stored_runs.h"
 
 namespace profprepare {
 
@@ -107,96 +104,6 @@ void assignFields(const std::array<std::string*, N>& to, const std::array<const 
   return value;
 }
 
-// Whether every byte is a blank or below: such bytes read as empty text
-// (the trim takes them all) and as the number 0 (they hold no digit).
-bool NoByteAboveBlank(const char* bytes, std::size_t size) {
-#if defined(__SSE2__)
-  const __m128i blank = _mm_set1_epi8(' ');
-  __m128i highest = _mm_setzero_si128();
-  if (size >= 16) {
-    std::size_t i = 0;
-    // A row's texts run to hundreds of bytes: four words a step, each into
-    // its own maximum.
-    if (size >= 64) {
-      __m128i a = highest, b = highest, c = highest, d = highest;
-      for (; i + 64 <= size; i += 64) {
-        a = _mm_max_epu8(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
-        b = _mm_max_epu8(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 16)));
-        c = _mm_max_epu8(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 32)));
-        d = _mm_max_epu8(d, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 48)));
-      }
-      highest = _mm_max_epu8(_mm_max_epu8(a, b), _mm_max_epu8(c, d));
-    }
-    for (; i + 16 <= size; i += 16)
-      highest = _mm_max_epu8(highest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
-    // The rest as the last sixteen, overlapping bytes already seen.
-    if (i != size)
-      highest = _mm_max_epu8(highest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size - 16)));
-  } else if (size != 0) {
-    // Two overlapping words of the bytes, nothing read past them.
-    std::uint64_t low = 0, high = 0;
-    if (size >= 8) {
-      std::memcpy(&low, bytes, 8);
-      std::memcpy(&high, bytes + size - 8, 8);
-    } else if (size >= 4) {
-      std::memcpy(&low, bytes, 4);
-      std::memcpy(&high, bytes + size - 4, 4);
-    } else {
-      low = static_cast<unsigned char>(bytes[0]);
-      high = static_cast<unsigned char>(bytes[size - 1]) |
-             static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[size / 2])) << 8;
-    }
-    highest =
-        _mm_max_epu8(_mm_cvtsi64_si128(static_cast<long long>(low)), _mm_cvtsi64_si128(static_cast<long long>(high)));
-  }
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(highest, blank), blank)) == 0xFFFF;
-#else
-  for (std::size_t i = 0; i < size; ++i)
-    if (static_cast<unsigned char>(bytes[i]) > ' ') return false;
-  return true;
-#endif
-}
-
-// A group of a row's fields, mostly all blank, told blank at once from
-// their bytes in the record buffer rather than read one by one. A missing
-// field reads empty anyway; a field kept outside the record (a memo, a
-// binary number) cannot be told from bytes, and the group is never blank.
-class BlankFields {
- public:
-  void Bind(const std::vector<const BoundField*>& fields) {
-    spans_.clear();
-    outside_ = false;
-    for (const BoundField* field : fields)
-      if (const std::string_view bytes = field->StoredBytes(); !bytes.empty())
-        spans_.push_back(bytes);
-      else if (field->Has())
-        outside_ = true;
-    // Neighbouring fields lie side by side: one span for each run of them.
-    std::sort(spans_.begin(), spans_.end(), [](std::string_view a, std::string_view b) { return a.data() < b.data(); });
-    std::size_t kept = 0;
-    for (const std::string_view span : spans_) {
-      if (kept != 0 && span.data() <= spans_[kept - 1].data() + spans_[kept - 1].size()) {
-        const char* const begin = spans_[kept - 1].data();
-        const char* const end = std::max(begin + spans_[kept - 1].size(), span.data() + span.size());
-        spans_[kept - 1] = std::string_view(begin, static_cast<std::size_t>(end - begin));
-      } else {
-        spans_[kept++] = span;
-      }
-    }
-    spans_.resize(kept);
-  }
-  // True when each of the fields reads as empty text and 0 on the current row.
-  bool AllBlank() const {
-    if (outside_) return false;
-    for (const std::string_view span : spans_)
-      if (!NoByteAboveBlank(span.data(), span.size())) return false;
-    return true;
-  }
-
- private:
-  std::vector<std::string_view> spans_;
-  bool outside_ = false;
-};
 
 }  // namespace
 
@@ -215,7 +122,7 @@ struct ClaimLoadFields {
     std::size_t FlaggedCount = 0;
     // Mostly all blank: the attachment flags, and the line's seldom used
     // codes and numbers.
-    BlankFields BlankFlags, Seldom;
+    StoredRuns BlankFlags, Seldom;
   } L;
 
   struct LineProvider {
@@ -233,7 +140,7 @@ struct ClaimLoadFields {
     BoundField NarrativeType, Narrative;
     BoundField Hospice, HospiceDirector, HospiceAttending;
     // The row's texts above but the memo: mostly all blank.
-    BlankFields Texts;
+    StoredRuns Texts;
   } X;
 
   // The header's referring provider and service facility.
@@ -354,8 +261,8 @@ void ClaimLoadFields::BindTo(const ClaimTables& t) {
     L.Charges = l.Bind("L_CHARGES");
     std::vector<const BoundField*> flags;
     for (std::size_t i = 0; i < L.FlaggedCount; ++i) flags.push_back(&L.Flags[L.FlaggedKinds[i]]);
-    L.BlankFlags.Bind(flags);
-    L.Seldom.Bind({&L.TypeOfService, &L.PurchasedId, &L.PurchasedType, &L.PurchasedCharge, &L.NarrativeFlag,
+    L.BlankFlags.Find(flags);
+    L.Seldom.Find({&L.TypeOfService, &L.PurchasedId, &L.PurchasedType, &L.PurchasedCharge, &L.NarrativeFlag,
                    &L.Rendering, &L.RenderingSequence});
   }
   if (t.Extensions.data() != Extensions) {
@@ -420,7 +327,7 @@ void ClaimLoadFields::BindTo(const ClaimTables& t) {
                   &X.FacilityAddress1, &X.FacilityAddress2, &X.FacilityCity, &X.FacilityState, &X.FacilityZip,
                   &X.FacilityCountry, &X.FacilityType, &X.FacilityIdType, &X.FacilityTaxId, &X.FacilityTaxIdType,
                   &X.NarrativeType, &X.Hospice, &X.HospiceDirector, &X.HospiceAttending});
-    X.Texts.Bind(texts);
+    X.Texts.Find(texts);
   }
   if (t.ClaimPayers.data() != ClaimPayers) {
     const BoundTable& cp = t.ClaimPayers;
@@ -915,7 +822,7 @@ int ClaimLoader::readLines() {
     // extension row reads it.
     std::string& purchasedType = f_->PurchasedServiceTypes[static_cast<std::size_t>(n)];
     double purchasedCharge = 0;
-    if (f.Seldom.AllBlank()) {
+    if (f.Seldom.NothingAboveBlank()) {
       ClearTexts(line.TypeOfService, line.PurchasedService.Id, purchasedType, line.NarrativeFlag, line.RenderingId);
       line.RenderingSequence = 0;
     } else {
@@ -929,7 +836,7 @@ int ClaimLoader::readLines() {
     }
     line.PurchasedServiceCharge = purchasedCharge;
     // clearLines left the flags empty.
-    if (!f.BlankFlags.AllBlank()) {
+    if (!f.BlankFlags.NothingAboveBlank()) {
       flaggedLines_ = line.AttachmentFlagsSet = true;
       for (std::size_t i = 0; i < f.FlaggedCount; ++i) {
         const std::size_t k = f.FlaggedKinds[i];
@@ -1017,7 +924,7 @@ int ClaimLoader::readExtensions() {
     const int n = static_cast<int>(number);
     TLineInfo& line = claim_.Line(n);
     line.ExtensionRow = x.Row();
-    const bool blank = f.Texts.AllBlank();
+    const bool blank = f.Texts.NothingAboveBlank();
     readExtension(n, line, blank);
     // The hospice texts of the claim are its first line's that has any:
     // taken while the walk stands on the row, not gone back to.
