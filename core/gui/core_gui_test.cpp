@@ -5,11 +5,13 @@
 #include "platform/delphi/date_time.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/qtgui/window_system_click.h"
 #include "platform/reports/page_view.h"
 #include "platform/reports/report.h"
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -390,3 +392,35 @@ TEST_F(CoreGuiTest, ProgressAndMemo) {
 }
 
 }  // namespace
+
+// Reports open from modal dialogs: the preview takes the clicks (paging,
+// Close) and the dialog takes input again once it has closed.
+TEST_F(CoreGuiTest, APreviewOpenedFromAModalDialogTakesInputAndGivesItBack) {
+    RowsReport r(100);
+    QDialog dialog;
+    auto* done = new QPushButton(QStringLiteral("Done"), &dialog);
+    QObject::connect(done, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QString pageAfterClick;
+    bool returned = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        auto* preview = new TFrmReportPreview;
+        preview->setReport(&r.report);
+        RunPreviewUntilClosed(preview, [&](TFrmReportPreview& p) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+            // Were the clicks blocked, nothing would close it: the test's own way out.
+            QTimer::singleShot(5000, &p, [&p] { p.hide(); });
+            QTimer::singleShot(0, &p, [&p, &pageAfterClick] {
+                platform::testing::clickThroughWindowSystem(p.BtnOneForward);
+                pageAfterClick = p.PagePanel->text();
+                platform::testing::clickThroughWindowSystem(p.BtnClose);
+            });
+        });
+        returned = true;
+        QTimer::singleShot(5000, &dialog, [&dialog] { dialog.reject(); });
+        platform::testing::clickThroughWindowSystem(done);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(pageAfterClick.toStdString(), "Page 2 of 3");
+    EXPECT_EQ(FrmReportPreview, nullptr);
+}

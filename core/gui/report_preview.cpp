@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -306,6 +307,18 @@ void TFrmReportPreview::closeEvent(QCloseEvent* event) {
     g.Height = normal.height();
     g.State = maximized ? 1 : 0;
     event->accept();
+}
+
+void RunPreviewUntilClosed(TFrmReportPreview* preview, const std::function<void(TFrmReportPreview&)>& shown) {
+    const QPointer<TFrmReportPreview> window(preview);
+    struct Free {
+        const QPointer<TFrmReportPreview>& window;
+        ~Free() { delete window.data(); }
+    } free{window};
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    if (shown && window) shown(*window);
+    while (window && window->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace core::gui

@@ -88,4 +88,12 @@ private:
 // The open preview window, or nullptr.
 extern TFrmReportPreview* FrmReportPreview;
 
+// Shows `preview` and waits until it has closed, then frees it; the report
+// it shows must live until this returns. The preview is application-modal:
+// reports open from modal dialogs (the processing and prepare windows, the
+// response logs), and a plain window shown from there would be blocked along
+// with everything behind the dialog, leaving nothing that takes input.
+// `shown` runs once the window is up, before the wait.
+void RunPreviewUntilClosed(TFrmReportPreview* preview, const std::function<void(TFrmReportPreview&)>& shown = {});
+
 }  // namespace core::gui

@@ -197,9 +197,7 @@ bool ShowRosterClaimReport(long roster, bool rejects, const std::function<void(p
     return PrintRosterClaimReport(r, device);
   };
   window->setReport(&report.Report);
-  window->show();
-  while (window && window->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  delete window.data();
+  core::gui::RunPreviewUntilClosed(window);
   return true;
 }
 

@@ -273,8 +273,7 @@ void ShowEligibilityRequestReport(const EligibilityReportSetup& setup) {
   };
   window.preview->printerReady = [] { return core::CheckDefaultPrinter(true); };
   window.preview->setReport(&report->Report);
-  window.preview->show();
-  while (window.preview && window.preview->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  core::gui::RunPreviewUntilClosed(window.preview);
 }
 
 }  // namespace eligibility::qt

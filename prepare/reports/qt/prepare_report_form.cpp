@@ -439,9 +439,7 @@ bool PreviewLaidOutReport(bool institutional, const std::function<platform::repo
   };
   window.preview->printerReady = [] { return core::ReportPrinter::Ready(true); };
   window.preview->setReport(report);
-  window.preview->show();
-  if (hooks.Previewing) hooks.Previewing(*window.preview);
-  while (window.preview && window.preview->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  core::gui::RunPreviewUntilClosed(window.preview, hooks.Previewing);
   return true;
 }
 

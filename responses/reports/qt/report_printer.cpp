@@ -42,8 +42,7 @@ void PreviewOnClaimTypePrinter(platform::reports::Report& report, bool instituti
   };
   window.preview->printerReady = [] { return core::ReportPrinter::Ready(true); };
   window.preview->setReport(&report);
-  window.preview->show();
-  while (window.preview && window.preview->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  core::gui::RunPreviewUntilClosed(window.preview);
 }
 
 }  // namespace responses::reports::qt

@@ -338,9 +338,7 @@ void previewReport(const ClaimImportKind& kind, bool rejects, const ImportReport
   preview.printReport = [&kind](platform::reports::Report& r) { return printOn(r, kind); };
   preview.printerReady = [] { return core::ReportPrinter::Chosen() || core::ReportPrinter::Ready(true); };
   preview.setReport(&report->Report);
-  preview.show();
-  if (importReportHooks().Previewing) importReportHooks().Previewing(preview);
-  while (window.preview && window.preview->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  core::gui::RunPreviewUntilClosed(window.preview, importReportHooks().Previewing);
 }
 
 }  // namespace

@@ -236,11 +236,8 @@ void PreviewProcessReport(const ProcessingKind& kind, int mode, const TProcessCl
   if (hooks.Print)
     preview->printReport = [&hooks](platform::reports::Report& r) { return hooks.Print(r, std::string()); };
   preview->setReport(&report.Report);
-  preview->show();
-  if (hooks.Previewing) hooks.Previewing(*preview);
   // The report lives until the preview has closed.
-  while (preview && preview->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  delete preview.data();
+  core::gui::RunPreviewUntilClosed(preview, hooks.Previewing);
 }
 
 }  // namespace claims::operations::processing::qt

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "claims/operations/claim_menu_services.h"
 #include "claims/operations/processing/qt/process_report.h"
@@ -21,6 +22,7 @@
 #include "claims/operations/processing/tests/process_run_fixture.h"
 #include "core/neighbour_services.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/qtgui/window_system_click.h"
 #include "platform/testing/test_paths.h"
 
 namespace claims::operations::processing::qt {
@@ -129,6 +131,38 @@ TEST_P(ProcessDialogGui, CancelStopsTheRunAndItsCloseWaitsForThePreview) {
   dialog->BtnCancel->click();
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+// The dialog is modal, as the claims menu opens it: the preview of View
+// Results takes clicks from the window system, pages and closes, and the
+// dialog takes input again after it.
+TEST_P(ProcessDialogGui, ThePreviewOfAModalDialogPagesClosesAndGivesInputBack) {
+  std::vector<testing::ClaimRow> claims;
+  for (long n = 1; n <= 120; ++n) claims.push_back({n, "UNP"});
+  AddClaims(claims);
+  auto dialog = Dialog(false);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->show();
+  ui.answerNext(platform::ModalResult::ok);
+  dialog->BtnProcessClick();
+  ASSERT_TRUE(dialog->BtnViewResults->isVisible());
+  QString page;
+  processReportHooks().Previewing = [&](core::gui::TFrmReportPreview& preview) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    ASSERT_GT(preview.report()->pageCount(), 1);
+    // Were the clicks blocked, nothing would close it: the test's own way out.
+    QTimer::singleShot(5000, &preview, [&preview] { preview.hide(); });
+    QTimer::singleShot(0, &preview, [&preview, &page] {
+      platform::testing::clickThroughWindowSystem(preview.BtnOneForward);
+      page = preview.PagePanel->text();
+      platform::testing::clickThroughWindowSystem(preview.BtnClose);
+    });
+  };
+  platform::testing::clickThroughWindowSystem(dialog->BtnViewResults);
+  EXPECT_TRUE(page.startsWith("Page 2 of ")) << page.toStdString();
+  EXPECT_FALSE(dialog->ReportPreviewOpen);
+  platform::testing::clickThroughWindowSystem(dialog->BtnCancel);
+  EXPECT_FALSE(dialog->isVisible()) << "the dialog takes its Close again";
 }
 
 TEST_P(ProcessDialogGui, AnAnsweredCancelLeavesTheSelection) {

@@ -311,9 +311,7 @@ bool PrintClaimDetailReport(ClaimDetailReportRun& run) {
   } else {
     QPointer<core::gui::TFrmReportPreview> preview = new core::gui::TFrmReportPreview;
     preview->setReport(&report->Report);
-    preview->show();
-    while (preview && preview->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    delete preview.data();
+    core::gui::RunPreviewUntilClosed(preview);
   }
   return true;
 }

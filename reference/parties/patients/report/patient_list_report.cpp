@@ -291,12 +291,9 @@ void RunPatientListReport(QWidget* parent) {
   preview->printReport = print;
   preview->printerReady = printerReady;
   preview->setReport(&report.Report);
-  preview->show();
-  if (hooks.Previewing) hooks.Previewing(*preview);
   // The report lives until the preview has closed; a closed window that
-  // waits for its deferred deletion goes now, before the report.
-  while (preview && preview->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  delete preview.data();
+  // waits for its deferred deletion goes then, before the report.
+  core::gui::RunPreviewUntilClosed(preview, hooks.Previewing);
 }
 
 }  // namespace reference::parties::patients
