@@ -156,7 +156,7 @@ int main(int argc, char* argv[]) {
 
   const shell::StartupResult start =
       shell::RunProgramStartup(core, interaction, arguments, shell::InvocationText(all), hooks);
-  if (!start.runMainWindow()) return 0;
+  if (!start.runMainWindow()) return start.exitStatus();
 
   shell::SingleInstance single;
   if (!start.title.empty()) single.Listen(platform::fromAnsi(start.title));

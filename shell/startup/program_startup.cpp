@@ -68,6 +68,11 @@ std::string InvalidLaunchPathText(const core::Folders& folders) {
          "comply with this requirement. This program will now be terminated.";
 }
 
+std::string UnattendedBackupNotMadeText(const std::string& title) {
+  return "Unattended backup operation not performed: \"" + title +
+         "\" is already running for this user. Close the program before the scheduled backup time.";
+}
+
 std::string TechnicalReportSavedText(std::string_view installDir) {
   return "The product technical diagnostic information has been saved to the file \"" + upper(installDir) +
          "TECHZN32.TXT\". This program will now be terminated.";
@@ -192,6 +197,12 @@ StartupResult RunProgramStartup(core::Core& core, platform::UserInteraction& int
   // 14. Single copy.
   if (!core::ReadAllowMultipleCopies(core)) {
     if (!searched && !title.empty()) found = hooks.findRunningCopy && hooks.findRunningCopy(title);
+    if (found && (core.modes.UnattendedFullBackup || core.modes.UnattendedLiteBackup)) {
+      // Nobody watches an unattended backup: showing the running copy and
+      // ending quietly would skip the night's backup without a trace.
+      core::WriteClaimActivityLog(core, UnattendedBackupNotMadeText(title));
+      return end(StartupEnd::BackupNotMade);
+    }
     if (found) {
       if (hooks.showRunningCopy) hooks.showRunningCopy(title);
       return end(StartupEnd::RunningCopyShown);

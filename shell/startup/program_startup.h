@@ -27,6 +27,7 @@ std::string InvalidLaunchPathText(const core::Folders& folders);
 // Why the start ends while a killed restore cannot be finished.
 std::string InterruptedRestoreText(const std::string& error);
 std::string TechnicalReportSavedText(std::string_view installDir);
+std::string UnattendedBackupNotMadeText(const std::string& title);
 
 // The lines of the start banner, each one entry of the claim activity logs.
 std::vector<std::string> StartBannerLines(const core::Core& core, std::string_view versionText,
@@ -63,6 +64,7 @@ enum class StartupEnd {
   SettingsNotRefreshed,
   NoUserSlot,
   RunningCopyShown,
+  BackupNotMade,       // an unattended backup met a running copy: logged, the exit status says so
 };
 
 struct StartupResult {
@@ -70,6 +72,9 @@ struct StartupResult {
   bool splashShown = false;
   std::string title;  // the application title the run uses
   bool runMainWindow() const { return end == StartupEnd::None; }
+  // The program's exit status when it ends here: a scheduled backup that was
+  // not made must not pass for one that was.
+  int exitStatus() const { return end == StartupEnd::BackupNotMade ? 2 : 0; }
 };
 
 // Runs steps 1 to 16. `arguments` are without the program name.

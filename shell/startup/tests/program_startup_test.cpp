@@ -169,6 +169,27 @@ TEST_F(ShellStartup, RunningCopyIsBroughtToFrontSilentlyUnlessMultipleCopiesAreA
   EXPECT_EQ(r.title, "Kestr32 Claims Processing System");
 }
 
+// An unattended backup that meets a running copy is not made: no box, no
+// show, a log line and an exit status that says so.
+TEST_F(ShellStartup, AnUnattendedBackupThatMeetsARunningCopyLogsItAndEndsNonZero) {
+  runningCopy = true;
+  for (const char* unattended : {"/BACKUPQUIET", "/BACKUPLITEQUIET"}) {
+    SCOPED_TRACE(unattended);
+    c->modes = {};
+    const StartupResult r = start({unattended});
+    EXPECT_EQ(r.end, StartupEnd::BackupNotMade);
+    EXPECT_NE(r.exitStatus(), 0);
+    EXPECT_TRUE(ui.calls().empty());
+    EXPECT_TRUE(shown.empty());
+  }
+  const std::string log = core::test_support::readFile(install + "BCCLMACT.LOG");
+  EXPECT_NE(log.find("Unattended backup operation not performed"), std::string::npos) << log;
+  c->modes = {};
+  const StartupResult interactive = start({"/BACKUP"});
+  EXPECT_EQ(interactive.end, StartupEnd::RunningCopyShown) << "an interactive start still shows the copy";
+  EXPECT_EQ(interactive.exitStatus(), 0);
+}
+
 TEST_F(ShellStartup, FirstStartWithoutLocalCopySearchesWithTheTitleReadAfterTheRefresh) {
   std::filesystem::remove(install + "KESTR32.INI");
   runningCopy = true;
