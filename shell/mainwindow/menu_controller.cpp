@@ -270,7 +270,13 @@ bool MenuController::RunCommandLineUtility() {
   const bool unattended = m.UnattendedFullBackup || m.UnattendedLiteBackup;
   const bool dialogMode = !unattended && (m.BackupMode || m.RestoreMode || m.MaintainMode);
   const bool restored = (!dialogMode || UtilitySignOn()) && admin::RunCommandLineUtilityStart();
-  if (restored) state.restoreDone = true;
+  if (restored) {
+    state.restoreDone = true;
+    // A restore with its configuration brought back the per-user store of
+    // the installation the archive came from, with that one's folders: this
+    // installation's folders go back in now, before the program ends.
+    core::SaveDirectorySettings(core_);
+  }
   state.skipBackupPrompt = true;
   return restored;
 }
@@ -611,7 +617,10 @@ bool MenuController::FormCloseQuery() {
 void MenuController::FormClose(ScreenPoint position) {
   host_.SetSystemTimer(false);
   host_.CloseHelp();
-  if (state.limitedStart) return;
+  if (state.limitedStart) {
+    if (!state.startupFailed && UtilityStart()) closeAfterUtility(position);
+    return;
+  }
   maintenance.freeEntryForms();
   if (state.editEngineOpen) {
     maintenance.closeEditEngine();
@@ -634,6 +643,26 @@ void MenuController::FormClose(ScreenPoint position) {
     admin::StoreScheduleState(admin::scheduleState(), s);
     core::SaveUserSettings(core_);
   }
+}
+
+void MenuController::closeAfterUtility(ScreenPoint position) {
+  auto& s = core_.settings;
+  // The utility starts open no tables: the pack gets an engine and the table
+  // catalogue of its own (with no catalogue it would pack nothing and still
+  // move its markers on).
+  if (s.EnablePeriodicPackOnExit && StartSignOnEngine()) {
+    core::LoadTableCatalog(core_.folders.InstallDir + core::kSiteSettingsFileName);
+    maintenance.performPeriodicPack();
+    core::FreeTableCatalog();
+    StopSignOnEngine();
+  }
+  s.MainFormPositionLeft = position.left;
+  s.MainFormPositionTop = position.top;
+  // The schedule was never loaded here: the settings keep it as they read it.
+  if (state.restoreDone)
+    core::SaveDirectorySettings(core_);
+  else
+    core::SaveUserSettings(core_);  // the backup folder chosen in the dialog, among them
 }
 
 void MenuController::FormDestroy() {

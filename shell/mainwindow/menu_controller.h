@@ -153,6 +153,9 @@ class MenuController {
   }
 
  private:
+  // The close of a backup or restore start: the periodic pack, then the
+  // folders (after a restore) or all user settings.
+  void closeAfterUtility(ScreenPoint position);
   bool reindexIfNeeded();
   void startEngine();
   bool packIfAsked();

@@ -14,6 +14,7 @@
 #include "core/access_lock.h"
 #include "core/reindex_marks.h"
 #include "core/session_rights.h"
+#include "core/table_catalogue.h"
 #include "core/sharedtables/global_lists.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_dictionary.h"
@@ -359,6 +360,63 @@ TEST_F(ShellMainWindowController, BackupStartOpensNoDatabasesAndRunsTheUtilityFr
   EXPECT_TRUE(host.has("oneShot:250"));
   EXPECT_EQ(controller->state.pendingAction, 0);
   EXPECT_TRUE(controller->FormCloseQuery());
+}
+
+// A complete restore brings back the per-user store of the installation the
+// archive came from: the command-line restore writes this installation's
+// folders back. A backup start's close runs the periodic pack on an engine of
+// its own and keeps the user settings (the backup folder chosen among them).
+TEST_F(ShellMainWindowController, UtilityStartsLeaveThisInstallationsFoldersAndSettings) {
+  auto& c = core::core();
+  auto& store = c.userStore();
+  admin::UtilityWindows windows;
+  windows.runCommandLineUtilityStart = [&] {
+    if (!c.modes.RestoreMode) {
+      c.settings.DatabaseBackupPath = "/media/backups/";
+      return false;
+    }
+    for (const char* key : {"ServerDirectory", "DataDirectory", "InstallDirectory"})
+      store.writeString("General", key, "/elsewhere/other-site/");
+    return true;
+  };
+  admin::SetUtilityWindows(std::move(windows));
+  host.signOnOk = true;
+  host.onSignOn = [&] { c.SessionRights.fill(true); };
+
+  c.modes = {};
+  c.modes.RestoreMode = true;
+  controller = std::make_unique<MenuController>(c, ui, host);
+  controller->FormCreate();
+  ASSERT_TRUE(controller->RunCommandLineUtility());
+  EXPECT_EQ(store.readString("General", "ServerDirectory", ""), server);
+  EXPECT_EQ(store.readString("General", "DataDirectory", ""), data);
+  EXPECT_EQ(store.readString("General", "InstallDirectory", ""), install);
+
+  writeFile(install + "KESTR32.INI", "[General]\r\nProductName=Kestr32\r\n[Database Tables]\r\nBCCLAIM.DBF=\r\n");
+  for (const bool unattended : {false, true}) {
+    SCOPED_TRACE(unattended ? "/BACKUPQUIET" : "/BACKUP");
+    c.modes = {};
+    c.modes.BackupMode = true;
+    c.modes.UnattendedFullBackup = unattended;
+    c.settings.EnablePeriodicPackOnExit = true;
+    c.settings.DatabaseBackupPath.clear();
+    store.deleteValue("General", "DatabaseBackupPath");
+    controller = std::make_unique<MenuController>(c, ui, host);
+    bool packedWithAnEngine = false;
+    controller->maintenance.performPeriodicPack = [&] {
+      packedWithAnEngine = c.CodeBaseSession != 0 && !core::TableCatalog().empty();
+    };
+    controller->FormCreate();
+    ASSERT_TRUE(controller->state.limitedStart);
+    controller->RunCommandLineUtility();
+    controller->FormClose(ScreenPoint{});
+    EXPECT_TRUE(packedWithAnEngine);
+    EXPECT_EQ(c.CodeBaseSession, 0u) << "the pack's engine is gone again";
+    EXPECT_EQ(store.readString("General", "DatabaseBackupPath", ""), "/media/backups/");
+    controller->FormDestroy();
+  }
+  c.modes = {};
+  admin::SetUtilityWindows(admin::UtilityWindows{});
 }
 
 // The whole end of the program with the statistics thread caught at each of
