@@ -551,7 +551,8 @@ class Staging {
       const std::string name = folder + "RST" + std::to_string(::getpid()) + "_" + std::to_string(counter_++) + ".TMP";
       if (platform::fileExists(name)) continue;
       if (!Note(name + "\t" + target)) return {};
-      const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      // Owner and group only, as the claim files: it becomes a live table.
+      const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
       if (fd < 0) return {};
       ::close(fd);
       entries_.push_back({name, target});

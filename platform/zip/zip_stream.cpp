@@ -262,7 +262,9 @@ bool ZipArchiveWriter::Open(const std::string& archivePath, ZipError* error) {
   impl_->tempPath = TemporaryPathOf(archivePath);
   RemoveLeftovers(archivePath);
   // Made now, so a folder that cannot be written is known before any work.
-  const int fd = ::open(impl_->tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Owner and group only: a backup holds every claim and patient; the zip
+  // library keeps the mode of the file it writes over.
+  const int fd = ::open(impl_->tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0660);
   if (fd < 0) {
     const std::string text = "Cannot create the archive " + impl_->tempPath + ": " + std::strerror(errno);
     impl_->tempPath.clear();
@@ -376,7 +378,7 @@ bool ZipArchiveWriter::Commit(const ZipProgress& progress, ZipError* error) {
   impl_->archive = nullptr;
   if (empty) {
     static constexpr char kEndRecord[22] = {'P', 'K', 5, 6};
-    const int fd = ::open(impl_->tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(impl_->tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0660);
     const bool written = fd >= 0 && writeAll(fd, std::string_view(kEndRecord, sizeof kEndRecord));
     if (fd >= 0) ::close(fd);
     if (!written) {
@@ -552,6 +554,13 @@ bool ZipArchiveReader::ExtractEntry(std::size_t entry, const std::string& target
     return Fail(error, ZipErrorKind::CreateFailed, "Cannot create a temporary file beside " + targetPath, info.name);
   }
   const int fd = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  // What a backup holds is patient data: owner and group only, whatever the
+  // umask gave the temporary file.
+  if (fd >= 0 && ::fchmod(fd, 0660) != 0) {
+    ::close(fd);
+    ::unlink(temp->c_str());
+    return Fail(error, ZipErrorKind::CreateFailed, "Cannot write " + *temp, info.name);
+  }
   if (fd < 0) {
     ::unlink(temp->c_str());
     return Fail(error, ZipErrorKind::CreateFailed, "Cannot write " + *temp, info.name);

@@ -152,6 +152,26 @@ TEST_F(ZipStreamTest, WhatWeWriteAnIndependentReaderTestsAndListsAndWeReadBack) 
   EXPECT_EQ(ReadAll(folder + "B0001.OUT"), ReadAll(folder + "data/XBCLOG/DETAIL/B0001.LOG"));
 }
 
+// A backup holds every claim and patient: the archive, and every file a
+// restore takes out of it, are owner and group only under the usual umask.
+TEST_F(ZipStreamTest, ArchivesAndWhatIsTakenOutOfThemAreNotWorldReadable) {
+  const mode_t saved = ::umask(022);
+  const std::string archive = folder + "KESTRCBK.ZIP";
+  ZipError error;
+  const bool written = WriteArchive(archive, DataFiles(), {}, &error);
+  ZipArchiveReader reader;
+  const bool extracted = written && reader.Open(archive, &error) && reader.ExtractEntry(0, folder + "OUT.DBF", &error);
+  ::umask(saved);
+  ASSERT_TRUE(written) << error.message;
+  ASSERT_TRUE(extracted) << error.message;
+  for (const std::string& path : {archive, folder + "OUT.DBF"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_mode & 0007, 0u) << path << " has mode " << std::oct << (st.st_mode & 0777);
+    EXPECT_NE(st.st_mode & 0040, 0u) << path << ": the site's other users read it through the group";
+  }
+}
+
 TEST_F(ZipStreamTest, ArchivesAnotherToolWritesOpenWithTheirKinds) {
   const std::string archive = folder + "OTHER.ZIP";
   const std::string script =
