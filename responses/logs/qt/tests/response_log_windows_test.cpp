@@ -26,6 +26,7 @@
 #include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
+#include "platform/usersettings/user_settings.h"
 #include "responses/archives/tests/archive_fixture.h"
 #include "responses/logs/qt/response_report_forms.h"
 #include "responses/reports/qt/report_printer.h"
@@ -140,6 +141,20 @@ TEST_F(LogWindows, TheAcknowledgmentLogShowsBothKindsAndItsMenu) {
   EXPECT_EQ(w.DynaGrid->model()->headerData(4, Qt::Horizontal).toString(), "Ack Cd");
   EXPECT_EQ(Cell(w.DynaGrid, 0, 10), "AU240603.001");
   SaveShot(w, "acknowledgment-file-log-824.png");
+}
+
+// The demo's mailbox acknowledgment: opening the log runs the real report
+// manager stand-in silently, which stages it, and the log archives and lists it.
+TEST_F(LogWindows, OpeningTheAcknowledgmentLogPicksUpTheDemosMailboxFile) {
+  platform::UserSettings().writeString("General", "ServerDirectory", server);
+  fs::create_directories(server + "mailbox");
+  WriteText(server + "mailbox/ACK999M.X12", WithGroupDate("ACK999M.X12", "20240602"));
+  log.runSilentReportArchive = nullptr;  // the program's own: RPTVIEWR beside the program
+  TfrmAnsi997Archive w(log, true);
+  w.Controller().Load();
+  EXPECT_EQ(FilesIn(server + "mailbox"), std::vector<std::string>{});
+  ASSERT_EQ(w.DynaGrid->model()->rowCount(), 1);
+  EXPECT_EQ(Cell(w.DynaGrid, 0, 0), "06/02/2024");
 }
 
 TEST_F(LogWindows, TheClaimStatusLogShowsPostedAndFollowsTheRow) {
