@@ -217,7 +217,22 @@ class Posting {
 
   void CreatePostingTable() {
     const std::string name = PostingTableName();
-    removeIfThere(core_.folders.DataDir + name + ".DBF");
+    posting_.DataBaseName = core::kMainDataBaseName;
+    posting_.SetFileAlias(name);
+    posting_.Exclusive = dbaccess::TExclusive::exTrue;
+    posting_.ResolveFileNames();
+    // An earlier run's table goes through the engine, opened exclusively
+    // first: one another handle still has open is refused, not pulled from
+    // under it.
+    if (platform::fileExists(platform::resolvePath(core_.folders.DataDir + name + ".DBF"))) {
+      try {
+        posting_.Open();
+      } catch (const std::exception&) {
+        throw std::runtime_error("Unable to delete the claim status response posting process table " + name +
+                                 " (it may be in use)");
+      }
+      posting_.RemoveFile();
+    }
     Log("Creating claim status response posting process table");
     dbaccess::TCBDataDictionary dictionary("cbdClaimStatusPosting");
     dictionary.SetDataBaseName(core::kMainDataBaseName);
@@ -226,10 +241,6 @@ class Posting {
     for (const auto& node : dictionary.FileList())
       if (platform::equalsIgnoringAsciiCase(node.Name, name)) entry = &node;
     if (!entry) throw std::runtime_error("The structure dictionary has no entry " + name);
-    posting_.DataBaseName = core::kMainDataBaseName;
-    posting_.SetFileAlias(name);
-    posting_.Exclusive = dbaccess::TExclusive::exTrue;
-    posting_.ResolveFileNames();
     for (const auto& field : entry->Fields) posting_.AddFieldDef(field.Name, field.FieldType, field.Len, field.Dec);
     posting_.CreateFile();
     if (!posting_.IsOpen()) posting_.Open();

@@ -242,6 +242,21 @@ TEST_F(ClaimStatusPosting, AMissingHistoryTableIsADatabaseError) {
   EXPECT_FALSE(fs::exists(Detail()));
 }
 
+// The last run's posting table is replaced through the engine: while a
+// handle still has it open, the posting is refused and the table stays whole.
+TEST_F(ClaimStatusPosting, APostingTableStillOpenElsewhereIsNotPulledAway) {
+  Archive277(ReadText(TestDataFile("STAT277.X12")));
+  ASSERT_TRUE(Post());
+  dbaccess::TCBTable open;
+  Open(open, "BCA277PR");
+  EXPECT_FALSE(Post());
+  EXPECT_TRUE(fs::exists(data + "BCA277PR.DBF"));
+  open.GoTop();
+  EXPECT_EQ(open.FieldAsString("R_PATNAME"), "SMITH, JOHN");
+  open.Close();
+  EXPECT_TRUE(Post()) << "once it is closed, the next posting replaces it";
+}
+
 TEST_F(ClaimStatusPosting, MissingFileAndFailingProgram) {
   EXPECT_FALSE(Post("RU240604.009"));
   EXPECT_NE(ui.texts().back().find("Unable to locate the selected ANSI-277 claim status response file."),
