@@ -273,7 +273,7 @@ PeriodicPackAction PerformPeriodicPack(core::Core& core, core::UserAccessControl
                             "One or more errors have occurred attempting to pack the database files. This indicates "
                             "possible database consistency problems. The specific error messages have been written "
                             "to the claim activity log. " +
-                                core::ComposeSupportContactText(s),
+                                core::ComposeSupportPersistText(s),
                             platform::MessageKind::error, platform::Button::ok, 0, false, false);
     core.DatabaseErrorOccurred = true;
   }

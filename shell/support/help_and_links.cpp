@@ -38,11 +38,7 @@ void requestInformation(const PendingActionRequest& request, int pendingAction) 
     later([pendingAction] { OpenInformationLink(pendingAction); });
 }
 
-bool openOrComplain(const std::string& target) {
-  if (!target.empty() && OpenDocument(target)) return true;
-  platform::currentInteraction().message(kOpenDocumentFailedText, platform::MessageKind::error);
-  return false;
-}
+void complain(const char* text) { platform::currentInteraction().message(text, platform::MessageKind::error); }
 
 bool openHelpPage(const std::string& path) {
   if (!platform::fileExists(path)) {
@@ -126,12 +122,19 @@ void HIPAACertificationInformation(const PendingActionRequest& request) {
 }
 void PrivacyPolicy(const PendingActionRequest& request) { requestInformation(request, kPendingPrivacyPolicy); }
 
-bool OpenWebHelpLink(int index) { return openOrComplain(WebHelpLinkTarget(core::core(), index)); }
+bool OpenWebHelpLink(int index) {
+  const std::string target = WebHelpLinkTarget(core::core(), index);
+  if (!target.empty() && OpenDocument(target)) return true;
+  complain(WebHelpLinkFailureText(target));
+  return false;
+}
 
 bool OpenInformationLink(int pendingAction) {
   const std::string url = InformationLinkURL(core::settings(), pendingAction);
   if (url.empty() && pendingAction == kPendingUpdateReminder) return false;  // clicking does nothing then
-  return openOrComplain(url);
+  if (!url.empty() && OpenDocument(url)) return true;
+  complain(kOpenDocumentFailedText);
+  return false;
 }
 
 void TestNetworkAnalyzerTrigger() { TestNetworkAnalyzerTrigger(core::core(), platform::currentInteraction()); }

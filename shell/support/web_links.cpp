@@ -60,6 +60,13 @@ HelpMenuVisibility ComputeHelpMenuVisibility(const core::Settings& s) {
   return v;
 }
 
+const char* WebHelpLinkFailureText(const std::string& target) {
+  const auto begins = [&target](std::string_view prefix) {
+    return platform::equalsIgnoringAsciiCase(std::string_view(target).substr(0, prefix.size()), prefix);
+  };
+  return begins("HTTP") || begins("WWW") ? kWebHelpLinkFailedText : kDocumentNotOpenedText;
+}
+
 bool HasUrlScheme(const std::string& target) {
   // A scheme is a letter followed by letters, digits, '+', '-' or '.', then
   // ':'; one letter before ':' is a drive, not a scheme.

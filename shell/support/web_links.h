@@ -51,11 +51,20 @@ std::string InformationLinkURL(const core::Settings& settings, int pendingAction
 // than a local path.
 bool HasUrlScheme(const std::string& target);
 
-// "Unable to open the specified document. You must have ..." (Part of the
-// one-shot timer's failure box).
+// The failure boxes of the links: with the Internet sentence for web
+// addresses, without it for a local document.
 inline constexpr const char* kOpenDocumentFailedText =
     "Unable to open the specified document. You must have a functional Internet connection to access these "
     "web-based resources.";
+inline constexpr const char* kDocumentNotOpenedText = "Unable to open the specified document.";
+// The web help links' own wording.
+inline constexpr const char* kWebHelpLinkFailedText =
+    "Unable to open the specified document. You must have a functional  Internet connection to access these "
+    "web-based resources.";
+
+// The failure box of a web help link: the Internet sentence only for a
+// target that begins with HTTP or WWW, in any case.
+const char* WebHelpLinkFailureText(const std::string& target);
 
 // Percent-encodes every byte but the unreserved characters of RFC 3986.
 std::string PercentEncode(const std::string& text);

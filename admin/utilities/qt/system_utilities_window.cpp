@@ -540,11 +540,20 @@ void TfrmDataDictC::BtnBackupClick() {
     } else {
       if (PackBeforeBackup) {
         status("Status: Packing database files ...");
-        if (core::PackDatabaseFiles(false, false))
+        if (packDatabaseFiles ? packDatabaseFiles() : core::PackDatabaseFiles(false, false)) {
           core::SavePeriodicPackMarkers(core_, core_.CodeBaseSession, core_.folders.DataDir);
+        } else if (ask("One or more errors have occurred attempting to pack the commonly accessed database files. "
+                       "This indicates possible database consistency problems. The specific error messages have "
+                       "been written to the claim activity log. Do you want to continue with the system backup "
+                       "operation?",
+                       MessageKind::warning, platform::kYesNo) != ModalResult::yes) {
+          state_.Aborted = true;
+        }
       }
-      status("Status: Preparing backup files ...");
-      ok = backup::BackupCompleteSystem(ctx, path, Options, true);
+      if (!state_.Aborted) {
+        status("Status: Preparing backup files ...");
+        ok = backup::BackupCompleteSystem(ctx, path, Options, true);
+      }
     }
   }
   status("");

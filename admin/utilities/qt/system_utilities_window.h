@@ -65,6 +65,8 @@ class TfrmDataDictC : public QDialog, public backup::qt::BackupStatusWindow {
   std::vector<TTableMaintInfoRecord> Tables;
   // The group choices of a partial backup or restore; tests answer them.
   std::function<bool(std::vector<std::string>&)> selectBackupFiles;
+  // The pack before a complete backup; empty packs the selected files.
+  std::function<bool()> packDatabaseFiles;
   std::function<bool(std::vector<std::string>&)> selectRestoreFiles;
   backup::qt::QtBackupEvents Events;
 

@@ -184,6 +184,8 @@ TEST_F(UtilitiesInstallation, PeriodicPackRecordsFirstThenPacksWithTheMarkersSav
   EXPECT_TRUE(c->DatabaseErrorOccurred);
   ASSERT_EQ(ui.texts().size(), 1u);
   EXPECT_EQ(ui.texts()[0].rfind("One or more errors have occurred attempting to pack the database files.", 0), 0u);
+  const std::string tail = " " + core::ComposeSupportPersistText(c->settings);
+  EXPECT_EQ(ui.texts()[0].substr(ui.texts()[0].size() - tail.size()), tail) << "the advice to try again";
 
   // A counter that cannot be read changes nothing.
   c->settings.PeriodicPackLastPackDate = today - 30;

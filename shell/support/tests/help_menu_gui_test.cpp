@@ -146,10 +146,12 @@ TEST_F(ShellSupportHelpMenu, HelpPagesAndMissingHelp) {
   FinalizeHelp();
   EXPECT_FALSE(Help().htmlHelp);
 
-  // A link that is not set cannot be opened.
+  // A link that is not set, or a local document, cannot be opened: without
+  // the Internet sentence, which only a web address gets.
   ui.clear();
   EXPECT_FALSE(OpenWebHelpLink(2));
-  EXPECT_EQ(ui.texts().back(), kOpenDocumentFailedText);
+  EXPECT_EQ(ui.texts().back(), kDocumentNotOpenedText);
+
 }
 
 }  // namespace

@@ -139,6 +139,18 @@ TEST(ShellSupportWebLinks, HelpMenuVisibility) {
   }
 }
 
+// A web help link that cannot be opened names the Internet only when it is a
+// web address; the other links' box always does.
+TEST(ShellSupportWebLinks, FailureTextsOfTheLinks) {
+  for (const auto& [target, text] : {std::pair<std::string, const char*>{"http://help.example/kestr", kWebHelpLinkFailedText},
+                                     {"HTTPS://help.example", kWebHelpLinkFailedText},
+                                     {"www.example.com/help", kWebHelpLinkFailedText},
+                                     {"/opt/kestr/Docs/guide.pdf", kDocumentNotOpenedText},
+                                     {"", kDocumentNotOpenedText}})
+    EXPECT_STREQ(WebHelpLinkFailureText(target), text) << target;
+  EXPECT_NE(std::string(kWebHelpLinkFailedText), kOpenDocumentFailedText) << "each box keeps its own wording";
+}
+
 TEST_F(ShellSupportControlLists, WebHelpLinkTargetsReplaceMacros) {
   useFolders();
   c->SessionUserEmail = "ann&bob@example.com";

@@ -215,6 +215,31 @@ TEST_F(SystemUtilitiesTest, ASuccessfulRestoreClosesTheDialogItself) {
   EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
+// A pack before the backup that fails asks whether to go on: No backs up
+// nothing, Yes backs up.
+TEST_F(SystemUtilitiesTest, AFailedPackBeforeTheBackupAsksWhetherToGoOn) {
+  platform::ScopedInteraction scoped(ui);
+  core::UserAccessControl access(*c);
+  ASSERT_TRUE(access.RegisterUserSession());
+  TfrmDataDictC form(*c, access, state);
+  form.show();
+  if (!form.chkBackupComplete->isChecked()) form.chkBackupComplete->click();
+  form.PackBeforeBackup = true;
+  form.packDatabaseFiles = [] { return false; };
+  for (const ModalResult answer : {ModalResult::no, ModalResult::yes}) {
+    SCOPED_TRACE(answer == ModalResult::yes ? "Yes" : "No");
+    ui.clear();
+    ui.answerNext(ModalResult::ok);  // ready to back up
+    ui.answerNext(answer);           // go on after the failed pack?
+    form.BtnBackupClick();
+    ASSERT_GE(ui.texts().size(), 3u) << testing::PrintToString(ui.texts());
+    EXPECT_EQ(ui.texts()[1].rfind("One or more errors have occurred attempting to pack the commonly accessed", 0), 0u);
+    EXPECT_EQ(fs::exists(destination + "KESTRPBK.ZIP"), answer == ModalResult::yes);
+    EXPECT_EQ(ui.texts().back(), answer == ModalResult::yes ? "The backup operation has completed successfully."
+                                                            : "The backup operation has been cancelled at the user's request.");
+  }
+}
+
 TEST_F(SystemUtilitiesTest, ClosingWithAnInvalidDestinationClearsItAndStillCloses) {
   platform::ScopedInteraction scoped(ui);
   core::UserAccessControl access(*c);
