@@ -1,12 +1,15 @@
 #include "admin/backup/backup_engine.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "admin/backup/backup_lists.h"
@@ -645,6 +648,75 @@ std::string ContactOf(const core::Settings& s) {
 
 std::string DateText(platform::delphi::TDateTime date) { return platform::delphi::DateToStr(date); }
 
+// A member larger than any file a backup of ours holds (the engine's tables
+// stay below 2 GiB): a crafted archive's, to fill the disk.
+constexpr std::uint64_t kLargestRestoredMember = std::uint64_t{4} << 30;
+
+// Whether the current map's INSTALL section names an install-folder entry:
+// the install folder holds the programs, and a backup takes only what the
+// map lists there, so anything else in an archive was not put there by us.
+bool MapNamesInstallEntry(const core::Folders& folders, const std::vector<std::string>& parts) {
+  std::vector<std::string> entries;
+  ReadBackupMapSection(folders.DataDir, WordsOf(BackupRoot::Install).section, entries, true);
+  std::string folder;
+  for (std::size_t i = 1; i + 1 < parts.size(); ++i) folder += (folder.empty() ? "" : "\\") + parts[i];
+  for (const std::string& entry : entries) {
+    BackupEntryParts split;
+    if (!SplitBackupEntry(entry, folders, split)) continue;
+    const std::size_t cut = split.mask.find_last_of("\\/");
+    const std::string maskFolder = cut == std::string::npos ? std::string() : split.mask.substr(0, cut);
+    const std::string namePart = cut == std::string::npos ? split.mask : split.mask.substr(cut + 1);
+    if (platform::equalsIgnoringAsciiCase(platform::toSlashes(maskFolder), platform::toSlashes(folder)) &&
+        MatchesFileMask(parts.back(), namePart))
+      return true;
+  }
+  return false;
+}
+
+// Program content (an executable image or a script) is never restored: no
+// backup of ours holds any, and one put in the install or server folder by
+// a crafted archive would be run, or copied to every workstation.
+bool HoldsProgram(const std::string& path) {
+  char head[4] = {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const ssize_t got = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return (got >= 4 && std::string_view(head, 4) == "\x7f" "ELF") || (got >= 2 && head[0] == '#' && head[1] == '!');
+}
+
+// Why the chosen entries cannot be staged, or "": each within the size cap,
+// install-folder entries named by the map, and room for all of them on
+// each folder's file system (the staged copies sit beside the live files
+// until the swap).
+std::string RestoreRefusal(const core::Folders& folders, const platform::ZipArchiveReader& reader,
+                           const std::vector<std::size_t>& picked) {
+  std::map<dev_t, std::pair<std::string, std::uint64_t>> needed;  // file system: a folder on it, bytes
+  for (const std::size_t i : picked) {
+    const platform::ZipEntryInfo& entry = reader.Entries()[i];
+    const auto parts = *platform::CheckStoredEntry(entry);
+    if (entry.size > kLargestRestoredMember) return "'" + entry.name + "' is larger than any file of a backup";
+    const BackupRoot root = RootOfStoredWord(parts.front())->root;
+    if (root == BackupRoot::Install && !MapNamesInstallEntry(folders, parts))
+      return "'" + entry.name + "' is not named by the backup map";
+    const std::string& folder = FolderOfRoot(root, folders);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) continue;
+    auto& [at, bytes] = needed[st.st_dev];
+    at = folder;
+    bytes += entry.size;
+  }
+  for (const auto& [device, need] : needed) {
+    struct statvfs fs {};
+    if (::statvfs(need.first.c_str(), &fs) != 0) continue;
+    const std::uint64_t free = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+    if (need.second > free)
+      return "not enough free space in " + need.first + " (" + std::to_string(need.second) + " bytes needed, " +
+             std::to_string(free) + " free)";
+  }
+  return {};
+}
+
 // Stages every chosen entry beside its target, each read through its CRC
 // check; false (with the reason) at the first failure.
 bool StageEntries(BackupContext& ctx, platform::ZipArchiveReader& reader, RestoreStaging& staging,
@@ -658,6 +730,8 @@ bool StageEntries(BackupContext& ctx, platform::ZipArchiveReader& reader, Restor
       total += reader.Entries()[i].size;
     }
   }
+  reason = RestoreRefusal(ctx.core.folders, reader, picked);
+  if (!reason.empty()) return false;
   ctx.state.AskOnItemFailure = true;
   for (const std::size_t i : picked) {
     const platform::ZipEntryInfo& entry = reader.Entries()[i];
@@ -673,6 +747,10 @@ bool StageEntries(BackupContext& ctx, platform::ZipArchiveReader& reader, Restor
       error.entry = entry.name;
       error.message = "Cannot create a file beside " + target;
     } else if (reader.ExtractEntry(i, staged, &error)) {
+      if (HoldsProgram(staged)) {
+        reason = "'" + entry.name + "' holds a program";
+        return false;
+      }
       done += entry.size;
       ctx.events.Progress(ctx.state, total == 0 ? 100 : static_cast<int>(done * 100 / total), true);
       if (!ctx.state.Aborted) continue;

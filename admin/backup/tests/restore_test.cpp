@@ -233,6 +233,57 @@ void RewriteArchive(const std::string& archive, const std::string& scratch,
   fs::rename(rewritten, archive);
 }
 
+// What no backup of ours holds is not restored: a file in the install
+// folder that the map does not name, and program content anywhere. The
+// restore is refused before anything changes.
+TEST_F(RestoreTest, AnArchiveWithFilesNoBackupHoldsRestoresNothing) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    const char* why;
+  };
+  for (const Case& k : {Case{"install/vpnkorbx", "#!/bin/sh\nsteal\n", "is not named by the backup map"},
+                        Case{"install/forms/B.FRM", "\x7f" "ELF\x02\x01", "holds a program"},
+                        Case{"winkestr/RPTVIEWR", "#!/bin/sh\nsteal\n", "holds a program"},
+                        Case{"datazen/T9.DBF", "\x7f" "ELF\x02\x01", "holds a program"}}) {
+    SCOPED_TRACE(k.name);
+    const std::string scratch = root + "/scratch/";
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    const std::string archive = destination + kCompleteArchiveName;
+    fs::copy_file(archive, scratch + "good.zip", fs::copy_options::overwrite_existing);
+    // The hostile member added to a copy of the good archive.
+    platform::ZipArchiveReader reader;
+    platform::ZipError error;
+    ASSERT_TRUE(reader.Open(scratch + "good.zip", &error));
+    platform::ZipArchiveWriter writer;
+    ASSERT_TRUE(writer.Open(archive, &error));
+    for (std::size_t i = 0; i < reader.Entries().size(); ++i) {
+      const std::string copy = scratch + std::to_string(i);
+      ASSERT_TRUE(reader.ExtractEntry(i, copy, &error));
+      ASSERT_TRUE(writer.Add(reader.Entries()[i].name, copy, &error));
+    }
+    writeFile(scratch + "hostile", k.bytes);
+    ASSERT_TRUE(writer.Add(k.name, scratch + "hostile", &error));
+    ASSERT_TRUE(writer.Commit({}, &error)) << error.message;
+    reader.Close();
+
+    ui.clear();
+    state = BackupRunState{};
+    BackupContext ctx = Context();
+    EXPECT_FALSE(RestoreCompleteSystem(ctx, destination, true));
+    EXPECT_EQ(Take(), beforeRestore);
+    ASSERT_FALSE(ui.texts().empty());
+    EXPECT_NE(ui.texts().back().find(std::string("'") + k.name + "' " + k.why), std::string::npos) << ui.texts().back();
+    fs::copy_file(scratch + "good.zip", archive, fs::copy_options::overwrite_existing);
+  }
+  // The archive as the backup made it still restores.
+  ui.clear();
+  state = BackupRunState{};
+  BackupContext ctx = Context();
+  EXPECT_TRUE(RestoreCompleteSystem(ctx, destination, true)) << testing::PrintToString(ui.texts());
+}
+
 TEST_F(RestoreTest, AMapWithoutAVersionWarnsOfAnEarlierOneAndMarksNothing) {
   RewriteArchive(destination + kCompleteArchiveName, root + "/scratch/", [](const std::string& name, std::string& bytes) {
     if (name == "BACKMAP.TXT") {
