@@ -524,7 +524,7 @@ bool ReadPartialBackupFileList(BackupContext& ctx, const std::string& path, std:
 namespace admin::backup {
 namespace {
 
-constexpr const char* kStagingList = "RESTORE.STG";
+constexpr const char* kStagingList = kRestoreStagingListFile;
 constexpr const char* kCommitToken = "RESTORE.CMT";
 constexpr const char* kInstallPlan = "RESTORE.PLN";
 
@@ -848,7 +848,7 @@ bool ImportRegistryCopy(core::Core& core, const std::string& file, std::string& 
 }  // namespace
 
 std::string RestoreJournalPath(const core::Folders& folders) {
-  return platform::folderPath(folders.DataDir) + "RESTORE.SWP";
+  return platform::folderPath(folders.DataDir) + kRestoreJournalFile;
 }
 
 bool RestorePending(const core::Folders& folders) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/backup/backup_roots.h"
 #include "common/text_util.h"
 #include "dbaccess/cb_database.h"
 #include "dbaccess/cb_engine.h"
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: kestr_demo_rules DATA_FOLDER STRU_FILE RULE_FILE\n");
     return 2;
+  }
+  if (admin::backup::RestoreLeftInDataFolder(argv[1])) {
+    std::fprintf(stderr, "kestr_demo_rules: %s\n", admin::backup::kRestoreLeftText);
+    return 1;
   }
   try {
     dbaccess::TCBEngine engine("cbeDemoRules");

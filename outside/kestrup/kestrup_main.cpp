@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/backup/backup_roots.h"
 #include "libs/dbshape/updater_record.h"
 #include "outside/kestrup/structure_history.h"
 #include "platform/buffers/buffer_registry.h"
@@ -89,10 +90,7 @@ std::string siteSettingsFile() {
 
 // A restore killed while it replaced the installation's files leaves its
 // journal or its staged files in the data folder until the program finishes it.
-bool restoreInterrupted() {
-  const std::string data = dataFolder();
-  return !data.empty() && (platform::fileExists(data + "RESTORE.SWP") || platform::fileExists(data + "RESTORE.STG"));
-}
+bool restoreInterrupted() { return admin::backup::RestoreLeftInDataFolder(dataFolder()); }
 
 // The clone folders of the installation the settings name.
 bool buildClones(std::string& error) {
@@ -137,7 +135,7 @@ int main(int argc, char** argv) {
   }
 
   if (restoreInterrupted()) {
-    std::fprintf(stderr, "KESTRUP: a restore of this installation was interrupted; start the program to finish it first\n");
+    std::fprintf(stderr, "KESTRUP: %s\n", admin::backup::kRestoreLeftText);
     return 1;
   }
   std::string error;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "admin/backup/backup_roots.h"
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_table.h"
 
@@ -52,6 +53,10 @@ CreateTablesResult CreateTablesFromDictionary(const std::string& dataDir, const 
   }
   if (!std::filesystem::is_directory(dataDir, ec)) {
     result.message = "The data folder " + dataDir + " does not exist.";
+    return result;
+  }
+  if (admin::backup::RestoreLeftInDataFolder(dataDir)) {
+    result.message = std::string("The data folder ") + dataDir + " is not ready: " + admin::backup::kRestoreLeftText + ".";
     return result;
   }
   std::string firstFailure;

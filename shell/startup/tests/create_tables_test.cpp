@@ -36,6 +36,16 @@ TEST_F(ShellStartupCreateTables, MissingOrBrokenDictionaryGivesAClearMessage) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, "The data folder " + dir + "nowhere/ does not exist.");
 
+  // A restore killed in its swap: the tables are left to the program to finish.
+  for (const char* left : {"RESTORE.SWP", "RESTORE.STG"}) {
+    std::ofstream(dir + left) << "journal";
+    r = CreateTablesFromDictionary(dir, kestr::testing::kInstallStru);
+    EXPECT_FALSE(r.ok) << left;
+    EXPECT_NE(r.message.find("a restore of this installation was interrupted"), std::string::npos) << r.message;
+    EXPECT_FALSE(std::filesystem::exists(dir + "BCCLAIM.DBF")) << "nothing is touched";
+    std::filesystem::remove(dir + left);
+  }
+
   std::ofstream(dir + "Stru.txt") << "DEFINEFILE('PEOPLE')\nDEFINEFIELD('AGE','N','4',0)\n";
   r = CreateTablesFromDictionary(dir, dir + "Stru.txt");
   EXPECT_FALSE(r.ok);
