@@ -90,15 +90,27 @@ std::string CopyConfiguration(BackupContext& ctx, const std::string& privateFold
 // Adds the files of the list's entries; false when the run was stopped.
 bool AddListEntries(BackupContext& ctx, platform::ZipArchiveWriter& writer, const BackupList& list, bool interactive,
                     const std::vector<std::string>& silentlyMissing) {
-  std::set<std::string> sources;
-  for (const std::string& entry : list) {
+  // Every entry is expanded first, so that what the map names and this
+  // installation lacks is told in one box, not one box a file.
+  struct Expanded {
+    std::string storedPrefix;
     std::vector<BackupFile> files;
-    std::vector<std::string> warnings;
-    ExpandBackupEntry(entry, ctx.core.folders, files, warnings, silentlyMissing);
-    for (const std::string& w : warnings) ReportBackupMessage(ctx, w, MessageKind::warning, interactive);
+  };
+  std::vector<Expanded> expanded;
+  std::vector<std::string> warnings;
+  for (const std::string& entry : list) {
+    Expanded e;
+    ExpandBackupEntry(entry, ctx.core.folders, e.files, warnings, silentlyMissing);
     BackupEntryParts parts;
     SplitBackupEntry(entry, ctx.core.folders, parts);
-    ctx.state.StoredNamePrefix = parts.storedPrefix;
+    e.storedPrefix = parts.storedPrefix;
+    expanded.push_back(std::move(e));
+  }
+  ReportBackupWarnings(ctx, warnings, interactive);
+  std::set<std::string> sources;
+  for (const Expanded& entry : expanded) {
+    const std::vector<BackupFile>& files = entry.files;
+    ctx.state.StoredNamePrefix = entry.storedPrefix;
     ctx.state.AskOnItemFailure = true;
     for (const BackupFile& file : files) {
       // A file the lists name twice is added once; another file under the
@@ -250,6 +262,17 @@ void ReportBackupMessage(BackupContext& ctx, const std::string& msg, MessageKind
   }
 }
 
+void ReportBackupWarnings(BackupContext& ctx, const std::vector<std::string>& warnings, bool interactive) {
+  if (warnings.empty()) return;
+  if (!interactive) {
+    for (const std::string& w : warnings) core::WriteClaimActivityLog(ctx.core, w);
+    return;
+  }
+  std::string text;
+  for (const std::string& w : warnings) text += (text.empty() ? "" : "\r\n") + w;
+  ctx.ui.message(text, MessageKind::warning);
+}
+
 bool ConfirmRemovableMediaWarning(BackupContext& ctx, const std::string& path) {
   if (!Removable(ctx, path)) return true;
   const platform::ModalResult answer = ctx.ui.confirm(
@@ -317,7 +340,7 @@ bool BackupCompleteSystem(BackupContext& ctx, const std::string& path, const TBa
   BackupList list;
   BackupWarnings warnings;
   const bool any = BuildCompleteBackupList(ctx.core.folders, options, list, warnings);
-  for (const std::string& w : warnings) ReportBackupMessage(ctx, w, MessageKind::warning, interactive);
+  ReportBackupWarnings(ctx, warnings, interactive);
   if (!any) {
     ReportBackupMessage(ctx, BackupMapMissingText(ctx.core.settings), MessageKind::error, interactive);
     return false;

@@ -90,6 +90,9 @@ std::vector<std::string> OpenInstallationTables(const core::Folders& folders);
 std::string PreparePrivateFolder(BackupContext& ctx);
 // An error (or warning) box when interactive, else a claim activity log line.
 void ReportBackupMessage(BackupContext& ctx, const std::string& msg, platform::MessageKind kind, bool interactive);
+// The warnings of a file list (files the map names that are missing, links
+// left out): one box with a line each, or a log line each when unattended.
+void ReportBackupWarnings(BackupContext& ctx, const std::vector<std::string>& warnings, bool interactive);
 // The anti-virus warning before a run on removable media; false cancels (Aborted).
 bool ConfirmRemovableMediaWarning(BackupContext& ctx, const std::string& path);
 void LogRestoreAborted(BackupContext& ctx);

@@ -205,10 +205,12 @@ TEST_F(BackupEngineTest, ACancelKeepsThePreviousArchive) {
 
 TEST_F(BackupEngineTest, APartialBackupListsItsFilesAndValidatesWithoutRegistry) {
   auto ctx = Context();
+  // The files missing here are told in one box, a line each.
   ASSERT_TRUE(BackupSelectedDatabaseFiles(ctx, destination, {"BCCLAIM.DBF", "BCCLAIM.MDX", "bsattach.dbt",
-                                                             "BSATTACH.DBF", "MISSING.DBF"}));
-  EXPECT_EQ(ui.texts(), std::vector<std::string>{"The file '" + data +
-                                                 "MISSING.DBF' does not exist and will be skipped."});
+                                                             "BSATTACH.DBF", "MISSING.DBF", "BCPREPPR.DBF"}));
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"The file '" + data + "MISSING.DBF' does not exist and will be "
+                                                 "skipped.\r\nThe file '" + data +
+                                                 "BCPREPPR.DBF' does not exist and will be skipped."});
   EXPECT_EQ(Names(destination + kPartialArchiveName),
             (std::vector<std::string>{"datazen/BCCLAIM.DBF", "datazen/BCCLAIM.MDX", "datazen/BSATTACH.DBF",
                                       "BACKMAP.TXT"}));
