@@ -166,6 +166,10 @@ int ItemFailureClass(const platform::ZipError& error) {
       return 3;
     case platform::ZipErrorKind::OpenFailed:
       return 4;
+    case platform::ZipErrorKind::Damaged:
+    case platform::ZipErrorKind::BadName:
+    case platform::ZipErrorKind::Missing:
+      return 0;  // the zip layer's own findings: its message says what
     default:
       return 6;
   }
@@ -189,7 +193,9 @@ std::string ItemFailureClassText(int errorClass) {
 }
 
 std::string ItemFailureText(const core::Core& core, ZipProcessType type, const platform::ZipError& error, bool ask) {
-  const std::string text = ItemFailureClassText(ItemFailureClass(error));
+  const int errorClass = ItemFailureClass(error);
+  const std::string text =
+      errorClass == 0 && !error.message.empty() ? error.message : ItemFailureClassText(errorClass);
   const std::string item = error.entry.empty() ? error.message : error.entry;
   std::string msg;
   const char* question = nullptr;

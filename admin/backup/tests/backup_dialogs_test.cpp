@@ -257,8 +257,10 @@ TEST_F(BackupDialogsTest, ItemFailureClassesAndTexts) {
       {platform::ZipErrorKind::InputOutput, "input/output error"},
       {platform::ZipErrorKind::CreateFailed, "file creation error"},
       {platform::ZipErrorKind::OpenFailed, "file open error"},
-      {platform::ZipErrorKind::Damaged, "other Abbrevia error"},
-      {platform::ZipErrorKind::Missing, "other Abbrevia error"},
+      // The zip layer's own findings (a CRC that does not match) in its words.
+      {platform::ZipErrorKind::Damaged, "detail"},
+      {platform::ZipErrorKind::Missing, "detail"},
+      {platform::ZipErrorKind::Cancelled, "other Abbrevia error"},
   };
   for (const Case& k : cases) {
     platform::ZipError e{k.kind, "detail", "datazen/BCCLAIM.DBF"};
