@@ -53,5 +53,31 @@ TEST_F(ClaimFilterTest, TableAndQuerySet) {
     EXPECT_FALSE(ClaimPassesListFilter(query, 1, filter));
 }
 
+// In name order the first row is not the first record: the row's own record
+// is read, whatever its place.
+TEST_F(ClaimFilterTest, AQueryInNameOrderReadsTheRowsRecord) {
+    testing::ChangeClaim("BCCLAIM", 1, "C_PATLNAME", "ZED");
+    testing::ChangeClaim("BCCLAIM", 2, "C_PATLNAME", "ABLE");
+    testing::ChangeClaim("BCCLAIM", 2, "LOCATION", "CL");
+    const std::string filter = "LOCATION='CL'.AND.CLAIM>0";
+    dbaccess::TwwCBQSet query;
+    query.SetDataBaseName(core::kMainDataBaseName);
+    query.SetFileAlias("BCCLAIM");
+    query.SetQueryExpr("CLAIM>0");
+    query.SetSortExpr("C_PATLNAME");
+    query.Open();
+    query.First();
+    ASSERT_EQ(query.FieldAsInteger("CLAIM"), 2);
+    EXPECT_TRUE(ClaimPassesListFilter(query, 2, filter));
+    query.Next();
+    ASSERT_EQ(query.FieldAsInteger("CLAIM"), 1);
+    EXPECT_TRUE(ClaimPassesListFilter(query, 1, filter));
+    testing::ChangeClaim("BCCLAIM", 1, "LOCATION", "TR");
+    EXPECT_FALSE(ClaimPassesListFilter(query, 1, filter));
+    // The dataset stays on its row.
+    EXPECT_EQ(query.FieldAsInteger("CLAIM"), 1);
+    query.Close();
+}
+
 }  // namespace
 }  // namespace claims::operations::list
