@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/prepare_records.h"
 #include "common/text_util.h"
@@ -321,6 +322,10 @@ class PrepareRun {
       DeleteOutputFile(request_);
       return true;
     }
+    // The serial and file sequence move on only once the file is whole:
+    // a failed translation or split leaves them for the next run.
+    std::vector<std::string> splitFiles;
+    if (!PerformAnsiTranslation(core_, family_, messages_, request_, info_, &marker_, &splitFiles)) return true;
     // The file is refused when its serial cannot be saved: sent, it would
     // be sent again with the claims still at CL.
     if (!SaveDefaultSubmitterSequence(core_, family_, request_)) {
@@ -328,9 +333,9 @@ class PrepareRun {
                       "transmission file. " +
                       core::ComposeSupportPersistText(s_) + kNothingPreparedTail);
       DeleteOutputFile(request_);
+      for (const std::string& file : splitFiles) DeleteFileStep(file);
       return true;
     }
-    if (!PerformAnsiTranslation(core_, family_, messages_, request_, info_, &marker_)) return true;
     if (!UpdatePreparedClaimStatus(core_, family_, messages_, request_, info_, log_)) {
       Halt();
       return false;

@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
+#include "common/text_util.h"
 #include "core/recordsets/record_set_helpers.h"
 #include "platform/delphi/clock.h"
 #include "platform/profile/profile.h"
@@ -97,6 +99,80 @@ TEST_F(FullPrepareRun, AProfessionalAnsiRunIsTranslatedAndSplitByPayer) {
   std::string entry;
   ASSERT_TRUE(platform::ReadZipMember(data + "XBSLOG/BS250104.001", "BSTRANS.DAT", "", entry).ok());
   EXPECT_EQ(entry, x12);
+}
+
+// A run whose translation or split fails sends nothing: the claims stay CL,
+// no payer file is left in the outgoing folder, and the next run gets the
+// same serial and file sequence.
+TEST_F(FullPrepareRun, AFailedTranslationOrSplitKeepsTheSerialAndLeavesNothingToSend) {
+  const auto sequence = [&] {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("SUBMIT");
+    t.Open();
+    t.SetTag("BY_TYLOBPY");
+    const std::string value =
+        t.Seek("1" + std::string(12, ' ')) ? common::Trim(t.FieldAsString("S_SERIAL")) + "/" +
+                                                  common::Trim(t.FieldAsString("S_FILESEQ"))
+                                            : "?";
+    t.Close();
+    return value;
+  };
+  const auto payerFiles = [&] {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& file : fs::directory_iterator(server + "mailbox/outgoing", ec))
+      n += file.path().extension() == ".837P" ? 1 : 0;
+    return n;
+  };
+  const std::string divide = program + "DIVIDE37";
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+    const char* message;
+  } cases[] = {
+      {"translation", [&] { c->settings.Default1500PrepareAnsiCommand = "NOXLATE"; },
+       "Unable to generate the ANSI-837 format EMC file (Exit Code = 98). "},
+      {"split part way",
+       [&] {
+         c->settings.Default1500PrepareAnsiCommand = "XLATE37H";
+         fs::remove(divide);
+         { std::ofstream(divide) << "#!/bin/sh\necho part > \"$2/PAYER1.837P\"\nexit 4\n"; }
+         fs::permissions(divide, fs::perms::owner_all);
+       },
+       "Unable to split the ANSI-837 output file by payer (Exit Code = 4). "},
+  };
+  const std::string start = sequence();
+  const auto before = Claims("BSCLAIM");
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    k.arrange();
+    messages = {};
+    messages.progress = &progress;
+    common::TPrepareClaimsRequest request = Request(ProfessionalPrepare(), "BSTRANS.DAT", 'A');
+    TLocalPrepareClaimsInfo info;
+    info.SplitByPayer = true;
+    EXPECT_FALSE(Run(ProfessionalPrepare(), request, info));
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back().text.rfind(k.message, 0), 0u) << messages.messages.back().text;
+    EXPECT_EQ(sequence(), start);
+    EXPECT_EQ(Claims("BSCLAIM"), before);
+    EXPECT_FALSE(fs::exists(server + "BSTRANS.DAT"));
+    EXPECT_EQ(payerFiles(), 0);
+    EXPECT_FALSE(fs::exists(data + "BSPREPPR.CFG"));
+  }
+  // The next run that succeeds moves the sequence on once.
+  c->settings.Default1500PrepareAnsiCommand = "XLATE37H";
+  fs::remove(divide);
+  fs::create_symlink(std::string(kestr::testing::kBinFolder) + "DIVIDE37", divide);
+  messages = {};
+  messages.progress = &progress;
+  common::TPrepareClaimsRequest request = Request(ProfessionalPrepare(), "BSTRANS.DAT", 'A');
+  TLocalPrepareClaimsInfo info;
+  info.SplitByPayer = true;
+  ASSERT_TRUE(Run(ProfessionalPrepare(), request, info)) << AllLogs(messages);
+  EXPECT_NE(sequence(), start);
+  EXPECT_GT(payerFiles(), 0);
 }
 
 // Killed at every row change and file step of a whole run, the run leaves
