@@ -274,11 +274,12 @@ class PrepareRun {
     const std::string wc = c < 2 ? " claim" : " claims", wa = a < 2 ? " attachment" : " attachments";
     if ((s_.ForceUB92SeparateAttachmentPrepare || ansiRefused) && c > 0 && a > 0) {
       heldBack_ = true;
-      messages_.Message("A total of " + std::to_string(c) + wc + " and " + std::to_string(a) + " standalone medical" +
-                            wa + " are eligible for transmission. Only the eligible" + wc +
-                            " will be included in this transmission file. After submitting this file, perform a "
-                            "separate prepare run to build the medical attachment transmission file.",
-                        MessageKind::warning, Button::ok, 0, false);
+      // Shown directly, as the other attachment question: not logged.
+      messages_.Ask("A total of " + std::to_string(c) + wc + " and " + std::to_string(a) + " standalone medical" +
+                        wa + " are eligible for transmission. Only the eligible" + wc +
+                        " will be included in this transmission file. After submitting this file, perform a "
+                        "separate prepare run to build the medical attachment transmission file.",
+                    MessageKind::warning, Button::ok);
     } else if (a > 0 && !s_.PrepareUB92MedicalAttachmentsSilently) {
       std::string text = c == 0 ? "This prepare run will include " + std::to_string(a) + " standalone medical" + wa + ". "
                                  : "This prepare run will include a total of " + std::to_string(c) + wc + " and " +
