@@ -678,8 +678,7 @@ void TfrmClaimList::ApplyClaimListFilter(bool force) {
     const std::string filter = ClaimListFilterExpression(in);
     const std::string sort = ClaimListSortExpression(SelectedSort(), in.location);
     RunListQuery(ds, filter, sort, force, filterExpression_, [&] {
-        core::WriteActivityLog(core::core(), professional_ ? core::kProfessionalActivityLog : core::kInstitutionalActivityLog,
-                               "Claim List Query Error: QueryStr = '" + filter + "' ; SortStr = '" + sort + "'");
+        LogClaimListQueryError(core::core(), filter, sort);
         Box("The requested claim set could not be compiled. This is typically caused by a filter which is too "
             "complicated to be processed. Try simplifying the filter conditions.",
             platform::MessageKind::error);

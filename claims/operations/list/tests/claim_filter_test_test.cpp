@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "claims/operations/list/list_filter.h"
 #include "claims/operations/list/tests/claim_rows.h"
+#include "core/test_support.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/datasets/ww_sets.h"
@@ -77,6 +79,16 @@ TEST_F(ClaimFilterTest, AQueryInNameOrderReadsTheRowsRecord) {
     // The dataset stays on its row.
     EXPECT_EQ(query.FieldAsInteger("CLAIM"), 1);
     query.Close();
+}
+
+// The query error goes to the activity log of each claim type.
+TEST_F(ClaimFilterTest, AQueryErrorIsLoggedForEachClaimType) {
+    LogClaimListQueryError(*c, "CLAIM>0.AND.", "CLAIM");
+    for (const char* log : {"BCCLMACT.LOG", "BSCLMACT.LOG"})
+        EXPECT_NE(core::test_support::readFile(install + log)
+                      .find("Claim List Query Error: QueryStr = 'CLAIM>0.AND.'"),
+                  std::string::npos)
+            << log;
 }
 
 }  // namespace
