@@ -88,6 +88,8 @@ TEST_F(FullPrepareRun, AProfessionalAnsiRunIsTranslatedAndSplitByPayer) {
   EXPECT_GT(request.PreparedCount, 0) << AllLogs(messages);
   const std::string x12 = ReadFile(server + "BSTRANS.DAT");
   EXPECT_EQ(x12.rfind("ISA*", 0), 0u) << x12.substr(0, 200);
+  // A test run's interchange is a test interchange.
+  EXPECT_NE(x12.substr(0, x12.find('~')).find("*0*T*:"), std::string::npos) << x12.substr(0, 120);
   EXPECT_TRUE(fs::exists(server + "SAVENSFH.DAT"));
   int parts = 0;
   for (const auto& file : fs::directory_iterator(server + "mailbox/outgoing"))
