@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "outside/status_request/request_file.h"
+#include "outside/x12responses/control_counter.h"
 #include "outside/x12responses/x12_writer.h"
 #include "platform/paths/paths.h"
 
@@ -34,15 +35,6 @@ std::optional<std::string> ReadAll(const std::string& path) {
   bytes << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return bytes.str();
-}
-
-// A control number of the run's moment, the same in every envelope of the file.
-long ControlNumber(const RequestHeader& header) {
-  const std::string digits = header.runDate.substr(4, 4) + header.runTime.substr(0, 4);
-  long value = 0;
-  for (char c : digits)
-    if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
-  return value == 0 ? 1 : value;
 }
 
 // Loops 2000A (payer), 2000B (submitter), 2000C (billing provider) and
@@ -88,9 +80,9 @@ void WriteClaims(X12Writer& x12, const RequestHeader& header, const std::vector<
   }
 }
 
-std::string Translate(const RequestHeader& header, const std::vector<RequestClaim>& claims) {
+// control: the file's number from the counter, the same in every envelope.
+std::string Translate(const RequestHeader& header, const std::vector<RequestClaim>& claims, long control) {
   X12Writer x12;
-  const long control = ControlNumber(header);
   const std::string receiver = claims.empty() ? std::string("RECEIVER") : claims.front().payerId;
   const std::string time4 = header.runTime.substr(0, 4);
   x12.BeginInterchange({header.submitterId, receiver, header.runDate.substr(2), time4, control, header.test == "T"});
@@ -133,9 +125,16 @@ int main(int argc, char** argv) {
                    reason.empty() ? "" : ": ", reason.c_str());
       return kUnreadable;
     }
+    // Numbered from the counter beside the program: two runs in one minute
+    // never share a control number.
+    const long control = outside::x12::NextControlNumber(outside::x12::FileBesideProgram(argv[0], "XLATE276.CNT"));
+    if (control == 0) {
+      std::fprintf(stderr, "XLATE276: its control number counter could not be written\n");
+      return kNotWritten;
+    }
     std::string x12;
     try {
-      x12 = Translate(header, claims);
+      x12 = Translate(header, claims, control);
     } catch (const outside::x12::X12ElementError& e) {
       std::fprintf(stderr, "XLATE276: %s\n", e.what());
       return kUnreadable;

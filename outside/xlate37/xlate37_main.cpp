@@ -5,8 +5,12 @@
 // records (UB-92 record 30, NSF record DA0), the flat records carried through
 // as notes of their payer's set.
 //
+// The interchange is a test interchange (ISA15 "T") unless the flat file's
+// header record (UB-92 record 01, NSF record AA0) says PROD. Interchange and
+// group control numbers come from the counter XLATE37.CNT beside the program.
+//
 // Exit codes: 0 done; 1 TRANS.DAT cannot be read; 2 ANSI.CTL missing or not
-// matching; 3 ANSI837.DAT cannot be written.
+// matching; 3 ANSI837.DAT (or the counter) cannot be written.
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "common/ansi_control_check.h"
+#include "outside/x12responses/control_counter.h"
 
 namespace {
 
@@ -63,6 +68,16 @@ std::string PayerOf(const std::string& record) {
   return {};
 }
 
+// The test/production indicator of the file header record: UB-92 record 01
+// columns 143-146, NSF record AA0 columns 254-257.
+bool ProductionFile(const std::vector<std::string>& records) {
+  const std::string head = kInstitutional ? "01" : "AA0";
+  const std::size_t at = kInstitutional ? 142 : 253;
+  for (const std::string& record : records)
+    if (record.compare(0, head.size(), head) == 0) return record.size() >= at + 4 && record.compare(at, 4, "PROD") == 0;
+  return false;
+}
+
 // Element text: the separators of the interchange cannot appear in it.
 std::string Element(std::string text) {
   for (char& ch : text)
@@ -72,7 +87,7 @@ std::string Element(std::string text) {
 
 }  // namespace
 
-int main() {
+int main(int, char** argv) {
   std::string flat, control;
   if (!ReadFile(common::kAnsiTranslatorInputName, flat)) return 1;
   const auto expected = common::AnsiControlCheckValueOf(common::kAnsiTranslatorInputName);
@@ -80,12 +95,18 @@ int main() {
       common::AnsiControlValueOfBytes(control) != expected)
     return 2;
 
+  const std::vector<std::string> records = Records(flat);
+  const long number = outside::x12::NextControlNumber(outside::x12::FileBesideProgram(argv[0], "XLATE37.CNT"));
+  if (number == 0) return 3;
+  char control9[16];
+  std::snprintf(control9, sizeof control9, "%09ld", number);
+
   // The payers in the order they first appear, each with its records.
   std::vector<std::string> order;
   std::map<std::string, std::vector<std::string>> byPayer;
   std::string current;
   std::vector<std::string> beforeAnyPayer;
-  for (const std::string& record : Records(flat)) {
+  for (const std::string& record : records) {
     const std::string payer = PayerOf(record);
     if (!payer.empty()) current = payer;
     if (!payer.empty() && !byPayer.count(payer)) order.push_back(payer);
@@ -109,8 +130,8 @@ int main() {
 
   std::ostringstream out;
   out << "ISA*00*          *00*          *ZZ*KESTR32        *ZZ*RECEIVER       *" << date6 << '*' << time4
-      << "*^*00501*000000001*0*P*:~\n";
-  out << "GS*HC*KESTR32*RECEIVER*" << date8 << '*' << time4 << "*1*X*" << kVersion << "~\n";
+      << "*^*00501*" << control9 << "*0*" << (ProductionFile(records) ? 'P' : 'T') << "*:~\n";
+  out << "GS*HC*KESTR32*RECEIVER*" << date8 << '*' << time4 << '*' << number << "*X*" << kVersion << "~\n";
   int set = 0;
   for (const std::string& payer : order) {
     ++set;
@@ -127,8 +148,8 @@ int main() {
     for (const std::string& record : byPayer[payer]) segment("NTE*ADD*" + Element(record));
     out << "SE*" << segments + 1 << '*' << control4 << "~\n";
   }
-  out << "GE*" << set << "*1~\n";
-  out << "IEA*1*000000001~\n";
+  out << "GE*" << set << '*' << number << "~\n";
+  out << "IEA*1*" << control9 << "~\n";
 
   std::ofstream file("ANSI837.DAT", std::ios::binary | std::ios::trunc);
   file << out.str();

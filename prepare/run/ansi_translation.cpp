@@ -58,6 +58,9 @@ class Translation {
         marker_(marker),
         output_(OutputFilePath(request)) {}
 
+  // The payer files the split wrote (whole paths).
+  const std::vector<std::string>& SplitFiles() const { return splitFiles_; }
+
   bool Run() {
     if (request_.OutputFormat != 'A' || request_.PreparedCount == 0) return true;
     if (!platform::equalsIgnoringAsciiCase(common::Trim(s_.*family_.translatorCommand), "NATIVE") && !Translate()) {
@@ -78,7 +81,10 @@ class Translation {
   void Fail(const std::string& what) {
     messages_.Error(what + " (Exit Code = " + std::to_string(code_) + "). " + core::ComposeSupportPersistText(s_) +
                     kNothingPreparedTail);
+    // Nothing half made stays where it could be sent: the claims stay CL.
     DeleteFileStep(output_);
+    for (const std::string& file : splitFiles_) DeleteFileStep(file);
+    splitFiles_.clear();
   }
 
   bool Failed(const std::string& line) {
@@ -138,12 +144,11 @@ class Translation {
         core_, SplitCommandLine(s_.*family_.splitProgram, platform::resolvePath(output_), folder, s_.*family_.splitOptions),
         s_.MaxWaitAnsi2exe, code, core_.folders.InstallDir);
     code_ = code;
-    if (marker_ != nullptr) {
-      const std::set<std::string> after = FilesIn(folder);
-      std::vector<std::string> added;
-      std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
-      marker_->RecordSplitFiles(folder, added);
-    }
+    const std::set<std::string> after = FilesIn(folder);
+    std::vector<std::string> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    if (marker_ != nullptr) marker_->RecordSplitFiles(folder, added);
+    for (const std::string& name : added) splitFiles_.push_back(folder + name);
     if (!ran || code != 0)
       return Failed("Unable to split ANSI-837 output file by payer (Exit Code = " + std::to_string(code) + ").");
     return true;
@@ -158,6 +163,7 @@ class Translation {
   PrepareRecoveryFile* marker_;
   std::string output_;
   std::uint32_t code_ = kNoProgramRan;
+  std::vector<std::string> splitFiles_;
 };
 
 }  // namespace
@@ -196,8 +202,11 @@ bool WriteAnsiControlFile(const core::Core& core, const std::string& inputFileNa
 
 bool PerformAnsiTranslation(core::Core& core, const PrepareFamily& family, PrepareMessageSink& messages,
                             common::TPrepareClaimsRequest& request, const TLocalPrepareClaimsInfo& info,
-                            PrepareRecoveryFile* marker) {
-  return Translation(core, family, messages, request, info, marker).Run();
+                            PrepareRecoveryFile* marker, std::vector<std::string>* splitFiles) {
+  Translation translation(core, family, messages, request, info, marker);
+  const bool ok = translation.Run();
+  if (splitFiles != nullptr) *splitFiles = translation.SplitFiles();
+  return ok;
 }
 
 }  // namespace prepare::run

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace core {
 class Core;
@@ -22,11 +23,13 @@ class PrepareMessageSink;
 class PrepareRecoveryFile;
 
 // True when nothing was to be done or everything succeeded; false after one
-// message, with the output file deleted. The marker, when given, learns the
-// files the split added to its folder.
+// message, with the output file and the payer files of a split that failed
+// part way deleted. The marker, when given, learns the files the split added
+// to its folder; splitFiles, when given, receives them (whole paths) so a
+// run that fails later can take them back.
 bool PerformAnsiTranslation(core::Core& core, const PrepareFamily& family, PrepareMessageSink& messages,
                             common::TPrepareClaimsRequest& request, const TLocalPrepareClaimsInfo& info,
-                            PrepareRecoveryFile* marker);
+                            PrepareRecoveryFile* marker, std::vector<std::string>* splitFiles = nullptr);
 
 // Writes ANSI.CTL in the install folder with the check value of the file.
 bool WriteAnsiControlFile(const core::Core& core, const std::string& inputFileName);

@@ -104,6 +104,7 @@ bool ValidatePrepareResults(core::Core& core, const PrepareFamily& family, Prepa
                        core, "An unexpected exception error has occurred during prepare process validation. ",
                        kNothingPreparedTail),
                    true);
+    DeleteOutputFile(request);
     return false;
   }
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/prepare_records.h"
 #include "common/text_util.h"
@@ -273,11 +274,12 @@ class PrepareRun {
     const std::string wc = c < 2 ? " claim" : " claims", wa = a < 2 ? " attachment" : " attachments";
     if ((s_.ForceUB92SeparateAttachmentPrepare || ansiRefused) && c > 0 && a > 0) {
       heldBack_ = true;
-      messages_.Message("A total of " + std::to_string(c) + wc + " and " + std::to_string(a) + " standalone medical" +
-                            wa + " are eligible for transmission. Only the eligible" + wc +
-                            " will be included in this transmission file. After submitting this file, perform a "
-                            "separate prepare run to build the medical attachment transmission file.",
-                        MessageKind::warning, Button::ok, 0, false);
+      // Shown directly, as the other attachment question: not logged.
+      messages_.Ask("A total of " + std::to_string(c) + wc + " and " + std::to_string(a) + " standalone medical" +
+                        wa + " are eligible for transmission. Only the eligible" + wc +
+                        " will be included in this transmission file. After submitting this file, perform a "
+                        "separate prepare run to build the medical attachment transmission file.",
+                    MessageKind::warning, Button::ok);
     } else if (a > 0 && !s_.PrepareUB92MedicalAttachmentsSilently) {
       std::string text = c == 0 ? "This prepare run will include " + std::to_string(a) + " standalone medical" + wa + ". "
                                  : "This prepare run will include a total of " + std::to_string(c) + wc + " and " +
@@ -321,6 +323,10 @@ class PrepareRun {
       DeleteOutputFile(request_);
       return true;
     }
+    // The serial and file sequence move on only once the file is whole:
+    // a failed translation or split leaves them for the next run.
+    std::vector<std::string> splitFiles;
+    if (!PerformAnsiTranslation(core_, family_, messages_, request_, info_, &marker_, &splitFiles)) return true;
     // The file is refused when its serial cannot be saved: sent, it would
     // be sent again with the claims still at CL.
     if (!SaveDefaultSubmitterSequence(core_, family_, request_)) {
@@ -328,9 +334,9 @@ class PrepareRun {
                       "transmission file. " +
                       core::ComposeSupportPersistText(s_) + kNothingPreparedTail);
       DeleteOutputFile(request_);
+      for (const std::string& file : splitFiles) DeleteFileStep(file);
       return true;
     }
-    if (!PerformAnsiTranslation(core_, family_, messages_, request_, info_, &marker_)) return true;
     if (!UpdatePreparedClaimStatus(core_, family_, messages_, request_, info_, log_)) {
       Halt();
       return false;

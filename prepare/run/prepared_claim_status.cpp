@@ -102,10 +102,13 @@ class StatusUpdate {
     messages_.Status("Archiving EMC and detail files ...");
     EnsureFolder(LogFolder());
     std::string error;
-    if (core::recordsets::FileStepAllowed())
-      platform::WriteZipArchiveFromFile(ArchivePath(), platform::fileNameOf(output_), platform::resolvePath(output_),
-                                        &error);
-    if (platform::fileExists(ArchivePath())) return true;
+    // An archive of this name left by a run that never logged must not pass
+    // for this run's: it goes first, and the write itself must succeed.
+    bool written = DeleteFileStep(ArchivePath()) && core::recordsets::FileStepAllowed() &&
+                   platform::WriteZipArchiveFromFile(ArchivePath(), platform::fileNameOf(output_),
+                                                     platform::resolvePath(output_), &error);
+    if (written && platform::fileExists(ArchivePath())) return true;
+    DeleteFileStep(ArchivePath());
     Failure("Unable to save archive copy of EMC file. ");
     DeleteFileStep(output_);
     return false;

@@ -89,8 +89,10 @@ class ProcessRows {
   using Copies = std::vector<std::pair<FIELD4, FIELD4>>;
   Copies CopiesFrom(DATA4 source, const ProcessFieldSource* fields, int count) const {
     Copies copies;
+    // A field an older claim table lacks reads as empty: its column stays blank.
     for (int i = 0; i < count; ++i)
-      copies.emplace_back(RequiredField(d_, fields[i].processField), RequiredField(source, fields[i].sourceField));
+      if (const FIELD4 from = OptionalField(source, fields[i].sourceField); from != 0)
+        copies.emplace_back(RequiredField(d_, fields[i].processField), from);
     return copies;
   }
   FIELD4 Field(const char* name) const { return RequiredField(d_, name); }
@@ -193,11 +195,12 @@ class ProcessTableBuild {
   std::vector<long> EligibleClaims(TCBTable& claims) {
     claims.SetTag(kClaimListTag);
     const DATA4 d = claims.DataHandle();
-    const FIELD4 status = RequiredField(d, "STATUS"), media = RequiredField(d, "MEDIA"), status2 = RequiredField(d, "STATUS2"),
-                 clerk = RequiredField(d, "CLERK"), lob = RequiredField(d, "C_LOB"), payer = RequiredField(d, "C_PAYER_I"),
+    // STATUS2, CLERK and C_DENTAL came after the first claim tables: missing, they read as empty.
+    const FIELD4 status = RequiredField(d, "STATUS"), media = RequiredField(d, "MEDIA"), status2 = OptionalField(d, "STATUS2"),
+                 clerk = OptionalField(d, "CLERK"), lob = RequiredField(d, "C_LOB"), payer = RequiredField(d, "C_PAYER_I"),
                  billingProvider = RequiredField(d, "C_BILLPROV"), sequence = RequiredField(d, family_.providerSeqField),
                  claimNumber = RequiredField(d, "CLAIM");
-    const FIELD4 dental = family_.hasDentalVersions ? RequiredField(d, "C_DENTAL") : 0;
+    const FIELD4 dental = family_.hasDentalVersions ? OptionalField(d, "C_DENTAL") : 0;
 
     ClaimAnsiVersionFinder versions(core_, family_, request_.RunDateTime);
     struct Eligible {

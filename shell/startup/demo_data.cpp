@@ -15,9 +15,11 @@
 #include "dbaccess/cb_database.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
+#include "platform/delphi/format_date_time.h"
 #include "platform/paths/paths.h"
 #include "platform/zip/zip_archive.h"
 #include "shell/startup/create_tables.h"
+#include "shell/startup/demo_transmission_file.h"
 
 namespace shell {
 namespace {
@@ -122,9 +124,9 @@ int LoadTable(const std::filesystem::path& file, const std::string& table,
 
 // The archive and detail files of the demo's transmission log rows, made
 // once: the process rows of the kind's transmitted claims of the run's
-// serial, as a prepare run copies its process table, and a zip of a short
-// flat file under the row's transmit name. The archive comes last, so a run
-// whose files were cut short is made again.
+// serial, as a prepare run copies its process table, and a zip of the
+// transmission file the run would have made under the row's transmit name.
+// The archive comes last, so a run whose files were cut short is made again.
 struct DemoLogKind {
   const char* log;
   const char* claims;
@@ -132,8 +134,14 @@ struct DemoLogKind {
   const char* ipOp;  // the kind of row the claims are
 };
 
-void AddDemoDetail(const DemoLogKind& kind, const std::string& serial, const std::string& table,
-                   const std::string& index) {
+std::string DateText(dbaccess::TCBTable& t, const char* field) {
+  const double date = t.FieldAsDate(field);
+  return date > 0 ? platform::delphi::FormatDateTime("yyyymmdd", date) : std::string();
+}
+
+// Makes the detail files and returns the claims the run sent.
+std::vector<DemoSentClaim> AddDemoDetail(const DemoLogKind& kind, const std::string& serial,
+                                         const std::string& table, const std::string& index) {
   const std::string made = platform::folderOf(table) + "DEMODETL";
   dbaccess::TCBTable process;
   process.DataBaseName = CreateTablesDatabase::kName;
@@ -150,10 +158,15 @@ void AddDemoDetail(const DemoLogKind& kind, const std::string& serial, const std
   claims.SetFileAlias(kind.claims);
   claims.Open();
   const DATA4 from = claims.DataHandle();
+  std::vector<DemoSentClaim> sent;
   for (claims.GoTop(); !claims.Eof(); claims.Skip(1)) {
     if (dbaccess::TrimBlanks(claims.FieldAsString("LOCATION")) != "TR" ||
         dbaccess::TrimBlanks(claims.FieldAsString("C_SERIAL")) != serial)
       continue;
+    const auto text = [&](const char* field) { return dbaccess::TrimBlanks(claims.FieldAsString(field)); };
+    sent.push_back({claims.FieldAsInteger("CLAIM"), text("C_PCN"), text("C_PATLNAME"), text("C_PATFNAME"),
+                    text("C_PAYER_I"), text("C_BILLPROV"), DateText(claims, "C_SERVFROM"),
+                    DateText(claims, "C_SERVTHRU"), text("C_TOTCHGS")});
     d4appendStart(detail, 0);
     d4blank(detail);
     for (int j = 1; j <= d4numFields(detail); ++j) {
@@ -177,13 +190,14 @@ void AddDemoDetail(const DemoLogKind& kind, const std::string& serial, const std
   std::filesystem::rename(made + ".DBF", table, ec);
   if (!ec) std::filesystem::rename(made + ".MDX", index, ec);
   if (ec) throw std::runtime_error(std::string("the demo detail files of ") + kind.log + " could not be named");
+  return sent;
 }
 
 void AddDemoTransmissionFiles(const std::string& dataDir) {
   const DemoLogKind kinds[] = {{"XBCLOG", "BCCLAIM", "BCPREPPR", "IP"}, {"XBSLOG", "BSCLAIM", "BSPREPPR", ""}};
   for (const DemoLogKind& kind : kinds) {
     struct Run {
-      std::string name, xmitFile, serial;
+      std::string name, xmitFile, serial, date, time, format;
     };
     std::vector<Run> runs;
     {
@@ -194,7 +208,9 @@ void AddDemoTransmissionFiles(const std::string& dataDir) {
       for (log.GoTop(); !log.Eof(); log.Skip(1))
         runs.push_back({dbaccess::TrimBlanks(log.FieldAsString("XLFILENAME")),
                         dbaccess::TrimBlanks(log.FieldAsString("XLXMITFILE")),
-                        dbaccess::TrimBlanks(log.FieldAsString("XLBATCHNO"))});
+                        dbaccess::TrimBlanks(log.FieldAsString("XLBATCHNO")), DateText(log, "XLDATE"),
+                        dbaccess::TrimBlanks(log.FieldAsString("XLTIME")),
+                        dbaccess::TrimBlanks(log.FieldAsString("XLFORMAT"))});
       log.Close();
     }
     const std::string folder = platform::folderPath(dataDir) + kind.log + "/";
@@ -205,8 +221,10 @@ void AddDemoTransmissionFiles(const std::string& dataDir) {
         continue;
       std::filesystem::create_directories(folder + core::kXmitDetailFolder);
       const std::string detail = folder + core::kXmitDetailFolder + "/";
-      AddDemoDetail(kind, run.serial, detail + table, detail + core::XmitDetailFileName(run.name, 'I'));
-      const std::string flat = "DEMO " + std::string(kind.log) + " RUN " + run.name + " SERIAL " + run.serial + "\r\n";
+      const std::vector<DemoSentClaim> sent =
+          AddDemoDetail(kind, run.serial, detail + table, detail + core::XmitDetailFileName(run.name, 'I'));
+      const DemoSentRun made{std::string(kind.log) == "XBCLOG", run.serial, run.date, run.time, run.format};
+      const std::string flat = DemoTransmissionFile(made, sent);
       std::string error;
       if (!platform::WriteZipArchive(folder + run.name, {{run.xmitFile, flat, platform::ZipEncryption::None, ""}},
                                      &error))

@@ -136,20 +136,26 @@ void resetProgress(const ImportEnvironment& env) {
 
 }  // namespace
 
-std::string ExpandInputFileMacro(std::string_view parameters, std::string_view fileName) {
+std::vector<std::string> ExpandInputFileMacro(std::string_view parameters, std::string_view fileName) {
   static constexpr std::string_view kMacro = "%INPUT_FILE%";
-  std::string value(common::TrimView(fileName));
-  if (value.find(' ') != std::string::npos && !value.starts_with('"')) value = '"' + value + '"';
-  std::string result;
-  const std::string upper = common::UpperCase(parameters);
-  std::size_t from = 0;
-  for (std::size_t at = upper.find(kMacro); at != std::string::npos; at = upper.find(kMacro, from)) {
-    result.append(parameters.substr(from, at - from));
-    result += value;
-    from = at + kMacro.size();
+  const std::string value(common::TrimView(fileName));
+  // The parameters are split first, so the name is inside one argument
+  // whatever it holds (blanks, tabs, quotes, backslashes).
+  std::vector<std::string> arguments = platform::splitCommandLine("x " + std::string(parameters));
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  for (std::string& argument : arguments) {
+    const std::string upper = common::UpperCase(argument);
+    std::string expanded;
+    std::size_t from = 0;
+    for (std::size_t at = upper.find(kMacro); at != std::string::npos; at = upper.find(kMacro, from)) {
+      expanded.append(argument, from, at - from);
+      expanded += value;
+      from = at + kMacro.size();
+    }
+    expanded.append(argument, from);
+    argument = std::move(expanded);
   }
-  result.append(parameters.substr(from));
-  return result;
+  return arguments;
 }
 
 bool ReadTranslatorProgress(const std::string& file, int& done, int& total) {
@@ -173,13 +179,8 @@ bool RunImportPreprocessor(const ImportEnvironment& env, const std::string& comm
     std::string program, parameters;
     int showCmd = 0;
     const bool found = core::ParseProgramCommand(env.core, command, program, parameters, showCmd);
-    // A quote in the name would change how the command line splits.
-    std::vector<std::string> arguments;
-    if (found && fileName.find('"') == std::string::npos)
-      arguments = platform::splitCommandLine("x " + ExpandInputFileMacro(parameters, fileName));
-    if (!arguments.empty()) arguments.erase(arguments.begin());
     StartedChild child;
-    if (found && fileName.find('"') == std::string::npos) child = startChild(env, program, arguments);
+    if (found) child = startChild(env, program, ExpandInputFileMacro(parameters, fileName));
     if (!child.started()) {
       env.Report("Cannot execute the claim import preprocessor. Check the " + env.core.settings.ProductName +
                      " preferences to confirm that the 'Claim Import Preprocessor' setting points to a valid "

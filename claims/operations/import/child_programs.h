@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/claim_import_records.h"
 
@@ -13,10 +14,11 @@ namespace claims::operations::import {
 
 struct ImportEnvironment;
 
-// Every "%INPUT_FILE%" (any case) replaced by the trimmed file name, quoted
-// when it holds a blank and does not begin with one; inserted text is not
+// The preprocessor's arguments: the parameters split as a command line, then
+// every "%INPUT_FILE%" (any case) in them replaced by the trimmed file name as
+// it is, so the name never splits or adds an argument; inserted text is not
 // searched again.
-std::string ExpandInputFileMacro(std::string_view parameters, std::string_view fileName);
+std::vector<std::string> ExpandInputFileMacro(std::string_view parameters, std::string_view fileName);
 
 // The status file: line 1 the total, line 2 the amount done. False unless
 // both convert and done does not exceed total.

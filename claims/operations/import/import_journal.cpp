@@ -12,10 +12,9 @@
 #include "claims/operations/import/import_environment.h"
 #include "claims/operations/import/most_recent_run.h"
 #include "claims/operations/import/process_table.h"
+#include "claims/operations/import/run_take_back.h"
 #include "core/core_state.h"
 #include "core/recordsets/record_set_helpers.h"
-#include "core/sharedtables/shared_tables.h"
-#include "dbaccess/cb_table.h"
 #include "platform/paths/paths.h"
 
 namespace claims::operations::import {
@@ -104,15 +103,7 @@ bool EndInterruptedImportRun(const ImportEnvironment& env) {
     return true;
   }
   env.Log(std::string("Ending an interrupted ") + env.kind.Word + " claim import run");
-  const core::recordsets::RecordSetContext ctx{static_cast<CODE4>(env.core.CodeBaseSession), dataDir,
-                                               env.core.SessionUserID, &env.core};
-  dbaccess::TCBTable* header = core::SharedTable(env.kind.SharedSlot);
-  const DATA4 callerTable = header != nullptr && header->IsOpen() ? header->DataHandle() : 0;
-  bool deleted = true;
-  for (const long claim :
-       ClaimsOfProcessTable(env.core.CodeBaseSession, dataDir, env.kind, run.firstClaim))
-    deleted = env.kind.DeleteClaim(ctx, claim, callerTable, false) && deleted;
-  if (!deleted) {
+  if (!TakeBackRunClaims(env, run.firstClaim)) {
     ::close(fd);
     return false;
   }

@@ -2,8 +2,8 @@
 // lock) before the process table is created, it names the run and the first
 // claim number the counters could give it. A run whose process died leaves
 // it unlocked; the next import, or the claim menu, ends that run as a failed
-// run ends: the claims it began are deleted, the process table removed and
-// the recorded run invalidated.
+// run ends: the claims it began are taken back (those still as it left them),
+// the process table removed and the recorded run invalidated.
 #pragma once
 
 #include <string>
@@ -41,7 +41,7 @@ struct InterruptedImportRun {
 bool ParseImportJournal(const std::string& text, InterruptedImportRun& run);
 
 // Ends a run of the kind whose process died. True when there was none or it
-// has been ended; false when its claims could not all be deleted (the
+// has been ended; false when its claims could not all be taken back (the
 // journal stays, and a later call tries again). A live run is left alone.
 bool EndInterruptedImportRun(const ImportEnvironment& env);
 

@@ -11,6 +11,7 @@
 #include "claims/operations/import/import_report.h"
 #include "claims/operations/import/most_recent_run.h"
 #include "claims/operations/import/process_table.h"
+#include "claims/operations/import/run_take_back.h"
 #include "common/system_counters.h"
 #include "core/core_state.h"
 #include "core/sharedtables/shared_tables.h"
@@ -223,16 +224,8 @@ void Run::logTotals() {
 }
 
 void Run::endFailedRun() {
-  if (journal_.Active()) {
-    // What the library began and left (a row is written before its claim).
-    const core::recordsets::RecordSetContext ctx{static_cast<CODE4>(env_.core.CodeBaseSession),
-                                                 env_.core.folders.DataDir, env_.core.SessionUserID, &env_.core};
-    dbaccess::TCBTable* header = core::SharedTable(env_.kind.SharedSlot);
-    const DATA4 callerTable = header != nullptr && header->IsOpen() ? header->DataHandle() : 0;
-    for (const long claim :
-         ClaimsOfProcessTable(env_.core.CodeBaseSession, env_.core.folders.DataDir, env_.kind, firstClaim_))
-      env_.kind.DeleteClaim(ctx, claim, callerTable, false);
-  }
+  // What the library began and left (a row is written before its claim).
+  if (journal_.Active()) TakeBackRunClaims(env_, firstClaim_);
   RemoveImportProcessTable(env_);
   InvalidateMostRecentImportRun(env_, request_);
 }

@@ -8,6 +8,7 @@
 #include "claims/operations/import/import_environment.h"
 #include "core/core_state.h"
 #include "core/recordsets/record_set_helpers.h"
+#include "core/settings.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_table.h"
@@ -56,7 +57,8 @@ bool CreateImportProcessTable(const ImportEnvironment& env, common::TClaimImport
   } catch (...) {
     env.Report("An unexpected exception error has occurred during import process table creation. No claims have "
                "been imported. " +
-                   core::ComposeDatabaseConsistencyText() + " " + env.SupportContactText(),
+                   core::ComposeDatabaseConsistencyText() + " " +
+                   core::ComposeDatabaseErrorAdviceText(env.core.settings) + " " + env.SupportContactText(),
                platform::MessageKind::error);
     env.core.DatabaseErrorOccurred = true;
     return false;

@@ -1,5 +1,6 @@
 #include "claims/operations/list/claim_filter_test.h"
 
+#include "claims/operations/list/query_row.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/datasets/cb_dataset.h"
 #include "platform/engine/include/engine4.h"
@@ -31,9 +32,11 @@ bool DocumentPassesListFilter(dbaccess::TCBDataSet& dataSet, const char* numberF
                               const std::string& filter) {
     try {
         if (filter.empty() || !dataSet.Active() || !dataSet.IsValidRecord()) return false;
-        dbaccess::TCBDataSource* source = dataSet.DataSource();
-        return Passes(dataSet.GetDataHandle(), source ? source->EngineHandle() : 0, dataSet.GetBookmark(), numberField,
-                      number, filter);
+        // A query's bookmark is the row's place in its order, not a record.
+        const std::int32_t record = RecordOfCurrentRow(dataSet);
+        if (record <= 0) return false;
+        return Passes(dataSet.GetDataHandle(), dataSet.DataSource()->EngineHandle(), record, numberField, number,
+                      filter);
     } catch (...) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/activity_log.h"
 #include "dbaccess/expr_quote.h"
 #include "platform/delphi/format_date_time.h"
 
@@ -170,6 +171,10 @@ std::string ClaimListSortExpression(ClaimListSort sort, std::string_view locatio
         case ClaimListSort::None: break;
     }
     return "CLAIM";
+}
+
+void LogClaimListQueryError(const core::Core& core, const std::string& filter, const std::string& sort) {
+    core::WriteClaimActivityLog(core, "Claim List Query Error: QueryStr = '" + filter + "' ; SortStr = '" + sort + "'");
 }
 
 }  // namespace claims::operations::list

@@ -8,6 +8,10 @@
 
 #include "claims/operations/list/advanced_criteria.h"
 
+namespace core {
+class Core;
+}
+
 namespace claims::operations::list {
 
 inline constexpr const char* kLocationCL = "CL -- to be transmitted";
@@ -44,5 +48,9 @@ std::string AdvancedFilterExpression(const ClaimListFilterInput& in);
 // Basic and advanced together; inversion applies to the advanced part only.
 std::string ClaimListFilterExpression(const ClaimListFilterInput& in);
 std::string ClaimListSortExpression(ClaimListSort sort, std::string_view location);
+
+// The line a query the engine could not compile leaves, in the claim
+// activity log of each claim type.
+void LogClaimListQueryError(const core::Core& core, const std::string& filter, const std::string& sort);
 
 }  // namespace claims::operations::list

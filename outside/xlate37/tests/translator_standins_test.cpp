@@ -82,13 +82,53 @@ TEST_F(TranslatorStandIns, TheTranslatorChecksItsControlFileAndWritesOneSetPerPa
   EXPECT_EQ(Count(x12, "NM1*PR*2*PAYA"), 1);
   EXPECT_EQ(Count(x12, "NM1*PR*2*PAYB"), 1);
   EXPECT_EQ(Count(x12, "NTE*ADD*"), 9);  // every flat record carried through
-  EXPECT_NE(x12.find("IEA*1*000000001~"), std::string::npos);
+  // The interchange trailer repeats the header's control number.
+  const std::string isa13 = x12.substr(0, x12.find('~')).substr(x12.find("*00501*") + 7, 9);
+  EXPECT_NE(x12.find("IEA*1*" + isa13 + "~"), std::string::npos);
 
   // A professional file's payers are in its DA0 records.
   const std::string da0 = "DA001PCN00000000000000PI  PAYC     " + std::string(150, ' ');
   WriteInput("AA0SUBMITTER\r\n" + da0 + "\r\nXA0\r\n", true);
   ASSERT_EQ(Run("XLATE37H"), 0);
   EXPECT_EQ(Count(ReadFile(folder / "ANSI837.DAT"), "NM1*PR*2*PAYC"), 1);
+}
+
+// ISA15 follows the flat file's test indicator; every file gets control
+// numbers of its own.
+TEST_F(TranslatorStandIns, TheInterchangeFollowsTheTestFlagAndIsNumberedFromTheCounter) {
+  const auto element = [](const std::string& x12, const std::string& segment, std::size_t n) {
+    const std::size_t at = x12.find(segment + "*");
+    std::vector<std::string> parts;
+    std::stringstream elements(x12.substr(at, x12.find('~', at) - at));
+    for (std::string part; std::getline(elements, part, '*');) parts.push_back(part);
+    return parts.at(n);
+  };
+  // UB-92 record 01: the indicator in columns 143-146; NSF AA0: 254-257.
+  const auto header = [](const std::string& head, std::size_t at, const char* flag) {
+    std::string record = head + std::string(at - head.size(), ' ') + flag;
+    return record + std::string(20, ' ');
+  };
+  const struct {
+    const char* program;
+    std::string head;
+    std::size_t at;
+  } kinds[] = {{"XLATE37U", "01", 142}, {"XLATE37H", "AA0", 253}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.program);
+    std::vector<std::string> isa13, gs06;
+    for (const char* flag : {"TEST", "PROD"}) {
+      WriteInput(header(k.head, k.at, flag) + "\r\n" + PayerRecord("PAYA") + "\r\n", true);
+      ASSERT_EQ(Run(k.program), 0);
+      const std::string x12 = ReadFile(folder / "ANSI837.DAT");
+      EXPECT_EQ(element(x12, "ISA", 15), std::string(flag) == "TEST" ? "T" : "P");
+      isa13.push_back(element(x12, "ISA", 13));
+      gs06.push_back(element(x12, "GS", 6));
+      EXPECT_EQ(element(x12, "IEA", 2), isa13.back());
+      EXPECT_EQ(element(x12, "GE", 2), gs06.back());
+    }
+    EXPECT_NE(isa13[0], isa13[1]);
+    EXPECT_NE(gs06[0], gs06[1]);
+  }
 }
 
 TEST_F(TranslatorStandIns, TheSplitWritesOneFilePerPayerAndClearsOnlyItsType) {

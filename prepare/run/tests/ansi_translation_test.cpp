@@ -180,5 +180,28 @@ TEST_F(AnsiTranslation, SplitOptionsAndTheFilesTheSplitAddedGoIntoTheMarker) {
   EXPECT_EQ(platform::readProfileString(path, kRecoverySection, "SplitFile1", ""), "PAYER1.837");
 }
 
+// A split that stops part way takes back only what it wrote: the files that
+// were in the folder before stay.
+TEST_F(AnsiTranslation, ASplitThatFailsPartWayLeavesNoPayerFile) {
+  c->settings.DefaultUB92PrepareAnsiCommand = "NATIVE";
+  fs::create_directories(server + "mailbox/outgoing");
+  { std::ofstream(server + "mailbox/outgoing/OLD.837") << "old"; }
+  Script("DIVIDE37", "echo part > \"$2/PAYER1.837\"; echo part > \"$2/PAYER2.837\"; exit 4");
+  std::vector<std::string> written{"stale"};
+  messages = {};
+  EXPECT_FALSE(PerformAnsiTranslation(*c, InstitutionalPrepare(), messages, request, info, nullptr, &written));
+  EXPECT_TRUE(written.empty());
+  EXPECT_FALSE(fs::exists(server + "mailbox/outgoing/PAYER1.837"));
+  EXPECT_FALSE(fs::exists(server + "mailbox/outgoing/PAYER2.837"));
+  EXPECT_TRUE(fs::exists(server + "mailbox/outgoing/OLD.837"));
+  EXPECT_FALSE(fs::exists(server + "BCTRANS.DAT"));
+
+  // A whole split names its files for the run.
+  Script("DIVIDE37", "echo part > \"$2/PAYER1.837\"");
+  { std::ofstream(server + "BCTRANS.DAT") << "FLAT\r\n"; }
+  EXPECT_TRUE(PerformAnsiTranslation(*c, InstitutionalPrepare(), messages, request, info, nullptr, &written));
+  EXPECT_EQ(written, std::vector<std::string>{server + "mailbox/outgoing/PAYER1.837"});
+}
+
 }  // namespace
 }  // namespace prepare::run

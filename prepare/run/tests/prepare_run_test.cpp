@@ -313,6 +313,22 @@ TEST_F(PrepareRunDriver, AttachmentQuestionsOfTheInstitutionalRun) {
   EXPECT_EQ(messages.asked[1],
             "This prepare run will include 1 standalone medical attachment. Medical attachments may be placed on "
             "hold to prevent their transmission. Continue with prepare operation?");
+
+  // Claims and attachments with separate attachment runs forced: the held-back
+  // warning is shown directly, not logged, and the claims go alone.
+  messages = {};
+  messages.progress = &progress;
+  c->settings.ForceUB92SeparateAttachmentPrepare = true;
+  InstallLibrary(InstitutionalPrepare());
+  AddClaim(InstitutionalPrepare(), 1);
+  request.OutputFormat = 'E';
+  EXPECT_TRUE(Run(InstitutionalPrepare(), "TRANS2.DAT")) << LastMessage();
+  ASSERT_EQ(messages.asked.size(), 1u);
+  EXPECT_EQ(messages.asked[0],
+            "A total of 1 claim and 1 standalone medical attachment are eligible for transmission. Only the "
+            "eligible claim will be included in this transmission file. After submitting this file, perform a "
+            "separate prepare run to build the medical attachment transmission file.");
+  EXPECT_FALSE(Logged(messages.asked[0]));
 }
 
 }  // namespace

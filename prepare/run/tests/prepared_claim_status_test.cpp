@@ -194,10 +194,14 @@ TEST_F(PreparedClaimStatus, AnOutputFileThatCannotBeArchivedIsDeletedAndReported
   BuildAndMark(ProfessionalPrepare(), {{1, 1}});
   request.TransmitLogFileName.Set("BS250104.002");
   fs::remove(server + "OUT.DAT");
+  // An archive of that name from a run that never logged does not pass for it.
+  fs::create_directories(data + "XBSLOG");
+  { std::ofstream(data + "XBSLOG/BS250104.002") << "stale"; }
   EXPECT_FALSE(Update(ProfessionalPrepare()));
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(messages.messages[0].text.rfind("Unable to save archive copy of EMC file. ", 0), 0u);
   EXPECT_EQ(Claim(ProfessionalPrepare(), 1)["LOCATION"], "CL");
+  EXPECT_FALSE(fs::exists(data + "XBSLOG/BS250104.002"));
 }
 
 TEST_F(PreparedClaimStatus, AttachmentRowsAreMarkedWithoutATraceNumber) {

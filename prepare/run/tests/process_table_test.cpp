@@ -4,12 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/sharedtables/global_lists.h"
+#include "dbaccess/cb_dictionary.h"
+#include "dbaccess/cb_table.h"
 #include "prepare/run/tests/prepare_run_fixture.h"
 
 namespace prepare::run {
@@ -137,6 +140,42 @@ TEST_F(PrepareProcessTable, RowsOfBothKindsHoldTheClaimsFieldsInTagOrder) {
     core::FreeSharedTables();
     shared = {};
   }
+}
+
+// A claim table of an older structure, without STATUS2, CLERK and C_BILLNPI:
+// the missing fields read as empty and the claim prepares.
+TEST_F(PrepareProcessTable, AnOlderClaimTableWithoutTheLaterFieldsStillPrepares) {
+  core::FreeSharedTables();
+  std::filesystem::remove(data + "BCCLAIM.DBF");
+  std::filesystem::remove(data + "BCCLAIM.MDX");
+  {
+    dbaccess::TCBDataDictionary dictionary("cbdOlderClaims");
+    dictionary.SetDataBaseName(core::kMainDataBaseName);
+    dictionary.LoadDictionary();
+    const auto& files = dictionary.FileList();
+    const auto entry = std::find_if(files.begin(), files.end(),
+                                    [](const dbaccess::TFileNode& f) { return f.Name == "BCCLAIM"; });
+    ASSERT_NE(entry, files.end());
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BCCLAIM");
+    for (const auto& f : entry->Fields)
+      if (f.Name != "STATUS2" && f.Name != "CLERK" && f.Name != "C_BILLNPI")
+        t.AddFieldDef(f.Name, f.FieldType, f.Len, f.Dec);
+    for (const auto& tag : entry->Tags) t.AddTagDef(tag.Name, tag.Expression, tag.Filter, tag.Unique, tag.Descending);
+    t.CreateFile();
+    t.Close();
+  }
+  Append("BCCLAIM", {{"CLAIM", "4"},           {"STATUS", "CLN"},    {"LOCATION", "CL"},     {"MEDIA", "E"},
+                     {"SOURCE", "K"},          {"C_LOB", "COM"},     {"C_PAYER_I", "12345"}, {"C_BILLPROV", "PROV1"},
+                     {"C_PROVID", "7"},        {"C_TOB", "131"},     {"C_PCN", "PCN4"},      {"C_TOTCHGS", "10.00"}});
+  ASSERT_TRUE(Build(InstitutionalPrepare())) << (messages.messages.empty() ? "" : messages.messages[0].text);
+  EXPECT_EQ(result.ClaimsAdded, 1);
+  const std::vector<Row> rows = ProcessRowsInTagOrder(InstitutionalPrepare());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("C_CLAIM"), "4");
+  EXPECT_EQ(rows[0].at("C_BILLNPI"), "");
+  EXPECT_EQ(rows[0].at("C_PCN"), "PCN4");
 }
 
 TEST_F(PrepareProcessTable, MedicarePayersOfOneFileAreComparedOnTheirFirstFiveCharacters) {

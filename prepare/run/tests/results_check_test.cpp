@@ -130,7 +130,8 @@ TEST_F(PrepareResultsCheck, ANameWithoutASequenceIsADatabaseError) {
   EXPECT_EQ(messages.messages[0].text.rfind(
                 "An unexpected exception error has occurred during prepare process validation. ", 0),
             0u);
-  EXPECT_TRUE(std::filesystem::exists(output()));
+  // Nothing prepared: no flat file stays where it could be sent.
+  EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
 }  // namespace

@@ -170,6 +170,16 @@ TEST_F(X276Translation, ExitCodesAndDefaultFileNames) {
   EXPECT_NE(x12.find("TRN*1*202501040000000009H~"), std::string::npos);
   EXPECT_NE(x12.find("*P*:~"), std::string::npos);  // production
   EXPECT_EQ(x12.find("REF*BLT"), std::string::npos);  // professional
+  // The same request again in the same minute: its own control numbers.
+  EXPECT_EQ(Translate({}, install).exitCode, 0);
+  const std::string again = ReadFile(install + "XLATE276.DAT");
+  const auto isa13 = [](const std::string& text) { return Split(text.substr(0, text.find('~')), '*').at(13); };
+  const auto gs06 = [](const std::string& text) {
+    const std::size_t gs = text.find("GS*");
+    return Split(text.substr(gs, text.find('~', gs) - gs), '*').at(6);
+  };
+  EXPECT_NE(isa13(again), isa13(x12));
+  EXPECT_NE(gs06(again), gs06(x12));
 
   struct Case {
     const char* name;

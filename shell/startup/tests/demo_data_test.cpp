@@ -180,11 +180,21 @@ TEST_F(ShellStartupDemoData, TheLoggedRunsHaveTheirArchiveAndDetailFiles) {
     const char* entry;
     const char* detail;
     long claim;
-  } runs[] = {{"XBCLOG/BC261110.001", "BCTRANS.DAT", "XBCLOG/DETAIL/BC261110.D01", 1004},
-              {"XBSLOG/BS261110.001", "BSTRANS.DAT", "XBSLOG/DETAIL/BS261110.D01", 4}};
+    std::vector<std::string> content;
+  } runs[] = {{"XBCLOG/BC261110.001", "BCTRANS.DAT", "XBCLOG/DETAIL/BC261110.D01", 1004,
+               // an ANSI run: the 837, a test interchange numbered by its serial
+               {"ISA*00*", "*00501*000000101*0*T*:~", "ST*837*0001*005010X223A2~", "NM1*PR*2*04412*", "CLM*",
+                "*3350.00~", "IEA*1*000000101~"}},
+              {"XBSLOG/BS261110.001", "BSTRANS.DAT", "XBSLOG/DETAIL/BS261110.D01", 4,
+               // an NSF run: its records, the serial and the test indicator in AA0
+               {"AA0", "000201", "TEST", "\r\nDA001", "PI  04412", "\r\nXA0", "\r\nZA0"}}};
   for (const auto& run : runs) {
     SCOPED_TRACE(run.archive);
     EXPECT_EQ(platform::ListZipEntries(dir + run.archive), (std::vector<std::string>{run.entry}));
+    // The file the run would have sent: reactivated, it goes back to the server folder.
+    std::string sent;
+    ASSERT_TRUE(platform::ReadZipMember(dir + run.archive, run.entry, "", sent).ok());
+    for (const std::string& part : run.content) EXPECT_NE(sent.find(part), std::string::npos) << part << "\n" << sent;
     std::string index = run.detail;
     index[index.size() - 3] = 'I';
     EXPECT_TRUE(std::filesystem::exists(dir + index));

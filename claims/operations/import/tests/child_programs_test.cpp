@@ -14,18 +14,24 @@
 namespace claims::operations::import {
 namespace {
 
-TEST(ImportPreprocessorMacro, ReplacedOnceInAnyCaseAndQuotedWithBlanks) {
+using Arguments = std::vector<std::string>;
+
+TEST(ImportPreprocessorMacro, ReplacedOnceInAnyCaseInsideItsArgument) {
   const struct {
     const char* parameters;
     const char* file;
-    const char* expanded;
+    Arguments expanded;
   } cases[] = {
-      {"/in=%INPUT_FILE% /q", "CLAIMS.DAT", "/in=CLAIMS.DAT /q"},
-      {"%input_file% %Input_File%", "A.DAT", "A.DAT A.DAT"},
-      {"%INPUT_FILE%", "  MY CLAIMS.DAT ", "\"MY CLAIMS.DAT\""},
-      {"%INPUT_FILE%", "\"MY CLAIMS.DAT\"", "\"MY CLAIMS.DAT\""},
-      {"x %INPUT_FILE% y", "%INPUT_FILE%.DAT", "x %INPUT_FILE%.DAT y"},
-      {"no macro", "A.DAT", "no macro"},
+      {"/in=%INPUT_FILE% /q", "CLAIMS.DAT", {"/in=CLAIMS.DAT", "/q"}},
+      {"%input_file% %Input_File%", "A.DAT", {"A.DAT", "A.DAT"}},
+      {"%INPUT_FILE%", "  MY CLAIMS.DAT ", {"MY CLAIMS.DAT"}},
+      {"\"%INPUT_FILE%\" -q", "MY CLAIMS.DAT", {"MY CLAIMS.DAT", "-q"}},
+      {"x %INPUT_FILE% y", "%INPUT_FILE%.DAT", {"x", "%INPUT_FILE%.DAT", "y"}},
+      {"no macro", "A.DAT", {"no", "macro"}},
+      // Names from the shared import folder: nothing in them adds an argument.
+      {"-f %INPUT_FILE%", "A\t--output=/tmp/x.DAT", {"-f", "A\t--output=/tmp/x.DAT"}},
+      {"-f %INPUT_FILE% -q", "A B\\", {"-f", "A B\\", "-q"}},
+      {"-f %INPUT_FILE% -q", "\"A\" \"--x\"", {"-f", "\"A\" \"--x\"", "-q"}},
   };
   for (const auto& k : cases) EXPECT_EQ(ExpandInputFileMacro(k.parameters, k.file), k.expanded) << k.parameters;
 }
@@ -96,6 +102,11 @@ TEST_F(ChildPrograms, TheQuotedNameArrivesAsOneArgument) {
   const ImportEnvironment env = environment();
   ASSERT_TRUE(RunImportPreprocessor(env, script + " -f %INPUT_FILE%", "MY CLAIMS.DAT", request));
   EXPECT_EQ(core::test_support::readFile(folder() + "args.txt"), "-f\nMY CLAIMS.DAT\n");
+  // A name made to look like more arguments reaches the program whole.
+  for (const std::string name : {"A\t--output=/tmp/x.DAT", "A B\\", "Q\"UOTE\" --x.DAT"}) {
+    ASSERT_TRUE(RunImportPreprocessor(env, script + " -f %INPUT_FILE% -q", name, request)) << name;
+    EXPECT_EQ(core::test_support::readFile(folder() + "args.txt"), "-f\n" + name + "\n-q\n") << name;
+  }
 }
 
 // A stalled child is given up at its limit and ended with what it started;

@@ -187,6 +187,23 @@ TEST_F(ImportRun, ARecordThatCannotBeWrittenKeepsTheClaims) {
   EXPECT_TRUE(logHas("An unexpected exception has occurred updating the registry with claim import results."));
 }
 
+// An old process table that cannot be deleted stops the run before the
+// library, with the whole database advice.
+TEST_F(ImportRun, AProcessTableThatCannotBeCreatedStopsTheRun) {
+  useMethod(kMethodIntermediate);
+  writeImportFile("PMRPH.OUT", ClaimLine("P1"));
+  fs::create_directories(data + "BCIMPPR.DBF/stuck");
+  EXPECT_FALSE(run(""));
+  EXPECT_TRUE(claims().empty());
+  EXPECT_TRUE(logHas("An unexpected exception error has occurred during import process table creation. No claims "
+                     "have been imported. This indicates possible database consistency problems. All users should "
+                     "exit the program immediately. An automatic reindex operation will be performed on all "
+                     "database files the next time the program is started. "))
+      << activityLog();
+  EXPECT_TRUE(c->DatabaseErrorOccurred);
+  fs::remove_all(data + "BCIMPPR.DBF");
+}
+
 TEST_F(ImportRun, AFailingLibraryLeavesNoClaimsNoTableAndAnInvalidRecord) {
   recordPreviousRun();
   useMethod(kMethodEmc);

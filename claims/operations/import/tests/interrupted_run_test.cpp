@@ -1,6 +1,7 @@
 // A run killed at any step: the next import (or claim menu) finds the claims
 // as before the run or as after it, never half imported.
 #include <gtest/gtest.h>
+#include <functional>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,6 +144,127 @@ TEST_F(InterruptedRun, AProcessRowWithoutItsClaimIsPassedOver) {
   EXPECT_TRUE(claims().empty());
   EXPECT_FALSE(processTableExists());
   EXPECT_EQ(recordedRun().substr(10), "|-1|-1");
+}
+
+}  // namespace
+}  // namespace claims::operations::import
+
+namespace claims::operations::import {
+namespace {
+
+// A run killed after its library finished, whose claims other workstations
+// then took up: ending it takes back only the claim nobody touched.
+class DeadRunWorkedOnSince : public InterruptedRun {
+ protected:
+  void SetUp() override {
+    InterruptedRun::SetUp();
+    writeImportFile("PMRPH.OUT", testing::ClaimLine("P1") + testing::ClaimLine("P2") + testing::ClaimLine("P3") +
+                                     testing::ClaimLine("P4") + testing::ClaimLine("P5"));
+    prepareDeadRun();
+  }
+
+  // The run's claims: the first processed, the second also transmitted, the
+  // third edited and saved, the others as the run left them.
+  void prepareDeadRun() {
+    reset();
+    ASSERT_TRUE(run(""));
+    runClaims = claims();
+    ASSERT_EQ(runClaims.size(), 5u);
+    setHeader(runClaims[0], "STATUS", "CLN");
+    setHeader(runClaims[1], "STATUS", "CLN");
+    setHeader(runClaims[1], "LOCATION", "TR");
+    setHeader(runClaims[2], "DT_UPDATED", "20260110");
+    core::test_support::writeFile(data + kind().JournalName,
+                                  "IMPORT|46000.5|" + std::to_string(runClaims[0]) + "|END\n");
+  }
+  std::vector<long> kept() const { return {runClaims[0], runClaims[1], runClaims[2]}; }
+
+  void setHeader(long claim, const char* field, const char* value) {
+    withHeader(claim, [&](DATA4 d) { f4assign(d4field(d, field), value); });
+  }
+  // fn on the claim's header row, locked, on a handle of its own.
+  void withHeader(long claim, const std::function<void(DATA4)>& fn, bool keepLocked = false) {
+    const CODE4 code = code4initP();
+    const std::string table = data + kind().HeaderTable;
+    const DATA4 d = d4open(code, table.c_str());
+    ASSERT_NE(d, 0);
+    TAG4 tag = d4tag(d, "C_CLAIM");
+    if (tag == 0 && i4open(d, (table + ".MDX").c_str()) != 0) tag = d4tag(d, "C_CLAIM");
+    d4tagSelect(d, tag);
+    ASSERT_EQ(d4seekDouble(d, static_cast<double>(claim)), 0);
+    ASSERT_EQ(d4lock(d, d4recNo(d)), 0);
+    fn(d);
+    if (keepLocked) {
+      d4flush(d);
+      heldElsewhere_ = code;
+      return;
+    }
+    d4unlock(d);
+    d4close(d);
+    code4initUndo(code);
+  }
+  void releaseElsewhere() {
+    if (heldElsewhere_ == 0) return;
+    code4initUndo(heldElsewhere_);
+    heldElsewhere_ = 0;
+  }
+  void TearDown() override {
+    releaseElsewhere();
+    InterruptedRun::TearDown();
+  }
+
+  CODE4 heldElsewhere_ = 0;
+  std::vector<long> runClaims;
+};
+
+TEST_F(DeadRunWorkedOnSince, OnlyTheUntouchedClaimIsTakenBack) {
+  // 104 is open in a claim form elsewhere.
+  withHeader(104, [](DATA4) {}, true);
+  const ImportEnvironment env = environment();
+  EXPECT_TRUE(EndInterruptedImportRun(env));
+  EXPECT_EQ(claims(), (std::vector<long>{101, 102, 103, 104}));
+  ASSERT_EQ(runClaims.front(), 101);
+  EXPECT_FALSE(processTableExists());
+  EXPECT_FALSE(std::filesystem::exists(data + kind().JournalName));
+  const std::string log = activityLog();
+  EXPECT_NE(log.find("Claim 101 of the interrupted run has been changed since (status CLN, location CL) and has "
+                     "been kept"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Claim 102 of the interrupted run has been changed since (status CLN, location TR)"),
+            std::string::npos);
+  EXPECT_NE(log.find("Claim 103 of the interrupted run has been changed since (status UNP, location CL)"),
+            std::string::npos);
+  EXPECT_NE(log.find("Claim 104 of the interrupted run is in use by another user and has been kept"),
+            std::string::npos);
+}
+
+TEST_F(DeadRunWorkedOnSince, KilledWhileEndingItKeepsThemAtEveryStep) {
+  long step = 1;
+  for (; step < 100; ++step) {
+    core::FreeSharedTables();
+    const pid_t child = fork();
+    if (child == 0) {
+      core::recordsets::testing::KillAfter(step);
+      const ImportEnvironment env = environment();
+      EndInterruptedImportRun(env);
+      _exit(0);
+    }
+    int how = 0;
+    waitpid(child, &how, 0);
+    const bool killed = WIFSIGNALED(how);
+    // The next opening of the claim menu finishes it.
+    const ImportEnvironment env = environment();
+    ASSERT_TRUE(EndInterruptedImportRun(env)) << step;
+    EXPECT_EQ(claims(), kept()) << step;
+    EXPECT_FALSE(processTableExists()) << step;
+    EXPECT_FALSE(std::filesystem::exists(data + kind().JournalName)) << step;
+    if (!killed) break;
+    prepareDeadRun();
+  }
+  // The hook saw the deletions of both claims, and the ending finished.
+  EXPECT_GT(step, 3);
+  EXPECT_LT(step, 100);
 }
 
 }  // namespace

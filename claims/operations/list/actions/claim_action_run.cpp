@@ -41,6 +41,15 @@ void writeReactivatedHeader(dbaccess::TCBTable& t, bool preserveStatus) {
     t.ReplaceInteger("C_BATCH", 0);
 }
 
+// The transmission a reactivation undoes. A claim found at "TR" with other
+// values has been processed and transmitted again since.
+std::string transmissionOf(dbaccess::TCBTable& t) {
+    std::string text;
+    for (const char* field : {"C_SERIAL", "C_BATCH", "C_PROCDATE", "C_TRACENO"})
+        text += common::Trim(t.FieldAsString(field)) + "|";
+    return text;
+}
+
 constexpr const char* kPurgeLead = "Purged claims cannot be recovered using the 'Undelete' option. ";
 constexpr int kPurgeFlushEvery = 25;
 
@@ -127,7 +136,7 @@ ClaimActionRun::Outcome ClaimActionRun::changeOne(dbaccess::TCBTable& t, Step st
         t.Unlock();
         return Outcome::NotLocked;
     }
-    if (step == Step::Reactivate) return reactivate(t, claim) ? Outcome::Changed : Outcome::NotLocked;
+    if (step == Step::Reactivate) return reactivate(t, claim);
     switch (step) {
         case Step::Delete: t.ReplaceString("STATUS", "DEL"); break;
         case Step::Undelete:
@@ -150,7 +159,7 @@ ClaimActionRun::Outcome ClaimActionRun::changeOne(dbaccess::TCBTable& t, Step st
 // must not keep responses of its transmission. A journal names the claim
 // until both tables are written, so a killed run is finished at the next
 // opening of the list.
-bool ClaimActionRun::reactivate(dbaccess::TCBTable& header, long claim) {
+ClaimActionRun::Outcome ClaimActionRun::reactivate(dbaccess::TCBTable& header, long claim) {
     const bool professional = rules_.Context().professional;
     dbaccess::TCBTable responses;
     OpenClaimTable(responses, core::kMainDataBaseName, ClaimResponseAlias(professional), "CR_CLAIM");
@@ -168,14 +177,14 @@ bool ClaimActionRun::reactivate(dbaccess::TCBTable& header, long claim) {
     if (!allLocked) {
         responses.Unlock();
         header.Unlock();
-        return false;
+        return Outcome::ResponsesLocked;
     }
     auto journal = reactivationJournal(core_, professional, claim);
     const bool preserve = core_.settings.PreserveStatusOnReactivatedClaims;
-    if (!journal.write({std::to_string(claim), preserve ? "PRESERVE" : "UNP"})) {
+    if (!journal.write({std::to_string(claim), preserve ? "PRESERVE" : "UNP", transmissionOf(header)})) {
         responses.Unlock();
         header.Unlock();
-        return false;
+        return Outcome::NotLocked;
     }
     for (const std::int32_t rec : rows) {
         if (!core::recordsets::RowChangeAllowed()) break;
@@ -186,7 +195,7 @@ bool ClaimActionRun::reactivate(dbaccess::TCBTable& header, long claim) {
     writeReactivatedHeader(header, preserve);
     header.Unlock();
     journal.remove();
-    return true;
+    return Outcome::Changed;
 }
 
 void ClaimActionRun::CompleteInterruptedReactivations(const core::Core& core, bool professional) {
@@ -208,6 +217,15 @@ void ClaimActionRun::CompleteInterruptedReactivations(const core::Core& core, bo
         dbaccess::TCBTable header;
         OpenClaimTable(header, core::kMainDataBaseName, ClaimHeaderTable::Live(professional).alias, "C_CLAIM");
         if (!header.Seek(std::to_string(claim)) || !header.RecordLock()) continue;  // next opening tries again
+        // The lock read the record again. Back at "CL" the reactivation had
+        // ended; at "TR" under another transmission it was sent again since:
+        // either way nothing is left to do.
+        if (common::Trim(header.FieldAsString("LOCATION")) != "TR" ||
+            (lines->size() >= 3 && (*lines)[2] != transmissionOf(header))) {
+            header.Unlock();
+            journal.remove();
+            continue;
+        }
         dbaccess::TCBTable responses;
         OpenClaimTable(responses, core::kMainDataBaseName, ClaimResponseAlias(professional), "CR_CLAIM");
         const std::string key = std::to_string(claim);
@@ -246,6 +264,10 @@ ClaimActionResult ClaimActionRun::Selected(ClaimActionKind kind, long claim, con
             prompts_.Warning(kSingleClaimNotEligible);
             break;
         case Outcome::NotLocked: result.skipped = true; break;
+        case Outcome::ResponsesLocked:
+            result.skipped = true;
+            prompts_.Warning(kResponsesLockedElsewhere);
+            break;
     }
     t.Close();
     result.refresh = kind == ClaimActionKind::DeleteOrUndelete || kind == ClaimActionKind::Reactivate

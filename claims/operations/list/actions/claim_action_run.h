@@ -77,6 +77,9 @@ struct ClaimActionResult {
 };
 
 inline constexpr const char* kSingleClaimNotEligible = "The selected claim is no longer eligible for this operation.";
+inline constexpr const char* kResponsesLockedElsewhere =
+    "The selected claim could not be reactivated. One or more of its claim responses is locked by another user. "
+    "Please try again later.";
 inline constexpr const char* kSomeClaimsNotProcessed =
     "One or more of the selected claims could not be processed. These claims may be locked by another user or may "
     "no longer be eligible for this operation.";
@@ -109,10 +112,10 @@ private:
     enum class Step { Delete, Undelete, Hold, Release, Freeze, Unfreeze, Reactivate, Electronic, Paper };
     Step stepFor(ClaimActionKind kind, const ClaimRowState& decider) const;
     bool passes(Step step, const ClaimRowState& fresh) const;
-    enum class Outcome { Changed, Ineligible, NotLocked };
+    enum class Outcome { Changed, Ineligible, NotLocked, ResponsesLocked };
     // Seek, test, lock, test the locked record again, write, unlock.
     Outcome changeOne(dbaccess::TCBTable& table, Step step, long claim, bool quiet);
-    bool reactivate(dbaccess::TCBTable& header, long claim);
+    Outcome reactivate(dbaccess::TCBTable& header, long claim);
 
     const core::Core& core_;
     const ClaimActionRules& rules_;

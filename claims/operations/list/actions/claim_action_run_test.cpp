@@ -211,12 +211,20 @@ TEST_F(ClaimActionRunTest, AResponseLockedElsewhereLeavesTheClaimUntouched) {
     other->Skip(1);
     ASSERT_TRUE(other->RecordLock());
     const auto result = checked(ClaimActionKind::Reactivate, {{12, {"TR", "CLN", "", "MC"}}});
-    other.reset();
     EXPECT_EQ(result.changed, 0);
     EXPECT_EQ(field(12, "LOCATION"), "TR");
     EXPECT_EQ(field(12, "C_TRACENO"), "TRACE");
     EXPECT_EQ(responses(12), 2);
     EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSomeClaimsNotProcessed});
+    // The selected claim says why it stayed.
+    prompts.warnings.clear();
+    const auto single = selected(ClaimActionKind::Reactivate, 12, {"TR", "CLN", "", "MC"});
+    other.reset();
+    EXPECT_EQ(single.changed, 0);
+    EXPECT_TRUE(single.skipped);
+    EXPECT_EQ(field(12, "LOCATION"), "TR");
+    EXPECT_EQ(responses(12), 2);
+    EXPECT_EQ(prompts.warnings, std::vector<std::string>{kResponsesLockedElsewhere});
 }
 
 // Killed at every row change: the claim is as before or as after, once the
@@ -253,6 +261,50 @@ TEST_F(ClaimActionRunTest, AKilledReactivationIsFinishedAtTheNextOpening) {
         ASSERT_LT(n, 50);
     }
     EXPECT_GE(kills, 3);
+}
+
+// Killed at every step, then processed and transmitted again before the
+// next opening: the new transmission is not undone.
+TEST_F(ClaimActionRunTest, AKilledReactivationSentAgainSinceIsLeftAlone) {
+    bool resent = false;
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        const long claim = 200 + n;
+        addClaim(claim, "TR", "CLN");
+        addResponse(claim, 1);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            core::recordsets::testing::KillAfter(n);
+            selected(ClaimActionKind::Reactivate, claim, {"TR", "CLN", "", "MC"});
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        if (!killed) break;
+        ASSERT_LT(n, 50);
+        if (field(claim, "LOCATION") != "CL") continue;
+        {  // processed and sent again at another workstation
+            auto t = holdClaim(claim);
+            t->ReplaceString("LOCATION", "TR");
+            t->ReplaceString("C_SERIAL", "000124");
+            t->ReplaceString("C_TRACENO", "TRACE2");
+            t->ReplaceInteger("C_BATCH", 8);
+            t->Unlock();
+        }
+        addResponse(claim, 1);
+        ClaimActionRun::CompleteInterruptedReactivations(*c, false);
+        EXPECT_EQ(field(claim, "LOCATION"), "TR");
+        EXPECT_EQ(field(claim, "C_TRACENO"), "TRACE2");
+        EXPECT_EQ(field(claim, "C_SERIAL"), "000124");
+        EXPECT_EQ(responses(claim), 1);
+        resent = true;
+        // Nothing is left for a later opening either.
+        ClaimActionRun::CompleteInterruptedReactivations(*c, false);
+        EXPECT_EQ(field(claim, "C_TRACENO"), "TRACE2");
+    }
+    EXPECT_TRUE(resent);
 }
 
 std::vector<int> g_batchSteps;

@@ -27,6 +27,7 @@
 
 #include "claims/operations/claim_menu_services.h"
 #include "claims/operations/list/claim_filter_test.h"
+#include "claims/operations/list/query_row.h"
 #include "claims/operations/list/display_texts.h"
 #include "claims/operations/list/qt/advanced_filter_command.h"
 #include "claims/operations/list/qt/claim_list_archive_view.h"
@@ -520,6 +521,8 @@ void TfrmClaimList::RereadRows() {
 void TfrmClaimList::RequeryKeepingPosition(long claimToFind, bool clearChecks) {
     const bool row = ValidRow();
     const std::int32_t mark = row ? query_->GetBookmark() : 0;
+    // The bookmark is a row place: the claim is found again by its record.
+    const std::int32_t record = row ? RecordOfCurrentRow(*query_) : 0;
     const int gridRow = ClaimListGrid->currentIndex().row();
     const int rowsAbove = gridRow >= 0 ? std::max(0, gridRow - std::max(0, ClaimListGrid->rowAt(0))) : -1;
     const bool wasFirst = row && gridRow == 0;
@@ -531,7 +534,7 @@ void TfrmClaimList::RequeryKeepingPosition(long claimToFind, bool clearChecks) {
         dbaccess::TCBTable t;
         const ClaimHeaderTable header = HeaderTable();
         OpenClaimTable(t, header.database, header.alias, "C_CLAIM");
-        if (t.Seek(std::to_string(claimToFind))) target = t.RecNo();
+        if (t.Seek(std::to_string(claimToFind))) target = RowOfRecord(*query_, t.RecNo(), mark);
     }
     if (target > 0 && ShowRecord(target, rowsAbove)) return;
     if (wasFirst || !row) return;  // the re-query stands on the first row
@@ -543,6 +546,9 @@ void TfrmClaimList::RequeryKeepingPosition(long claimToFind, bool clearChecks) {
         }
         return;
     }
+    // A claim that left the list: the row now at its place.
+    const std::int32_t now = RowOfRecord(*query_, record, mark);
+    if (now > 0 && ShowRecord(now, rowsAbove)) return;
     if (mark > 0) ShowRecord(mark, rowsAbove);
 }
 
@@ -672,8 +678,7 @@ void TfrmClaimList::ApplyClaimListFilter(bool force) {
     const std::string filter = ClaimListFilterExpression(in);
     const std::string sort = ClaimListSortExpression(SelectedSort(), in.location);
     RunListQuery(ds, filter, sort, force, filterExpression_, [&] {
-        core::WriteActivityLog(core::core(), professional_ ? core::kProfessionalActivityLog : core::kInstitutionalActivityLog,
-                               "Claim List Query Error: QueryStr = '" + filter + "' ; SortStr = '" + sort + "'");
+        LogClaimListQueryError(core::core(), filter, sort);
         Box("The requested claim set could not be compiled. This is typically caused by a filter which is too "
             "complicated to be processed. Try simplifying the filter conditions.",
             platform::MessageKind::error);

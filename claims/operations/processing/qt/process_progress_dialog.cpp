@@ -298,6 +298,8 @@ void TfrmProcessProgress::BtnCancelClick() {
 
 void TfrmProcessProgress::BtnViewResultsClick(int mode) {
   if (ReportPreviewOpen) return;
+  // No preview without a default printer; the check shows why.
+  if (!ProcessReportPrinterReady(true)) return;
   ReportPreviewOpen = true;
   struct Closed {
     bool& open;

@@ -200,12 +200,16 @@ bool PrintProcessReport(const ProcessingKind& kind, int mode, const TProcessClai
   return report.Report.print(printer);
 }
 
+bool ProcessReportPrinterReady(bool showError) {
+  const ProcessReportHooks& hooks = processReportHooks();
+  return hooks.CheckPrinter ? hooks.CheckPrinter(showError) : core::CheckDefaultPrinter(showError);
+}
+
 void AutoPrintProcessReports(const ProcessingKind& kind, const TProcessClaimsInfo& info,
                              const std::function<void(const std::string&)>& progress, bool showError) {
   const int errors = info.NonFatalCount + info.FatalCount + info.UnprocessedCount;
   if (info.CleanCount + errors == 0) return;
-  const ProcessReportHooks& hooks = processReportHooks();
-  if (!(hooks.CheckPrinter ? hooks.CheckPrinter(showError) : core::CheckDefaultPrinter(showError))) {
+  if (!ProcessReportPrinterReady(showError)) {
     // Without its dialog the run shows no box: the log says why nothing printed.
     if (!showError)
       core::WriteActivityLog(kind.ActivityLog, "Unable to print the claim processing reports: no default printer.");

@@ -89,6 +89,10 @@ bool PrintProcessReport(const ProcessingKind& kind, int mode, const TProcessClai
 void AutoPrintProcessReports(const ProcessingKind& kind, const TProcessClaimsInfo& info,
                              const std::function<void(const std::string&)>& progress, bool showError);
 
+// CheckDefaultPrinter (or its test seam): false when no default printer is
+// assigned, after its box when showError.
+bool ProcessReportPrinterReady(bool showError);
+
 // The preview of the report of mode, modal to the caller until closed.
 void PreviewProcessReport(const ProcessingKind& kind, int mode, const TProcessClaimsInfo& info,
                           const std::string& lob, const std::string& tob, const std::string& provider);

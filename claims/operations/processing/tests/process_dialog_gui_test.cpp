@@ -125,6 +125,17 @@ TEST_P(ProcessDialogGui, CancelStopsTheRunAndItsCloseWaitsForThePreview) {
     EXPECT_TRUE(dialog->isVisible()) << "refused while a preview is open";
     preview.close();
   };
+  // Without a default printer there is no preview; the check says why.
+  std::vector<bool> checks;
+  processReportHooks().CheckPrinter = [&](bool showError) {
+    checks.push_back(showError);
+    return false;
+  };
+  dialog->BtnViewResults->click();
+  EXPECT_FALSE(previewed);
+  EXPECT_EQ(checks, std::vector<bool>{true});
+  EXPECT_FALSE(dialog->ReportPreviewOpen);
+  processReportHooks().CheckPrinter = [](bool) { return true; };
   dialog->BtnViewResults->click();
   EXPECT_TRUE(previewed);
   EXPECT_FALSE(dialog->ReportPreviewOpen);

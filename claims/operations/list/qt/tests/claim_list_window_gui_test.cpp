@@ -199,6 +199,34 @@ TEST_F(ClaimListWindowTest, TheActionsRunFromTheMenusAndTheListFollows) {
     EXPECT_EQ(Listed(w), (std::vector<int>{5, 42}));
 }
 
+// In name order a row's place is not its record: after checked claims above
+// it are deleted the claim the user was on stays current, and a claim that
+// still passes is known to pass (so the list rereads in place).
+TEST_F(ClaimListWindowTest, AfterAnActionTheListStaysOnTheSameClaim) {
+    core::core().SessionRights.fill(true);
+    testing::AppendClaims("BCCLAIM", {{50, "CL", "UNP", "PARKER", "MCA", "", 0, 0}, {51, "CL", "UNP", "QUINN", "MCA", "", 0, 0}});
+    TfrmClaimList w(layouts);
+    w.show();
+    ASSERT_EQ(Listed(w), (std::vector<int>{3, 5, 42, 50, 51}));
+    for (const int row : {0, 1}) {
+        w.Grid()->setCurrentIndex(w.Grid()->model()->index(row, 1));
+        QTest::keyClick(w.Grid(), Qt::Key_Space);
+    }
+    ASSERT_EQ(w.Checked().Count(), 2);
+    w.Grid()->setCurrentIndex(w.Grid()->model()->index(2, 1));
+    ASSERT_EQ(w.CurrentDataSet().FieldAsInteger("CLAIM"), 42);
+    ui.answerNext(platform::ModalResult::ok);
+    w.Actions().Item("DeleteAllCheckedClaims1")->trigger();
+    EXPECT_EQ(Listed(w), (std::vector<int>{42, 50, 51}));
+    EXPECT_EQ(w.CurrentDataSet().FieldAsInteger("CLAIM"), 42);
+    EXPECT_EQ(w.Grid()->currentIndex().row(), 0);
+
+    EXPECT_TRUE(w.ClaimStillPassesFilter(42));
+    w.Grid()->setCurrentIndex(w.Grid()->model()->index(1, 1));
+    ASSERT_EQ(w.CurrentDataSet().FieldAsInteger("CLAIM"), 50);
+    EXPECT_TRUE(w.ClaimStillPassesFilter(50));
+}
+
 TEST_F(ClaimListWindowTest, QueuedClaimsAreCheckedAndTheQueuePrunedOnlyOnTheWholeList) {
     auto& queue = ClaimStatusRequestQueue(false);
     TfrmClaimList w(layouts);
