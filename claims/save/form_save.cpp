@@ -224,9 +224,9 @@ bool FormSave::CancelButtonClick(bool forceClose) {
   return d.cancel;
 }
 
-void FormSave::SaveAccepted() {
+void FormSave::SaveAccepted(bool silent) {
   if (framework::ClaimSession* const s = session ? session() : nullptr) s->Saved = true;
-  if (endEdit) endEdit();
+  if (!silent && endEdit) endEdit();
 }
 
 SaveScreen FormSave::FormScreen() {

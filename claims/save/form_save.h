@@ -80,8 +80,10 @@ class FormSave {
  protected:
   EditStatusButtons ApplyEditStatus(const EditStatusInput& in);
   // The end of a save that wrote the claim: the session is saved and the
-  // master panel leaves edit mode, so that the close that follows asks nothing.
-  void SaveAccepted();
+  // master panel leaves edit mode, so that the close that follows asks
+  // nothing. A processing run's save keeps its findings for the run (the
+  // edit ends with the session).
+  void SaveAccepted(bool silent);
   std::string Value(std::string_view control) const;
   bool Empty(std::string_view control) const;
   const framework::ControlSpec* Find(std::string_view name) const { return table_.find(name); }

@@ -860,7 +860,7 @@ bool InstitutionalClaimSave::Save(const form::SaveRequest& request) {
   }
   Gather();
   doc_.header->FlushRecord();
-  SaveAccepted();
+  SaveAccepted(request.silent);
   return true;
 }
 

@@ -959,7 +959,7 @@ bool ProfessionalClaimSave::Save(const form::SaveRequest& request) {
   if (!request.silent) StoreBoundControls(doc_.header->DataHandle());
   Gather();
   doc_.header->FlushRecord();
-  SaveAccepted();
+  SaveAccepted(request.silent);
   return true;
 }
 
