@@ -26,6 +26,7 @@
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "claims/institutional/recurring/qt/ref_id_list.h"
 #include "claims/save/edit_status.h"
+#include "claims/save/tests/reference_tables_fixture.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 
@@ -431,6 +432,7 @@ class ProgramEntry : public ClaimFormWindow {
     ClaimEntry::FreeClaim();
     ClaimEntry::SetClaimFormFactory(nullptr);
     shared_.reset();
+    claims::save::testing_support::EndEditEnvironment(false);
     core::Core& program = core::core();
     program.folders = folders_;
     program.SessionUserID.clear();
@@ -578,6 +580,45 @@ TEST_F(ProgramEntry, AltQAnsweredNoKeepsTheClaimOpenAndWithdrawsTheStop) {
   EXPECT_EQ(abandonDefaults().size(), 2u);
   EXPECT_TRUE(open);
   EXPECT_FALSE(stopKept);
+}
+
+// Save closes the form as saved without the abandon question; ShowClaim
+// reports it, the backup copy goes, and the claim opens again as keyed.
+TEST_F(ProgramEntry, SaveClosesAsSavedAndTheClaimOpensAgainAsKeyed) {
+  // The reference tables a save's edit run reads, empty: no rule finds anything.
+  for (const char* table : claims::save::testing_support::kEditReferenceTables) CreateTables({table});
+  claims::save::testing_support::BeginEditEnvironment(*c);
+  core::core().SessionUserID = "DEMO";
+  ::claims::document::testing_support::WriteLobControlFile(data, true, {{"MCR"}});
+  addRow("PAYER", {{"PAYID", "MCR01"}, {"PAYLOB", "MCR"}, {"PAYFULDESC", "MEDICARE"}});
+  addClaim(1002, {{"STATUS", "ERR"}, {"C_LOB", "MCR"}, {"C_PCN", "PCN1002"}, {"C_TOB", "131"},
+                  {"C_PATLNAME", "DOE"}, {"C_TOTUNITS", "1"}, {"C_TOTCHGS", "10"}});
+  addRow("BCCPAYER", {{"CP_CLAIM", "1002"}, {"CP_PAYSEQ", "01"}, {"CP_ANSICVT", "A"}, {"CP_PAYID", "MCR01"},
+                      {"CP_PAYLOB", "MCR"}, {"CP_PAYNAME", "MEDICARE"}, {"CP_CERT", "1EG4TE5MK73"}});
+  addRow("BCLINES", {{"CLAIM", "1002"}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_UNITS", "1"}, {"L_TOTCHGS", "10"}});
+  whileShown([](TfrmClaimEntryUB92& shown) {
+    shown.view().showPage("tabPatient");
+    ASSERT_TRUE(shown.view().setFocus("MedRec"));
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), "MR1002");
+    click(shown, "BtnSave");
+  });
+  EXPECT_TRUE(ClaimEntry::ShowClaim(1002, false, false, false, false, false, nullptr));
+  EXPECT_TRUE(abandonDefaults().empty());
+  for (const std::string& t : ui.texts()) ADD_FAILURE() << "asked or told: " << t;
+  EXPECT_EQ(liveRows("BCLINES", "CLAIM", -1002).first, 0);  // the backup copy is settled
+
+  ui.clear();
+  std::string medRec, status;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    medRec = shown.view().value("MedRec");
+    status = shown.logic().editing() ? "editing" : "not editing";
+    click(shown, "BtnClose");
+  });
+  EXPECT_TRUE(ClaimEntry::ShowClaim(1002, false, false, false, false, false, nullptr));
+  EXPECT_EQ(medRec, "MR1002");
+  EXPECT_EQ(status, "not editing");  // saved clean
+  EXPECT_TRUE(abandonDefaults().empty());
 }
 
 }  // namespace
