@@ -206,19 +206,27 @@ void FormSave::StoreBoundControls(DATA4 header) const {
 }
 
 bool FormSave::CancelButtonClick(bool forceClose) {
-  const CancelDecision d = DecideCancel(forceClose, [] {
+  framework::ClaimSession* const s = session ? session() : nullptr;
+  const CancelDecision d = DecideCancel(forceClose || (s && s->ForceClose), [] {
     return platform::currentInteraction().confirm(kAbandonChanges, platform::MessageKind::confirmation,
                                                   platform::kYesNo,
-                                                  platform::Button::yes) == platform::ModalResult::yes;
+                                                  platform::Button::no) == platform::ModalResult::yes;
   });
   if (d.cancel) {
     if (markHeaderUnchanged) markHeaderUnchanged();
     cancelled = true;
+    // The edit cycle restores the backup copy or removes the new claim.
+    if (s) s->Cancelled = true;
     if (form_.errors) form_.errors->StopErrorFlash();
-  } else if (withdrawStopRequest) {
+  } else if (d.withdrawStopRequest && withdrawStopRequest) {
     withdrawStopRequest();
   }
   return d.cancel;
+}
+
+void FormSave::SaveAccepted(bool silent) {
+  if (framework::ClaimSession* const s = session ? session() : nullptr) s->Saved = true;
+  if (!silent && endEdit) endEdit();
 }
 
 SaveScreen FormSave::FormScreen() {

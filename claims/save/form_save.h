@@ -16,6 +16,7 @@
 #include "claims/framework/claim_form_context.h"
 #include "claims/framework/control_refs.h"
 #include "claims/framework/control_table.h"
+#include "claims/framework/cycle/claim_host_form.h"
 #include "claims/framework/cycle/claim_write_gate.h"
 #include "claims/framework/linked_field.h"
 #include "claims/framework/screen_position.h"
@@ -54,22 +55,35 @@ class FormSave {
   std::function<std::int64_t(std::string_view control, int row, int subRow)> positionKey;
   // Records an entry; default: on the control the error-target mapping names.
   EntrySink addEntry;
-  // The master panel: mark the header unchanged (a cancel), and withdraw a
-  // pending stop of the processing run.
+  // The master panel: mark the header unchanged (a cancel), withdraw a
+  // pending stop of the processing run (a cancel answered No), and leave
+  // edit mode (a save that went through).
   std::function<void()> markHeaderUnchanged;
   std::function<void()> withdrawStopRequest;
+  std::function<void()> endEdit;
+  // The form's edit session under way (none between sessions): a save that
+  // went through marks it saved, an abandoned edit cancelled, and its forced
+  // close abandons without asking.
+  std::function<framework::ClaimSession*()> session;
 
   bool cancelled = false;
   // The error list the save fills.
   const edits::TEditValidationList& validationList() const { return list_; }
-  // The master panel's cancel: true when the edit is abandoned.
-  bool CancelButtonClick(bool forceClose);
+  // The master panel's cancel: true when the edit is abandoned. The user is
+  // asked unless the close is forced (here or by the session); Enter on the
+  // question keeps the edit.
+  bool CancelButtonClick(bool forceClose = false);
   // The screen of a save on the form's error display and the user's
   // interaction (the error list itself is the caller's to show).
   SaveScreen FormScreen();
 
  protected:
   EditStatusButtons ApplyEditStatus(const EditStatusInput& in);
+  // The end of a save that wrote the claim: the session is saved and the
+  // master panel leaves edit mode, so that the close that follows asks
+  // nothing. A processing run's save keeps its findings for the run (the
+  // edit ends with the session).
+  void SaveAccepted(bool silent);
   std::string Value(std::string_view control) const;
   bool Empty(std::string_view control) const;
   const framework::ControlSpec* Find(std::string_view name) const { return table_.find(name); }

@@ -351,7 +351,8 @@ long ClaimEditCycle::EnterClaim() {
     }
     return endCall(0);
   }
-  const long result = session_.Saved ? n : 0;
+  // A cancelled claim is removed: its number is no claim to position on.
+  const long result = session_.Saved && !session_.Cancelled ? n : 0;
   if (session_.Cancelled) {
     if (session_.ForceClose)
       logLine(std::string(kind_.Texts->Document) + " " + std::to_string(n) +

@@ -152,7 +152,7 @@ void InstitutionalClaimForm::RegisterHandlers() {
   (void)context;
   // handler registrations
   field_exit::InstitutionalFieldExitHandlers& exits = field_exit::RegisterInstitutionalFieldExit(
-      context, {.suspended = [this] { return neverActivated_ || closeAccepted_; },
+      context, {.suspended = [this] { return neverActivated_ || closeAccepted_ || (session_ && session_->ForceClose); },
                 .commandMovesFocus = {},
                 .beforeFirstActivation = [this] { return firstActivationPending_; }});
   exits.lines.recalculateClaimTotals = [this](bool) { recalculateTotalUnits(); };
@@ -167,6 +167,11 @@ void InstitutionalClaimForm::RegisterHandlers() {
   std::shared_ptr<error_display::InstitutionalErrorDisplay> errors =
       error_display::RegisterInstitutionalErrorDisplay(context);
   std::shared_ptr<save::InstitutionalClaimSave> claimSave = save::RegisterInstitutionalSave(context);
+  if (claimSave) {
+    // Save and Cancel end this form's session, and a save the edit mode.
+    claimSave->session = [this] { return session_; };
+    claimSave->endEdit = [this] { setEditing(false); };
+  }
   // One order of entries for the exits and the save: the error display's keys.
   if (errors) {
     auto key = [errors](std::string_view control, int row, int subRow) {

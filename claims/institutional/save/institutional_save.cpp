@@ -116,7 +116,10 @@ InstitutionalClaimSave::InstitutionalClaimSave(form::InstitutionalFormContext& c
                  return context.hooks.errorTarget ? context.hooks.errorTarget(control) : std::string();
                }),
       context_(context),
-      doc_(context.document) {}
+      doc_(context.document) {
+  // A cancel answered No keeps the claim open: a stop of the run asked on the way (Alt+Q) goes.
+  withdrawStopRequest = [this] { doc_.core().CancelProcessRunRequested = false; };
+}
 
 void InstitutionalClaimSave::ClaimLoaded() {
   submissionPayerChosen = false;
@@ -857,6 +860,7 @@ bool InstitutionalClaimSave::Save(const form::SaveRequest& request) {
   }
   Gather();
   doc_.header->FlushRecord();
+  SaveAccepted(request.silent);
   return true;
 }
 
@@ -879,7 +883,8 @@ void RegisterInstitutionalSave(form::InstitutionalFormContext& context, Institut
     if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), run);
     return save.Save({.saveWithErrors = true});
   };
-  context.hooks.cancel = [&save] { return save.CancelButtonClick(false); };
+  // The session's forced close abandons unasked.
+  context.hooks.cancel = [&save] { return save.CancelButtonClick(); };
   context.hooks.editStatusChanged = [&save, &context](bool editing) {
     const ::claims::save::EditStatusButtons buttons = save.EditStatusChange(editing);
     if (context.view.hasControl("BtnClose")) context.view.setValue("BtnClose", buttons.closeCaption);
@@ -909,7 +914,8 @@ std::shared_ptr<InstitutionalClaimSave> RegisterInstitutionalSave(form::Institut
     if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), [&s] { return s.Save({}); });
     return s.Save({.saveWithErrors = true});
   };
-  context.hooks.cancel = [owned] { return owned->save->CancelButtonClick(false); };
+  // Closing an edited claim asks before its changes go (a forced close does not).
+  context.hooks.cancel = [owned] { return owned->save->CancelButtonClick(); };
   context.hooks.editStatusChanged = [owned, &context](bool editing) {
     const ::claims::save::EditStatusButtons buttons = owned->save->EditStatusChange(editing);
     if (context.view.hasControl("BtnClose")) context.view.setValue("BtnClose", buttons.closeCaption);

@@ -171,6 +171,11 @@ void ProfessionalClaimForm::FormCreate() {
   // The clean-up and the save ask the form's payer controls, not the row.
   doc_.payerHasData = [&exits](int slot) { return exits.exit.PayerHasData(slot); };
   save_ = save::RegisterProfessionalSave(ctx_, table_, list);
+  if (save_) {
+    // Save and Cancel end this form's session, and a save the master panel's edit mode.
+    save_->session = [this] { return session_; };
+    save_->endEdit = [this] { panel_.EndEdit(); };
+  }
   // One order of entries for the exits and the save: the error display's keys.
   if (errors) {
     auto key = [errors](std::string_view control, int row, int subRow) {

@@ -193,7 +193,10 @@ ProfessionalClaimSave::ProfessionalClaimSave(form::ProfessionalFormContext& cont
                  return context.hooks.errorTarget ? context.hooks.errorTarget(control) : std::string();
                }),
       context_(context),
-      doc_(context.document) {}
+      doc_(context.document) {
+  // A cancel answered No keeps the claim open: a stop of the run asked on the way (Alt+Q) goes.
+  withdrawStopRequest = [this] { doc_.core().ProcessingRunCancelled = false; };
+}
 
 void ProfessionalClaimSave::ClaimLoaded() {
   submissionPayerChosen = false;
@@ -956,6 +959,7 @@ bool ProfessionalClaimSave::Save(const form::SaveRequest& request) {
   if (!request.silent) StoreBoundControls(doc_.header->DataHandle());
   Gather();
   doc_.header->FlushRecord();
+  SaveAccepted(request.silent);
   return true;
 }
 

@@ -403,9 +403,11 @@ TEST_P(EditCycle, EnterClaimKeepsOrPurgesTheNewClaim) {
   struct Case {
     Outcome outcome;
     bool kept;
+    bool savedBefore = false;  // a save, then the edit abandoned
   };
   long n = 60;
-  for (const Case k : {Case{Outcome::saved, true}, Case{Outcome::cancelled, false}, Case{Outcome::neither, true}}) {
+  for (const Case k : {Case{Outcome::saved, true}, Case{Outcome::cancelled, false}, Case{Outcome::neither, true},
+                       Case{Outcome::cancelled, false, true}}) {
     ++n;
     SCOPED_TRACE(n);
     script = Script{};
@@ -420,9 +422,10 @@ TEST_P(EditCycle, EnterClaimKeepsOrPurgesTheNewClaim) {
       return true;
     };
     script.show = [&](ClaimSession& s) {
-      s.Saved = k.outcome == Outcome::saved;
+      s.Saved = k.outcome == Outcome::saved || k.savedBefore;
       s.Cancelled = k.outcome == Outcome::cancelled;
     };
+    // A removed claim's number is never returned.
     EXPECT_EQ(cycle->EnterClaim(), k.outcome == Outcome::saved ? n : 0);
     EXPECT_EQ(emptyAt(n), !k.kept);
     EXPECT_FALSE(lockedElsewhere(n));

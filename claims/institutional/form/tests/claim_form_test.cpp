@@ -196,6 +196,7 @@ TEST_F(ClaimForm, ProtectedOpenPageWalkAndCloseLeaveEveryTableUnchanged) {
     EXPECT_EQ(view->value("TotalUnitsDays"), "2.0");
     for (const std::string& page : AllPages()) view->showPage(page);
     form->FormActivate();
+    if (form->editing()) ui.answerNext(platform::ModalResult::yes);  // abandon the edit
     EXPECT_TRUE(form->FormCloseQuery());
     form->UnInitializeForm(session, false);
     EXPECT_EQ(files(), before);

@@ -145,6 +145,7 @@ TEST_F(FormTest, ActivationRemembersTheComparedValuesAndSetsThePurchasedServiceL
 TEST_F(FormTest, LeavingTheCobIndicatorSwitchesCobModeAndItsPages) {
   ASSERT_TRUE(openExisting({{"STATUS", "ERR"}, {"C_COBIND", "N"}},
                            {{"BSLINES", Line(1)}, {"BSCPAYER", Payer("01")}, {"BSCOB", Cob("CP", 0, 0, 1)}}));
+  ui.answerNext(platform::ModalResult::yes);  // the close at the end of the modal run abandons the edit
   form->ShowModal(session);
   ASSERT_FALSE(form->context().cobActive);
   EXPECT_FALSE(view->visible("tabLineCOB"));
@@ -201,6 +202,7 @@ TEST_F(FormTest, ValidateOnOpenSavesAtTheFirstActivationAndClosesWhenSaved) {
     bool shown = false;
     form->context().hooks.save = [&](const SaveRequest&) {
       ++saves;
+      if (k.saves) panel->EndEdit();  // as a save that went through leaves edit mode
       return k.saves;
     };
     form->whileShown = [&](ProfessionalClaimForm& f) { shown = f.IsVisible(); };

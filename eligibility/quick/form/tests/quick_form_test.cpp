@@ -180,6 +180,9 @@ TEST_P(LiteEntry, CancelAsksNoKeepsTheFormYesDeletesAndTheNumberIsNotReused) {
   EXPECT_EQ(enter(), 0);
   ASSERT_GT(first, 0);
   EXPECT_TRUE(said("Are you sure you wish to abandon these changes?"));
+  // Enter on the question keeps the work, as on the claim forms.
+  for (const platform::RecordedCall& call : ui.calls())
+    if (call.type == platform::RecordedCall::Type::confirm) EXPECT_EQ(call.defaultButton, platform::Button::no);
   EXPECT_EQ(field(first, "E_STATUS"), "<none>");
   long second = 0;
   script = [&](HeadlessLiteForm& f) {

@@ -25,6 +25,8 @@
 #include "core/gui/lookup_menus.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "claims/institutional/recurring/qt/ref_id_list.h"
+#include "claims/save/edit_status.h"
+#include "claims/save/tests/reference_tables_fixture.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 
@@ -362,6 +364,7 @@ TEST_F(ClaimFormWindow, TheProgramsEntryPointsOpenStoredAndNewClaimsInTheForm) {
 
   pcn = "unset";
   QTimer::singleShot(20, closeWhenShown);
+  ui.answerNext(platform::ModalResult::yes);  // abandon the new claim
   EXPECT_EQ(ClaimEntry::EnterClaim(), 0);  // closed without a save: nothing entered
   EXPECT_EQ(pcn, "");
   ClaimEntry::FreeClaim();
@@ -403,6 +406,219 @@ TEST_F(ClaimFormWindow, ALookupListEntryGoesIntoItsFieldAndTheFocusMovesOn) {
   EXPECT_NE(focused(), "RelInfo1");
   form->logic().document().tables.payers.Flush();
   EXPECT_EQ(stored("BCCPAYER", payer, "CP_RELINFO"), "I");
+}
+
+// The program's entry points over a stored claim with one line, the form
+// driven through its window as the claim list opens it.
+class ProgramEntry : public ClaimFormWindow {
+ protected:
+  void SetUp() override {
+    ClaimFormWindow::SetUp();
+    form.reset();
+    core::Core& program = core::core();
+    folders_ = program.folders;
+    program.folders = c->folders;
+    program.SessionUserID = "DEMO";
+    program.CancelProcessRunRequested = false;
+    addClaim(1001, {{"STATUS", "ERR"}, {"C_PCN", "DEMO0001"}, {"C_TOTCHGS", "10"}});
+    line_ = addRow("BCLINES", {{"CLAIM", "1001"}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_UNITS", "1"},
+                               {"L_TOTCHGS", "10"}});
+    CreateTables({"Institutional Claim Payments", "Institutional Claim Status History"});
+    InstallInstitutionalClaimForm();
+    shared_ = std::make_unique<core::SharedTableUse>(framework::InstitutionalClaimKind().SharedSlot);
+    program.CodeBaseSession = core::SharedTable(framework::InstitutionalClaimKind().SharedSlot)->EngineHandle();
+  }
+  void TearDown() override {
+    ClaimEntry::FreeClaim();
+    ClaimEntry::SetClaimFormFactory(nullptr);
+    shared_.reset();
+    claims::save::testing_support::EndEditEnvironment(false);
+    core::Core& program = core::core();
+    program.folders = folders_;
+    program.SessionUserID.clear();
+    program.CodeBaseSession = 0;
+    program.CancelProcessRunRequested = false;
+    ClaimFormWindow::TearDown();
+  }
+  // Runs work once the modal form shows; a form still open after it is
+  // closed with its changes abandoned.
+  void whileShown(std::function<void(TfrmClaimEntryUB92&)> work) {
+    shownWork_ = std::move(work);
+    ran_ = false;
+    QTimer::singleShot(20, [this] { runWhenShown(); });
+  }
+  // Types into the first line's total charges and leaves it: the line row is written.
+  static void keyLineTotal(TfrmClaimEntryUB92& shown, const char* text) {
+    shown.view().showPage("tabLines");
+    ASSERT_TRUE(shown.view().setFocus("TotChgs1"));
+    QApplication::processEvents();
+    auto* edit = qobject_cast<QLineEdit*>(shown.view().widget("TotChgs1"));
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.logic().editing());
+  }
+  static void click(TfrmClaimEntryUB92& shown, const char* button) {
+    QTest::mouseClick(shown.view().widget(button), Qt::LeftButton);
+    QTest::qWait(50);  // the form closes from its event loop
+  }
+  // The live rows of a table whose field holds n, and their sum of sumField,
+  // read by another handle.
+  std::pair<int, double> liveRows(const char* alias, const char* field, long n, const char* sumField = nullptr) {
+    const DATA4 d = d4open(other, (data + alias).c_str());
+    int rows = 0;
+    double sum = 0;
+    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1)) {
+      if (d4deleted(d) || f4long(d4field(d, field)) != n) continue;
+      ++rows;
+      if (sumField) sum += f4double(d4field(d, sumField));
+    }
+    d4close(d);
+    return {rows, sum};
+  }
+  // The default button of each abandon question asked.
+  std::vector<platform::Button> abandonDefaults() const {
+    std::vector<platform::Button> out;
+    for (const platform::RecordedCall& call : ui.calls())
+      if (call.type == platform::RecordedCall::Type::confirm && call.text == claims::save::kAbandonChanges)
+        out.push_back(call.defaultButton);
+    return out;
+  }
+
+  long line_ = 0;
+  bool ran_ = false;
+
+ private:
+  void runWhenShown() {
+    auto* shown = dynamic_cast<TfrmClaimEntryUB92*>(QApplication::activeModalWidget());
+    if (!shown) {
+      QTimer::singleShot(20, [this] { runWhenShown(); });
+      return;
+    }
+    ran_ = true;
+    shownWork_(*shown);
+    QApplication::processEvents();
+    if (shown->isVisible()) {
+      ADD_FAILURE() << "the form stayed open";
+      ui.answerNext(platform::ModalResult::yes);
+      shown->close();
+    }
+  }
+
+  core::Folders folders_;
+  std::unique_ptr<core::SharedTableUse> shared_;
+  std::function<void(TfrmClaimEntryUB92&)> shownWork_;
+};
+
+// Yes to the abandon question puts the stored claim back and ShowClaim
+// reports the cancel; on a new claim it takes the claim out again. Enter on
+// the question (its default button) keeps the edit.
+TEST_F(ProgramEntry, CancelAnsweredYesUndoesTheEdit) {
+  whileShown([this](TfrmClaimEntryUB92& shown) {
+    keyLineTotal(shown, "55");
+    EXPECT_EQ(stored("BCLINES", line_, "L_TOTCHGS"), "55.00");  // written on leaving the field
+    ui.answerNext(platform::ModalResult::yes);
+    click(shown, "BtnClose");
+  });
+  EXPECT_FALSE(ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr));
+  EXPECT_TRUE(ran_);
+  EXPECT_EQ(abandonDefaults(), std::vector<platform::Button>{platform::Button::no});
+  EXPECT_EQ(liveRows("BCLINES", "CLAIM", 1001, "L_TOTCHGS"), std::make_pair(1, 10.0));
+  EXPECT_EQ(liveRows("BCLINES", "CLAIM", -1001).first, 0);  // the backup copy is settled
+
+  ui.clear();
+  long shownNumber = 0;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    shownNumber = shown.logic().document().claim;
+    keyLineTotal(shown, "20");
+    ui.answerNext(platform::ModalResult::yes);
+    click(shown, "BtnClose");
+  });
+  EXPECT_EQ(ClaimEntry::EnterClaim(), 0);
+  ASSERT_GT(shownNumber, 0);
+  EXPECT_EQ(abandonDefaults().size(), 1u);
+  EXPECT_EQ(liveRows("BCCLAIM", "CLAIM", shownNumber).first, 0);
+  EXPECT_EQ(liveRows("BCLINES", "CLAIM", shownNumber).first, 0);
+}
+
+// A scheduled activity closes a claim open in edit mode: nothing is asked,
+// the changes go and ShowClaim reports the cancel.
+TEST_F(ProgramEntry, AForcedCloseAbandonsTheChangesWithoutAsking) {
+  bool first = true, second = false;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    keyLineTotal(shown, "55");
+    ui.clear();
+    first = ClaimEntry::ForceCloseClaimForm();
+    QTest::qWait(50);
+    EXPECT_FALSE(shown.isVisible());
+    second = ClaimEntry::ForceCloseClaimForm();
+  });
+  EXPECT_FALSE(ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr));
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(second);  // closed: nothing left to close
+  for (const std::string& t : ui.texts()) ADD_FAILURE() << "asked or told: " << t;
+  EXPECT_EQ(liveRows("BCLINES", "CLAIM", 1001, "L_TOTCHGS"), std::make_pair(1, 10.0));
+}
+
+// Alt+Q asks the run to stop and closes; No to the abandon question keeps
+// the claim open in edit mode and takes the stop back.
+TEST_F(ProgramEntry, AltQAnsweredNoKeepsTheClaimOpenAndWithdrawsTheStop) {
+  bool stopKept = true, open = false;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    keyLineTotal(shown, "55");
+    ui.answerNext(platform::ModalResult::no);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::AltModifier);
+    QTest::qWait(50);
+    open = shown.isVisible() && shown.logic().editing();
+    stopKept = core::core().CancelProcessRunRequested;
+    ui.answerNext(platform::ModalResult::yes);
+    click(shown, "BtnClose");
+  });
+  EXPECT_FALSE(ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr));
+  EXPECT_EQ(abandonDefaults().size(), 2u);
+  EXPECT_TRUE(open);
+  EXPECT_FALSE(stopKept);
+}
+
+// Save closes the form as saved without the abandon question; ShowClaim
+// reports it, the backup copy goes, and the claim opens again as keyed.
+TEST_F(ProgramEntry, SaveClosesAsSavedAndTheClaimOpensAgainAsKeyed) {
+  // The reference tables a save's edit run reads, empty: no rule finds anything.
+  for (const char* table : claims::save::testing_support::kEditReferenceTables) CreateTables({table});
+  claims::save::testing_support::BeginEditEnvironment(*c);
+  core::core().SessionUserID = "DEMO";
+  ::claims::document::testing_support::WriteLobControlFile(data, true, {{"MCR"}});
+  addRow("PAYER", {{"PAYID", "MCR01"}, {"PAYLOB", "MCR"}, {"PAYFULDESC", "MEDICARE"}});
+  addClaim(1002, {{"STATUS", "ERR"}, {"C_LOB", "MCR"}, {"C_PCN", "PCN1002"}, {"C_TOB", "131"},
+                  {"C_PATLNAME", "DOE"}, {"C_TOTUNITS", "1"}, {"C_TOTCHGS", "10"}});
+  addRow("BCCPAYER", {{"CP_CLAIM", "1002"}, {"CP_PAYSEQ", "01"}, {"CP_ANSICVT", "A"}, {"CP_PAYID", "MCR01"},
+                      {"CP_PAYLOB", "MCR"}, {"CP_PAYNAME", "MEDICARE"}, {"CP_CERT", "1EG4TE5MK73"}});
+  addRow("BCLINES", {{"CLAIM", "1002"}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_UNITS", "1"}, {"L_TOTCHGS", "10"}});
+  whileShown([](TfrmClaimEntryUB92& shown) {
+    shown.view().showPage("tabPatient");
+    ASSERT_TRUE(shown.view().setFocus("MedRec"));
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), "MR1002");
+    click(shown, "BtnSave");
+  });
+  EXPECT_TRUE(ClaimEntry::ShowClaim(1002, false, false, false, false, false, nullptr));
+  EXPECT_TRUE(abandonDefaults().empty());
+  for (const std::string& t : ui.texts()) ADD_FAILURE() << "asked or told: " << t;
+  EXPECT_EQ(liveRows("BCLINES", "CLAIM", -1002).first, 0);  // the backup copy is settled
+
+  ui.clear();
+  std::string medRec, status;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    medRec = shown.view().value("MedRec");
+    status = shown.logic().editing() ? "editing" : "not editing";
+    click(shown, "BtnClose");
+  });
+  EXPECT_TRUE(ClaimEntry::ShowClaim(1002, false, false, false, false, false, nullptr));
+  EXPECT_EQ(medRec, "MR1002");
+  EXPECT_EQ(status, "not editing");  // saved clean
+  EXPECT_TRUE(abandonDefaults().empty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "claims/error_display/error_list_button.h"
 #include "claims/institutional/document/tests/document_fixture.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
+#include "claims/save/edit_status.h"
 #include "claims/save/tests/reference_tables_fixture.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/testing/typed_fields_table.h"
@@ -147,7 +148,13 @@ class ClaimFormTypedFields : public document::testing_support::DocumentTest {
       if (form->isVisible()) click("BtnSave");
       QApplication::processEvents();
     };
-    s.Accepted = [&session] { return session.Saved; };
+    // Taken: saved, and closed as saved, without the abandon question.
+    s.Accepted = [this, &session] {
+      for (const platform::RecordedCall& call : ui.calls())
+        if (call.type == platform::RecordedCall::Type::confirm && call.text == claims::save::kAbandonChanges)
+          return false;
+      return session.Saved && !session.Cancelled && !form->isVisible();
+    };
     work(s);
     if (form->isVisible()) {
       if (form->logic().editing()) ui.answerNext(platform::ModalResult::yes);  // abandon the changes

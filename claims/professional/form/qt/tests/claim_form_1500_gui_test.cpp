@@ -15,7 +15,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "claims/document/testing/lob_control_file.h"
+#include "claims/error_display/error_list_button.h"
 #include "claims/professional/claim_entry_services.h"
+#include "claims/save/edit_status.h"
 #include "claims/professional/cobframes/cob_frames.h"
 #include "core/sharedtables/shared_tables.h"
 #include "core/table_catalogue.h"
@@ -424,6 +427,178 @@ TEST_F(ProgramEntry, AReadOnlyOpenThroughTheProgramChangesNothingOfTheClaim) {
   EXPECT_EQ(stored("BSCLAIM", 1, "C_PCN"), "DEMO0003");
   EXPECT_EQ(stored("BSLINES", 1, "L_HCPCS"), "99214");
   EXPECT_EQ(stored("BSLINES", 1, "LINE"), "1");
+}
+
+// A claim keyed through the program's entry points, saved, opened again and
+// cancelled, as the claim list and the claim menu's entry loop drive the form.
+class ProgramSession : public ProgramEntry {
+ protected:
+  void SetUp() override {
+    ProgramEntry::SetUp();
+    claims::document::testing_support::WriteLobControlFile(data, false, {{"MCB", 12}});
+    core::core().ProcessingRunCancelled = false;
+    addRow("BSCLAIM", {{"CLAIM", "6"}, {"STATUS", "ERR"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"},
+                       {"C_PCN", "KEYED006"}, {"C_PATLNAME", "SMITH"}, {"MEDIA", "P"}});
+    addRow("BSCPAYER", {{"CP_CLAIM", "6"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "04412"}, {"CP_PAYLOB", "MCB"}});
+    // The second payer with its ID: the blank masked fields of its panel
+    // read as data until the masks are read without their literals.
+    addRow("BSCPAYER", {{"CP_CLAIM", "6"}, {"CP_PAYSEQ", "02"}, {"CP_PAYID", "62308"}, {"CP_PAYLOB", "COM"}});
+    addRow("BSLINES", {{"CLAIM", "6"}, {"LINE", "1"}, {"L_FROM", "20261201"}, {"L_HCPCS", "99213"},
+                       {"L_CHARGES", "100"}, {"L_UNITS", "1"}});
+  }
+  void TearDown() override {
+    claims::error_display::ProgramErrorListWindow() = {};
+    core::core().ProcessingRunCancelled = false;
+    ProgramEntry::TearDown();
+  }
+  // Runs work once the modal form shows; a form still open after it is
+  // closed with its changes abandoned.
+  void whenShown(std::function<void(TfrmClaimEntry1500&)> work) {
+    QTimer::singleShot(0, [this, work] {
+      auto* form = dynamic_cast<TfrmClaimEntry1500*>(QApplication::activeModalWidget());
+      if (!form) {
+        ADD_FAILURE() << "no claim form shown";
+        return;
+      }
+      // The error list is a modal window of its own (the form installs it):
+      // its texts count as told.
+      claims::error_display::ProgramErrorListWindow() = [this](const edits::TEditValidationList& list) {
+        std::string texts;
+        for (std::size_t i = 0; i < list.size(); ++i) texts += list[i].Messages + "\n";
+        ui.message(texts, platform::MessageKind::error, "error list");
+        return -1;
+      };
+      work(*form);
+      QApplication::processEvents();
+      if (form->isVisible()) {
+        ADD_FAILURE() << "the form stayed open";
+        ui.answerNext(platform::ModalResult::yes);
+        QTest::mouseClick(form->view().widget("BtnClose"), Qt::LeftButton);
+      }
+    });
+  }
+  static void type(TfrmClaimEntry1500& form, const char* page, const char* control, const char* text) {
+    form.view().showPage(page);
+    ASSERT_TRUE(form.view().setFocus(control));
+    QApplication::processEvents();
+    auto* edit = qobject_cast<QLineEdit*>(form.view().widget(control));
+    ASSERT_NE(edit, nullptr) << control;
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+  static void click(TfrmClaimEntry1500& form, const char* button) {
+    QTest::mouseClick(form.view().widget(button), Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  int abandonQuestions() const {
+    int n = 0;
+    for (const platform::RecordedCall& call : ui.calls())
+      if (call.type == platform::RecordedCall::Type::confirm && call.text == claims::save::kAbandonChanges) {
+        ++n;
+        EXPECT_EQ(call.defaultButton, platform::Button::no) << "Enter on the question would discard the edit";
+      }
+    return n;
+  }
+  // The live header rows of claim n, read by another handle.
+  int liveClaims(long n) {
+    const DATA4 d = d4open(other, (data + "BSCLAIM").c_str());
+    int rows = 0;
+    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1))
+      if (!d4deleted(d) && f4long(d4field(d, "CLAIM")) == n) ++rows;
+    d4close(d);
+    return rows;
+  }
+  std::string storedOf(long claim, const char* field) {
+    const DATA4 d = d4open(other, (data + "BSCLAIM").c_str());
+    std::string value;
+    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1))
+      if (!d4deleted(d) && f4long(d4field(d, "CLAIM")) == claim) value = f4str(d4field(d, field));
+    d4close(d);
+    value.erase(value.find_last_not_of(' ') + 1);
+    return value;
+  }
+};
+
+// Save closes the form as saved, without the abandon question; the claim
+// opens again with what was keyed, and Cancel (Yes) puts it back as saved.
+TEST_F(ProgramSession, SaveClosesAsSavedAndCancelPutsTheSavedClaimBack) {
+  whenShown([](TfrmClaimEntry1500& form) {
+    type(form, "tabPatient", "PatLName", "JONES");
+    click(form, "BtnSave");
+  });
+  EXPECT_TRUE(claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr));
+  EXPECT_EQ(abandonQuestions(), 0);
+  for (const std::string& t : ui.texts()) ADD_FAILURE() << "asked or told: " << t;
+  EXPECT_EQ(storedOf(6, "C_PATLNAME"), "JONES");
+  EXPECT_EQ(liveClaims(-6), 0);  // the backup copy is settled
+
+  ui.clear();
+  std::string shown;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    shown = form.view().value("PatLName");
+    type(form, "tabPatient", "PatLName", "BROWN");
+    ui.answerNext(platform::ModalResult::yes);
+    click(form, "BtnClose");
+  });
+  EXPECT_FALSE(claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr));
+  EXPECT_EQ(shown, "JONES");
+  EXPECT_EQ(abandonQuestions(), 1);
+  EXPECT_EQ(storedOf(6, "C_PATLNAME"), "JONES");
+}
+
+// A new claim saved (with its findings) is kept and its number returned; the
+// blank claim of the next round of the entry loop, abandoned, goes again.
+TEST_F(ProgramSession, TheEntryLoopKeepsTheSavedClaimAndDropsTheAbandonedBlankOne) {
+  long keyed = 0;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    keyed = form.logic().claimNumber();
+    type(form, "tabPatient", "PatLName", "KEYED");
+    click(form, "BtnSave");  // refused: the claim has no payer
+    ASSERT_TRUE(form.view().visible("BtnSaveWithErrors"));
+    click(form, "BtnSaveWithErrors");
+  });
+  const long saved = claims::professional::ClaimEntry::EnterClaim();
+  ASSERT_GT(keyed, 0);
+  EXPECT_EQ(saved, keyed);
+  EXPECT_EQ(abandonQuestions(), 0);
+  EXPECT_EQ(liveClaims(keyed), 1);
+  EXPECT_EQ(storedOf(keyed, "C_PATLNAME"), "KEYED");
+  EXPECT_EQ(storedOf(keyed, "STATUS"), "ERF");
+
+  ui.clear();
+  long blank = 0;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    blank = form.logic().claimNumber();
+    ui.answerNext(platform::ModalResult::yes);
+    click(form, "BtnClose");
+  });
+  EXPECT_EQ(claims::professional::ClaimEntry::EnterClaim(), 0);
+  ASSERT_GT(blank, keyed);
+  EXPECT_EQ(abandonQuestions(), 1);
+  EXPECT_EQ(liveClaims(blank), 0);
+  EXPECT_EQ(liveClaims(keyed), 1);
+}
+
+// A forced close abandons unasked; Alt+Q then No keeps the claim open and
+// takes the run's stop back.
+TEST_F(ProgramSession, AForcedCloseAsksNothingAndAltQAnsweredNoWithdrawsTheStop) {
+  bool open = false, stopKept = true, first = true;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    type(form, "tabPatient", "PatLName", "BROWN");
+    ui.answerNext(platform::ModalResult::no);
+    QTest::keyClick(form.view().widget("PatLName"), Qt::Key_Q, Qt::AltModifier);
+    QApplication::processEvents();
+    open = form.isVisible();
+    stopKept = core::core().ProcessingRunCancelled;
+    first = claims::professional::ClaimEntry::ForceCloseClaimForm();
+    QApplication::processEvents();
+  });
+  EXPECT_FALSE(claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr));
+  EXPECT_TRUE(open);
+  EXPECT_FALSE(stopKept);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(abandonQuestions(), 1);  // Alt+Q's; the forced close asked nothing
+  EXPECT_EQ(storedOf(6, "C_PATLNAME"), "SMITH");
 }
 
 }  // namespace

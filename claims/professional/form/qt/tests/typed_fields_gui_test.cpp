@@ -24,6 +24,7 @@
 #include "claims/professional/document/tests/document_fixture.h"
 #include "claims/professional/form/form_controls.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
+#include "claims/save/edit_status.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "reference/testing/typed_fields_table.h"
@@ -174,7 +175,13 @@ class ClaimFormTypedForm : public reference::testing::TypedForm {
         QTest::mouseClick(save, Qt::LeftButton);
         QApplication::processEvents();
       };
-      s.Accepted = [&w] { return w.logic().saved(); };
+      // Taken: saved, and closed as saved, without the abandon question.
+      s.Accepted = [&w, this] {
+        for (const platform::RecordedCall& call : ui_.calls())
+          if (call.type == platform::RecordedCall::Type::confirm && call.text == claims::save::kAbandonChanges)
+            return false;
+        return w.logic().saved() && !w.isVisible();
+      };
       try {
         work(s);
       } catch (const std::exception& e) {
