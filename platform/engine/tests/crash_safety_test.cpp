@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine4.h"
+#include "engine4_testing.h"
 #include "platform/engine/tests/index_support.h"
 #include "platform/engine/tests/test_support.h"
 #include "platform/testing/child_starter.h"
@@ -620,4 +621,142 @@ TEST(CrashSafety, RandomKillsOfAWriteBackUnderTheFileLockLeaveEachRowOldOrNew) {
     expectTagsAgreeWithReindex(path, what);
     if (HasFailure()) break;
   }
+}
+
+namespace {
+
+// Every record in record order: key, memo text length, deletion flag.
+std::string recordsOf(const std::string& path) {
+  Context c4;
+  DATA4 d = d4open(c4, path.c_str());
+  if (!d) return "the table does not open";
+  std::string out;
+  for (long rec = 1; rec <= d4recCount(d); ++rec) {
+    d4go(d, rec);
+    const std::string memo(f4memoStr(d4field(d, "NOTE")), f4memoLen(d4field(d, "NOTE")));
+    out += trimmedField(d, "KEY") + "|" + memo.substr(0, 16) + "|" + std::to_string(memo.size()) +
+           (d4deleted(d) ? "*" : "") + "\n";
+  }
+  d4close(d);
+  return out;
+}
+
+long packKillStep = -1;
+
+enum class Shortening { packExclusive, packUnderFileLock, zap };
+
+// Packs (or zaps records 5 to 12 of) the table and is killed before step killAt.
+[[noreturn]] void shortenKilledAt(const std::string& path, Shortening how, long killAt) {
+  packKillStep = killAt;
+  code4packStepHook([](long step) {
+    if (step == packKillStep) raise(SIGKILL);
+  });
+  CODE4 c4 = code4initP();
+  code4accessMode(c4, how == Shortening::packUnderFileLock ? 0 : 1);
+  DATA4 d = d4open(c4, path.c_str());
+  if (!d) _exit(3);
+  if (how == Shortening::packUnderFileLock && d4lockFile(d) != 0) _exit(4);
+  const int rc = how == Shortening::zap ? d4zap(d, 5, 12) : d4pack(d);
+  _exit(rc == 0 && d4close(d) == 0 ? 0 : 5);
+}
+
+}  // namespace
+
+TEST(CrashSafety, APackOrZapKilledAtAnyStepLeavesTheTableAsBeforeOrAsAfter) {
+  for (const Shortening how : {Shortening::packExclusive, Shortening::packUnderFileLock, Shortening::zap}) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 40);
+    {
+      Context c4;
+      DATA4 d = d4open(c4, path.c_str());
+      ASSERT_NE(d, 0u);
+      // Deleted rows from the third on, the last one among them.
+      for (long rec : {3L, 4L, 9L, 10L, 11L, 17L, 23L, 24L, 31L, 38L, 40L}) {
+        ASSERT_EQ(d4go(d, rec), 0);
+        d4delete(d);
+      }
+      d4close(d);
+    }
+    const std::vector<std::string> files = {path, dir.file("T.MDX"), dir.file("T.DBT")};
+    std::vector<std::string> pristine;
+    for (const std::string& f : files) pristine.push_back(readAllOf(f));
+    const std::string before = recordsOf(path);
+    // The whole pack, not stopped, gives what "after" is.
+    const pid_t whole = fork();
+    if (whole == 0) shortenKilledAt(path, how, -1);
+    int status = 0;
+    ASSERT_EQ(waitpid(whole, &status, 0), whole);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string after = recordsOf(path);
+    ASSERT_NE(after, before);
+    long steps = 0;
+    for (long killAt = 0;; ++killAt) {
+      for (std::size_t i = 0; i < files.size(); ++i) writeFile(files[i], pristine[i]);
+      const pid_t child = fork();
+      if (child == 0) shortenKilledAt(path, how, killAt);
+      ASSERT_GT(child, 0);
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      if (WIFEXITED(status)) {
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        steps = killAt;
+        break;
+      }
+      ASSERT_TRUE(WIFSIGNALED(status));
+      const std::string what = "method " + std::to_string(static_cast<int>(how)) + ", killed at step " +
+                               std::to_string(killAt);
+      const std::string rows = recordsOf(path);  // the next open finishes or undoes
+      EXPECT_TRUE(rows == before || rows == after) << what << ":\n" << rows;
+      EXPECT_TRUE(sizeMatchesHeader(path)) << what;
+      EXPECT_NE(access(dir.file("T.PCK").c_str(), F_OK), 0) << what << ": the journal is gone after the next open";
+      expectTagsAgreeWithReindex(path, what);
+      if (HasFailure()) return;
+    }
+    EXPECT_GT(steps, 20) << "every record moved is a step";
+  }
+}
+
+TEST(CrashSafety, PackFinishCompletesAKilledPackWithoutOpeningTheTable) {
+  TempDir dir;
+  const std::string path = makeTable(dir, 30);
+  {
+    Context c4;
+    DATA4 d = d4open(c4, path.c_str());
+    for (long rec = 2; rec <= 30; rec += 3) {
+      d4go(d, rec);
+      d4delete(d);
+    }
+    d4close(d);
+  }
+  const std::vector<std::string> files = {path, dir.file("T.MDX"), dir.file("T.DBT")};
+  std::vector<std::string> pristine;
+  for (const std::string& f : files) pristine.push_back(readAllOf(f));
+  // The steps of the whole pack, counted in this process.
+  static long steps;
+  steps = 0;
+  code4packStepHook([](long step) { steps = step + 1; });
+  {
+    Context c4;
+    code4accessMode(c4, 1);
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_EQ(d4pack(d), 0);
+    d4close(d);
+  }
+  code4packStepHook(nullptr);
+  const std::string packed = recordsOf(path);
+  for (std::size_t i = 0; i < files.size(); ++i) writeFile(files[i], pristine[i]);
+  // Killed before its last step, the cut: the new count, the file still long,
+  // which a record-count check would read as records to count back in.
+  const pid_t child = fork();
+  if (child == 0) shortenKilledAt(path, Shortening::packExclusive, steps - 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(headerCount(path), 20u);
+  EXPECT_FALSE(sizeMatchesHeader(path));
+  Context c4;
+  EXPECT_EQ(d4packFinish(c4, path.c_str()), 0);
+  EXPECT_TRUE(sizeMatchesHeader(path));
+  EXPECT_NE(access(dir.file("T.PCK").c_str(), F_OK), 0);
+  EXPECT_EQ(recordsOf(path), packed);
+  EXPECT_EQ(d4packFinish(c4, path.c_str()), 0) << "nothing left to do";
 }
