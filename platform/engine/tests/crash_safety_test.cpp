@@ -760,3 +760,70 @@ TEST(CrashSafety, PackFinishCompletesAKilledPackWithoutOpeningTheTable) {
   EXPECT_EQ(recordsOf(path), packed);
   EXPECT_EQ(d4packFinish(c4, path.c_str()), 0) << "nothing left to do";
 }
+
+// The pack of a bigger table killed at random moments, as a workstation
+// dies: the next user finds every row once.
+TEST(CrashSafety, RandomKillsOfAPackOfABigTableLeaveEveryRowOnce) {
+  constexpr long kRows = 30000;
+  TempDir dir;
+  const std::string path = dir.file("P.DBF");
+  {
+    Context c4;
+    code4accessMode(c4, 1);
+    DATA4 d = d4create(c4, dir.file("p").c_str(), kProcessFields, kTags);
+    ASSERT_NE(d, 0u);
+    for (long i = 1; i <= kRows; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "K%08ld", i);
+      d4appendStart(d, 0);
+      d4blank(d);
+      f4assign(d4field(d, "KEY"), key);
+      f4assign(d4field(d, "NAME"), "N");
+      f4assignLong(d4field(d, "PASS"), i);
+      if (i % 2 == 0) d4delete(d);
+      ASSERT_EQ(d4append(d), 0);
+    }
+    d4close(d);
+  }
+  const std::string dbf = readAllOf(path), mdx = readAllOf(dir.file("P.MDX"));
+  std::mt19937 rng(53);
+  for (int round = 0; round < 12; ++round) {
+    writeFile(path, dbf);
+    writeFile(dir.file("P.MDX"), mdx);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      CODE4 c4 = code4initP();
+      code4accessMode(c4, 1);
+      DATA4 d = d4open(c4, path.c_str());
+      if (!d || write(ready[1], "r", 1) != 1) _exit(3);
+      _exit(d4pack(d) == 0 ? 0 : 4);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 30000));
+    killAndReap(child);
+    close(ready[0]);
+    close(ready[1]);
+    const std::string what = "kill " + std::to_string(round + 1);
+    Context c4;
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u) << what;
+    const long count = d4recCount(d);
+    EXPECT_TRUE(count == kRows || count == kRows / 2) << what << ": " << count;
+    std::set<long> seen;
+    long live = 0;
+    for (long rec = 1; rec <= count; ++rec) {
+      d4go(d, rec);
+      if (d4deleted(d)) continue;
+      ++live;
+      seen.insert(std::atol(trimmedField(d, "PASS").c_str()));
+    }
+    EXPECT_EQ(live, kRows / 2) << what;
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kRows / 2)) << what << ": a row twice";
+    d4close(d);
+    expectTagsAgreeWithReindex(path, what);
+    if (HasFailure()) break;
+  }
+}
