@@ -32,7 +32,12 @@ enum AccessLockType : int {
   kEligibilityLock = 8,
   kStatisticsLock = 9,
   // Held for the moment a document reads the highest PCN sequence of its
-  // patient and writes the next one (plans of care, medical attachments).
+  // patient and writes the next one (plans of care, medical attachments):
+  // two workstations would otherwise hand out one sequence twice. It takes
+  // the first byte of the unused run 10-20, below the user slots, so the
+  // file keeps its 200 bytes and its layout for every instance; an
+  // exclusive-access request reads all 200 bytes, so it is refused while a
+  // sequence is being taken, as for every other operation lock.
   kDocumentSequenceLock = 10,
   kLastOperationLock = kDocumentSequenceLock,
 };

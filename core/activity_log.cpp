@@ -1,6 +1,7 @@
 #include "core/activity_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,6 +80,40 @@ std::mutex& logLock() {
   static std::mutex lock;
   return lock;
 }
+
+// Between processes (other programs and workstations writing the same log)
+// the log file itself is the lock: appends hold byte 0 shared, a purge holds
+// it exclusively from its read to its rename. An appender that got the lock
+// on a file a purge has since replaced opens the new one.
+bool lockLogFile(int fd, short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_len = 1;
+  while (::fcntl(fd, F_OFD_SETLKW, &fl) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+bool stillNamedBy(int fd, const std::string& path) {
+  struct stat held {}, named {};
+  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+// The log at path opened (read and write where allowed: a read lock needs
+// it) and locked (type), the file the name gives now; -1 when it cannot be
+// opened.
+int openLockedLog(const std::string& path, int flags, short type) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    int fd = ::open(path.c_str(), flags | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    if (!lockLogFile(fd, type) || stillNamedBy(fd, path)) return fd;  // no locks there: as before
+    ::close(fd);
+  }
+  return -1;
+}
 }  // namespace
 
 void WriteActivityLog(const Core& core, std::string_view logFileName, std::string_view msg) {
@@ -87,7 +122,7 @@ void WriteActivityLog(const Core& core, std::string_view logFileName, std::strin
   if (path.empty()) return;
   const std::string lines = FormatActivityLogLines(stamp, msg);
   const std::lock_guard<std::mutex> hold(logLock());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = openLockedLog(path, O_APPEND | O_CREAT, F_RDLCK);
   if (fd < 0) return;
   platform::writeAll(fd, lines);
   if (core.settings.EnableDatabaseDebugMode) ::fdatasync(fd);
@@ -110,6 +145,14 @@ bool PurgeClaimActivityLog(const Core& core, bool institutional) {
   const std::lock_guard<std::mutex> hold(logLock());
   const std::string path = logPath(core, institutional ? kInstitutionalActivityLog : kProfessionalActivityLog);
   if (path.empty()) return true;
+  // Held until the new log has the name: a line appended meanwhile waits
+  // and then goes into the new log.
+  const int fd = openLockedLog(path, 0, F_WRLCK);
+  if (fd < 0) return true;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   std::string bytes;
   if (platform::readWholeFile(path, bytes).status != platform::ProfileStatus::ok) return true;
   const double cutOff = platform::delphi::Date() - core.settings.PurgeClaimActivityLogDays;

@@ -1,6 +1,8 @@
 #include "core/activity_log.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/record_lock.h"
 #include "core/test_support.h"
@@ -116,6 +118,46 @@ TEST_F(CoreActivityLog, PurgeDropsTheOldLinesAtTheHeadOnly) {
   EXPECT_EQ(readFile(install + "BSCLMACT.LOG"), "");
   std::filesystem::remove(install + "BSCLMACT.LOG");
   EXPECT_TRUE(PurgeClaimActivityLog(*c, false));  // a missing log is no failure
+}
+
+// Processes appending to one log while others purge it: every line
+// appended is there at the end.
+TEST_F(CoreActivityLog, LinesAppendedWhileAnotherProcessPurgesAreKept) {
+  c->settings.PurgeClaimActivityLogDays = 10;
+  std::string old;
+  for (int i = 0; i < 200; ++i) old += "01/01/2001 8:00:00 AM: old line " + std::to_string(i) + "\r\n";
+  writeFile(install + "BCCLMACT.LOG", old);
+  constexpr int kWriters = 3, kLines = 150;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters + 1; ++w) {
+    const pid_t child = fork();
+    if (child == 0) {
+      for (int n = 0; n < kLines; ++n) {
+        if (w == kWriters) {
+          // The purger: old lines come back for it to drop each round.
+          WriteActivityLog(*c, "BCCLMACT.LOG", "x");
+          PurgeClaimActivityLog(*c, true);
+        } else {
+          WriteActivityLog(*c, "BCCLMACT.LOG", "writer " + std::to_string(w) + " line " + std::to_string(n));
+        }
+      }
+      _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string log = readFile(install + "BCCLMACT.LOG");
+  EXPECT_EQ(log.find("old line"), std::string::npos);
+  int lost = 0;
+  for (int w = 0; w < kWriters; ++w)
+    for (int n = 0; n < kLines; ++n)
+      lost += log.find("writer " + std::to_string(w) + " line " + std::to_string(n) + "\r\n") == std::string::npos;
+  EXPECT_EQ(lost, 0) << log.substr(0, 400);
 }
 
 TEST(CoreSmallHelpers, FilterCharsBySetKeepsOrder) {

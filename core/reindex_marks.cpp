@@ -13,6 +13,10 @@ bool ReadForceReindexOnError(const Core& core) {
   return common::TRwtIniFile(path).ReadBool(row.section, row.key, false);
 }
 
+// The option stops new marks only. A mark set while it was on is still read
+// at the next start (the start-up reads it whatever the option), so the
+// clear after the reindex it asked for must go through: skipped, the mark
+// would bring a reindex at every start from then on.
 bool WriteForceReindexOnError(Core& core, bool value) {
   if (value && !core.settings.EnableForcedReindexOnError) return true;
   const std::string path = core.siteWritePath();
@@ -31,6 +35,7 @@ bool ReadProgramAbendFlag(Core& core) {
   return common::TryStrToInt(*text).value_or(0) != 0;
 }
 
+// As for the reindex mark: a normal end clears a mark whatever the option.
 bool WriteProgramAbendFlag(Core& core, bool value) {
   if (value && !core.settings.EnableForcedReindexOnProgramAbend) return true;
   const auto& row = settingRow("ProgramAbendOnPreviousExecution", SettingStore::User);

@@ -211,6 +211,12 @@ class BatchRun {
       b_.ArchiveChildIndexes[i] = t.index;
       if (!t || !atTop(t.data)) return openFailed(std::string("opening of archive ") + child.TableName, {});
     }
+    // The batch numbers its claims from the last archive number on: the
+    // archive's file lock, held until the batch closes, keeps every other
+    // archiving workstation from numbering meanwhile, monitoring bypassed
+    // or not.
+    if (d4lockFile(b_.ArchiveHeaderTable) != 0)
+      return openFailed("archive numbering", "the archive is locked by another user");
     long next = 0;
     if (!NextNumberAfterLast(b_.ArchiveHeaderTable, next)) return openFailed("archive numbering", {});
 

@@ -164,6 +164,10 @@ class ArchiveRun {
     const TDatabaseFileIndexInfo& header = kind_.header();
     ScopedRecordSetTable archive(ctx_, OpenArchiveHeader(ctx_, dir_, header));
     if (!archive) return fail(std::string("opening of archive ") + header.TableName, recordsets::LastHelperFailure());
+    // The archive's file lock from the read of the last number to the row
+    // that takes the next: the operation lock of the access-lock file keeps
+    // two workstations apart only while monitoring is not bypassed.
+    if (d4lockFile(archive->data) != 0) return fail("archive numbering", "the archive is locked by another user");
     long next = 0;
     if (!NextNumberAfterLast(archive->data, next)) return fail("archive numbering", {});
     if (!recordsets::IsRealDocumentNumber(next)) return fail("archive numbering", Detail("archive number ", next));

@@ -1,3 +1,6 @@
+#include <set>
+#include <unistd.h>
+#include <sys/wait.h>
 #include "core/archive/claim_archive.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +335,39 @@ TEST_F(ArchiveTest, NumbersOutsideTheClaimRangeAreRefusedAndLogged) {
   EXPECT_FALSE(ArchiveClaimUB92(ctx, 8, "  ", 0));  // no archive folder
   EXPECT_EQ(snapshot(kUB92, data, 8), before);
   EXPECT_TRUE(headerNumbers(kUB92, archiveFolder()).empty());
+}
+
+// Two workstations archiving at once, monitoring bypassed (no operation
+// lock between them): every claim gets an archive number of its own.
+TEST_F(ArchiveTest, TwoProcessesArchivingAtOnceTakeDistinctNumbers) {
+  constexpr long kClaims = 30;
+  for (long n = 1; n <= 2 * kClaims; ++n) addClaim(kUB92, n, 1);
+  ArchiveClaimUB92(ctx, 2 * kClaims, archiveDir, 0);  // the archive tables made
+  std::vector<pid_t> children;
+  for (long first : {1L, kClaims + 1}) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const CODE4 own = code4initP();
+      code4lockAttempts(own, -1);
+      code4lockEnforce(own, 1);
+      const RecordSetContext mine{own, data, "TESTER", c.get()};
+      int failed = 0;
+      for (long n = first; n < first + kClaims - (first == 1 ? 0 : 1); ++n)
+        failed += !ArchiveClaimUB92(mine, n, archiveDir, 0);
+      _exit(failed);
+    }
+    ASSERT_GT(child, 0);
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::vector<long> numbers = headerNumbers(kUB92, archiveFolder());
+  EXPECT_EQ(numbers.size(), static_cast<std::size_t>(2 * kClaims));
+  EXPECT_EQ(std::set<long>(numbers.begin(), numbers.end()).size(), numbers.size()) << "an archive number twice";
+  EXPECT_EQ(snapshots(kUB92, archiveFolder()).size(), static_cast<std::size_t>(2 * kClaims));
 }
 
 TEST_F(ArchiveTest, AClaimLeftHalfArchivedIsFinishedOnlyTheWayItWasStarted) {

@@ -17,6 +17,7 @@
 #include "platform/delphi/clock.h"
 #include "platform/fileversion/file_version.h"
 #include "platform/interaction/interaction.h"
+#include "platform/fileswap/file_set_swap.h"
 #include "platform/paths/paths.h"
 #include "platform/process/process.h"
 #include "platform/usersettings/user_settings.h"
@@ -208,7 +209,20 @@ bool syncHelpers(const Core& core, platform::UserInteraction& ui) {
   return true;
 }
 
+// The swap journal of a set: beside its local table.
+std::string localSetJournal(const Core& core, const LocalTableSet& set) {
+  return platform::FileSetSwapJournalPath(targetIn(core.folders.PrivateDir, set.files.front()));
+}
+
 bool localSetNeedsCopy(const Core& core, const LocalTableSet& set) {
+  // A copy that stopped half-way is finished (or undone) first: its table
+  // and index are then both new or both old, which the comparison below
+  // can judge by the table alone.
+  try {
+    if (platform::FinishFileSetSwap(localSetJournal(core, set)) == platform::SwapRecovery::InProgress) return true;
+  } catch (const platform::FileSetSwapError&) {
+    return true;
+  }
   const std::string& data = core.folders.DataDir;
   const std::string& local = core.folders.PrivateDir;
   for (const char* file : set.files)
@@ -223,12 +237,28 @@ bool localSetNeedsCopy(const Core& core, const LocalTableSet& set) {
   return !dataSize || !localSize || *dataSize != *localSize;
 }
 
+// The files of the set are staged beside the local ones and swapped in as
+// one set: a stop leaves the old set or, through the journal, the new one,
+// never a new table with its old index.
 bool copyLocalSet(const Core& core, const LocalTableSet& set) {
   std::error_code ec;
   fs::create_directories(core.folders.PrivateDir, ec);
+  std::vector<platform::FileSwapEntry> entries;
+  auto dropStaged = [&] {
+    for (const platform::FileSwapEntry& e : entries) ::unlink(e.staged.c_str());
+    return false;
+  };
   for (const char* file : set.files) {
     const auto source = findIn(core.folders.DataDir, file);
-    if (!source || !CopyFileKeepingDate(*source, targetIn(core.folders.PrivateDir, *source))) return false;
+    const auto staged = source ? StageFileKeepingDate(*source, core.folders.PrivateDir) : std::nullopt;
+    if (!staged) return dropStaged();
+    entries.push_back({*staged, targetIn(core.folders.PrivateDir, *source)});
+  }
+  try {
+    platform::SwapFileSet(localSetJournal(core, set), entries, platform::StagedFiles::flushed);
+  } catch (const platform::FileSetSwapError&) {
+    if (!platform::FileSetSwapPending(localSetJournal(core, set))) dropStaged();
+    return false;
   }
   return true;
 }
@@ -333,17 +363,17 @@ bool CheckWindowsXPSupport(const Core& core, int& daysLeft) {
 
 bool CheckWindowsXPSupport(int& daysLeft) { return CheckWindowsXPSupport(core(), daysLeft); }
 
-bool CopyFileKeepingDate(const std::string& source, const std::string& target) {
+std::optional<std::string> StageFileKeepingDate(const std::string& source, const std::string& folder) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
+  if (in < 0) return std::nullopt;
   struct InCloser {
     int fd;
     ~InCloser() { ::close(fd); }
   } inCloser{in};
   struct stat st{};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const auto temp = platform::createTempFile(platform::folderOf(target), "~KS", ".TMP");
-  if (!temp) return false;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const auto temp = platform::createTempFile(folder, "~KS", ".TMP");
+  if (!temp) return std::nullopt;
   const int out = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   bool ok = out >= 0;
   if (ok) {
@@ -364,9 +394,19 @@ bool CopyFileKeepingDate(const std::string& source, const std::string& target) {
     ok = ok && ::fchmod(out, st.st_mode & 07777) == 0 && ::futimens(out, times) == 0 && ::fsync(out) == 0;
     ok = ::close(out) == 0 && ok;
   }
-  ok = ok && ::rename(temp->c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp->c_str());
-  return ok;
+  if (!ok) {
+    ::unlink(temp->c_str());
+    return std::nullopt;
+  }
+  return temp;
+}
+
+bool CopyFileKeepingDate(const std::string& source, const std::string& target) {
+  const auto temp = StageFileKeepingDate(source, platform::folderOf(target));
+  if (!temp) return false;
+  if (::rename(temp->c_str(), target.c_str()) == 0) return true;
+  ::unlink(temp->c_str());
+  return false;
 }
 
 }  // namespace core

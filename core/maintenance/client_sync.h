@@ -81,5 +81,8 @@ bool CheckWindowsXPSupport(int& daysLeft);  // core()
 // start compares file dates). False when any step failed; target is then
 // left as it was.
 bool CopyFileKeepingDate(const std::string& source, const std::string& target);
+// Copies source into a new temporary file of folder with its date and mode,
+// flushed to disk: its path, or nothing on failure.
+std::optional<std::string> StageFileKeepingDate(const std::string& source, const std::string& folder);
 
 }  // namespace core

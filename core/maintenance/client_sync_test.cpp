@@ -1,4 +1,7 @@
+#include <sys/wait.h>
+#include <signal.h>
 #include "core/maintenance/client_sync.h"
+#include "platform/fileswap/file_set_swap.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -325,6 +328,38 @@ TEST_F(MaintenanceLocalTables, SetsAreCopiedWhenMissingOfAnotherDayOrSize) {
   }
   EXPECT_FALSE(fs::exists(install + "private/LOOKUP.DBF")) << "a set that is off is not even checked";
   EXPECT_FALSE(fs::exists(install + "private/edit.dbf")) << "the copy keeps the spelling of the file it replaces";
+  EXPECT_TRUE(ui.calls().empty());
+}
+
+// A copy killed at any step of the swap (between the table and its index
+// included) leaves a set that the next start judges right: after it, the
+// local set is the server's, table and index.
+TEST_F(MaintenanceLocalTables, ACopyKilledBetweenTableAndIndexIsPutRightAtTheNextStart) {
+  const LocalTableSet& lookup = LocalTableSets()[1];
+  for (int killAt = 0; killAt <= 2; ++killAt) {
+    SCOPED_TRACE("killed before step " + std::to_string(killAt));
+    setsInStep();
+    // The server's new table and index, of a later day; the copy keeps
+    // their dates, so a new table beside its old index looks in step.
+    writeFile(data + "LOOKUP.DBF", "new LOOKUP.DBF");
+    writeFile(data + "LOOKUP.MDX", "new index of LOOKUP");
+    setFileTime(data + "LOOKUP.DBF", 2024, 3, 6, 8);
+    setFileTime(data + "LOOKUP.MDX", 2024, 3, 6, 8);
+    const pid_t child = fork();
+    if (child == 0) {
+      static int step;
+      step = killAt;
+      platform::SetFileSetSwapStepHook([](int s) {
+        if (s == step) raise(SIGKILL);
+      });
+      _exit(SyncClientLocalTables(*c, ui, true) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(SyncClientLocalTables(*c, ui, false));
+    EXPECT_TRUE(setCopied(lookup));
+  }
   EXPECT_TRUE(ui.calls().empty());
 }
 

@@ -51,49 +51,83 @@ std::uint32_t le32(const unsigned char* p) {
 }
 std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-// What bringing a file to its whole records would change.
-struct RepairPlan {
-  bool countChanges = false;
-  bool cutsBytes = false;
-  bool writesMark = false;
-};
+bool writeAt(int fd, const void* buffer, std::size_t size, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::pwrite(fd, static_cast<const char*>(buffer) + done, size - done,
+                                 static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
 
-enum class Inspection { Sound, Repairable, Unreadable };
+// The open lock of the engine (byte 2^40 - 1 of the table file), taken
+// exclusively: nobody else has the table open while it is held.
+bool lockAgainstOpeners(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = (off_t{1} << 40) - 1;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
 
-// Reads the header and the tail of the file as the repair would see them:
-// the whole records are those up to the last one that starts with a
-// deletion flag (behind it lie the torn remains of an append).
-Inspection inspect(const std::string& path, RepairPlan& plan) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Inspection::Unreadable;
-  FdCloser closer{fd};
-  struct stat st{};
-  if (::fstat(fd, &st) != 0) return Inspection::Unreadable;
-  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+enum class CountCheck { done, failed };
+
+// The record-count check and repair on the open file. Every write needs the
+// table to itself: a table another workstation has open is refused (its
+// count may be moving under an append) and left as it is.
+CountCheck checkRecordCount(int fd, bool repair, bool truncateExcess) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return CountCheck::failed;
+  std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   unsigned char header[12];
-  if (size <= sizeof header) return Inspection::Sound;
-  if (!readAt(fd, header, sizeof header, 0)) return Inspection::Unreadable;
-  const std::uint64_t count = le32(header + 4);
+  if (size <= sizeof header || !readAt(fd, header, sizeof header, 0)) return CountCheck::done;
   const std::uint64_t headerLen = le16(header + 8);
   const std::uint64_t recordLen = le16(header + 10);
-  const std::uint64_t product = count * recordLen;
+  const std::uint64_t product = std::uint64_t{le32(header + 4)} * recordLen;
   const std::uint64_t expected = (product > 0xFFFFFFFFull ? 0 : product) + headerLen + 1;
-  if (expected == size) return Inspection::Sound;
-  if (recordLen == 0 || size < headerLen) return Inspection::Sound;  // no table layout to repair to
-  std::uint64_t whole = (size - headerLen) / recordLen;
-  while (whole > 0) {
-    char flag = 0;
-    if (!readAt(fd, &flag, 1, headerLen + (whole - 1) * recordLen)) return Inspection::Unreadable;
-    if (flag == ' ' || flag == '*') break;
-    --whole;
+  if (expected == size || recordLen == 0) return CountCheck::done;
+  bool alone = false;
+  auto mayWrite = [&] { return alone || (alone = lockAgainstOpeners(fd)); };
+  bool repaired = false;
+  if (repair) {
+    auto distance = [&] { return size > expected ? size - expected : expected - size; };
+    std::uint64_t d = distance();
+    if (d % recordLen != 0 && (d - 1) % recordLen == 0) {
+      // One byte too few or too many: the end mark, when it is not the last byte.
+      unsigned char last = 0;
+      if (!readAt(fd, &last, 1, size - 1)) return CountCheck::failed;
+      if (last != kEndMark) {
+        if (!mayWrite() || !writeAt(fd, &kEndMark, 1, size)) return CountCheck::failed;
+        size += 1;
+        d = distance();
+      }
+    }
+    if (d % recordLen == 0 && size >= headerLen + 1) {
+      const std::uint64_t count = (size - headerLen - 1) / recordLen;
+      if (count > 0xFFFFFFFFull) return CountCheck::done;
+      unsigned char raw[4];
+      for (int i = 0; i < 4; ++i) raw[i] = static_cast<unsigned char>(count >> (8 * i));
+      if (!mayWrite() || !writeAt(fd, raw, sizeof raw, 4)) return CountCheck::failed;
+      repaired = true;
+    }
   }
-  const std::uint64_t target = headerLen + whole * recordLen + 1;
-  plan.countChanges = whole != count;
-  plan.cutsBytes = size > target;
-  unsigned char last = 0;
-  if (size >= target && !readAt(fd, &last, 1, target - 1)) return Inspection::Unreadable;
-  plan.writesMark = size < target || last != kEndMark;
-  return Inspection::Repairable;
+  if (truncateExcess && !repaired && size > expected && (size - expected) % recordLen != 0) {
+    const std::uint64_t excess = size - expected;
+    unsigned char atMark = 0;
+    if (!readAt(fd, &atMark, 1, expected - 1)) return CountCheck::failed;
+    const bool markInPlace = atMark == kEndMark;
+    // A larger excess is more than stray bytes: it is left for a person to look at.
+    if (markInPlace || 100.0 * static_cast<double>(excess) / static_cast<double>(expected) <= 3.0) {
+      if (!mayWrite() || (!markInPlace && !writeAt(fd, &kEndMark, 1, expected - 1)) ||
+          ::ftruncate(fd, static_cast<off_t>(expected)) != 0)
+        return CountCheck::failed;
+    }
+  }
+  return CountCheck::done;
 }
 
 // Drops every box: a quiet run shows nothing.
@@ -290,22 +324,19 @@ class MaintenanceRun {
 bool CheckRepairRecordCount(const Core& core, const std::string& fileName, bool repair, bool truncateExcess) {
   if (!repair && !truncateExcess) return true;
   const std::string path = platform::resolvePath(platform::folderPath(core.folders.DataDir) + fileName);
-  RepairPlan plan;
-  switch (inspect(path, plan)) {
-    case Inspection::Sound:
-      return true;
-    case Inspection::Unreadable:
-      return false;
-    case Inspection::Repairable:
-      break;
+  // A pack that a stopped workstation left half-done is finished (or undone)
+  // first: between its count and its cut the file reads as rows to count back in.
+  {
+    const CODE4 engine = code4initP();
+    if (!engine) return false;
+    const int pending = d4packFinish(engine, path.c_str());
+    code4initUndo(engine);
+    if (pending < 0 && pending != e4lock) return false;  // busy: the check below refuses to write then
   }
-  if ((plan.countChanges && !repair) || (plan.cutsBytes && !truncateExcess)) return true;
-  if (!plan.countChanges && !plan.cutsBytes && !plan.writesMark) return true;
-  const CODE4 engine = code4initP();
-  if (!engine) return false;
-  const long repaired = d4recCountRepair(engine, path.c_str());
-  code4initUndo(engine);
-  return repaired >= 0;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  FdCloser closer{fd};
+  return checkRecordCount(fd, repair, truncateExcess) == CountCheck::done;
 }
 
 bool CheckRepairRecordCount(const std::string& fileName, bool repair, bool truncateExcess) {

@@ -17,14 +17,15 @@ class UserInteraction;
 
 namespace core {
 
-// Checks data folder + fileName against its header's record count.
-// Nothing is done when the size is right. Otherwise the file is brought to
-// the whole records it holds (the count raised or lowered to them, a partial
-// last record cut, the end mark rewritten), which never loses a complete
-// record. repair allows changing the count, truncateExcess cutting the bytes
-// behind the last whole record; either allows rewriting the end mark. A file
-// that would need what is not allowed is left as it is. False only when the
-// file cannot be opened (also: in use elsewhere), read or written.
+// Checks data folder + fileName against its header's record count. Nothing
+// is done when the size is right. With repair: a file one byte off a whole
+// number of records gets its end mark, and one off by whole records gets
+// the count they make. With truncateExcess, when that did not repair it: a
+// file longer by a part of a record is cut behind the end mark where it
+// belongs, or given one there when the excess is at most 3 % of the
+// expected size; a larger excess is left. A pack a stopped writer left is
+// finished first. False when the file cannot be opened, read or written,
+// and when a repair is needed while another workstation has the table open.
 bool CheckRepairRecordCount(const Core& core, const std::string& fileName, bool repair, bool truncateExcess);
 bool CheckRepairRecordCount(const std::string& fileName, bool repair, bool truncateExcess);  // core()
 

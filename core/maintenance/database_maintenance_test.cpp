@@ -7,6 +7,12 @@
 #include <filesystem>
 #include <functional>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine4_testing.h"
+
 #include "core/maintenance/maintenance_test_support.h"
 #include "platform/interaction/recording_interaction.h"
 
@@ -26,12 +32,6 @@ unsigned long le32(const std::string& b, std::size_t at) { return le16(b, at) | 
 
 std::string withCount(std::string bytes, unsigned long count) {
   for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
-  return bytes;
-}
-
-// The bytes without the date of last change, which a repair stamps.
-std::string undated(std::string bytes) {
-  if (bytes.size() >= 4) bytes.replace(1, 3, 3, '\0');
   return bytes;
 }
 
@@ -99,15 +99,22 @@ TEST_F(MaintenanceRecordCount, TruncatedAtAnyOffsetOfTheLastTwoRecordsLosesNoCom
       const std::string after = readFile(path);
       ASSERT_GE(after.size(), headerLen + whole * recordLen) << what;
       EXPECT_EQ(after.substr(headerLen, whole * recordLen), good.substr(headerLen, whole * recordLen)) << what;
-      if (repair && truncate) {
+      // Cut at a record's end, only the end mark is missing: it is added and
+      // the count follows; one byte further, the size is that of the whole
+      // records and the count follows it. Cut elsewhere inside a record, the
+      // file is no whole number of records either way and is left.
+      const std::size_t rest = (size - headerLen) % recordLen;
+      if (repair && rest == 0) {
         expectSound(after, whole, what);
-      } else if (undated(after) != undated(truncated)) {
-        expectSound(after, whole, what);  // whatever is changed ends sound
+      } else if (repair && rest == 1) {
+        EXPECT_EQ(after, withCount(truncated, whole)) << what;
+      } else {
+        EXPECT_EQ(after, truncated) << what;
       }
     }
   }
   // Repaired, the table opens with every whole record.
-  ASSERT_TRUE(check(good.substr(0, headerLen + 4 * recordLen + 3), true, true));
+  ASSERT_TRUE(check(good.substr(0, headerLen + 4 * recordLen), true, true));
   const CODE4 c4 = code4initP();
   const DATA4 d = d4open(c4, path.c_str());
   ASSERT_NE(d, 0u);
@@ -116,28 +123,27 @@ TEST_F(MaintenanceRecordCount, TruncatedAtAnyOffsetOfTheLastTwoRecordsLosesNoCom
   code4initUndo(c4);
 }
 
-TEST_F(MaintenanceRecordCount, RecordsAppendedBehindAStaleCountAreKept) {
+TEST_F(MaintenanceRecordCount, RecordsAppendedBehindAStaleCountAreCountedWhenWhole) {
   const std::string stale = withCount(good, 3);
   const std::string body = stale.substr(0, stale.size() - 1);
   struct Variant {
     const char* what;
     std::string bytes;
-    bool partialTail;
+    bool wholeRecords;
   } variants[] = {
-      {"with the end mark", stale, false},
+      {"with the end mark", stale, true},
       {"without the end mark", body, false},
-      {"and half an append", body + " R0", true},
+      {"and half an append", body + " R0", false},
   };
   for (const Variant& v : variants) {
     for (const auto& [repair, truncate] : kSettingPairs) {
       const std::string what = std::string(v.what) + (repair ? " repair" : "") + (truncate ? " cut" : "");
       ASSERT_TRUE(check(v.bytes, repair, truncate)) << what;
       const std::string after = readFile(path);
-      ASSERT_GE(after.size(), headerLen + 6 * recordLen) << what;
-      EXPECT_EQ(after.substr(headerLen, 6 * recordLen), good.substr(headerLen, 6 * recordLen)) << what;
-      if (repair && (truncate || !v.partialTail)) {
+      if (repair && v.wholeRecords) {
         expectSound(after, 6, what);
       } else {
+        // Not whole records, and more than 3 % of this small file: left.
         EXPECT_EQ(after, v.bytes) << what << ": left as it is";
       }
     }
@@ -158,21 +164,26 @@ TEST_F(MaintenanceRecordCount, RepairCasesBySetting) {
        [](const std::string& g) { return g; }},
       {"count one too high, cutting only", [](const std::string& g) { return withCount(g, 7); }, false, true,
        [](const std::string& g) { return withCount(g, 7); }},
+      {"count one too high and no end mark", [&](const std::string&) { return withCount(noMark, 7); }, true, false,
+       [](const std::string& g) { return g; }},
       {"only the end mark missing", [&](const std::string&) { return noMark; }, true, false,
        [](const std::string& g) { return g; }},
       {"only the end mark missing, cutting only", [&](const std::string&) { return noMark; }, false, true,
-       [](const std::string& g) { return g; }},
+       [&](const std::string&) { return noMark; }},
       {"2 stray bytes behind the end mark", [](const std::string& g) { return g + "zz"; }, false, true,
+       [](const std::string& g) { return g; }},
+      {"2 stray bytes, both on", [](const std::string& g) { return g + "zz"; }, true, true,
        [](const std::string& g) { return g; }},
       {"2 stray bytes, repair only", [](const std::string& g) { return g + "zz"; }, true, false,
        [](const std::string& g) { return g + "zz"; }},
-      // Stray bytes that hold no record go whatever their share of the file.
-      {"2501 stray bytes, no end mark", [&](const std::string&) { return noMark + std::string(2501, 'x'); }, false,
-       true, [](const std::string& g) { return g; }},
-      {"3501 stray bytes, no end mark", [&](const std::string&) { return noMark + std::string(3501, 'x'); }, false,
-       true, [](const std::string& g) { return g; }},
-      // Stray bytes that are whole records are kept: cutting them would lose rows.
-      {"whole records behind, cutting only",
+      {"2 stray bytes without an end mark (1.9 %)", [&](const std::string&) { return noMark + "zzz"; }, false, true,
+       [&](const std::string&) { return noMark + "\x1a"; }},
+      {"5 stray bytes without an end mark (4.6 %)", [&](const std::string&) { return noMark + "zzzzzz"; }, false,
+       true, [&](const std::string&) { return noMark + "zzzzzz"; }},
+      // Whole records behind the count are counted; cutting alone keeps them.
+      {"a whole record behind", [&](const std::string&) { return noMark + std::string(rl, ' ') + "\x1a"; }, true,
+       false, [&](const std::string&) { return withCount(noMark + std::string(rl, ' ') + "\x1a", 7); }},
+      {"a whole record behind, cutting only",
        [&](const std::string&) { return noMark + std::string(rl, ' ') + "\x1a"; }, false, true,
        [&](const std::string&) { return noMark + std::string(rl, ' ') + "\x1a"; }},
       {"sound file", [](const std::string& g) { return g; }, true, true, [](const std::string& g) { return g; }},
@@ -183,7 +194,34 @@ TEST_F(MaintenanceRecordCount, RepairCasesBySetting) {
   };
   for (const Case& k : cases) {
     EXPECT_TRUE(check(k.make(good), k.repair, k.truncate)) << k.what;
-    EXPECT_EQ(undated(readFile(path)), undated(k.expected(good))) << k.what;
+    EXPECT_EQ(readFile(path), k.expected(good)) << k.what;
+  }
+}
+
+// 14,276 rows of 7 bytes: an expected size of 99,998.
+TEST_F(MaintenanceRecordCount, StrayBytesOfABigTableByTheirShare) {
+  std::string rows;
+  for (int i = 0; i < 14276; ++i) rows += good.substr(headerLen + (i % 6) * recordLen, recordLen);
+  const std::string big = withCount(good.substr(0, headerLen), 14276) + rows + "\x1a";
+  ASSERT_EQ(big.size(), 99998u);
+  const std::string noMark = big.substr(0, big.size() - 1);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool repair, truncate;
+    std::string expected;
+  } cases[] = {
+      {"23 blanks behind a sound end mark, both on", big + std::string(23, ' '), true, true, big},
+      {"23 blanks behind a sound end mark, cutting only", big + std::string(23, ' '), false, true, big},
+      {"2,501 stray bytes and no end mark (2.501 %)", noMark + 'x' + std::string(2501, 'x'), false, true, big},
+      {"3,501 stray bytes and no end mark (3.501 %)", noMark + 'x' + std::string(3501, 'x'), false, true,
+       noMark + 'x' + std::string(3501, 'x')},
+  };
+  for (const Case& k : cases) {
+    EXPECT_TRUE(check(k.bytes, k.repair, k.truncate)) << k.what;
+    const std::string after = readFile(path);
+    EXPECT_EQ(after.size(), k.expected.size()) << k.what;
+    EXPECT_TRUE(after == k.expected) << k.what;
   }
 }
 
@@ -445,6 +483,58 @@ TEST_F(MaintenancePackTable, RemovesDeletedRowsAndCompressesTheMemo) {
   const DATA4 open = d4open(c4, table.c_str());  // shared: the pack needs the table to itself
   EXPECT_FALSE(PackTableFile(*c, 0, table));
   d4close(open);
+  code4initUndo(c4);
+}
+
+long packKillStep = -1;
+long packSteps = 0;
+
+// A pack of the table killed before its last step (the cut): the new count
+// is written, the file still holds the old rows behind it.
+TEST_F(MaintenancePackTable, APackKilledBeforeItsCutIsFinishedBeforeTheCountCheck) {
+  const std::string table = data + "ARCHIVE.DBF";
+  makeTable(table, 12, true);
+  {
+    const CODE4 c4 = code4initP();
+    const DATA4 d = d4open(c4, table.c_str());
+    for (long r = 1; r <= 12; r += 2) {
+      d4go(d, r);
+      d4delete(d);
+    }
+    d4close(d);
+    code4initUndo(c4);
+  }
+  std::vector<std::pair<std::string, std::string>> pristine;
+  for (const char* name : {"ARCHIVE.DBF", "ARCHIVE.MDX", "ARCHIVE.DBT"})
+    pristine.emplace_back(data + name, readFile(data + name));
+  code4packStepHook([](long step) { packSteps = step + 1; });
+  ASSERT_TRUE(PackTableFile(*c, 0, table));
+  code4packStepHook(nullptr);
+  for (const auto& [file, bytes] : pristine) writeFile(file, bytes);
+  packKillStep = packSteps - 1;
+  const pid_t child = fork();
+  if (child == 0) {
+    code4packStepHook([](long step) {
+      if (step == packKillStep) raise(SIGKILL);
+    });
+    _exit(PackTableFile(*c, 0, table) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(le32(readFile(table), 4), 6u) << "killed between the count and the cut";
+  ASSERT_TRUE(CheckRepairRecordCount(*c, "ARCHIVE.DBF", true, true));
+  const CODE4 c4 = code4initP();
+  const DATA4 d = d4open(c4, table.c_str());
+  ASSERT_NE(d, 0u);
+  EXPECT_EQ(d4recCount(d), 6) << "every kept row once";
+  for (long r = 1; r <= 6; ++r) {
+    d4go(d, r);
+    char name[16];
+    std::snprintf(name, sizeof name, "R%05ld", 2 * r);
+    EXPECT_EQ(std::string(f4str(d4field(d, "NAME"))), name);
+  }
+  d4close(d);
   code4initUndo(c4);
 }
 

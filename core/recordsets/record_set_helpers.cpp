@@ -171,6 +171,10 @@ RecordSetTable OpenRecordSetTableIn(const RecordSetContext& ctx, std::string_vie
 void CloseRecordSetTable(const RecordSetContext& ctx, RecordSetTable& t) {
   if (t.data != 0) {
     if (t.callers) {
+      // The caller's table written out for every document kind, not left to
+      // the caller: a delete whose children are gone must not stay in a
+      // buffer that a killed program never writes (a header left without
+      // its rows).
       if (t.changed) d4flush(t.data);
     } else {
       // The pending row goes out before its index file is let go.

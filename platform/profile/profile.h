@@ -46,6 +46,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,7 +144,10 @@ class IniDocument {
 
 // One-shot functions in the manner of the platform's private-profile calls.
 // Each reads the file afresh; each write rewrites the file (atomically) only
-// when something changed. Writes within one process are serialised. When
+// when something changed. Writes are serialised within the process and,
+// through a lock file beside the file (".NAME.lock"), with every other
+// process: each write reads the file afresh under that lock, so writers of
+// different keys never lose each other's. When
 // `result` is given it receives the outcome of reading the file (missing,
 // unreadable); reads never fail otherwise.
 std::string readProfileString(const std::string& path, std::string_view section,
@@ -167,6 +171,10 @@ ProfileResult eraseProfileSection(const std::string& path, std::string_view sect
 // every rewrite; usable for copies that must replace a file atomically.
 ProfileResult replaceFileAtomically(const std::string& path, std::string_view bytes,
                                     unsigned newFileMode = 0666);
+
+// Fault injection for tests: called by a one-shot write while it holds the
+// locks, after the change and before the rename. Empty: none.
+void SetProfileEditHook(std::function<void()> hook);
 
 // Reads a whole file: status ok, missing or unreadable.
 ProfileResult readWholeFile(const std::string& path, std::string& bytes);

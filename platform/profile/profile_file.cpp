@@ -7,6 +7,9 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <thread>
+#include <chrono>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,14 +83,65 @@ std::mutex& oneShotMutex() {
   return m;
 }
 
+std::function<void()>& editHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+constexpr int kEditLockAttempts = 750;  // 20 ms apart: 15 seconds
+constexpr auto kEditLockPause = std::chrono::milliseconds(20);
+
+// The lock other processes (other workstations on the server's folder) take
+// to change the same file: an OFD lock on a lock file beside it, which
+// stays (removing it would let two writers lock two files). The file itself
+// cannot carry the lock, as every rewrite renames a new file over it. Gone
+// with its process, so a writer killed while it holds it blocks nobody.
+class EditLock {
+ public:
+  explicit EditLock(const std::string& target) {
+    path_ = folderOfPath(target) + "/." + fileNameOfPath(target) + ".lock";
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // A folder that takes no lock file takes no new file either: the save
+    // reports why.
+    if (fd_ < 0) return;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_len = 1;
+    for (int attempt = 0; attempt < kEditLockAttempts; ++attempt) {
+      if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return;
+      if (errno != EAGAIN && errno != EACCES && errno != EINTR) break;
+      std::this_thread::sleep_for(kEditLockPause);
+    }
+    busy_ = true;
+  }
+  ~EditLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  EditLock(const EditLock&) = delete;
+  EditLock& operator=(const EditLock&) = delete;
+  bool busy() const { return busy_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool busy_ = false;
+};
+
+// Read, change and rename under both locks, the file read afresh under
+// them, so that a key another writer wrote meanwhile is kept.
 template <typename Edit>
 ProfileResult editFile(const std::string& path, Edit edit) {
   std::lock_guard lock(oneShotMutex());
+  const EditLock fileLock(writeTarget(path));
+  if (fileLock.busy())
+    return failure(ProfileStatus::unwritable, "Cannot write " + quoted(path) + ": another user is writing it.");
   IniDocument doc;
   ProfileResult loaded = doc.load(path);
   if (!loaded) return loaded;
   ProfileResult edited = edit(doc);
   if (!edited || !doc.modified()) return edited;
+  if (editHook()) editHook()();
   return doc.save(path);
 }
 
@@ -218,6 +272,11 @@ ProfileResult eraseProfileSection(const std::string& path, std::string_view sect
     doc.eraseSection(section);
     return {};
   });
+}
+
+void SetProfileEditHook(std::function<void()> hook) {
+  std::lock_guard lock(oneShotMutex());
+  editHook() = std::move(hook);
 }
 
 }  // namespace platform

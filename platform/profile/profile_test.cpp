@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,9 +54,13 @@ std::string readFile(const std::string& path) {
   return ss.str();
 }
 
+// The folder's files but the writers' lock files, which stay.
 std::vector<std::string> folderEntries(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename();
+    if (!(name.front() == '.' && name.size() > 5 && name.ends_with(".lock"))) names.push_back(name);
+  }
   return names;
 }
 
@@ -408,6 +413,86 @@ TEST(ProfileFile, DocumentSaveAndLoadRoundTrip) {
   EXPECT_EQ(again.load(path).status, ProfileStatus::ok);
   EXPECT_EQ(again.readString("GENERAL", "productname", ""), "Kestr");
   EXPECT_FALSE(again.modified());
+}
+
+}  // namespace
+
+// ------------------------------------------------------ several processes
+
+namespace {
+
+std::string keyName(int writer, int n) { return "W" + std::to_string(writer) + "K" + std::to_string(n); }
+
+// Writers in processes of their own, each its own keys of one file at the
+// same time: every key is there at the end.
+TEST(ProfileSharedFile, WritersInSeveralProcessesKeepEachOthersKeys) {
+  TempFolder tmp;
+  const std::string path = tmp.file("KESTR32.INI");
+  writeFile(path, "[General]\r\nFirst=1\r\n");
+  constexpr int kWriters = 4, kKeys = 60;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t child = fork();
+    if (child == 0) {
+      for (int n = 0; n < kKeys; ++n)
+        if (!platform::writeProfileString(path, n % 2 ? "General" : "Claim", keyName(w, n), std::to_string(n)))
+          _exit(1);
+      _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int lost = 0;
+  for (int w = 0; w < kWriters; ++w)
+    for (int n = 0; n < kKeys; ++n)
+      lost += platform::readProfileString(path, n % 2 ? "General" : "Claim", keyName(w, n), "-") != std::to_string(n);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(platform::readProfileString(path, "General", "First", "-"), "1");
+  EXPECT_EQ(folderEntries(tmp.path()), std::vector<std::string>{"KESTR32.INI"});
+}
+
+// A writer killed while it holds the lock leaves the file as it was and
+// keeps nobody from writing after it.
+TEST(ProfileSharedFile, AWriterKilledHoldingTheLockBlocksNobody) {
+  TempFolder tmp;
+  const std::string path = tmp.file("KESTR32.INI");
+  writeFile(path, "[General]\r\nFirst=1\r\n");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    platform::SetProfileEditHook([&] {
+      if (write(ready[1], "l", 1) != 1) _exit(2);
+      pause();  // holding the lock, until killed
+    });
+    platform::writeProfileString(path, "General", "Lost", "1");
+    _exit(3);
+  }
+  ASSERT_GT(child, 0);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  // While it holds the lock another process's write waits for it.
+  const pid_t waiter = fork();
+  if (waiter == 0) _exit(platform::writeProfileString(path, "General", "Second", "2") ? 0 : 1);
+  ASSERT_GT(waiter, 0);
+  usleep(200000);
+  int status = 0;
+  EXPECT_EQ(waitpid(waiter, &status, WNOHANG), 0) << "the second writer waits for the lock";
+  kill(child, SIGKILL);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(waitpid(waiter, &status, 0), waiter);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(readFile(path), "[General]\r\nFirst=1\r\nSecond=2\r\n");
+  EXPECT_TRUE(platform::writeProfileString(path, "General", "Third", "3"));
+  EXPECT_EQ(platform::readProfileString(path, "General", "Third", "-"), "3");
+  EXPECT_EQ(folderEntries(tmp.path()), std::vector<std::string>{"KESTR32.INI"});
 }
 
 }  // namespace

@@ -308,6 +308,14 @@ long d4recCountDo(DATA4 d4);     /* re-reads the header: sees other processes' a
  * production index (when the table has one) from the records kept. Result:
  * the count, or a negative error (e4inUse when anybody has the file open). */
 long d4recCountRepair(CODE4 c4, const char *path);
+/* Pack and zap go through a journal beside the table (<TABLE>.PCK): the
+ * records that move are staged there first, so a stop at any point leaves
+ * the table as before or as after. Every open for writing (and the
+ * record-count repair) finishes or undoes what a stopped pack left before
+ * it reads the table; d4packFinish does only that, for a table nobody need
+ * open: 0 (nothing left, or dealt with), e4lock while a pack runs or
+ * another user holds the file lock, or a negative error. */
+int d4packFinish(CODE4 c4, const char *path);
 
 /* ---- Index files and tags ----
  * An open table may have several index files; every write and append keeps

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "engine4.h"
+#include "engine4_testing.h"
 #include "platform/engine/expr/dbase_date.h"
 #include "platform/paths/paths.h"
 #include "platform/engine/src/engine_core.h"
+#include "platform/engine/src/pack_journal.h"
 #include "platform/engine/src/field_conv.h"
 #include "platform/engine/src/index.h"
 #include "platform/engine/src/registry.h"
@@ -386,6 +388,14 @@ extern "C" long d4recCountRepair(CODE4 c4, const char* path) {
   if (!c || !path) return e4param;
   return repairRecordCount(c, path);
 }
+
+extern "C" int d4packFinish(CODE4 c4, const char* path) {
+  Code4* c = ctx(c4);
+  if (!c || !path) return e4param;
+  return finishPack(c, path);
+}
+
+extern "C" void code4packStepHook(void (*hook)(long step)) { setPackStepHook(hook); }
 
 // ---- moving ----
 

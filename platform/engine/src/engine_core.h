@@ -401,6 +401,7 @@ int compressMemo(Data4* d);
 // already reported.
 int beginFileRewrite(Data4* d);
 long repairRecordCount(Code4* c4, const char* path);
+int finishPack(Code4* c4, const char* path);
 
 int writeCurrent(Data4* d);
 int goRecord(Data4* d, long rec, bool quietRange);

@@ -20,6 +20,7 @@
 #include "platform/engine/src/expression_cache.h"
 #include "platform/engine/src/file_io.h"
 #include "platform/engine/src/index.h"
+#include "platform/engine/src/pack_journal.h"
 #include "platform/engine/src/registry.h"
 #include "platform/locks/byte_range_lock.h"
 #include "platform/paths/paths.h"
@@ -721,6 +722,13 @@ Data4* openTable(Code4* c4, const char* name) {
   const LockResult access =
       tryLockRange(file->fd, kOpenLockByte, 1, exclusive ? LockKind::Exclusive : LockKind::Shared);
   if (access != LockResult::Locked) return fail(c4, exclusive ? e4inUse : e4exclusive), nullptr;
+  // A pack or zap that stopped half-way is finished (or undone) before
+  // anything of the file is read: one look for its journal otherwise.
+  if (!file->readOnly) {
+    const int pending = finishPendingPack(c4, file->fd, path, exclusive ? -1 : file->fd);
+    if (pending < 0) return fail(c4, pending), nullptr;
+    if (pending == 2 && fstat(file->fd, &st) != 0) return fail(c4, e4read), nullptr;
+  }
 
   // One read brings the whole header of all but the widest tables (a
   // patient's 200-odd fields take 7 KB).
@@ -1400,10 +1408,8 @@ int unlockTable(Data4* d) {
 // ---- pack, zap, memo compress, repair ----
 
 // After pack or zap: the header count, the end mark behind the last kept
-// record, the file cut there, and the indexes rebuilt over what is left.
-// The count goes first: a file longer than its count opens anywhere (and a
-// stop before the cut leaves just that), but one cut below it is refused,
-// so another process opening between the two steps failed.
+// record, the file cut there (the journal's finish did all three already;
+// this stamps the date), and the indexes rebuilt over what is left.
 static int finishShortenedTable(Data4* d, std::uint32_t kept) {
   Code4* c4 = d->c4;
   DbfFile& file = *d->file;
@@ -1426,47 +1432,93 @@ int beginFileRewrite(Data4* d) {
   return 0;
 }
 
-int packTable(Data4* d) {
+namespace {
+
+// Records of the table in chunks of about 1 MB (one at a time under the
+// pack step hook, so that a test can stop between any two).
+std::uint32_t recordsPerPackChunk(std::size_t len) {
+  if (packStepHook()) return 1;
+  return static_cast<std::uint32_t>(std::max<std::size_t>(1, kPendingBytes / len));
+}
+
+// The start of pack and zap: the file to this user, readers kept off the
+// tags, the index marked, and a pack a stopped writer left finished first.
+int beginShortening(Data4* d, std::optional<IndexLock>& lock) {
   Code4* c4 = d->c4;
   if (int rc = beginFileRewrite(d)) return rc;
   DbfFile& file = *d->file;
-  IndexLock lock(file, true, true);  // readers wait for the rebuilt tags
-  if (lock.status()) return fail(c4, lock.status());
-  if (file.index)
-    if (int rc = file.index->beginWrite()) return fail(c4, rc);
+  lock.emplace(file, true, true);  // readers wait for the rebuilt tags
+  if (lock->status()) return fail(c4, lock->status());
   file.dropWindow();
   file.changes += 1;  // every read-ahead window of this file is stale from here
+  const int pending = finishPendingPack(c4, file.fd, file.path, -1);
+  if (pending < 0 || pending == 1) return fail(c4, pending < 0 ? pending : e4lock);
+  if (pending == 2)
+    if (int rc = file.readDateAndCount()) return fail(c4, rc);
+  return 0;
+}
+
+// Moves the staged records into place through the journal and finishes.
+int finishThroughJournal(Data4* d, PackJournal& journal, const PackPlan& plan) {
+  Code4* c4 = d->c4;
+  if (int rc = journal.commit(plan)) return fail(c4, rc);
+  if (int rc = journal.finish(d->file->fd)) return fail(c4, rc);
+  return finishShortenedTable(d, plan.first - 1 + plan.moved);
+}
+
+}  // namespace
+
+int packTable(Data4* d) {
+  Code4* c4 = d->c4;
+  std::optional<IndexLock> lock;
+  if (int rc = beginShortening(d, lock)) return rc;
+  DbfFile& file = *d->file;
+  if (file.index)
+    if (int rc = file.index->beginWrite()) return fail(c4, rc);
   const std::size_t len = file.header.recordLen;
   const std::uint32_t count = file.header.count;
-  const std::uint32_t perChunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, kPendingBytes / len));
+  const std::uint32_t perChunk = recordsPerPackChunk(len);
   std::vector<char> chunk(static_cast<std::size_t>(perChunk) * len);
-  std::uint32_t kept = 0;
+  // Records before the first deleted one stay where they are; from there
+  // on the kept ones are staged in the journal.
+  PackJournal journal;
+  PackPlan plan;
+  plan.countBefore = count;
+  plan.recordLen = static_cast<std::uint16_t>(len);
+  plan.headerLen = file.header.headerLen;
   for (std::uint32_t first = 1; first <= count; first += perChunk) {
     const std::uint32_t n = std::min(perChunk, count - first + 1);
     if (!readAll(file.fd, chunk.data(), n * len, file.recordOffset(first))) return fail(c4, e4read);
     std::size_t out = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
       const char* rec = chunk.data() + i * len;
-      if (rec[0] == '*') continue;
+      if (rec[0] == '*') {
+        if (plan.first == 0) {
+          plan.first = first + i;
+          if (int rc = journal.create(file.path, file.fd)) return fail(c4, rc);
+        }
+        continue;
+      }
+      if (plan.first == 0) continue;
       if (out != i * len) std::memmove(chunk.data() + out, rec, len);
       out += len;
     }
-    if (out && !writeAll(file.fd, chunk.data(), out, file.recordOffset(kept + 1))) return fail(c4, e4write);
-    kept += static_cast<std::uint32_t>(out / len);
+    if (out) {
+      packStep();
+      if (int rc = journal.append(chunk.data(), out)) return fail(c4, rc);
+      plan.moved += static_cast<std::uint32_t>(out / len);
+    }
   }
-  if (int rc = finishShortenedTable(d, kept)) return rc;
+  if (int rc = plan.first ? finishThroughJournal(d, journal, plan) : finishShortenedTable(d, count)) return rc;
   goEof(d);
   return 0;
 }
 
 int zapTable(Data4* d, long first, long last) {
   Code4* c4 = d->c4;
-  if (int rc = beginFileRewrite(d)) return rc;
+  std::optional<IndexLock> lock;
+  if (int rc = beginShortening(d, lock)) return rc;
   DbfFile& file = *d->file;
-  IndexLock lock(file, true, true);  // readers wait for the rebuilt tags
-  if (lock.status()) return fail(c4, lock.status());
-  file.dropWindow();
-  file.changes += 1;  // every read-ahead window of this file is stale from here
   const long long count = file.header.count;
   long long lo = std::max<long long>(first, 1);
   long long hi = std::min<long long>(last, count);
@@ -1474,17 +1526,24 @@ int zapTable(Data4* d, long first, long last) {
     if (file.index)
       if (int rc = file.index->beginWrite()) return fail(c4, rc);
     const std::size_t len = file.header.recordLen;
-    std::vector<char> chunk(std::max<std::size_t>(len, kPendingBytes / len * len));
-    const std::uint32_t per = static_cast<std::uint32_t>(chunk.size() / len);
-    std::uint32_t to = static_cast<std::uint32_t>(lo);
+    const std::uint32_t per = recordsPerPackChunk(len);
+    std::vector<char> chunk(static_cast<std::size_t>(per) * len);
+    PackJournal journal;
+    if (int rc = journal.create(file.path, file.fd)) return fail(c4, rc);
+    PackPlan plan;
+    plan.first = static_cast<std::uint32_t>(lo);
+    plan.countBefore = static_cast<std::uint32_t>(count);
+    plan.recordLen = static_cast<std::uint16_t>(len);
+    plan.headerLen = file.header.headerLen;
     for (long long from = hi + 1; from <= count; from += per) {
       const std::uint32_t n = static_cast<std::uint32_t>(std::min<long long>(per, count - from + 1));
-      if (!readAll(file.fd, chunk.data(), n * len, file.recordOffset(static_cast<std::uint32_t>(from))) ||
-          !writeAll(file.fd, chunk.data(), n * len, file.recordOffset(to)))
-        return fail(c4, e4write);
-      to += n;
+      if (!readAll(file.fd, chunk.data(), n * len, file.recordOffset(static_cast<std::uint32_t>(from))))
+        return fail(c4, e4read);
+      packStep();
+      if (int rc = journal.append(chunk.data(), n * len)) return fail(c4, rc);
+      plan.moved += n;
     }
-    if (int rc = finishShortenedTable(d, static_cast<std::uint32_t>(count - (hi - lo + 1)))) return rc;
+    if (int rc = finishThroughJournal(d, journal, plan)) return rc;
   }
   goEof(d);
   return 0;
@@ -1675,6 +1734,7 @@ long repairRecordCount(Code4* c4, const char* name) {
   const int fd = file.fd;
   if (fd < 0) return fail(c4, e4open);
   if (tryLockRange(fd, kOpenLockByte, 1, LockKind::Exclusive) != LockResult::Locked) return fail(c4, e4inUse);
+  if (const int pending = finishPendingPack(c4, fd, file.path, -1); pending < 0) return fail(c4, pending);
   unsigned char fixed[kFixedHeader];
   const long long got = readSome(fd, fixed, sizeof fixed, 0);
   DbfHeader& header = file.header;
@@ -1720,6 +1780,22 @@ long repairRecordCount(Code4* c4, const char* name) {
     if (int rc = rebuildProductionIndex(file, c4)) return fail(c4, rc);
   }
   return static_cast<long>(whole);
+}
+
+int finishPack(Code4* c4, const char* name) {
+  std::string path;
+  bool readOnly = false;
+  const int fd = openTableFile(tablePath(name), path, readOnly);
+  if (fd < 0) return fail(c4, e4open);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (readOnly) return fail(c4, e4write);
+  if (tryLockRange(fd, kOpenLockByte, 1, LockKind::Shared) != LockResult::Locked) return fail(c4, e4lock);
+  const int pending = finishPendingPack(c4, fd, path, fd);
+  if (pending < 0) return fail(c4, pending);
+  return pending == 1 ? fail(c4, e4lock) : 0;
 }
 
 }  // namespace platform::engine

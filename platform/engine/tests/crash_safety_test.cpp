@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine4.h"
+#include "engine4_testing.h"
 #include "platform/engine/tests/index_support.h"
 #include "platform/engine/tests/test_support.h"
 #include "platform/testing/child_starter.h"
@@ -617,6 +618,211 @@ TEST(CrashSafety, RandomKillsOfAWriteBackUnderTheFileLockLeaveEachRowOldOrNew) {
     const std::string mark = readAllOf(dir.file("P.MDX")).substr(52, 4);
     EXPECT_TRUE(mark == std::string(4, '\0') || mark == "WRIT") << what;
     EXPECT_EQ(writeBackState(path), "") << what;
+    expectTagsAgreeWithReindex(path, what);
+    if (HasFailure()) break;
+  }
+}
+
+namespace {
+
+// Every record in record order: key, memo text length, deletion flag.
+std::string recordsOf(const std::string& path) {
+  Context c4;
+  DATA4 d = d4open(c4, path.c_str());
+  if (!d) return "the table does not open";
+  std::string out;
+  for (long rec = 1; rec <= d4recCount(d); ++rec) {
+    d4go(d, rec);
+    const std::string memo(f4memoStr(d4field(d, "NOTE")), f4memoLen(d4field(d, "NOTE")));
+    out += trimmedField(d, "KEY") + "|" + memo.substr(0, 16) + "|" + std::to_string(memo.size()) +
+           (d4deleted(d) ? "*" : "") + "\n";
+  }
+  d4close(d);
+  return out;
+}
+
+long packKillStep = -1;
+
+enum class Shortening { packExclusive, packUnderFileLock, zap };
+
+// Packs (or zaps records 5 to 12 of) the table and is killed before step killAt.
+[[noreturn]] void shortenKilledAt(const std::string& path, Shortening how, long killAt) {
+  packKillStep = killAt;
+  code4packStepHook([](long step) {
+    if (step == packKillStep) raise(SIGKILL);
+  });
+  CODE4 c4 = code4initP();
+  code4accessMode(c4, how == Shortening::packUnderFileLock ? 0 : 1);
+  DATA4 d = d4open(c4, path.c_str());
+  if (!d) _exit(3);
+  if (how == Shortening::packUnderFileLock && d4lockFile(d) != 0) _exit(4);
+  const int rc = how == Shortening::zap ? d4zap(d, 5, 12) : d4pack(d);
+  _exit(rc == 0 && d4close(d) == 0 ? 0 : 5);
+}
+
+}  // namespace
+
+TEST(CrashSafety, APackOrZapKilledAtAnyStepLeavesTheTableAsBeforeOrAsAfter) {
+  for (const Shortening how : {Shortening::packExclusive, Shortening::packUnderFileLock, Shortening::zap}) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 40);
+    {
+      Context c4;
+      DATA4 d = d4open(c4, path.c_str());
+      ASSERT_NE(d, 0u);
+      // Deleted rows from the third on, the last one among them.
+      for (long rec : {3L, 4L, 9L, 10L, 11L, 17L, 23L, 24L, 31L, 38L, 40L}) {
+        ASSERT_EQ(d4go(d, rec), 0);
+        d4delete(d);
+      }
+      d4close(d);
+    }
+    const std::vector<std::string> files = {path, dir.file("T.MDX"), dir.file("T.DBT")};
+    std::vector<std::string> pristine;
+    for (const std::string& f : files) pristine.push_back(readAllOf(f));
+    const std::string before = recordsOf(path);
+    // The whole pack, not stopped, gives what "after" is.
+    const pid_t whole = fork();
+    if (whole == 0) shortenKilledAt(path, how, -1);
+    int status = 0;
+    ASSERT_EQ(waitpid(whole, &status, 0), whole);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string after = recordsOf(path);
+    ASSERT_NE(after, before);
+    long steps = 0;
+    for (long killAt = 0;; ++killAt) {
+      for (std::size_t i = 0; i < files.size(); ++i) writeFile(files[i], pristine[i]);
+      const pid_t child = fork();
+      if (child == 0) shortenKilledAt(path, how, killAt);
+      ASSERT_GT(child, 0);
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      if (WIFEXITED(status)) {
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        steps = killAt;
+        break;
+      }
+      ASSERT_TRUE(WIFSIGNALED(status));
+      const std::string what = "method " + std::to_string(static_cast<int>(how)) + ", killed at step " +
+                               std::to_string(killAt);
+      const std::string rows = recordsOf(path);  // the next open finishes or undoes
+      EXPECT_TRUE(rows == before || rows == after) << what << ":\n" << rows;
+      EXPECT_TRUE(sizeMatchesHeader(path)) << what;
+      EXPECT_NE(access(dir.file("T.PCK").c_str(), F_OK), 0) << what << ": the journal is gone after the next open";
+      expectTagsAgreeWithReindex(path, what);
+      if (HasFailure()) return;
+    }
+    EXPECT_GT(steps, 20) << "every record moved is a step";
+  }
+}
+
+TEST(CrashSafety, PackFinishCompletesAKilledPackWithoutOpeningTheTable) {
+  TempDir dir;
+  const std::string path = makeTable(dir, 30);
+  {
+    Context c4;
+    DATA4 d = d4open(c4, path.c_str());
+    for (long rec = 2; rec <= 30; rec += 3) {
+      d4go(d, rec);
+      d4delete(d);
+    }
+    d4close(d);
+  }
+  const std::vector<std::string> files = {path, dir.file("T.MDX"), dir.file("T.DBT")};
+  std::vector<std::string> pristine;
+  for (const std::string& f : files) pristine.push_back(readAllOf(f));
+  // The steps of the whole pack, counted in this process.
+  static long steps;
+  steps = 0;
+  code4packStepHook([](long step) { steps = step + 1; });
+  {
+    Context c4;
+    code4accessMode(c4, 1);
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_EQ(d4pack(d), 0);
+    d4close(d);
+  }
+  code4packStepHook(nullptr);
+  const std::string packed = recordsOf(path);
+  for (std::size_t i = 0; i < files.size(); ++i) writeFile(files[i], pristine[i]);
+  // Killed before its last step, the cut: the new count, the file still long,
+  // which a record-count check would read as records to count back in.
+  const pid_t child = fork();
+  if (child == 0) shortenKilledAt(path, Shortening::packExclusive, steps - 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(headerCount(path), 20u);
+  EXPECT_FALSE(sizeMatchesHeader(path));
+  Context c4;
+  EXPECT_EQ(d4packFinish(c4, path.c_str()), 0);
+  EXPECT_TRUE(sizeMatchesHeader(path));
+  EXPECT_NE(access(dir.file("T.PCK").c_str(), F_OK), 0);
+  EXPECT_EQ(recordsOf(path), packed);
+  EXPECT_EQ(d4packFinish(c4, path.c_str()), 0) << "nothing left to do";
+}
+
+// The pack of a bigger table killed at random moments, as a workstation
+// dies: the next user finds every row once.
+TEST(CrashSafety, RandomKillsOfAPackOfABigTableLeaveEveryRowOnce) {
+  constexpr long kRows = 30000;
+  TempDir dir;
+  const std::string path = dir.file("P.DBF");
+  {
+    Context c4;
+    code4accessMode(c4, 1);
+    DATA4 d = d4create(c4, dir.file("p").c_str(), kProcessFields, kTags);
+    ASSERT_NE(d, 0u);
+    for (long i = 1; i <= kRows; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "K%08ld", i);
+      d4appendStart(d, 0);
+      d4blank(d);
+      f4assign(d4field(d, "KEY"), key);
+      f4assign(d4field(d, "NAME"), "N");
+      f4assignLong(d4field(d, "PASS"), i);
+      if (i % 2 == 0) d4delete(d);
+      ASSERT_EQ(d4append(d), 0);
+    }
+    d4close(d);
+  }
+  const std::string dbf = readAllOf(path), mdx = readAllOf(dir.file("P.MDX"));
+  std::mt19937 rng(53);
+  for (int round = 0; round < 12; ++round) {
+    writeFile(path, dbf);
+    writeFile(dir.file("P.MDX"), mdx);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      CODE4 c4 = code4initP();
+      code4accessMode(c4, 1);
+      DATA4 d = d4open(c4, path.c_str());
+      if (!d || write(ready[1], "r", 1) != 1) _exit(3);
+      _exit(d4pack(d) == 0 ? 0 : 4);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 30000));
+    killAndReap(child);
+    close(ready[0]);
+    close(ready[1]);
+    const std::string what = "kill " + std::to_string(round + 1);
+    Context c4;
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u) << what;
+    const long count = d4recCount(d);
+    EXPECT_TRUE(count == kRows || count == kRows / 2) << what << ": " << count;
+    std::set<long> seen;
+    long live = 0;
+    for (long rec = 1; rec <= count; ++rec) {
+      d4go(d, rec);
+      if (d4deleted(d)) continue;
+      ++live;
+      seen.insert(std::atol(trimmedField(d, "PASS").c_str()));
+    }
+    EXPECT_EQ(live, kRows / 2) << what;
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kRows / 2)) << what << ": a row twice";
+    d4close(d);
     expectTagsAgreeWithReindex(path, what);
     if (HasFailure()) break;
   }
