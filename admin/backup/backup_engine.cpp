@@ -846,8 +846,11 @@ bool StageMismatchMark(BackupContext& ctx, Staging& staging, const std::string& 
 
 // The per-user store from the archive's copy; the workstation's [Toolset]
 // (the superuser mark) stays. False when the copy is not in the store's format.
-bool ImportRegistryCopy(core::Core& core, const std::string& file, std::string& reason) {
-  platform::IniDocument copy;
+// Stages the per-user store the restore brings: the archive's copy with this
+// workstation's Toolset key kept. It is swapped in with the install folder's
+// files, under their journal, so a kill cannot restore the tables and leave
+// the settings behind.
+bool StageRegistryCopy(core::Core& core, const std::string& file, Staging& staging, std::string& reason) {
   std::string bytes;
   if (platform::readWholeFile(file, bytes).status != platform::ProfileStatus::ok ||
       bytes.rfind("REGEDIT", 0) == 0 || bytes.rfind("Windows Registry Editor", 0) == 0 ||
@@ -855,16 +858,20 @@ bool ImportRegistryCopy(core::Core& core, const std::string& file, std::string& 
     reason = "the registry settings copy is not in this program's format";
     return false;
   }
+  platform::IniDocument merged = platform::IniDocument::fromText(bytes);
   platform::UserSettings& store = core.userStore();
-  std::vector<std::pair<std::string, std::string>> toolset;
-  for (const std::string& name : store.valueNames("Toolset")) toolset.emplace_back(name, store.readString("Toolset", name));
-  const platform::ProfileResult imported = store.importFrom(file);
-  if (!imported.ok()) {
-    reason = imported.message.empty() ? "cannot import the registry settings copy" : imported.message;
+  merged.eraseSection("Toolset");
+  for (const std::string& name : store.valueNames("Toolset"))
+    merged.setValue("Toolset", name, store.readString("Toolset", name));
+  std::error_code ec;
+  fs::create_directories(platform::folderOf(store.filePath()), ec);
+  const std::string staged = staging.Create(store.filePath());
+  const platform::ProfileResult saved =
+      staged.empty() ? platform::ProfileResult{platform::ProfileStatus::unwritable, ""} : merged.save(staged, 0600);
+  if (!saved.ok()) {
+    reason = saved.message.empty() ? "cannot stage the registry settings copy" : saved.message;
     return false;
   }
-  store.eraseKey("Toolset");
-  for (const auto& [name, value] : toolset) store.writeString("Toolset", name, value);
   return true;
 }
 
@@ -1117,6 +1124,17 @@ bool RestoreCompleteSystem(BackupContext& ctx, const std::string& path, bool res
     ok = StageMismatchMark(ctx, staging.shared, platform::resolvePath(f.ServerDir + kSiteSettingsFile));
     if (!ok) reason = "cannot record the restored version";
   }
+  if (ok && restoreConfiguration && hasRegistry) {
+    std::string why;
+    if (!StageRegistryCopy(ctx.core, privateFolder + kRegistryExportFile, staging.local, why)) {
+      LoggedBox(ctx,
+                "Error processing the local configuration settings file [Error = '" + why +
+                    "']. The program's registry settings will " +
+                    "not be restored. This will primarily affect user preferences. " +
+                    "The restore operation will now continue.",
+                MessageKind::warning);
+    }
+  }
   ok = ok && !ctx.state.Aborted && SwapStaged(ctx, staging, reason);
   if (!ok) {
     staging.Discard();
@@ -1133,17 +1151,6 @@ bool RestoreCompleteSystem(BackupContext& ctx, const std::string& path, bool res
     return false;
   }
 
-  if (restoreConfiguration && hasRegistry) {
-    std::string why;
-    if (!ImportRegistryCopy(ctx.core, privateFolder + kRegistryExportFile, why)) {
-      LoggedBox(ctx,
-                "Error processing the local configuration settings file [Error = '" + why +
-                    "']. The program's registry settings will " +
-                    "not be restored. This will primarily affect user preferences. " +
-                    "The restore operation will now continue.",
-                MessageKind::warning);
-    }
-  }
   core::WriteClaimActivityLog(ctx.core, "Restore has completed successfully.");
   LogBlank(ctx);
   return true;

@@ -402,7 +402,7 @@ TEST_F(RestoreTest, AKilledRestoreLeavesTheFoldersAsBeforeOrAsAfter) {
   };
   std::vector<Kill> kills;
   for (int n = 0; n < 6; ++n) kills.push_back({-1, n});  // each staged extract
-  for (int n = 0; n <= 11; ++n) kills.push_back({n, -1});  // each swap rename, and after the last
+  for (int n = 0; n <= 12; ++n) kills.push_back({n, -1});  // each swap rename, and after the last
   for (const Kill& kill : kills) {
     SCOPED_TRACE("killed at swap step " + std::to_string(kill.swapStep) + ", progress " +
                  std::to_string(kill.progressStep));
@@ -411,6 +411,8 @@ TEST_F(RestoreTest, AKilledRestoreLeavesTheFoldersAsBeforeOrAsAfter) {
     ASSERT_TRUE(RecoverInterruptedRestore(c->folders, &error)) << error;
     const Snapshot now = Take();
     EXPECT_TRUE(now == beforeRestore || now == after) << testing::PrintToString(now);
+    // The user settings come back with the folders, never without them.
+    EXPECT_EQ(user().readString("General", "Colour"), now == after ? "blue" : "red");
     if (kill.progressStep >= 0) {
       EXPECT_EQ(now, beforeRestore);
     }
@@ -418,6 +420,7 @@ TEST_F(RestoreTest, AKilledRestoreLeavesTheFoldersAsBeforeOrAsAfter) {
     asAfter += now == after;
     // Back to the state before for the next run.
     for (const auto& [path, text] : beforeRestore) writeFile(path, text);
+    user().writeString("General", "Colour", "red");
     for (const auto& [path, text] : now) {
       if (!beforeRestore.count(path)) fs::remove(path);
     }
