@@ -87,6 +87,8 @@ const testing::FunctionCase kCodeSetCases[] = {
     {0, "RWT_IS_VALID_ICD(D, BCCLAIM->C_PDIAG)", ".T."},   // no version character: ICD-9
     {0, "RWT_IS_VALID_ICD(D, BCCLAIM->C_ODIAG1)", ".T."},  // "0": ICD-10 only
     {0, "RWT_IS_VALID_ICD(D, BCCLAIM->C_ODIAG2)", ".F."},  // an ICD-9 code marked ICD-10
+    {0, "RWT_IS_VALID_ICD(D, TRIM(BCCLAIM->C_ODIAG2))", ".T."},  // wrapped: no version, ICD-9
+    {0, "RWT_IS_VALID_ICD(D, UPPER(BCCLAIM->C_ODIAG1))", ".F."},
     {0, "RWT_IS_VALID_ICD(P, BCCLAIM->C_PPROCCD)", ".T."},
     {0, "RWT_IS_VALID_ICD(P, BCCLAIM->C_PDIAG)", ".F."},
     {0, "RWT_IS_VALID_ICD(X, BCCLAIM->C_PDIAG)", "fails"},
