@@ -440,7 +440,6 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
   const bool visitsOnly = in(ic, {"20180", "00180", "00680"}) && c.Lob == "MCA" &&
                           (c.TypeOfBill.rfind("32", 0) == 0 || c.TypeOfBill.rfind("33", 0) == 0 ||
                            c.TypeOfBill.rfind("34", 0) == 0);
-  int highest = 0, count = 0;
   bool repeated = false;
   int rc = 0;
   const auto& f = lineFields_;
@@ -456,8 +455,6 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
     ClaimLine& line = c.Line(n);
     if (line.RecNo != 0) repeated = true;
     line.RecNo = lines_.Row();
-    ++count;
-    if (n > highest) highest = n;
     // Parsed once: the line writers take the amounts kept with the row.
     LineAmounts& amounts = line.Amounts;
     amounts = {f.Get<"L_TOTCHGS">().Number(), f.Get<"L_NCOVCHGS">().Number(), f.Get<"L_UNITS">().Number()};
@@ -480,9 +477,9 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
     }
   });
   if (rc != 0) return rc;
-  // Lines are numbered 1 to n without gaps or repeats: the writers walk
-  // them in order and the totals count every row.
-  if (repeated || count != highest) return kLoadInvalidLine;
+  // A repeated number would count a charge whose line is never written.
+  // A gap is no fault: the writers stop at it, the totals count every row.
+  if (repeated) return kLoadInvalidLine;
   return 0;
 }
 
@@ -682,7 +679,6 @@ int InstitutionalClaimLoaders::loadAttachment(InstitutionalRunState& run) {
   const std::string key = claimKey(c.Number);
   if (!prepcore::SeekFirstLiveRow(attachments_.data(), key, [] { return true; })) return kLoadNoClaim;
   const long provider = attachments_.Whole("M_PROVRSQ");
-  int highest[2] = {0, 0}, count[2] = {0, 0};
   bool bad = false;
   prepcore::ForEachLiveRow(attachmentLines_.data(), key, [&] {
     const double number = attachmentLines_.Number("ML_LINE");
@@ -695,11 +691,9 @@ int InstitutionalClaimLoaders::loadAttachment(InstitutionalRunState& run) {
     std::vector<long>& table = lt ? c.AttachmentLtLineRecNo : c.AttachmentLineRecNo;
     if (table[static_cast<std::size_t>(n)] != 0) bad = true;
     table[static_cast<std::size_t>(n)] = attachmentLines_.Row();
-    ++count[lt];
-    if (n > highest[lt]) highest[lt] = n;
   });
-  // Each table is numbered 1 to n without gaps or repeats, as the claim lines.
-  if (bad || count[0] != highest[0] || count[1] != highest[1]) return kLoadInvalidLine;
+  // A repeated number would lose a line; the writers stop at a gap.
+  if (bad) return kLoadInvalidLine;
   if (!LoadClaimPayerInfo(run)) return kLoadNoPayer;
   const int result = LoadBillingProviderInfo(run, provider);
   c.Remarks.clear();

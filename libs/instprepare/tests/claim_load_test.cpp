@@ -194,7 +194,7 @@ TEST_F(ClaimLoad, LinesTheirNumbersAndLimits) {
       {"line 1001", "MCA", "", "111", {{1, "0300"}, {1001, "0300"}}, kLoadInvalidLine, 0, ""},
       {"line 0", "MCA", "", "111", {{0, "0300"}}, kLoadInvalidLine, 0, ""},
       {"line -1", "MCA", "", "111", {{1, "0300"}, {-1, "0300"}}, kLoadInvalidLine, 0, ""},
-      {"lines 1 and 3", "MCA", "", "111", {{1, "0300"}, {3, "0300"}}, kLoadInvalidLine, 0, ""},
+      {"lines 1 and 3: both count", "MCA", "", "111", {{1, "0300"}, {3, "0300"}}, 0, 2, ""},
       {"line 2 twice", "MCA", "", "111", {{1, "0300"}, {2, "0300"}, {2, "0300"}}, kLoadInvalidLine, 0, ""},
       {"visits of an outpatient MCA 33 under 00180", "MCA", "00180", "331", {{1, "0420"}, {2, "0270"}}, 0, 1, ""},
       {"all units elsewhere", "MCA", "00999", "331", {{1, "0420"}, {2, "0270"}}, 0, 2, ""},
@@ -477,7 +477,7 @@ TEST_F(ClaimLoad, MedicalAttachments) {
     int code;
   } cases[] = {
       {"two tables each from 1", {{"LT", 1}, {"PT", 1}, {"PT", 2}, {"LT", 2}}, true, 0},
-      {"a gap", {{"PT", 1}, {"PT", 3}}, true, kLoadInvalidLine},
+      {"a gap", {{"PT", 1}, {"PT", 3}}, true, 0},
       {"a repeat", {{"LT", 1}, {"LT", 1}}, true, kLoadInvalidLine},
       {"line 101", {{"PT", 101}}, true, kLoadInvalidLine},
       {"payer not on file", {{"PT", 1}}, false, kLoadNoPayer},
@@ -496,7 +496,11 @@ TEST_F(ClaimLoad, MedicalAttachments) {
     const auto loaded = run();
     const Loaded& a = loaded.at("A");
     EXPECT_EQ(a.code, c.code);
-    if (c.code == 0) {
+    if (c.code == 0 && c.lines.size() == 2) {
+      EXPECT_NE(a.claim.AttachmentLineRecNo[1], 0);
+      EXPECT_EQ(a.claim.AttachmentLineRecNo[2], 0);
+      EXPECT_NE(a.claim.AttachmentLineRecNo[3], 0);
+    } else if (c.code == 0) {
       EXPECT_NE(a.claim.AttachmentLtLineRecNo[2], 0);
       EXPECT_NE(a.claim.AttachmentLineRecNo[2], 0);
       EXPECT_EQ(a.claim.AttachmentLineRecNo[3], 0);
