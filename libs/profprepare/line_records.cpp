@@ -1009,9 +1009,9 @@ class ServiceLine {
       if (count == 1 && s_.hasExtension) {
         const double deductible = s_.LANumber<"LA_DEDUCT">(), coinsurance = s_.LANumber<"LA_COINS">();
         if (deductible != 0 && !hasAdjustment("PR", "1"))
-          prepcore::AddDerivedEntry(svd.Adjustments, prepcore::TCasInfoRecord{"PR", "1", deductible, 0});
+          prepcore::AddEntryAfterLast(svd.Adjustments, prepcore::TCasInfoRecord{"PR", "1", deductible, 0});
         if (coinsurance != 0 && !hasAdjustment("PR", "2"))
-          prepcore::AddDerivedEntry(svd.Adjustments, prepcore::TCasInfoRecord{"PR", "2", coinsurance, 0});
+          prepcore::AddEntryAfterLast(svd.Adjustments, prepcore::TCasInfoRecord{"PR", "2", coinsurance, 0});
       }
       std::vector<const prepcore::TCasInfoRecord*> entries;
       for (const auto& [k, cas] : svd.Adjustments) entries.push_back(&cas);
