@@ -31,12 +31,6 @@ std::string remarksPart(const std::string& remarks, std::size_t from, int width)
   return common::flatfile::PadOrCutText(from < remarks.size() ? remarks.substr(from) : std::string(), width);
 }
 
-// The receiver whose claims the trailer closes: the last one written into
-// its batch or group, or the current one when none was.
-const std::string& closedReceiver(const std::string& written, const InstitutionalRunState& run) {
-  return written.empty() ? run.m.ClaimIntermediary : written;
-}
-
 }  // namespace
 
 std::size_t RemarksShownInClaimTrailer(const InstitutionalRunState& run) {
@@ -78,8 +72,6 @@ void WriteClaimTrailerRecord(const ClaimRecordContext& ctx) {
   ctx.Write(r);
   m.RemarksDue = continued;
   run.claim.RemarksContinuationDue = continued;
-  m.BatchClaimIntermediary = m.FileClaimIntermediary = m.ClaimIntermediary;
-  m.FileClaimLob = common::Trim(run.claim.Lob);
 }
 
 void WriteRemarksRecord(const ClaimRecordContext& ctx) {
@@ -102,7 +94,9 @@ void WriteBatchTrailerRecord(const ClaimRecordContext& ctx) {
   count(r, b.Claims + b.Attachments, 6);
   count(r, b.AttachmentSections, 6);
   for (const double amount : b.Amounts) r.Overpunched(10, amount, signs);
-  const std::string& code = closedReceiver(m.BatchClaimIntermediary, run);
+  // The intermediary blocks follow the receiver in hand as the trailer is
+  // written: the claim that opens the next batch or group, or the last one.
+  const std::string& code = m.ClaimIntermediary;
   const std::string lob = common::Trim(m.BatchLob);
   const bool sums = !InList(code, kListL4) && !InList(code, kListL5) && (lob == "MCA" || lob == "MEA");
   if (InList(code, kListL5)) {
@@ -114,7 +108,6 @@ void WriteBatchTrailerRecord(const ClaimRecordContext& ctx) {
   r.Blank(84);
   ctx.Write(r);
   m.BatchLob.clear();
-  m.BatchClaimIntermediary.clear();
   ++m.File.Batches;
 }
 
@@ -127,11 +120,11 @@ void WriteFileGroupTrailerRecord(const ClaimRecordContext& ctx) {
   r.Text(m.FileSubmitterId, 10).Text(m.FileReceiverId, 9);
   count(r, f.Batches, 4);
   for (const double amount : f.Amounts) r.Overpunched(11, amount, signs);
-  const std::string& code = closedReceiver(m.FileClaimIntermediary, run);
+  const std::string& code = m.ClaimIntermediary;
   if (code == "00380") {
     r.Text(m.FileSubmitterCode, 9).Blank(106);
   } else if (InList(code, kListL5)) {
-    r.Text(m.FileClaimLob == "COM" ? std::string(115, ' ') : std::string(115, '0'), 115);
+    r.Text(common::TrimView(run.claim.Lob) == "COM" ? std::string(115, ' ') : std::string(115, '0'), 115);
   } else {
     const std::string lob = common::Trim(m.FileHeaderLob);
     const bool zeros = InList(code, kListL4) || !run.options.On("Create_01_on_LOB_Break") ||
@@ -152,8 +145,6 @@ void WriteFileGroupTrailerRecord(const ClaimRecordContext& ctx) {
   // The count is the group's: the next group's 99 counts from its own 01.
   m.FileRecordCount = 0;
   m.FileHeaderLob.clear();
-  m.FileClaimIntermediary.clear();
-  m.FileClaimLob.clear();
 }
 
 }  // namespace instprepare

@@ -293,7 +293,10 @@ TEST(TrailerRecords, TheIntermediaryBlockOfRecord99AndTheCountIncludingItself) {
   }
 }
 
-TEST(TrailerRecords, TheTrailersFollowTheReceiverOfTheLastClaimTheyClose) {
+// The intermediary blocks follow the receiver in hand as the trailer is
+// written (the claim that opens the next batch and group), not that of the
+// last claim written.
+TEST(TrailerRecords, TheTrailersFollowTheReceiverInHand) {
   TrailerHarness h;
   h.run.options.Set("Create_01_on_LOB_Break", true);
   h.run.m.FileHeaderLob = "MCA";
@@ -306,14 +309,17 @@ TEST(TrailerRecords, TheTrailersFollowTheReceiverOfTheLastClaimTheyClose) {
   h.records.clear();
   WriteBatchTrailerRecord(h.Context());
   WriteFileGroupTrailerRecord(h.Context());
-  EXPECT_EQ(h.Field(h.records[0], "95", "intermediary block"), "000000013000000000000150");
-  EXPECT_EQ(h.Field(h.records[1], "99", "intermediary block"), "SUB99");
-  // A batch or group without a written claim takes the current receiver.
+  EXPECT_EQ(h.Field(h.records[0], "95", "intermediary block"), "");
+  EXPECT_EQ(h.Field(h.records[1], "99", "intermediary block"), std::string(115, '0'));
+  // The other way round: the 00380 claim opens the group after a 00400 one.
+  h.run.m.BatchLob = "MCA";
+  h.run.m.Batch.Amounts = {100, 1, 30, 0.5};
+  h.Receiver("00380", false);
   h.records.clear();
   WriteBatchTrailerRecord(h.Context());
   WriteFileGroupTrailerRecord(h.Context());
-  EXPECT_EQ(h.Field(h.records[0], "95", "intermediary block"), "");
-  EXPECT_EQ(h.Field(h.records[1], "99", "intermediary block"), std::string(115, '0'));
+  EXPECT_EQ(h.Field(h.records[0], "95", "intermediary block"), "000000013000000000000150");
+  EXPECT_EQ(h.Field(h.records[1], "99", "intermediary block"), "SUB99");
 }
 
 TEST(TrailerRecords, AnAttachmentTrailerCountsItsRecordsOnly) {
