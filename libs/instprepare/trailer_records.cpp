@@ -35,8 +35,12 @@ std::string remarksPart(const std::string& remarks, std::size_t from, int width)
 
 std::size_t RemarksShownInClaimTrailer(const InstitutionalRunState& run) {
   if (neicRemarks(run)) return version50(run) ? 52 : 47;
-  return version50(run) ? 110 : 105;
+  return RemarksBeforeRecord91(run);
 }
+
+// The NEIC block shows fewer characters, but the continuation still starts
+// here: remarks longer than that block and no longer than this lose their end.
+std::size_t RemarksBeforeRecord91(const InstitutionalRunState& run) { return version50(run) ? 110 : 105; }
 
 void WriteClaimTrailerRecord(const ClaimRecordContext& ctx) {
   InstitutionalRunState& run = ctx.run;
@@ -44,7 +48,7 @@ void WriteClaimTrailerRecord(const ClaimRecordContext& ctx) {
   const bool v50 = version50(run);
   const std::string& remarks = run.claim.Remarks;
   const std::size_t shown = RemarksShownInClaimTrailer(run);
-  const bool continued = remarks.size() > shown && !InList(m.ClaimIntermediary, kListL3);
+  const bool continued = remarks.size() > RemarksBeforeRecord91(run) && !InList(m.ClaimIntermediary, kListL3);
   const auto& g = m.Claim.Groups;
   long long total = 0;
   for (const std::int32_t n : g) total += n;
@@ -79,7 +83,7 @@ void WriteRemarksRecord(const ClaimRecordContext& ctx) {
   const bool v50 = version50(run);
   prepcore::FlatRecord r("91");
   r.Blank(2).Text(run.claim.PatientControlNumber, 20);
-  r.Text(remarksPart(run.claim.Remarks, RemarksShownInClaimTrailer(run), v50 ? 82 : 87), v50 ? 82 : 87);
+  r.Text(remarksPart(run.claim.Remarks, RemarksBeforeRecord91(run), v50 ? 82 : 87), v50 ? 82 : 87);
   r.Blank(v50 ? 86 : 81);
   ctx.Write(r);
 }
