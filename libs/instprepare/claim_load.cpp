@@ -582,8 +582,38 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
     p.P_ZIP = common::flatfile::FormatNineDigitZip("", zeroZip);
     p.P_PHONE = common::flatfile::ZeroFillToTen("");
     p.P_FAX = common::flatfile::ZeroFillToTen("");
-    return 0;
+  } else {
+    readProviderNumbers(run, zeroZip);
   }
+  // Found or not, the claim's own numbers go in by their kinds.
+  ProviderNumbers& ids = c.ProviderIds;
+  const std::string own = printed13(Trim(c.BillingProvider));
+  if (ProviderNumber* kind = kindOf(ids, c.Lob)) {
+    kind->Id = own;
+    kind->Qualifier = p.P_IDTP;
+  }
+  if (run.options.On("Report_Non_Submission_Provider_IDs_From_Claim")) {
+    for (int n = 1; n <= 3; ++n) {
+      if (c.PayerRecNo[n] == 0 || n == c.SubmissionPayerSeq || c.PayerLobBySeq[n] == c.Lob ||
+          c.PayerProviderIdBySeq[n].empty())
+        continue;
+      if (ProviderNumber* kind = kindOf(ids, c.PayerLobBySeq[n])) {
+        kind->Id = printed13(c.PayerProviderIdBySeq[n]);
+        kind->Qualifier = DefaultProviderIdQualifier(c.PayerLobBySeq[n], ic);
+      }
+    }
+  }
+  applyIntermediaryRules(run);
+  return 0;
+}
+
+// The found provider's info, and the numbers of every row of its provider.
+void InstitutionalClaimLoaders::readProviderNumbers(InstitutionalRunState& run, bool zeroZip) {
+  LoadedClaim& c = run.claim;
+  TPrepareProviderInfo& p = c.BillingProviderInfo;
+  const std::string ic = Trim(run.m.ClaimIntermediary);
+  const prepcore::BoundTable& t = providers_;
+  const DATA4 d = t.data();
   if (!providerKept_ || !provider_.Holds(t.Row(), providerLayout_.StoredBytes()) ||
       provider_.value.zeroZip != zeroZip || provider_.value.intermediary != ic) {
     readProviderRow(ic, zeroZip, provider_.value);
@@ -623,25 +653,6 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
     }
   });
   d4tagSelect(d, previous);
-
-  const std::string own = printed13(Trim(c.BillingProvider));
-  if (ProviderNumber* kind = kindOf(ids, c.Lob)) {
-    kind->Id = own;
-    kind->Qualifier = p.P_IDTP;
-  }
-  if (run.options.On("Report_Non_Submission_Provider_IDs_From_Claim")) {
-    for (int n = 1; n <= 3; ++n) {
-      if (c.PayerRecNo[n] == 0 || n == c.SubmissionPayerSeq || c.PayerLobBySeq[n] == c.Lob ||
-          c.PayerProviderIdBySeq[n].empty())
-        continue;
-      if (ProviderNumber* kind = kindOf(ids, c.PayerLobBySeq[n])) {
-        kind->Id = printed13(c.PayerProviderIdBySeq[n]);
-        kind->Qualifier = DefaultProviderIdQualifier(c.PayerLobBySeq[n], ic);
-      }
-    }
-  }
-  applyIntermediaryRules(run);
-  return 0;
 }
 
 void InstitutionalClaimLoaders::applyIntermediaryRules(InstitutionalRunState& run) {

@@ -375,6 +375,31 @@ TEST_F(ClaimLoad, TheBillingProvider) {
   EXPECT_EQ(loaded.at("A").claim.PayerInfo.PAYFULDESC, "Payer P1");
 }
 
+// A provider not on file, with the rule that refuses it off: the claim's
+// own billing provider ID and the other payers' numbers still go in by
+// their kinds, and the intermediary rules still apply.
+TEST_F(ClaimLoad, ProviderNumbersOfAProviderNotOnFile) {
+  writeFile(data() + "BCPREP.CTL",
+            "Enforce_Submission_Provider_On_File_Rule=NO\r\nReport_Non_Submission_Provider_IDs_From_Claim=YES\r\n");
+  payer("P1", "MCA");
+  claimRow(1);
+  payerRow(1, "01", "P1", "MCA");
+  payerRow(1, "02", "PX", "MCD", {{"CP_PROVID", "CLAIMMCD"}});
+  Row r = claim("A", "MCA");
+  r.provider = "PR1";
+  makeProcessRows({r});
+  const auto loaded = run();
+  const Loaded& a = loaded.at("A");
+  ASSERT_EQ(a.code, 0);
+  const ProviderNumbers& ids = a.claim.ProviderIds;
+  EXPECT_EQ(ids.MCA.Id, "PR1          ");
+  EXPECT_EQ(ids.MCA.Qualifier, "");
+  EXPECT_EQ(common::Trim(ids.MCD.Id), "CLAIMMCD");
+  EXPECT_EQ(ids.MCD.Qualifier, "1D");
+  EXPECT_EQ(a.claim.BillingProviderInfo.P_ID, "");
+  EXPECT_EQ(a.claim.BillingProviderInfo.P_PHONE, "0000000000");
+}
+
 // Each claim's billing provider is its own, whatever the claim before
 // read: none for a claim whose load stops before it or whose provider is
 // not on file.
