@@ -300,9 +300,13 @@ int InstitutionalClaimLoaders::loadClaim(InstitutionalRunState& run) {
   onClaimRow();
   c.HomeHealth = run.ini.EnableHomeHealth && run.AnsiOutput && cf.Get<"C_HHTRIGR">().TextView() == "Y";
   c.HasFacility = !cf.Get<"C_FACNAME">().TextView().empty();
+  // A bar after every payer place, taken or not: the key tells which payer
+  // carries a number.
   c.PayerProviderKey.clear();
-  for (int n = 1; n <= 3; ++n)
-    if (c.PayerRecNo[n] != 0) c.PayerProviderKey += c.PayerProviderIdBySeq[n] + "|";
+  for (int n = 1; n <= 3; ++n) {
+    if (c.PayerRecNo[n] != 0) c.PayerProviderKey += c.PayerProviderIdBySeq[n];
+    c.PayerProviderKey += '|';
+  }
   c.Remarks = common::flatfile::JoinMemoLines(cf.Get<"C_REMARKS">().TextView());
   return result;
 }

@@ -400,6 +400,23 @@ TEST_F(ClaimLoad, ProviderNumbersOfAProviderNotOnFile) {
   EXPECT_EQ(a.claim.BillingProviderInfo.P_PHONE, "0000000000");
 }
 
+// The payer-provider key keeps each payer's place: a number on payer 02
+// and one on payer 03 are told apart.
+TEST_F(ClaimLoad, ThePayerProviderKeyKeepsEachPayersPlace) {
+  site();
+  claimRow(1);
+  payerRow(1, "01", "P1", "MCA");
+  payerRow(1, "02", "PX", "MCD", {{"CP_PROVID", "X9"}});
+  claimRow(2);
+  payerRow(2, "01", "P1", "MCA");
+  payerRow(2, "03", "PX", "MCD", {{"CP_PROVID", "X9"}});
+  Row first = claim("A"), second = claim("B");
+  makeProcessRows({first, second});
+  const auto loaded = run();
+  EXPECT_EQ(loaded.at("A").claim.PayerProviderKey, "|X9||");
+  EXPECT_EQ(loaded.at("B").claim.PayerProviderKey, "||X9|");
+}
+
 // Each claim's billing provider is its own, whatever the claim before
 // read: none for a claim whose load stops before it or whose provider is
 // not on file.
