@@ -36,6 +36,8 @@ const testing::FunctionCase kScalarCases[] = {
     {0, "RWT_CHECK_STR('ABC1', ['A'..'Z'])", ".F."},
     {0, "RWT_CHECK_STR(SUBSTR('ABC1', 1, 3), ['A'..'Z'])", ".T."},
     {0, "RWT_COUNT_CHARS('ABC1', ['A'..'Z'])", "3"},
+    {0, "RWT_CHECK_STR('A'+CHR(44)+'B', ['A'..'Z', ','])", ".T."},
+    {0, "RWT_COUNT_CHARS('A'+CHR(44)+'B', ['A'..'Z', ','])", "3"},
     {0, "RWT_COUNT_CHARS('', [x)", "0"},
     {0, "RWT_CHECK_STR('A', [x])", "fails"},
     {0, "RWT_CHECK_STR('A')", "fails"},
