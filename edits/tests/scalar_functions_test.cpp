@@ -25,6 +25,16 @@ class ScalarFunctions : public testing::FunctionFamilyTest {
 const testing::FunctionCase kScalarCases[] = {
     {0, "RWT_IS_INTEGER(C_PCN)", ".F."},  // trailing blanks are no digits
     {0, "RWT_IS_INTEGER(TRIM(C_PCN))", ".T."},
+    // The value as the expression builds it, not padded by the engine.
+    {0, "RWT_IS_INTEGER(TRIM(C_PCN)+'4')", ".T."},
+    {0, "RWT_IS_INTEGER('9'+ALLTRIM(C_PCN)+RTRIM('5 '))", ".T."},
+    {0, "RWT_IS_INTEGER((TRIM(C_PCN)))", ".T."},
+    {0, "RWT_IS_INTEGER(TRIM(C_PCN)+' ')", ".F."},
+    {0, "RWT_IS_INTEGER(C_PCN-'4')", ".F."},  // the blanks move to the end
+    {0, "RWT_IS_INTEGER(TRIM(C_PCN-'4'))", ".T."},
+    {0, "RWT_IS_INTEGER(LTRIM('  12'))", ".T."},
+    {0, "RWT_STRLEN(LTRIM('  12')+'3')", "3"},
+    {0, "RWT_CHECK_STR(TRIM(C_PCN)+' 4', ['0'..'9'])", ".F."},
     {0, "RWT_IS_INTEGER('')", ".T."},
     {0, "RWT_IS_INTEGER(12)", "fails"},
     {0, "RWT_IS_INTEGER()", "fails"},
