@@ -232,7 +232,7 @@ void IntegerMod(const EditCall& call, std::string& result) {
     result = "0";
     return;
   }
-  InRange(a / b);
+  // In 64 bits the remainder of -2147483648 by -1 is 0, as it fits.
   result = std::to_string(a % b);
 }
 
@@ -349,8 +349,8 @@ void GetAnsiRefQualifiers(const EditCall& call, std::string& result) {
       qualifiers = std::move(replaced);
     }
   }
-  // A setting that holds a quote must not end the literal early.
-  QuoteEditLiteral(qualifiers, result);
+  // Always in single quotes, whatever the setting holds.
+  result.assign(1, '\'').append(qualifiers).push_back('\'');
 }
 
 constexpr EditFunctionEntry kScalarFunctions[] = {

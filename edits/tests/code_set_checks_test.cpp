@@ -69,6 +69,8 @@ const testing::FunctionCase kCodeSetCases[] = {
     {0, "RWT_IS_VALID_REVCODE('0100')", ".T."},
     {0, "RWT_IS_VALID_REVCODE('0999')", ".F."},
     {0, "RWT_IS_VALID_REVCODE('MA', '0100')", "fails"},
+    {0, "RWT_IS_VALID_REVCODE('MA',,)", ".F."},  // neither bill type nor code: none on file
+    {0, "RWT_IS_VALID_REVCODE('MA', , '0100')", "fails"},
     {0, "RWT_IS_VALID_REVCODE('MA', '111', '0100')", ".T."},  // REV_DETAIL off: no rule read
     {0, "RWT_IS_VALID_REVCODE('MA', '111', '0200')", ".F."},  // the rule says not valid
     {0, "RWT_IS_VALID_REVCODE('MA', '131', '0200')", ".T."},  // no rule for this bill type: the default
