@@ -771,6 +771,21 @@ TEST_F(ClaimLoad, PurchasedServiceIdentifierByOutputAndLevel) {
   EXPECT_EQ(Name(claim_.Line(1).Names, "PSSL")->Ids.size(), 2u) << "the rules ran on a copy";
 }
 
+// A trigger entry with an empty modifier and the exclusion mark matches
+// every empty modifier slot: it excludes a line with fewer than four
+// modifiers, and includes one with all four.
+TEST_F(ClaimLoad, AnExcludingTriggerWithoutModifier) {
+  StandardClaim();
+  Line(1, {{"L_ATT_AMB", "C"}});
+  Line(2, {{"L_HCPCS", "A0428"}, {"L_MOD1", "QN"}});
+  Line(3, {{"L_HCPCS", "A0428"}, {"L_MOD1", "QN"}, {"L_MOD2", "RH"}, {"L_MOD3", "GY"}, {"L_MOD4", "59"}});
+  Triggers("MCB A0428 AMB C    Y Y   -\r\n");
+  ASSERT_EQ(Load(), 0);
+  const ClaimAttachments a = loader_->Attachments();
+  EXPECT_EQ(a.FindClaimAttachmentLine(kAttAmbulance, 2), 0);
+  EXPECT_EQ(a.FindClaimAttachmentLine(kAttAmbulance, 0), 3);
+}
+
 TEST_F(ClaimLoad, AttachmentLinesAndData) {
   StandardClaim();
   Line(1, {{"L_ATT_AMB", "C"}, {"L_ATT_POD", "L"}});
