@@ -366,7 +366,8 @@ class ServiceLine {
     std::string_view specialty = found ? std::string_view(p.Specialty) : std::string_view();
     std::string_view taxId = found ? std::string_view(p.TaxId) : std::string_view();
     std::string_view taxType = found ? std::string_view(p.TaxIdType) : std::string_view();
-    if (s_.LineHeaderFields().solo) {
+    // A solo biller's own tax ID stands for a rendering provider on file only.
+    if (found && s_.LineHeaderFields().solo) {
       taxId = s_.claim.BillingProvider.TaxId;
       taxType = s_.claim.BillingProvider.TaxIdType;
     }
