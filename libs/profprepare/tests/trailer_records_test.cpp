@@ -247,7 +247,24 @@ TEST_F(Trailers, AnOverflowingClaimIsRefusedBetweenWrittenOnes) {
   run();
   EXPECT_EQ(recordSequence(), "AA0 BA0 BA1 CA0=A1 XA0 CA0=A3 XA0 YA0 ZA0");
   EXPECT_NE(rowField("A2", "ERRCODE"), "0");
-  EXPECT_EQ(rowField("A2", "ERRTEXT").substr(0, 18), "VALUE TOO LARGE FO");
+  EXPECT_EQ(rowField("A2", "ERRTEXT"), "VALUE TOO LARGE FOR RECORD FA0 POSITION 71: 123456.78.");
+}
+
+// A file total that cannot be written ends the run: no file, and a message
+// that names the trailer, its position and the total.
+TEST_F(Trailers, ASectionTotalTooLargeEndsTheRunWithoutAFile) {
+  reset();
+  receiver("", true);
+  // Each claim a batch of its own; together past the section's eleven positions.
+  for (long n = 0; n < 101; ++n) {
+    ProcessRow row{"B" + std::to_string(n)};
+    row.claim = 1001 + n;
+    claim(row, {}, {{{"L_CHARGES", "9999999.99"}}});
+  }
+  const int rc = runFor();
+  EXPECT_EQ(rc, 98);
+  EXPECT_FALSE(std::filesystem::exists(outputPath()));
+  EXPECT_EQ(statusMessage(rc), "Value too large for the file trailer record ZA0 position 70: 1009999998.99.");
 }
 
 TEST_F(Trailers, AnsiChargesWiderThanTheFixedFieldsAndABatchThatWouldOverflow) {
