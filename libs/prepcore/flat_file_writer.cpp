@@ -356,7 +356,7 @@ void FlatRecord::markOverflow(int position, std::string_view value) {
   overflowPosition_ = position;
   value = common::TrimView(value);
   overflowValueSize_ = static_cast<std::uint8_t>(std::min(value.size(), kOverflowValueSize));
-  std::memcpy(overflowValue_, value.data(), overflowValueSize_);
+  if (overflowValueSize_ != 0) std::memcpy(overflowValue_, value.data(), overflowValueSize_);
 }
 
 void FlatRecord::copyOverflowValue(const FlatRecord& other) {
