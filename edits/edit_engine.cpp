@@ -25,6 +25,9 @@ namespace edits {
 namespace {
 
 constexpr const char* kRecursionMessage = "Invalid Edit table open recursion counter.";
+constexpr const char* kRulesReadInPart =
+    "The edit rule table could not be read to its end. Claims are checked only against the rules read before "
+    "the failure.";
 // No rule name is ever this, so the first row of a group is always taken.
 constexpr const char* kNoRuleName = "98765432109876543210";
 
@@ -151,9 +154,10 @@ bool LoadEditRuleCache(dbaccess::TCBTable& table) {
   } catch (const std::exception&) {
     ResetEngineError(table.EngineHandle());
     if (savedOptimize != -5) d4optimize(d4, savedOptimize);
-    // A rule base read in part would check claims against some of their
-    // rules only: nothing is kept, and the next open loads again.
-    e.EditRuleCache.Clear();
+    // The rules read so far stay and are not read again this open period;
+    // the user is told that the rest are missing, so that no claim passes
+    // as checked against rules it never met without a word.
+    platform::currentInteraction().message(kRulesReadInPart, platform::MessageKind::error);
     return false;
   }
 }
@@ -195,8 +199,8 @@ bool OpenEditEngine(const std::string& callerFormName) {
     if (e.Cached) {
       const bool loaded = LoadEditRuleCache(*table);
       table->Close();
-      if (!loaded) return false;
       e.RulesLoaded = true;
+      if (!loaded) return false;
     } else {
       e.EditTable = std::move(table);
     }

@@ -421,6 +421,8 @@ void ParseCharSetArgument(std::string_view text, std::bitset<256>& chars) {
     return true;
   };
   while (!rest.empty()) {
+    // Elements are trimmed: a quoted comma after a blank is still one.
+    rest = common::TrimView(rest);
     std::size_t end;
     if (rest.size() >= 2 && IsQuote(rest[0]) && rest[1] == ',') {
       end = rest.find(',', 2);

@@ -101,10 +101,11 @@ void IsValidRevCode(const EditCall& call, std::string& result) {
     } else {
       tobExpression = second.first;  // the whole rest: no revenue code
     }
-    if (lobExpression.empty() || tobExpression.empty() != codeExpression.empty() || codeExpression.empty())
-      AbortEditFunction();
+    // Two arguments are refused; three with neither type of bill nor
+    // revenue code are not: no revenue code is on file.
+    if (lobExpression.empty() || tobExpression.empty() != codeExpression.empty()) AbortEditFunction();
   }
-  const std::string code = ArgumentText(call, codeExpression, 4, false);
+  const std::string code = codeExpression.empty() ? std::string() : ArgumentText(call, codeExpression, 4, false);
   ReferenceLookup revenueCodes(kRefRevCode, "BY_CODE");
   if (!revenueCodes.Seek(PadRight(code, 4))) return Answer(result, false);
   if (lobExpression.empty()) return Answer(result, true);

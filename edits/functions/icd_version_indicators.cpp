@@ -69,17 +69,24 @@ void CountRosterLines(const EditCall& call, Counts& counts) {
   }
 }
 
+bool IsPlainName(std::string_view name) {
+  if (name.empty()) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
 }  // namespace
 
 void GetIcdVersionIndicator(DATA4 record, std::string_view fieldReference, std::string& indicator) {
   indicator.clear();
-  std::string alias, field;
-  if (const std::size_t arrow = fieldReference.find("->"); arrow != std::string_view::npos) {
-    alias = common::Trim(fieldReference.substr(0, arrow));
-    field = common::Trim(fieldReference.substr(arrow + 2));
-  } else {
-    field = common::Trim(fieldReference);
-  }
+  // Only a plain ALIAS->FIELD names a stored code: a wrapped expression
+  // (TRIM(...), a literal, a bare field) has no version of its own.
+  const std::size_t arrow = fieldReference.find("->");
+  if (arrow == std::string_view::npos) return;
+  const std::string alias = common::Trim(fieldReference.substr(0, arrow));
+  std::string field = common::Trim(fieldReference.substr(arrow + 2));
+  if (!IsPlainName(alias) || !IsPlainName(field)) return;
   field = UpperText(field);
   if (field == "EL_PRSVID") {
     std::string qualifier;
@@ -92,7 +99,7 @@ void GetIcdVersionIndicator(DATA4 record, std::string_view fieldReference, std::
   if (place->malformedNumber) AbortEditFunction();
   const int position = place->position;
   const std::string version(place->versionField);
-  const std::string expression = alias.empty() ? version : alias + "->" + version;
+  const std::string expression = alias + "->" + version;
   std::string versions;
   EvalArgumentText(record, expression, 99, false, versions);
   versions = TrimRight(versions);

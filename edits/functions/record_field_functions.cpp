@@ -168,7 +168,8 @@ void GetMemoLine(const EditCall& call, std::string& result) {
     }
   }
   const std::size_t index = static_cast<std::size_t>(number) - 1;
-  QuoteEditLiteral(index < lines.size() ? TrimRight(lines[index]) : std::string(), result);
+  // The line as it stands: its own blanks are part of it.
+  QuoteEditLiteral(index < lines.size() ? lines[index] : std::string(), result);
 }
 
 constexpr EditFunctionEntry kRecordFieldFunctions[] = {

@@ -3,6 +3,9 @@
 // mandate rules and the ANSI reference qualifiers of a line of business.
 #include <cmath>
 #include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/dated_rules.h"
 #include "common/text_util.h"
@@ -35,30 +38,114 @@ class Parsed {
   bool owned_ = false;
 };
 
-// The engine pads a trimmed value back to its argument's width; a value
-// that is trimmed as a whole has no trailing blanks of its own.
-bool TrimmedAsAWhole(std::string_view expression) {
-  const std::string e = UpperText(common::TrimView(expression));
-  if (!e.ends_with(")")) return false;
-  for (const char* name : {"TRIM(", "RTRIM(", "ALLTRIM("}) {
-    if (!e.starts_with(name)) continue;
-    int depth = 0;
-    for (std::size_t i = std::string_view(name).size() - 1; i < e.size(); ++i) {
-      if (e[i] == '(') ++depth;
-      if (e[i] == ')' && --depth == 0) return i == e.size() - 1;
-    }
-  }
+// The engine pads a character value to its expression's width, so a
+// trimmed part ends in blanks it does not hold. The value as the expression
+// builds it is found from its parts: the terms joined by + and - at the top
+// level, the trim and case functions around a whole term, and any other
+// term as the engine reads it.
+bool HasTrim(std::string_view expression) {
+  for (std::size_t at = expression.find('('); at != std::string_view::npos; at = expression.find('(', at + 1))
+    if (at >= 4 && UpperText(expression.substr(at - 4, 4)) == "TRIM") return true;
   return false;
 }
 
-// The whole character value of the expression.
-std::string CharacterValue(const EditCall& call, std::string_view expression) {
+// Splits at + and - outside quotes and parentheses; a sign that opens a
+// term (unary) stays with it.
+std::vector<std::pair<char, std::string_view>> TopLevelTerms(std::string_view e) {
+  std::vector<std::pair<char, std::string_view>> terms;
+  int depth = 0;
+  char quote = 0;
+  char op = '+';
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    const char ch = e[i];
+    if (quote != 0) {
+      if (ch == quote) quote = 0;
+    } else if (ch == '\'' || ch == '"' || ch == '[') {
+      quote = ch == '[' ? ']' : ch;
+    } else if (ch == '(') {
+      ++depth;
+    } else if (ch == ')') {
+      --depth;
+    } else if (depth == 0 && (ch == '+' || ch == '-') && !common::TrimView(e.substr(start, i - start)).empty()) {
+      terms.emplace_back(op, common::TrimView(e.substr(start, i - start)));
+      op = ch;
+      start = i + 1;
+    }
+  }
+  terms.emplace_back(op, common::TrimView(e.substr(start)));
+  return terms;
+}
+
+// The argument of a one-argument function wrapping the whole term, or
+// nothing.
+bool WrappedBy(std::string_view term, std::string_view name, std::string_view& inner) {
+  if (term.size() <= name.size() + 1 || UpperText(term.substr(0, name.size())) != name) return false;
+  const std::string_view rest = common::TrimView(term.substr(name.size()));
+  if (rest.empty() || rest.front() != '(' || rest.back() != ')') return false;
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const char ch = rest[i];
+    if (quote != 0) {
+      if (ch == quote) quote = 0;
+    } else if (ch == '\'' || ch == '"') {
+      quote = ch;
+    } else if (ch == '(') {
+      ++depth;
+    } else if (ch == ')' && --depth == 0 && i != rest.size() - 1) {
+      return false;
+    }
+  }
+  inner = rest.substr(1, rest.size() - 2);
+  return true;
+}
+
+std::string EngineText(const EditCall& call, std::string_view expression) {
   Parsed parsed(call.Record, expression);
   if (expr4typeCB(parsed.get()) != 'C') AbortEditFunction();
   const char* text = expr4str(parsed.get());
-  // Already padded or cut to the expression's width; a memo comes whole.
-  std::string value = text ? text : "";
-  if (TrimmedAsAWhole(expression)) value = TrimRight(value);
+  return text ? text : "";
+}
+
+std::string BuiltText(const EditCall& call, std::string_view expression) {
+  const std::string_view e = common::TrimView(expression);
+  if (!HasTrim(e)) return EngineText(call, e);
+  const auto terms = TopLevelTerms(e);
+  if (terms.size() > 1) {
+    std::string value;
+    for (const auto& [op, term] : terms) {
+      const std::string part = BuiltText(call, term);
+      if (op == '+') {
+        value += part;
+      } else {
+        // dBASE's string minus moves the left side's trailing blanks to the end.
+        const std::size_t kept = value.find_last_not_of(' ') + 1;
+        const std::size_t blanks = value.size() - kept;
+        value.resize(kept);
+        value.append(part).append(blanks, ' ');
+      }
+    }
+    return value;
+  }
+  std::string_view inner;
+  if (WrappedBy(e, "TRIM", inner) || WrappedBy(e, "RTRIM", inner)) return TrimRight(BuiltText(call, inner));
+  if (WrappedBy(e, "ALLTRIM", inner)) return common::Trim(BuiltText(call, inner));
+  if (WrappedBy(e, "LTRIM", inner)) {
+    const std::string value = BuiltText(call, inner);
+    const std::size_t first = value.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : value.substr(first);
+  }
+  if (WrappedBy(e, "UPPER", inner)) return UpperText(BuiltText(call, inner));
+  if (WrappedBy(e, "", inner)) return BuiltText(call, inner);
+  return EngineText(call, e);
+}
+
+// The whole character value of the expression, as the expression builds it.
+std::string CharacterValue(const EditCall& call, std::string_view expression) {
+  // Parsed whole first: a failed parse or another type fails the call.
+  std::string value = EngineText(call, expression);
+  if (HasTrim(expression)) value = BuiltText(call, expression);
   return value;
 }
 
@@ -145,7 +232,7 @@ void IntegerMod(const EditCall& call, std::string& result) {
     result = "0";
     return;
   }
-  InRange(a / b);
+  // In 64 bits the remainder of -2147483648 by -1 is 0, as it fits.
   result = std::to_string(a % b);
 }
 
@@ -262,8 +349,8 @@ void GetAnsiRefQualifiers(const EditCall& call, std::string& result) {
       qualifiers = std::move(replaced);
     }
   }
-  // A setting that holds a quote must not end the literal early.
-  QuoteEditLiteral(qualifiers, result);
+  // Always in single quotes, whatever the setting holds.
+  result.assign(1, '\'').append(qualifiers).push_back('\'');
 }
 
 constexpr EditFunctionEntry kScalarFunctions[] = {

@@ -69,6 +69,8 @@ const testing::FunctionCase kCodeSetCases[] = {
     {0, "RWT_IS_VALID_REVCODE('0100')", ".T."},
     {0, "RWT_IS_VALID_REVCODE('0999')", ".F."},
     {0, "RWT_IS_VALID_REVCODE('MA', '0100')", "fails"},
+    {0, "RWT_IS_VALID_REVCODE('MA',,)", ".F."},  // neither bill type nor code: none on file
+    {0, "RWT_IS_VALID_REVCODE('MA', , '0100')", "fails"},
     {0, "RWT_IS_VALID_REVCODE('MA', '111', '0100')", ".T."},  // REV_DETAIL off: no rule read
     {0, "RWT_IS_VALID_REVCODE('MA', '111', '0200')", ".F."},  // the rule says not valid
     {0, "RWT_IS_VALID_REVCODE('MA', '131', '0200')", ".T."},  // no rule for this bill type: the default
@@ -87,6 +89,8 @@ const testing::FunctionCase kCodeSetCases[] = {
     {0, "RWT_IS_VALID_ICD(D, BCCLAIM->C_PDIAG)", ".T."},   // no version character: ICD-9
     {0, "RWT_IS_VALID_ICD(D, BCCLAIM->C_ODIAG1)", ".T."},  // "0": ICD-10 only
     {0, "RWT_IS_VALID_ICD(D, BCCLAIM->C_ODIAG2)", ".F."},  // an ICD-9 code marked ICD-10
+    {0, "RWT_IS_VALID_ICD(D, TRIM(BCCLAIM->C_ODIAG2))", ".T."},  // wrapped: no version, ICD-9
+    {0, "RWT_IS_VALID_ICD(D, UPPER(BCCLAIM->C_ODIAG1))", ".F."},
     {0, "RWT_IS_VALID_ICD(P, BCCLAIM->C_PPROCCD)", ".T."},
     {0, "RWT_IS_VALID_ICD(P, BCCLAIM->C_PDIAG)", ".F."},
     {0, "RWT_IS_VALID_ICD(X, BCCLAIM->C_PDIAG)", "fails"},

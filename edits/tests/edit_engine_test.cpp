@@ -136,7 +136,9 @@ TEST_F(EditEngineTest, MissingRuleTableFailsTheOpenWithoutRaisingTheCount) {
   EXPECT_EQ(editEngine().EditFormNameStack.size(), 1u);
 }
 
-TEST_F(EditEngineTest, FailedLoadLeavesNoRulesAndTheNextOpenLoadsAgain) {
+// A load that fails part way keeps the rules read so far, does not read
+// again in the same open period, and tells the user.
+TEST_F(EditEngineTest, FailedLoadKeepsWhatWasReadAndTellsTheUser) {
   // A rule table without its MESSAGE field: the load fails on reading it.
   for (const char* ext : {".DBF", ".MDX", ".DBT"}) std::filesystem::remove(data + "EDIT" + ext);
   {
@@ -156,8 +158,15 @@ TEST_F(EditEngineTest, FailedLoadLeavesNoRulesAndTheNextOpenLoadsAgain) {
     broken.Close();
   }
   EXPECT_FALSE(OpenEditEngine(""));
-  EXPECT_TRUE(editEngine().EditRuleCache.Empty());
-  EXPECT_FALSE(editEngine().RulesLoaded);
+  EXPECT_NE(Group("BCLINES", "L_HCPCS", 'F'), nullptr) << "the group read before the failure";
+  EXPECT_TRUE(editEngine().RulesLoaded);
+  ASSERT_EQ(ui.calls().size(), 1u);
+  EXPECT_TRUE(ui.calls()[0].text.starts_with("The edit rule table could not be read to its end."));
+  // The next open of the period takes the rules as they were read.
+  ui.clear();
+  EXPECT_TRUE(OpenEditEngine(""));
+  EXPECT_TRUE(ui.calls().empty());
+  CloseEditEngine();
   CloseEditEngine();
   ui.clear();
   for (const char* ext : {".DBF", ".MDX", ".DBT"}) std::filesystem::remove(data + "EDIT" + ext);

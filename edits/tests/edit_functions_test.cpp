@@ -97,6 +97,10 @@ TEST(EditFunctionHelpers, CharacterSets) {
   ParseCharSetArgument("[',', \"x\"]", chars);
   EXPECT_TRUE(chars.test(','));
   EXPECT_TRUE(chars.test('x'));
+  // A quoted comma after a blank, as rule authors write lists.
+  ParseCharSetArgument("['x', ',', 'y']", chars);
+  EXPECT_EQ(chars.count(), 3u);
+  for (char ch : {'x', ',', 'y'}) EXPECT_TRUE(chars.test(static_cast<unsigned char>(ch)));
   for (const char* bad : {"['ab']", "['c'..'a']", "[x]"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(ParseCharSetArgument(bad, chars), EditFunctionAbort);

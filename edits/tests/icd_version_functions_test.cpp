@@ -126,6 +126,8 @@ TEST_F(IcdVersionFunctions, IndicatorsAndCounts) {
       {0, "RWT_GET_ICD_VERSION(BCCLAIM->C_PPROCCD)", "'9'"},
       {0, "RWT_GET_ICD_VERSION(BCCLAIM->C_LOB)", "''"},
       {0, "RWT_GET_ICD_VERSION(BCCLAIM->C_ODIAGX)", "fails"},
+      {0, "RWT_GET_ICD_VERSION(TRIM(BCCLAIM->C_PDIAG))", "''"},
+      {0, "RWT_GET_ICD_VERSION(C_PDIAG)", "''"},
       {0, "RWT_COUNT_ICD_CODES(D, 0)", "3"},  // five "0" characters, three codes
       {0, "RWT_COUNT_ICD_CODES(D, 9)", "0"},
       {0, "RWT_COUNT_ICD_CODES(P, 9)", "1"},

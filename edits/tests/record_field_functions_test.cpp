@@ -58,6 +58,7 @@ TEST_F(RecordFieldFunctions, Cases) {
       {0, "RWT_GET_MEMO_LINE(BCCLAIM->C_REMARKS, 6)", "''"},
       {0, "RWT_GET_MEMO_LINE(C_REMARKS, 1)", whole.c_str()},  // no widths for this text
       {0, "RWT_GET_MEMO_LINE('AB'+CHR(13)+CHR(10)+'CD', 2)", "'CD'"},
+      {0, "RWT_GET_MEMO_LINE('AB  '+CHR(13)+CHR(10)+'CD', 1)", "'AB  '"},  // the line's blanks kept
       {0, "RWT_GET_MEMO_LINE(BCCLAIM->C_REMARKS, 0)", "fails"},
       {0, "RWT_GET_MEMO_LINE(1, 1)", "fails"},
   };

@@ -50,6 +50,11 @@ const testing::FunctionCase kDateCases[] = {
     {0, "RWT_ICD_EFF_DATE(D, BCCLAIM->C_ODIAG1)", "'20151001'"},  // version "0": ICD-10
     {0, "RWT_ICD_EFF_DATE(P, BCCLAIM->C_PPROCCD)", "'19950101'"},
     {0, "RWT_ICD_EFF_DATE(D, '4011')", "'19900101'"},  // no field reference: ICD-9
+    // A wrapped or alias-less code has no version indicator: the ICD-9 table.
+    {0, "RWT_ICD_EFF_DATE(D, TRIM(BCCLAIM->C_PDIAG))", "'19900101'"},
+    {0, "RWT_ICD_EFF_DATE(D, TRIM(BCCLAIM->C_ODIAG1))", "'00000000'"},
+    {0, "RWT_ICD_TER_DATE(D, UPPER(BCCLAIM->C_PDIAG))", "'20150930'"},
+    {0, "RWT_ICD_EFF_DATE(D, C_ODIAG1)", "'00000000'"},
     {0, "RWT_ICD_EFF_DATE(X, BCCLAIM->C_PDIAG)", "fails"},
     {0, "RWT_ICD_EFF_DATE(D)", "fails"},
     {0, "RWT_POS_EFF_DATE('11')", "fails"},
@@ -65,6 +70,8 @@ const testing::FunctionCase kDateCases[] = {
     {0, "RWT_ICD_POA_EXEMPT(BCCLAIM->C_PDIAG)", ".F."},
     {0, "RWT_ICD_POA_EXEMPT(BCCLAIM->C_ODIAG1)", ".T."},
     {0, "RWT_ICD_POA_EXEMPT('Z999')", ".T."},
+    {0, "RWT_ICD_POA_EXEMPT(TRIM(BCCLAIM->C_PDIAG))", ".F."},
+    {0, "RWT_ICD_POA_EXEMPT(UPPER(BCCLAIM->C_ODIAG1))", ".T."},  // not in the ICD-9 table
     {0, "RWT_ICD_POA_EXEMPT( )", "fails"},
     {0, "RWT_REVCODE_FLAG(VALID, 'MA', '111', '0999')", ".T."},
     {0, "RWT_REVCODE_FLAG(UNIT, 'MA', '111', '0999')", ".F."},

@@ -25,6 +25,16 @@ class ScalarFunctions : public testing::FunctionFamilyTest {
 const testing::FunctionCase kScalarCases[] = {
     {0, "RWT_IS_INTEGER(C_PCN)", ".F."},  // trailing blanks are no digits
     {0, "RWT_IS_INTEGER(TRIM(C_PCN))", ".T."},
+    // The value as the expression builds it, not padded by the engine.
+    {0, "RWT_IS_INTEGER(TRIM(C_PCN)+'4')", ".T."},
+    {0, "RWT_IS_INTEGER('9'+ALLTRIM(C_PCN)+RTRIM('5 '))", ".T."},
+    {0, "RWT_IS_INTEGER((TRIM(C_PCN)))", ".T."},
+    {0, "RWT_IS_INTEGER(TRIM(C_PCN)+' ')", ".F."},
+    {0, "RWT_IS_INTEGER(C_PCN-'4')", ".F."},  // the blanks move to the end
+    {0, "RWT_IS_INTEGER(TRIM(C_PCN-'4'))", ".T."},
+    {0, "RWT_IS_INTEGER(LTRIM('  12'))", ".T."},
+    {0, "RWT_STRLEN(LTRIM('  12')+'3')", "3"},
+    {0, "RWT_CHECK_STR(TRIM(C_PCN)+' 4', ['0'..'9'])", ".F."},
     {0, "RWT_IS_INTEGER('')", ".T."},
     {0, "RWT_IS_INTEGER(12)", "fails"},
     {0, "RWT_IS_INTEGER()", "fails"},
@@ -36,6 +46,8 @@ const testing::FunctionCase kScalarCases[] = {
     {0, "RWT_CHECK_STR('ABC1', ['A'..'Z'])", ".F."},
     {0, "RWT_CHECK_STR(SUBSTR('ABC1', 1, 3), ['A'..'Z'])", ".T."},
     {0, "RWT_COUNT_CHARS('ABC1', ['A'..'Z'])", "3"},
+    {0, "RWT_CHECK_STR('A'+CHR(44)+'B', ['A'..'Z', ','])", ".T."},
+    {0, "RWT_COUNT_CHARS('A'+CHR(44)+'B', ['A'..'Z', ','])", "3"},
     {0, "RWT_COUNT_CHARS('', [x)", "0"},
     {0, "RWT_CHECK_STR('A', [x])", "fails"},
     {0, "RWT_CHECK_STR('A')", "fails"},
@@ -52,7 +64,7 @@ const testing::FunctionCase kScalarCases[] = {
     {0, "RWT_INTEGER_DIV(7, 0)", "0"},
     {0, "RWT_INTEGER_MOD(7, 0.5)", "0"},  // the divisor truncates to 0
     {0, "RWT_INTEGER_DIV(-2147483648, -1)", "fails"},
-    {0, "RWT_INTEGER_MOD(-2147483648, -1)", "fails"},
+    {0, "RWT_INTEGER_MOD(-2147483648, -1)", "0"},  // only the quotient leaves the range
     {0, "RWT_INTEGER_DIV(-2147483648, 2)", "-1073741824"},
     {0, "RWT_REAL_ROUND(2.5)", "2"},
     {0, "RWT_REAL_ROUND(3.5)", "4"},
@@ -84,9 +96,9 @@ TEST_F(ScalarFunctions, Cases) {
   RunCases(claim->DataHandle(), future);
 }
 
-TEST_F(ScalarFunctions, QualifierTextHoldingAQuoteStaysOneLiteral) {
+TEST_F(ScalarFunctions, QualifierTextIsAlwaysInSingleQuotes) {
   core::settings().AnsiUB92StandardReferenceQualifiers = "|MA-1A,O'B|";
-  const testing::FunctionCase cases[] = {{0, "RWT_GET_ANSI_REF_QUALIFIERS('MA')", "\"1A,O'B\""}};
+  const testing::FunctionCase cases[] = {{0, "RWT_GET_ANSI_REF_QUALIFIERS('MA')", "'1A,O'B'"}};
   RunCases(claim->DataHandle(), cases);
 }
 

@@ -41,7 +41,7 @@ void AddAmountEntry(TPayerMSPInfoRecord& info, std::string code, double amount) 
   prepcore::TAmtMoaInfoRecord entry;
   entry.AmountCode = std::move(code);
   entry.Amount = amount;
-  prepcore::AddDerivedEntry(info.Amounts, std::move(entry));
+  prepcore::AddEntryUnderCountKey(info.Amounts, std::move(entry));
 }
 
 void CompleteAmountList(InstitutionalRunState& run, int payer) {

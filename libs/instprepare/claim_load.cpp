@@ -300,9 +300,13 @@ int InstitutionalClaimLoaders::loadClaim(InstitutionalRunState& run) {
   onClaimRow();
   c.HomeHealth = run.ini.EnableHomeHealth && run.AnsiOutput && cf.Get<"C_HHTRIGR">().TextView() == "Y";
   c.HasFacility = !cf.Get<"C_FACNAME">().TextView().empty();
+  // A bar after every payer place, taken or not: the key tells which payer
+  // carries a number.
   c.PayerProviderKey.clear();
-  for (int n = 1; n <= 3; ++n)
-    if (c.PayerRecNo[n] != 0) c.PayerProviderKey += c.PayerProviderIdBySeq[n] + "|";
+  for (int n = 1; n <= 3; ++n) {
+    if (c.PayerRecNo[n] != 0) c.PayerProviderKey += c.PayerProviderIdBySeq[n];
+    c.PayerProviderKey += '|';
+  }
   c.Remarks = common::flatfile::JoinMemoLines(cf.Get<"C_REMARKS">().TextView());
   return result;
 }
@@ -440,7 +444,6 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
   const bool visitsOnly = in(ic, {"20180", "00180", "00680"}) && c.Lob == "MCA" &&
                           (c.TypeOfBill.rfind("32", 0) == 0 || c.TypeOfBill.rfind("33", 0) == 0 ||
                            c.TypeOfBill.rfind("34", 0) == 0);
-  int highest = 0, count = 0;
   bool repeated = false;
   int rc = 0;
   const auto& f = lineFields_;
@@ -456,8 +459,6 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
     ClaimLine& line = c.Line(n);
     if (line.RecNo != 0) repeated = true;
     line.RecNo = lines_.Row();
-    ++count;
-    if (n > highest) highest = n;
     // Parsed once: the line writers take the amounts kept with the row.
     LineAmounts& amounts = line.Amounts;
     amounts = {f.Get<"L_TOTCHGS">().Number(), f.Get<"L_NCOVCHGS">().Number(), f.Get<"L_UNITS">().Number()};
@@ -480,9 +481,9 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
     }
   });
   if (rc != 0) return rc;
-  // Lines are numbered 1 to n without gaps or repeats: the writers walk
-  // them in order and the totals count every row.
-  if (repeated || count != highest) return kLoadInvalidLine;
+  // A repeated number would count a charge whose line is never written.
+  // A gap is no fault: the writers stop at it, the totals count every row.
+  if (repeated) return kLoadInvalidLine;
   return 0;
 }
 
@@ -585,8 +586,38 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
     p.P_ZIP = common::flatfile::FormatNineDigitZip("", zeroZip);
     p.P_PHONE = common::flatfile::ZeroFillToTen("");
     p.P_FAX = common::flatfile::ZeroFillToTen("");
-    return 0;
+  } else {
+    readProviderNumbers(run, zeroZip);
   }
+  // Found or not, the claim's own numbers go in by their kinds.
+  ProviderNumbers& ids = c.ProviderIds;
+  const std::string own = printed13(Trim(c.BillingProvider));
+  if (ProviderNumber* kind = kindOf(ids, c.Lob)) {
+    kind->Id = own;
+    kind->Qualifier = p.P_IDTP;
+  }
+  if (run.options.On("Report_Non_Submission_Provider_IDs_From_Claim")) {
+    for (int n = 1; n <= 3; ++n) {
+      if (c.PayerRecNo[n] == 0 || n == c.SubmissionPayerSeq || c.PayerLobBySeq[n] == c.Lob ||
+          c.PayerProviderIdBySeq[n].empty())
+        continue;
+      if (ProviderNumber* kind = kindOf(ids, c.PayerLobBySeq[n])) {
+        kind->Id = printed13(c.PayerProviderIdBySeq[n]);
+        kind->Qualifier = DefaultProviderIdQualifier(c.PayerLobBySeq[n], ic);
+      }
+    }
+  }
+  applyIntermediaryRules(run);
+  return 0;
+}
+
+// The found provider's info, and the numbers of every row of its provider.
+void InstitutionalClaimLoaders::readProviderNumbers(InstitutionalRunState& run, bool zeroZip) {
+  LoadedClaim& c = run.claim;
+  TPrepareProviderInfo& p = c.BillingProviderInfo;
+  const std::string ic = Trim(run.m.ClaimIntermediary);
+  const prepcore::BoundTable& t = providers_;
+  const DATA4 d = t.data();
   if (!providerKept_ || !provider_.Holds(t.Row(), providerLayout_.StoredBytes()) ||
       provider_.value.zeroZip != zeroZip || provider_.value.intermediary != ic) {
     readProviderRow(ic, zeroZip, provider_.value);
@@ -626,25 +657,6 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
     }
   });
   d4tagSelect(d, previous);
-
-  const std::string own = printed13(Trim(c.BillingProvider));
-  if (ProviderNumber* kind = kindOf(ids, c.Lob)) {
-    kind->Id = own;
-    kind->Qualifier = p.P_IDTP;
-  }
-  if (run.options.On("Report_Non_Submission_Provider_IDs_From_Claim")) {
-    for (int n = 1; n <= 3; ++n) {
-      if (c.PayerRecNo[n] == 0 || n == c.SubmissionPayerSeq || c.PayerLobBySeq[n] == c.Lob ||
-          c.PayerProviderIdBySeq[n].empty())
-        continue;
-      if (ProviderNumber* kind = kindOf(ids, c.PayerLobBySeq[n])) {
-        kind->Id = printed13(c.PayerProviderIdBySeq[n]);
-        kind->Qualifier = DefaultProviderIdQualifier(c.PayerLobBySeq[n], ic);
-      }
-    }
-  }
-  applyIntermediaryRules(run);
-  return 0;
 }
 
 void InstitutionalClaimLoaders::applyIntermediaryRules(InstitutionalRunState& run) {
@@ -682,7 +694,6 @@ int InstitutionalClaimLoaders::loadAttachment(InstitutionalRunState& run) {
   const std::string key = claimKey(c.Number);
   if (!prepcore::SeekFirstLiveRow(attachments_.data(), key, [] { return true; })) return kLoadNoClaim;
   const long provider = attachments_.Whole("M_PROVRSQ");
-  int highest[2] = {0, 0}, count[2] = {0, 0};
   bool bad = false;
   prepcore::ForEachLiveRow(attachmentLines_.data(), key, [&] {
     const double number = attachmentLines_.Number("ML_LINE");
@@ -695,11 +706,9 @@ int InstitutionalClaimLoaders::loadAttachment(InstitutionalRunState& run) {
     std::vector<long>& table = lt ? c.AttachmentLtLineRecNo : c.AttachmentLineRecNo;
     if (table[static_cast<std::size_t>(n)] != 0) bad = true;
     table[static_cast<std::size_t>(n)] = attachmentLines_.Row();
-    ++count[lt];
-    if (n > highest[lt]) highest[lt] = n;
   });
-  // Each table is numbered 1 to n without gaps or repeats, as the claim lines.
-  if (bad || count[0] != highest[0] || count[1] != highest[1]) return kLoadInvalidLine;
+  // A repeated number would lose a line; the writers stop at a gap.
+  if (bad) return kLoadInvalidLine;
   if (!LoadClaimPayerInfo(run)) return kLoadNoPayer;
   const int result = LoadBillingProviderInfo(run, provider);
   c.Remarks.clear();

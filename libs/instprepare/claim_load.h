@@ -69,8 +69,8 @@ class InstitutionalClaimLoaders : public ClaimLoaders {
   bool chooseSubmissionPayer(InstitutionalRunState& run);
   int readLines(InstitutionalRunState& run);
   void readLineAdjudications(InstitutionalRunState& run);
-  void readProviderNumbers(InstitutionalRunState& run);
   void applyIntermediaryRules(InstitutionalRunState& run);
+  void readProviderNumbers(InstitutionalRunState& run, bool zeroZip);
 
   // A reference row's value as read from its fields, kept with the record
   // number and the stored bytes it was read from: the next claim whose

@@ -66,24 +66,19 @@ struct MutableRowTexts {
   std::string FileSubmitterId, FileReceiverId, FileSubmitterCode, FileHeaderLob, SubmitterPrimaryId,
       AnsiReceiverId;
   std::string BatchTypeOfBill, BatchFederalTaxNumber, BatchLob;
-  // The receiver of the last claim or attachment written into the open batch
-  // and file group: their trailers follow its rules, not the next one's.
-  std::string BatchClaimIntermediary, FileClaimIntermediary, FileClaimLob;
   // The previous claim's values for the break rules.
   std::string PrevVersion, PrevLob, PrevPayer, PrevProvider, PrevTob, PrevPayerProviderKey;
 };
 
-inline constexpr std::array<std::string MutableRowTexts::*, 19> kMutableRowTexts{
+inline constexpr std::array<std::string MutableRowTexts::*, 16> kMutableRowTexts{
     &MutableRowTexts::ClaimIntermediary,     &MutableRowTexts::FileSubmitterId,
     &MutableRowTexts::FileReceiverId,        &MutableRowTexts::FileSubmitterCode,
     &MutableRowTexts::FileHeaderLob,         &MutableRowTexts::SubmitterPrimaryId,
     &MutableRowTexts::AnsiReceiverId,        &MutableRowTexts::BatchTypeOfBill,
     &MutableRowTexts::BatchFederalTaxNumber, &MutableRowTexts::BatchLob,
-    &MutableRowTexts::BatchClaimIntermediary, &MutableRowTexts::FileClaimIntermediary,
-    &MutableRowTexts::FileClaimLob,          &MutableRowTexts::PrevVersion,
-    &MutableRowTexts::PrevLob,               &MutableRowTexts::PrevPayer,
-    &MutableRowTexts::PrevProvider,          &MutableRowTexts::PrevTob,
-    &MutableRowTexts::PrevPayerProviderKey};
+    &MutableRowTexts::PrevVersion,           &MutableRowTexts::PrevLob,
+    &MutableRowTexts::PrevPayer,             &MutableRowTexts::PrevProvider,
+    &MutableRowTexts::PrevTob,               &MutableRowTexts::PrevPayerProviderKey};
 static_assert(sizeof(MutableRowTexts) == kMutableRowTexts.size() * sizeof(std::string),
               "every text of the row state is in the list");
 

@@ -31,18 +31,16 @@ std::string remarksPart(const std::string& remarks, std::size_t from, int width)
   return common::flatfile::PadOrCutText(from < remarks.size() ? remarks.substr(from) : std::string(), width);
 }
 
-// The receiver whose claims the trailer closes: the last one written into
-// its batch or group, or the current one when none was.
-const std::string& closedReceiver(const std::string& written, const InstitutionalRunState& run) {
-  return written.empty() ? run.m.ClaimIntermediary : written;
-}
-
 }  // namespace
 
 std::size_t RemarksShownInClaimTrailer(const InstitutionalRunState& run) {
   if (neicRemarks(run)) return version50(run) ? 52 : 47;
-  return version50(run) ? 110 : 105;
+  return RemarksBeforeRecord91(run);
 }
+
+// The NEIC block shows fewer characters, but the continuation still starts
+// here: remarks longer than that block and no longer than this lose their end.
+std::size_t RemarksBeforeRecord91(const InstitutionalRunState& run) { return version50(run) ? 110 : 105; }
 
 void WriteClaimTrailerRecord(const ClaimRecordContext& ctx) {
   InstitutionalRunState& run = ctx.run;
@@ -50,7 +48,7 @@ void WriteClaimTrailerRecord(const ClaimRecordContext& ctx) {
   const bool v50 = version50(run);
   const std::string& remarks = run.claim.Remarks;
   const std::size_t shown = RemarksShownInClaimTrailer(run);
-  const bool continued = remarks.size() > shown && !InList(m.ClaimIntermediary, kListL3);
+  const bool continued = remarks.size() > RemarksBeforeRecord91(run) && !InList(m.ClaimIntermediary, kListL3);
   const auto& g = m.Claim.Groups;
   long long total = 0;
   for (const std::int32_t n : g) total += n;
@@ -78,8 +76,6 @@ void WriteClaimTrailerRecord(const ClaimRecordContext& ctx) {
   ctx.Write(r);
   m.RemarksDue = continued;
   run.claim.RemarksContinuationDue = continued;
-  m.BatchClaimIntermediary = m.FileClaimIntermediary = m.ClaimIntermediary;
-  m.FileClaimLob = common::Trim(run.claim.Lob);
 }
 
 void WriteRemarksRecord(const ClaimRecordContext& ctx) {
@@ -87,7 +83,7 @@ void WriteRemarksRecord(const ClaimRecordContext& ctx) {
   const bool v50 = version50(run);
   prepcore::FlatRecord r("91");
   r.Blank(2).Text(run.claim.PatientControlNumber, 20);
-  r.Text(remarksPart(run.claim.Remarks, RemarksShownInClaimTrailer(run), v50 ? 82 : 87), v50 ? 82 : 87);
+  r.Text(remarksPart(run.claim.Remarks, RemarksBeforeRecord91(run), v50 ? 82 : 87), v50 ? 82 : 87);
   r.Blank(v50 ? 86 : 81);
   ctx.Write(r);
 }
@@ -102,7 +98,9 @@ void WriteBatchTrailerRecord(const ClaimRecordContext& ctx) {
   count(r, b.Claims + b.Attachments, 6);
   count(r, b.AttachmentSections, 6);
   for (const double amount : b.Amounts) r.Overpunched(10, amount, signs);
-  const std::string& code = closedReceiver(m.BatchClaimIntermediary, run);
+  // The intermediary blocks follow the receiver in hand as the trailer is
+  // written: the claim that opens the next batch or group, or the last one.
+  const std::string& code = m.ClaimIntermediary;
   const std::string lob = common::Trim(m.BatchLob);
   const bool sums = !InList(code, kListL4) && !InList(code, kListL5) && (lob == "MCA" || lob == "MEA");
   if (InList(code, kListL5)) {
@@ -114,7 +112,6 @@ void WriteBatchTrailerRecord(const ClaimRecordContext& ctx) {
   r.Blank(84);
   ctx.Write(r);
   m.BatchLob.clear();
-  m.BatchClaimIntermediary.clear();
   ++m.File.Batches;
 }
 
@@ -127,11 +124,11 @@ void WriteFileGroupTrailerRecord(const ClaimRecordContext& ctx) {
   r.Text(m.FileSubmitterId, 10).Text(m.FileReceiverId, 9);
   count(r, f.Batches, 4);
   for (const double amount : f.Amounts) r.Overpunched(11, amount, signs);
-  const std::string& code = closedReceiver(m.FileClaimIntermediary, run);
+  const std::string& code = m.ClaimIntermediary;
   if (code == "00380") {
     r.Text(m.FileSubmitterCode, 9).Blank(106);
   } else if (InList(code, kListL5)) {
-    r.Text(m.FileClaimLob == "COM" ? std::string(115, ' ') : std::string(115, '0'), 115);
+    r.Text(common::TrimView(run.claim.Lob) == "COM" ? std::string(115, ' ') : std::string(115, '0'), 115);
   } else {
     const std::string lob = common::Trim(m.FileHeaderLob);
     const bool zeros = InList(code, kListL4) || !run.options.On("Create_01_on_LOB_Break") ||
@@ -152,8 +149,6 @@ void WriteFileGroupTrailerRecord(const ClaimRecordContext& ctx) {
   // The count is the group's: the next group's 99 counts from its own 01.
   m.FileRecordCount = 0;
   m.FileHeaderLob.clear();
-  m.FileClaimIntermediary.clear();
-  m.FileClaimLob.clear();
 }
 
 }  // namespace instprepare

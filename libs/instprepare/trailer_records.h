@@ -11,6 +11,8 @@ namespace instprepare {
 
 // How many characters of the remarks record 90 shows for the claim.
 std::size_t RemarksShownInClaimTrailer(const InstitutionalRunState& run);
+// Where record 91 takes the remarks up: after this many characters.
+std::size_t RemarksBeforeRecord91(const InstitutionalRunState& run);
 
 void WriteClaimTrailerRecord(const ClaimRecordContext& ctx);
 void WriteRemarksRecord(const ClaimRecordContext& ctx);

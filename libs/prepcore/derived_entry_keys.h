@@ -1,7 +1,6 @@
 // Keys of the entries a record writer derives and adds to a loaded list
-// (a deductible adjustment, a paid amount): the key after the highest one
-// present, so a derived entry never replaces a loaded one and still follows
-// them in key order.
+// (a deductible adjustment, a paid amount). Never does a derived entry
+// replace a loaded one.
 #pragma once
 
 #include <map>
@@ -30,12 +29,21 @@ std::string NextDerivedEntryKey(const std::map<std::string, Entry>& list) {
   return SequenceKey(highest + 1);
 }
 
-// Adds the entry under the next derived key and gives that key.
+// Adds the entry under the key after the highest one present, so that it
+// follows them in key order, and gives that key.
 template <class Entry>
-std::string AddDerivedEntry(std::map<std::string, Entry>& list, Entry entry) {
+std::string AddEntryAfterLast(std::map<std::string, Entry>& list, Entry entry) {
   std::string key = NextDerivedEntryKey(list);
   list.emplace(key, std::move(entry));
   return key;
+}
+
+// Adds the entry under "%-5.5d" of the list's entry count + 1, as the
+// payers' adjudication lists number their derived entries; when a loaded
+// entry holds that key (its sequences have a gap) nothing is added.
+template <class Entry>
+bool AddEntryUnderCountKey(std::map<std::string, Entry>& list, Entry entry) {
+  return list.try_emplace(SequenceKey(static_cast<int>(list.size()) + 1), std::move(entry)).second;
 }
 
 }  // namespace prepcore

@@ -1,5 +1,7 @@
 #include "libs/prepcore/flat_file_writer.h"
 
+#include <charconv>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -29,15 +31,23 @@
 
 namespace prepcore {
 
-ValueTooLarge::ValueTooLarge(std::string_view recordId, int position)
+ValueTooLarge::ValueTooLarge(std::string_view recordId, int position, std::string_view value)
     : std::runtime_error("Value too large for record " + std::string(recordId) + " position " +
-                         std::to_string(position) + "."),
+                         std::to_string(position) + (value.empty() ? "" : ": " + std::string(value)) + "."),
       recordId_(recordId),
-      position_(position) {}
+      position_(position),
+      value_(value) {}
 
 namespace {
 
 constexpr std::size_t kRecordCapacity = FlatRecord::kBufferSize;
+
+// A value that did not fit, for the message that refuses it.
+std::string valueText(double value, int decimals) {
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  return ec == std::errc() ? std::string(text, end) : std::string();
+}
 // Complete rows are held until this much is pending: an ANSI claim is tens of
 // kilobytes, and a write per row costs more than its bytes.
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
@@ -342,8 +352,21 @@ void FlatRecord::acquire() {
   limit_ = data_ + kRecordCapacity;
 }
 
+void FlatRecord::markOverflow(int position, std::string_view value) {
+  overflowPosition_ = position;
+  value = common::TrimView(value);
+  overflowValueSize_ = static_cast<std::uint8_t>(std::min(value.size(), kOverflowValueSize));
+  if (overflowValueSize_ != 0) std::memcpy(overflowValue_, value.data(), overflowValueSize_);
+}
+
+void FlatRecord::copyOverflowValue(const FlatRecord& other) {
+  overflowValueSize_ = other.overflowValueSize_;
+  std::memcpy(overflowValue_, other.overflowValue_, overflowValueSize_);
+}
+
 FlatRecord::FlatRecord(const FlatRecord& other)
     : overflowPosition_(other.overflowPosition_), idSize_(other.idSize_) {
+  if (overflowPosition_ != 0) copyOverflowValue(other);
   if (other.data_ == nullptr) return;
   // A record read where a file took it has no room of its own.
   const std::size_t capacity = std::max(static_cast<std::size_t>(other.limit_ - other.data_), kRecordCapacity);
@@ -366,6 +389,7 @@ FlatRecord& FlatRecord::operator=(FlatRecord&& other) noexcept {
     limit_ = other.limit_;
     lender_ = other.lender_;
     overflowPosition_ = other.overflowPosition_;
+    if (overflowPosition_ != 0) copyOverflowValue(other);
     idSize_ = other.idSize_;
     other.data_ = other.end_ = other.limit_ = nullptr;
     other.lender_ = nullptr;
@@ -442,7 +466,9 @@ void FlatRecord::grow(std::size_t width) {
 
 FlatRecord& FlatRecord::decimal(int digits, int decimals, double value, bool signLast) {
   if (exactDecimal(digits, decimals, value, signLast)) return *this;
-  return Number(common::flatfile::FormatAnsiSignedValue(digits, decimals, value, signLast), digits + decimals);
+  const common::flatfile::FieldText text = common::flatfile::FormatAnsiSignedValue(digits, decimals, value, signLast);
+  if (!text.fits && overflowPosition_ == 0) markOverflow(NextPosition(), valueText(value, decimals));
+  return Number(text, digits + decimals);
 }
 
 FlatRecord& FlatRecord::cutDecimal(int digits, int decimals, double value, bool signLast) {
@@ -453,7 +479,9 @@ FlatRecord& FlatRecord::cutDecimal(int digits, int decimals, double value, bool 
 FlatRecord& FlatRecord::integer(std::int64_t value, int width, bool signLast) {
   const std::uint64_t m = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   if (digits(m, 0, width, value < 0, signLast)) return *this;
-  return Number(common::flatfile::FormatAnsiSignedInteger(value, width, signLast), width);
+  const common::flatfile::FieldText text = common::flatfile::FormatAnsiSignedInteger(value, width, signLast);
+  if (!text.fits && overflowPosition_ == 0) markOverflow(NextPosition(), std::to_string(value));
+  return Number(text, width);
 }
 
 FlatRecord& FlatRecord::Overpunched(int width, double value, const common::flatfile::NumericSignRules& rules) {
@@ -462,13 +490,17 @@ FlatRecord& FlatRecord::Overpunched(int width, double value, const common::flatf
     if (!rules.AnsiOutput && rules.SignNumericFields) end_[-1] = "{ABCDEFGHI"[end_[-1] - '0'];
     return *this;
   }
-  return Number(common::flatfile::FormatOverpunchedAmount(width, value, rules), width + 2);
+  const common::flatfile::FieldText text = common::flatfile::FormatOverpunchedAmount(width, value, rules);
+  if (!text.fits && overflowPosition_ == 0) markOverflow(NextPosition(), valueText(value, 2));
+  return Number(text, width + 2);
 }
 
 FlatRecord& FlatRecord::Overpunched(long long value, int width, const common::flatfile::NumericSignRules& rules) {
   if (digits(common::flatfile::MagnitudeOf(value), 0, width, value < 0, rules.AnsiOutput && rules.SignAnsiNegative))
     return *this;
-  return Number(common::flatfile::FormatOverpunchedInteger(value, width, rules), width);
+  const common::flatfile::FieldText text = common::flatfile::FormatOverpunchedInteger(value, width, rules);
+  if (!text.fits && overflowPosition_ == 0) markOverflow(NextPosition(), std::to_string(value));
+  return Number(text, width);
 }
 
 FlatRecord& FlatRecord::ZeroFilledText(std::string_view text, int width) {
@@ -478,7 +510,7 @@ FlatRecord& FlatRecord::ZeroFilledText(std::string_view text, int width) {
   const int position = NextPosition();
   if (!common::flatfile::PutPlainDigitText(zeros(static_cast<std::size_t>(width)), static_cast<std::size_t>(width), trimmed) &&
       overflowPosition_ == 0)
-    overflowPosition_ = position;
+    markOverflow(position, trimmed);
   return *this;
 }
 
@@ -625,7 +657,7 @@ void FlatFileWriter::growLineEnds() {
 }
 
 void FlatFileWriter::refuse(const FlatRecord& record) {
-  throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
+  throw ValueTooLarge(record.RecordId(), record.OverflowPosition(), record.OverflowValue());
 }
 
 [[gnu::always_inline]] inline void FlatFileWriter::recordWritten(char* to, std::size_t size) {

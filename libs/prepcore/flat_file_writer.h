@@ -23,16 +23,19 @@
 
 namespace prepcore {
 
-// "Value too large for record FA0 position 71."
+// "Value too large for record FA0 position 71: 123456.78." (the value
+// left out when unknown).
 class ValueTooLarge : public std::runtime_error {
  public:
-  ValueTooLarge(std::string_view recordId, int position);
+  ValueTooLarge(std::string_view recordId, int position, std::string_view value = {});
   const std::string& RecordId() const { return recordId_; }
   int Position() const { return position_; }
+  const std::string& Value() const { return value_; }
 
  private:
   std::string recordId_;
   int position_;
+  std::string value_;
 };
 
 // A failed create or write of the output file.
@@ -67,6 +70,8 @@ class FlatRecord {
   FlatRecord(FlatRecord&& other) noexcept
       : data_(other.data_), end_(other.end_), limit_(other.limit_),
         overflowPosition_(other.overflowPosition_), idSize_(other.idSize_), lender_(other.lender_) {
+    if (overflowPosition_ != 0) [[unlikely]]
+      copyOverflowValue(other);
     other.data_ = other.end_ = other.limit_ = nullptr;
     other.overflowPosition_ = 0;
     other.idSize_ = 0;
@@ -109,7 +114,7 @@ class FlatRecord {
   [[gnu::always_inline]] FlatRecord& Number(const common::flatfile::FieldText& value, int width) {
     const bool sameWidth = width >= 0 && value.text.size() == static_cast<std::size_t>(width);
     if ((!value.fits || !sameWidth) && overflowPosition_ == 0) [[unlikely]]
-      overflowPosition_ = NextPosition();
+      markOverflow(NextPosition(), {});  // a cut text would show a wrong value
     return Text(value.text, width);
   }
   // FormatAnsiSignedValue(digits, decimals, value, signLast) at its
@@ -180,6 +185,12 @@ class FlatRecord {
   std::string_view View() const { return {data_, size()}; }
   // 0 when every value fits, else the position of the first that does not.
   int OverflowPosition() const { return overflowPosition_; }
+  // That value as text (at most kOverflowValueSize characters); empty when
+  // every value fits.
+  std::string_view OverflowValue() const {
+    return overflowPosition_ != 0 ? std::string_view(overflowValue_, overflowValueSize_) : std::string_view();
+  }
+  static constexpr std::size_t kOverflowValueSize = 24;
   // Whether a byte of the text is one the file does not take as it stands
   // (unprintable, lower case); most records have none.
   bool NeedsCleaning() const;
@@ -282,6 +293,11 @@ class FlatRecord {
   mutable char* limit_ = nullptr;
   int overflowPosition_ = 0;
   std::uint32_t idSize_ = 0;
+  // Read only while overflowPosition_ is set: no record pays for it else.
+  std::uint8_t overflowValueSize_ = 0;
+  char overflowValue_[kOverflowValueSize];
+  [[gnu::cold]] void markOverflow(int position, std::string_view value);
+  void copyOverflowValue(const FlatRecord& other);
   // Set when the buffer is the room at the end of a file's row in hand:
   // the record is built where the file takes it, and written without a copy;
   // and while the record reads its text where the file took it.

@@ -100,6 +100,13 @@ void storeResults(PrepareRunContext& ctx) {
 
 }  // namespace
 
+std::string FileTrailerTooLargeMessage(const ValueTooLarge& refused) {
+  std::string text = "Value too large for the file trailer record " + refused.RecordId() + " position " +
+                     std::to_string(refused.Position());
+  if (!refused.Value().empty()) text += ": " + refused.Value();
+  return text + ".";
+}
+
 std::string LockFailedMessage(int rc) {
   return "Unable to lock prepare process table (rc = " + std::to_string(rc) + ")";
 }
@@ -146,7 +153,7 @@ int RunProcessRows(PrepareRunContext& ctx, const PrepareTable& table, ProcessRow
     } catch (const ValueTooLarge& refused) {
       // A trailer outside any row: the file would be wrong, so there is none.
       code4errorCode(ctx.session, 0);
-      ctx.library.SetRuntimeMessage(refused.what());
+      ctx.library.SetRuntimeMessage(FileTrailerTooLargeMessage(refused));
       result = kPrepareRuntimeMessage;
     } catch (...) {
       code4errorCode(ctx.session, 0);

@@ -58,6 +58,8 @@ class ProcessRowHooks {
 int RunProcessRows(PrepareRunContext& ctx, const PrepareTable& processTable, ProcessRowHooks& hooks);
 
 // "Unable to lock prepare process table (rc = -50)".
+// The message of a run ended by a file trailer value that does not fit.
+std::string FileTrailerTooLargeMessage(const ValueTooLarge& refused);
 std::string LockFailedMessage(int rc);
 
 }  // namespace prepcore

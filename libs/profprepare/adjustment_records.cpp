@@ -41,14 +41,14 @@ void writeEntryRecords(std::vector<prepcore::FlatRecord>& out, const char* id, c
 
 void AddDerivedAdjustments(TPayerMSPInfoRecord& p, int ordinal) {
   if (ordinal <= 1 && p.Allowed != 0 && !hasAmountCode(p.AmountCodes, "B6"))
-    prepcore::AddDerivedEntry(p.AmountCodes, prepcore::TAmtMoaInfoRecord{"B6", p.Allowed});
+    prepcore::AddEntryUnderCountKey(p.AmountCodes, prepcore::TAmtMoaInfoRecord{"B6", p.Allowed});
   if ((p.Paid != 0 || (p.ZeroPay == "Z" && !hasAmountCode(p.AmountCodes, "A8"))) &&
       !hasAmountCode(p.AmountCodes, "D"))
-    prepcore::AddDerivedEntry(p.AmountCodes, prepcore::TAmtMoaInfoRecord{"D", p.Paid});
+    prepcore::AddEntryUnderCountKey(p.AmountCodes, prepcore::TAmtMoaInfoRecord{"D", p.Paid});
   if (p.Deductible != 0 && !hasAdjustment(p.Adjustments, "PR", "1"))
-    prepcore::AddDerivedEntry(p.Adjustments, prepcore::TCasInfoRecord{"PR", "1", p.Deductible, 0});
+    prepcore::AddEntryUnderCountKey(p.Adjustments, prepcore::TCasInfoRecord{"PR", "1", p.Deductible, 0});
   if (p.Coinsurance != 0 && !hasAdjustment(p.Adjustments, "PR", "2"))
-    prepcore::AddDerivedEntry(p.Adjustments, prepcore::TCasInfoRecord{"PR", "2", p.Coinsurance, 0});
+    prepcore::AddEntryUnderCountKey(p.Adjustments, prepcore::TCasInfoRecord{"PR", "2", p.Coinsurance, 0});
 }
 
 std::vector<prepcore::FlatRecord> BuildAdjustmentGroup(const AdjustmentGroupInput& in) {

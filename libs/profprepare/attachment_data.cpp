@@ -451,8 +451,10 @@ bool ClaimAttachments::lineIncluded(int kind, const TLineInfo& line) const {
   bool included = false;
   for (auto it = first; it != last; ++it) {
     const std::string modifier = common::Trim(it->second.Code);
+    // An empty modifier matches a line's empty modifier slot: with the
+    // exclusion mark it excludes every line with fewer than four modifiers.
     bool match = false;
-    for (std::size_t at = 0; at < 8 && !modifier.empty(); at += 2)
+    for (std::size_t at = 0; at < 8 && !match; at += 2)
       if (common::Trim(line.Modifiers.substr(std::min(at, line.Modifiers.size()), 2)) == modifier) match = true;
     if (match && it->second.Negated) return false;
     if (!included && (modifier.empty() || match)) included = true;

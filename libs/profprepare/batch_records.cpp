@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/flatfile/text_fields.h"
+#include "common/text_util.h"
 #include "libs/prepcore/legacy_id_rules.h"
 #include "libs/prepcore/option_lists.h"
 #include "libs/profprepare/intermediary_lists.h"
@@ -38,25 +39,34 @@ bool payerBegins(std::string_view payer, std::string_view prefixes) {
   return false;
 }
 
-// A group receiver code by receiver, line of business and payer prefix.
+// Is the payer one of the "|" listed payers, or does it begin with one of
+// the listed prefixes? Two empty lists take any payer.
+bool payerMatches(std::string_view payer, std::string_view exact, std::string_view prefixes) {
+  if (exact.empty() && prefixes.empty()) return true;
+  if (!exact.empty() && InList(common::TrimView(payer), exact)) return true;
+  return !prefixes.empty() && payerBegins(payer, prefixes);
+}
+
+// A group receiver code by receiver, line of business and payer (the
+// exact payers, or those beginning with a prefix).
 struct GroupReceiverRule {
   std::string_view codes;
   int minOrdinal;
-  std::string_view lob, payers, value;
+  std::string_view lob, payers, payerPrefixes, value;
 };
 constexpr std::array kGroupReceiverRules{
-    GroupReceiverRule{"00720", 0, "", "", "107039"},
-    GroupReceiverRule{kListE, 0, "", "", "030240928"},
-    GroupReceiverRule{"00150|00650", 2, "BS", "47163", "BCBSKS"},
-    GroupReceiverRule{"00150|00650", 2, "BS", "47171", "BCBSKC"},
-    GroupReceiverRule{"00150|00650", 2, "BS", "00301|00800|00801|55204", "HNNY"},
-    GroupReceiverRule{"00150|00650", 2, "COM", "00023|31478", "PHP"},
-    GroupReceiverRule{"00150|00650", 2, "COM", "", "EDIM"},
-    GroupReceiverRule{"00150|00650", 2, "", "", ""},
-    GroupReceiverRule{"00820", 2, "BS", "00820", "0055"},
-    GroupReceiverRule{"00820", 2, "BS", "00960", "0056"},
-    GroupReceiverRule{"00820", 2, "", "", ""},
-    GroupReceiverRule{"ABAPC", 0, "", "", "MDOL837"},
+    GroupReceiverRule{"00720", 0, "", "", "", "107039"},
+    GroupReceiverRule{kListE, 0, "", "", "", "030240928"},
+    GroupReceiverRule{"00150|00650", 2, "BS", "47163", "", "BCBSKS"},
+    GroupReceiverRule{"00150|00650", 2, "BS", "47171", "", "BCBSKC"},
+    GroupReceiverRule{"00150|00650", 2, "BS", "00301|00800|00801|55204", "", "HNNY"},
+    GroupReceiverRule{"00150|00650", 2, "COM", "00023", "31478", "PHP"},
+    GroupReceiverRule{"00150|00650", 2, "COM", "", "", "EDIM"},
+    GroupReceiverRule{"00150|00650", 2, "", "", "", ""},
+    GroupReceiverRule{"00820", 2, "BS", "", "00820", "0055"},
+    GroupReceiverRule{"00820", 2, "BS", "", "00960", "0056"},
+    GroupReceiverRule{"00820", 2, "", "", "", ""},
+    GroupReceiverRule{"ABAPC", 0, "", "", "", "MDOL837"},
 };
 
 // Receivers whose Medicaid claims of some payers force the taxonomy code.
@@ -274,7 +284,7 @@ BatchRecords BuildBatchRecords(BatchInput& in) {
     } else {
       for (const auto& rule : kGroupReceiverRules)
         if (code(rule.codes) && ordinal >= rule.minOrdinal && (rule.lob.empty() || rule.lob == in.Lob) &&
-            payerBegins(in.ClaimPayerId, rule.payers)) {
+            payerMatches(in.ClaimPayerId, rule.payers, rule.payerPrefixes)) {
           if (!rule.value.empty()) receiver = std::string(rule.value);
           break;
         }

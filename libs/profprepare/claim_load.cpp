@@ -742,13 +742,15 @@ void ClaimLoader::clearUnfilled() {
   refillLines_ = 0;
 }
 
-// Inlined: asked for every row of the line tables.
+// Inlined: asked for every row of the line tables. A line number the claim
+// cannot hold refuses it, and so does a repeated service line, whose charge
+// would count for a line never written. An extension or attachment row is
+// kept whatever line it names: the scans over the lines stop at the first
+// number without a service line.
 [[gnu::always_inline]] inline int ClaimLoader::checkLineNumber(long number, long TLineInfo::*row) {
   if (number < 1 || number > kMaxClaimLines) return kLoadInvalidLine;
   claim_.LinesInUse = std::max(claim_.LinesInUse, static_cast<int>(number));
-  const TLineInfo& line = claim_.Line(static_cast<int>(number));
-  if (line.*row != 0) return kLoadInvalidLine;  // a repeated number
-  if (row != &TLineInfo::LineRow && line.LineRow == 0) return kLoadInvalidLine;  // no such service line
+  if (row == &TLineInfo::LineRow && claim_.Line(static_cast<int>(number)).LineRow != 0) return kLoadInvalidLine;
   return 0;
 }
 
@@ -867,9 +869,8 @@ int ClaimLoader::readLines() {
     claim_.PurchasedServiceTotal += purchasedCharge;
   });
   if (refused != 0) return refused;
-  // A gap would stop every later scan (and the line records) short of lines
-  // whose charges are counted.
-  if (claim_.LastScannedLine() != claim_.LineCount) return kLoadInvalidLine;
+  // Lines after a gap count and charge, but no scan reaches them.
+  lastScannedLine_ = claim_.LastScannedLine();
   return 0;
 }
 
@@ -924,6 +925,11 @@ int ClaimLoader::readExtensions() {
     const int n = static_cast<int>(number);
     TLineInfo& line = claim_.Line(n);
     line.ExtensionRow = x.Row();
+    if (line.LineRow == 0) {
+      // No service line: no purchased service of its own.
+      line.PurchasedService.Id.clear();
+      f_->PurchasedServiceTypes[static_cast<std::size_t>(n)].clear();
+    }
     const bool blank = f.Texts.NothingAboveBlank();
     readExtension(n, line, blank);
     // The hospice texts of the claim are its first line's that has any:
@@ -1238,7 +1244,7 @@ int ClaimLoader::applyIntermediaryRules() {
 
 void ClaimLoader::readHospice() {
   HospiceTexts& h = claim_.Hospice;
-  if (hospiceLine_ != 0) {
+  if (hospiceLine_ != 0 && hospiceLine_ <= lastScannedLine_) {
     h = hospice_;
     return;
   }

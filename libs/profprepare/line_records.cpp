@@ -366,7 +366,8 @@ class ServiceLine {
     std::string_view specialty = found ? std::string_view(p.Specialty) : std::string_view();
     std::string_view taxId = found ? std::string_view(p.TaxId) : std::string_view();
     std::string_view taxType = found ? std::string_view(p.TaxIdType) : std::string_view();
-    if (s_.LineHeaderFields().solo) {
+    // A solo biller's own tax ID stands for a rendering provider on file only.
+    if (found && s_.LineHeaderFields().solo) {
       taxId = s_.claim.BillingProvider.TaxId;
       taxType = s_.claim.BillingProvider.TaxIdType;
     }
@@ -1009,9 +1010,9 @@ class ServiceLine {
       if (count == 1 && s_.hasExtension) {
         const double deductible = s_.LANumber<"LA_DEDUCT">(), coinsurance = s_.LANumber<"LA_COINS">();
         if (deductible != 0 && !hasAdjustment("PR", "1"))
-          prepcore::AddDerivedEntry(svd.Adjustments, prepcore::TCasInfoRecord{"PR", "1", deductible, 0});
+          prepcore::AddEntryAfterLast(svd.Adjustments, prepcore::TCasInfoRecord{"PR", "1", deductible, 0});
         if (coinsurance != 0 && !hasAdjustment("PR", "2"))
-          prepcore::AddDerivedEntry(svd.Adjustments, prepcore::TCasInfoRecord{"PR", "2", coinsurance, 0});
+          prepcore::AddEntryAfterLast(svd.Adjustments, prepcore::TCasInfoRecord{"PR", "2", coinsurance, 0});
       }
       std::vector<const prepcore::TCasInfoRecord*> entries;
       for (const auto& [k, cas] : svd.Adjustments) entries.push_back(&cas);

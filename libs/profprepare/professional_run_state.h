@@ -68,9 +68,6 @@ struct MutableRowState {
   std::string ClaimIntermediaryCode = "     ";
   // What the section's submitter record holds for its batch and trailer records.
   std::string SectionSubmitterId, SectionReceiverId, SectionBatchReceiverId, SectionLob;
-  // The receiver of the last claim written into the section: its trailer
-  // follows that receiver's rules.
-  std::string SectionClaimCode;
   // What the batch header holds for the rest of the batch.
   std::string BatchEmcId, BatchEmcQualifier, BatchType, BatchId, BatchTaxIdType, BatchLob;
   bool DentalIsaMark = false;

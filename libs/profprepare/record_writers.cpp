@@ -268,7 +268,6 @@ void ProfessionalRecordWriters::WriteLineGroups(ProfessionalRunState& run) {
 void ProfessionalRecordWriters::WriteClaimTrailer(ProfessionalRunState& run) {
   run.ctx.output.WriteFlatRecord(BuildClaimTrailer(run));
   ++run.m.Batch.Records;
-  run.m.SectionClaimCode = run.m.ClaimIntermediaryCode;
 }
 
 void ProfessionalRecordWriters::WriteBatchTrailer(ProfessionalRunState& run) {

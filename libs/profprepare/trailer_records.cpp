@@ -69,8 +69,9 @@ prepcore::FlatRecord BuildBatchTrailer(ProfessionalRunState& run) {
 
 prepcore::FlatRecord BuildSectionTrailer(const ProfessionalRunState& run) {
   const SectionCounters& s = run.m.Section;
-  // The receiver whose claims the section holds, not the next section's.
-  const std::string& code = run.m.SectionClaimCode;
+  // The intermediary in hand as the trailer is written: that of the row
+  // that opens the next section, or of the last row the run looked at.
+  const std::string& code = run.m.ClaimIntermediaryCode;
   const bool zeros = run.options.On<"Strict_Adherence_To_Nsf_Numeric_Fields">() || InList(code, "00591|00870|00820");
   prepcore::FlatRecord r("ZA0");
   r.Text(run.m.SectionSubmitterId, 16).Blank(9).Text(run.m.SectionReceiverId, 16);

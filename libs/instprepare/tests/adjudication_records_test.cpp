@@ -116,12 +116,14 @@ TEST(OtherPayerAdjudicationRecords, CompletionOfTheAmountListBelow5010AndIn5010)
       {"5010: no T3, the paid amount as D", 4, 1, 2, "MCA", true, true, 40, {}, "00001:D=40"},
       {"5010: C4 becomes D, T3 goes", 4, 1, 2, "MCA", true, true, 0,
        {{"00001", "C4", 30}, {"00002", "T3", 99}, {"00003", "A8", 5}}, "00001:D=30 00003:A8=5"},
-      // Loaded keys 00001 and 00003: the derived entries take the keys after
-      // the highest, instead of the entry count + 1 (00003), which is taken.
-      {"derived keys after the loaded ones, 5010", 4, 1, 2, "MCA", true, true, 125,
-       {{"00001", "A8", 5}, {"00003", "B6", 7}}, "00001:A8=5 00003:B6=7 00004:D=125"},
-      {"derived keys after the loaded ones, below 5010", 1, 1, 2, "MCA", true, true, 125,
-       {{"00001", "A8", 5}, {"00003", "B6", 7}}, "00001:A8=5 00003:B6=7 00004:C4=125 00005:T3=1500"},
+      // A derived entry takes the key of the entry count + 1; when a loaded
+      // entry holds it (keys 00001 and 00003: 00003) nothing is added.
+      {"the count key taken, 5010", 4, 1, 2, "MCA", true, true, 125,
+       {{"00001", "A8", 5}, {"00003", "B6", 7}}, "00001:A8=5 00003:B6=7"},
+      {"the count key taken, then free, below 5010", 1, 1, 2, "MCA", true, true, 125,
+       {{"00001", "A8", 5}, {"00003", "B6", 7}}, "00001:A8=5 00003:B6=7"},
+      {"the count key free among the loaded ones", 4, 1, 2, "MCA", true, true, 125,
+       {{"00002", "A8", 5}, {"00005", "B6", 7}}, "00002:A8=5 00003:D=125 00005:B6=7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,19 +138,30 @@ TEST(OtherPayerAdjudicationRecords, CompletionOfTheAmountListBelow5010AndIn5010)
   }
 }
 
-TEST(OtherPayerAdjudicationRecords, TheDerivedPaidAmountReachesTheFileDespiteLoadedKeys) {
+TEST(OtherPayerAdjudicationRecords, TheDerivedPaidAmountTakesTheCountKey) {
+  {
+    AdjudicationHarness h(4, 2);
+    h.Info(1).Payment = 125;
+    h.Amount(1, "00002", "A8", 5);
+    h.Amount(1, "00005", "B6", 7);
+    WriteOtherPayerAdjustmentRecords(h.Context(), 1);
+    ASSERT_EQ(h.Types(), "37 39");
+    EXPECT_EQ(h.Field("39", "code 1"), "A8");
+    EXPECT_EQ(h.Field("39", "code 2"), "D");
+    EXPECT_EQ(h.Field("39", "amount 2"), "00000012500");
+    EXPECT_EQ(h.Field("39", "code 3"), "B6");
+    EXPECT_EQ(FindAmountEntry(h.Info(1), "D"), "00003");
+    EXPECT_EQ(FindAmountEntry(h.Info(1), "XX"), "");
+  }
+  // Keys 00001 and 00003: the count key is taken, no paid amount is sent.
   AdjudicationHarness h(4, 2);
   h.Info(1).Payment = 125;
   h.Amount(1, "00001", "A8", 5);
   h.Amount(1, "00003", "B6", 7);
   WriteOtherPayerAdjustmentRecords(h.Context(), 1);
   ASSERT_EQ(h.Types(), "37 39");
-  EXPECT_EQ(h.Field("39", "code 1"), "A8");
-  EXPECT_EQ(h.Field("39", "code 2"), "B6");
-  EXPECT_EQ(h.Field("39", "code 3"), "D");
-  EXPECT_EQ(h.Field("39", "amount 3"), "00000012500");
-  EXPECT_EQ(FindAmountEntry(h.Info(1), "D"), "00004");
-  EXPECT_EQ(FindAmountEntry(h.Info(1), "XX"), "");
+  EXPECT_EQ(h.Field("39", "code 3"), "");
+  EXPECT_EQ(FindAmountEntry(h.Info(1), "D"), "");
 }
 
 }  // namespace

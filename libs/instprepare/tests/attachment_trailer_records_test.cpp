@@ -174,18 +174,23 @@ TEST(TrailerRecords, RemarksOf150CharactersAndUnder09101) {
   EXPECT_EQ(h.Field(written[0], "90", "continued"), "0");
 }
 
-TEST(TrailerRecords, NeicRemarksContinueFromTheFirstCharacterTheBlockDoesNotShow) {
+// The NEIC block shows 47 (52) characters, but record 91 takes the remarks
+// up after 105 (110) all the same: the characters between are not sent.
+TEST(TrailerRecords, NeicRemarksContinueAfterTheFullRemarksBlock) {
   struct Case {
     const char* version;
     int length;
     bool neic;
     const char* lob;
-    std::size_t shown, continued;  // characters in 90 and in 91
+    std::size_t shown, from, continued;  // characters in 90; where 91 starts and how many it holds
   } cases[] = {
-      {"60", 47, true, "COM", 47, 0},    {"60", 48, true, "COM", 47, 1},   {"60", 105, true, "COM", 47, 58},
-      {"60", 150, true, "COM", 47, 87},  {"50", 52, true, "COM", 52, 0},   {"50", 120, true, "COM", 52, 68},
-      {"50", 150, true, "COM", 52, 82},  {"60", 100, false, "COM", 100, 0}, {"60", 100, true, "MCA", 100, 0},
-      {"50", 150, false, "COM", 110, 40}, {"60", 200, false, "COM", 105, 87},
+      {"60", 47, true, "COM", 47, 0, 0},      {"60", 60, true, "COM", 47, 0, 0},
+      {"60", 105, true, "COM", 47, 0, 0},     {"60", 106, true, "COM", 47, 105, 1},
+      {"60", 150, true, "COM", 47, 105, 45},  {"60", 200, true, "COM", 47, 105, 87},
+      {"50", 52, true, "COM", 52, 0, 0},      {"50", 110, true, "COM", 52, 0, 0},
+      {"50", 150, true, "COM", 52, 110, 40},  {"60", 100, false, "COM", 100, 0, 0},
+      {"60", 100, true, "MCA", 100, 0, 0},    {"50", 150, false, "COM", 110, 110, 40},
+      {"60", 200, false, "COM", 105, 105, 87},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.version) + " " + std::to_string(c.length) + (c.neic ? " NEIC " : " ") + c.lob);
@@ -204,7 +209,7 @@ TEST(TrailerRecords, NeicRemarksContinueFromTheFirstCharacterTheBlockDoesNotShow
     }
     EXPECT_EQ(h.Field(written[0], id90, "continued"), c.continued > 0 ? "1" : "0");
     if (c.continued > 0) {
-      EXPECT_EQ(h.Field(written[1], id91, "remarks"), remarks.substr(c.shown, c.continued));
+      EXPECT_EQ(h.Field(written[1], id91, "remarks"), remarks.substr(c.from, c.continued));
     }
   }
 }
@@ -293,7 +298,10 @@ TEST(TrailerRecords, TheIntermediaryBlockOfRecord99AndTheCountIncludingItself) {
   }
 }
 
-TEST(TrailerRecords, TheTrailersFollowTheReceiverOfTheLastClaimTheyClose) {
+// The intermediary blocks follow the receiver in hand as the trailer is
+// written (the claim that opens the next batch and group), not that of the
+// last claim written.
+TEST(TrailerRecords, TheTrailersFollowTheReceiverInHand) {
   TrailerHarness h;
   h.run.options.Set("Create_01_on_LOB_Break", true);
   h.run.m.FileHeaderLob = "MCA";
@@ -306,14 +314,17 @@ TEST(TrailerRecords, TheTrailersFollowTheReceiverOfTheLastClaimTheyClose) {
   h.records.clear();
   WriteBatchTrailerRecord(h.Context());
   WriteFileGroupTrailerRecord(h.Context());
-  EXPECT_EQ(h.Field(h.records[0], "95", "intermediary block"), "000000013000000000000150");
-  EXPECT_EQ(h.Field(h.records[1], "99", "intermediary block"), "SUB99");
-  // A batch or group without a written claim takes the current receiver.
+  EXPECT_EQ(h.Field(h.records[0], "95", "intermediary block"), "");
+  EXPECT_EQ(h.Field(h.records[1], "99", "intermediary block"), std::string(115, '0'));
+  // The other way round: the 00380 claim opens the group after a 00400 one.
+  h.run.m.BatchLob = "MCA";
+  h.run.m.Batch.Amounts = {100, 1, 30, 0.5};
+  h.Receiver("00380", false);
   h.records.clear();
   WriteBatchTrailerRecord(h.Context());
   WriteFileGroupTrailerRecord(h.Context());
-  EXPECT_EQ(h.Field(h.records[0], "95", "intermediary block"), "");
-  EXPECT_EQ(h.Field(h.records[1], "99", "intermediary block"), std::string(115, '0'));
+  EXPECT_EQ(h.Field(h.records[0], "95", "intermediary block"), "000000013000000000000150");
+  EXPECT_EQ(h.Field(h.records[1], "99", "intermediary block"), "SUB99");
 }
 
 TEST(TrailerRecords, AnAttachmentTrailerCountsItsRecordsOnly) {

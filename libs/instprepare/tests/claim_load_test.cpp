@@ -194,7 +194,7 @@ TEST_F(ClaimLoad, LinesTheirNumbersAndLimits) {
       {"line 1001", "MCA", "", "111", {{1, "0300"}, {1001, "0300"}}, kLoadInvalidLine, 0, ""},
       {"line 0", "MCA", "", "111", {{0, "0300"}}, kLoadInvalidLine, 0, ""},
       {"line -1", "MCA", "", "111", {{1, "0300"}, {-1, "0300"}}, kLoadInvalidLine, 0, ""},
-      {"lines 1 and 3", "MCA", "", "111", {{1, "0300"}, {3, "0300"}}, kLoadInvalidLine, 0, ""},
+      {"lines 1 and 3: both count", "MCA", "", "111", {{1, "0300"}, {3, "0300"}}, 0, 2, ""},
       {"line 2 twice", "MCA", "", "111", {{1, "0300"}, {2, "0300"}, {2, "0300"}}, kLoadInvalidLine, 0, ""},
       {"visits of an outpatient MCA 33 under 00180", "MCA", "00180", "331", {{1, "0420"}, {2, "0270"}}, 0, 1, ""},
       {"all units elsewhere", "MCA", "00999", "331", {{1, "0420"}, {2, "0270"}}, 0, 2, ""},
@@ -375,6 +375,48 @@ TEST_F(ClaimLoad, TheBillingProvider) {
   EXPECT_EQ(loaded.at("A").claim.PayerInfo.PAYFULDESC, "Payer P1");
 }
 
+// A provider not on file, with the rule that refuses it off: the claim's
+// own billing provider ID and the other payers' numbers still go in by
+// their kinds, and the intermediary rules still apply.
+TEST_F(ClaimLoad, ProviderNumbersOfAProviderNotOnFile) {
+  writeFile(data() + "BCPREP.CTL",
+            "Enforce_Submission_Provider_On_File_Rule=NO\r\nReport_Non_Submission_Provider_IDs_From_Claim=YES\r\n");
+  payer("P1", "MCA");
+  claimRow(1);
+  payerRow(1, "01", "P1", "MCA");
+  payerRow(1, "02", "PX", "MCD", {{"CP_PROVID", "CLAIMMCD"}});
+  Row r = claim("A", "MCA");
+  r.provider = "PR1";
+  makeProcessRows({r});
+  const auto loaded = run();
+  const Loaded& a = loaded.at("A");
+  ASSERT_EQ(a.code, 0);
+  const ProviderNumbers& ids = a.claim.ProviderIds;
+  EXPECT_EQ(ids.MCA.Id, "PR1          ");
+  EXPECT_EQ(ids.MCA.Qualifier, "");
+  EXPECT_EQ(common::Trim(ids.MCD.Id), "CLAIMMCD");
+  EXPECT_EQ(ids.MCD.Qualifier, "1D");
+  EXPECT_EQ(a.claim.BillingProviderInfo.P_ID, "");
+  EXPECT_EQ(a.claim.BillingProviderInfo.P_PHONE, "0000000000");
+}
+
+// The payer-provider key keeps each payer's place: a number on payer 02
+// and one on payer 03 are told apart.
+TEST_F(ClaimLoad, ThePayerProviderKeyKeepsEachPayersPlace) {
+  site();
+  claimRow(1);
+  payerRow(1, "01", "P1", "MCA");
+  payerRow(1, "02", "PX", "MCD", {{"CP_PROVID", "X9"}});
+  claimRow(2);
+  payerRow(2, "01", "P1", "MCA");
+  payerRow(2, "03", "PX", "MCD", {{"CP_PROVID", "X9"}});
+  Row first = claim("A"), second = claim("B");
+  makeProcessRows({first, second});
+  const auto loaded = run();
+  EXPECT_EQ(loaded.at("A").claim.PayerProviderKey, "|X9||");
+  EXPECT_EQ(loaded.at("B").claim.PayerProviderKey, "||X9|");
+}
+
 // Each claim's billing provider is its own, whatever the claim before
 // read: none for a claim whose load stops before it or whose provider is
 // not on file.
@@ -477,7 +519,7 @@ TEST_F(ClaimLoad, MedicalAttachments) {
     int code;
   } cases[] = {
       {"two tables each from 1", {{"LT", 1}, {"PT", 1}, {"PT", 2}, {"LT", 2}}, true, 0},
-      {"a gap", {{"PT", 1}, {"PT", 3}}, true, kLoadInvalidLine},
+      {"a gap", {{"PT", 1}, {"PT", 3}}, true, 0},
       {"a repeat", {{"LT", 1}, {"LT", 1}}, true, kLoadInvalidLine},
       {"line 101", {{"PT", 101}}, true, kLoadInvalidLine},
       {"payer not on file", {{"PT", 1}}, false, kLoadNoPayer},
@@ -496,7 +538,11 @@ TEST_F(ClaimLoad, MedicalAttachments) {
     const auto loaded = run();
     const Loaded& a = loaded.at("A");
     EXPECT_EQ(a.code, c.code);
-    if (c.code == 0) {
+    if (c.code == 0 && c.lines.size() == 2) {
+      EXPECT_NE(a.claim.AttachmentLineRecNo[1], 0);
+      EXPECT_EQ(a.claim.AttachmentLineRecNo[2], 0);
+      EXPECT_NE(a.claim.AttachmentLineRecNo[3], 0);
+    } else if (c.code == 0) {
       EXPECT_NE(a.claim.AttachmentLtLineRecNo[2], 0);
       EXPECT_NE(a.claim.AttachmentLineRecNo[2], 0);
       EXPECT_EQ(a.claim.AttachmentLineRecNo[3], 0);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
+#include <tuple>
 
 #include "libs/instprepare/tests/institutional_fixture.h"
 #include "libs/prepcore/testing/prepare_run_cases.h"
@@ -341,6 +343,29 @@ TEST_F(PrepareRun, SetUpFailuresCloseEverythingAndCreateNoFile) {
   EXPECT_STREQ(message_(10), "No default Submitter information on file.");
   EXPECT_EQ(prepcore::testing::OpenTableFileCount(), before);
   EXPECT_FALSE(std::filesystem::exists(outputPath()));
+}
+
+// A deleted line leaves a gap: the claim is written with the lines before
+// it, and the total line sums every line of the claim.
+TEST_F(PrepareRun, LinesAfterAGapCountInTheTotalLine) {
+  addSubmit({});
+  for (const auto& [n, revenue, charges] : {std::tuple{1, "0300", "10"}, std::tuple{3, "0450", "20"}})
+    appendRow("BCLINES", {{"CLAIM", "1"}, {"LINE", std::to_string(n)}, {"L_REVCD", revenue}, {"L_UNITS", "1"},
+                          {"L_TOTCHGS", charges}});
+  makeProcessRows({{"1"}});
+  ASSERT_EQ(prepare(), 0);
+  EXPECT_EQ(rowField("1", "ERRCODE"), "");
+  EXPECT_EQ(recordSequence(), "01 10 C=1 95 99");
+  std::istringstream in(readFile(outputPath()));
+  std::string record;
+  while (std::getline(in, record) && record.rfind("60", 0) != 0) {
+  }
+  ASSERT_EQ(record.substr(0, 2), "60");
+  EXPECT_EQ(record.substr(27, 4), "0300");
+  EXPECT_EQ(record.find("0450"), std::string::npos) << "line 3 is past the gap";
+  // The second slot is the total line: revenue code 0001, units 2, charges 30.
+  EXPECT_EQ(record.substr(82, 4), "0001");
+  EXPECT_EQ(record.substr(95, 27), "000000200000030000000000000");
 }
 
 }  // namespace

@@ -794,6 +794,10 @@ TEST(PrepcoreFlatFile, AValueThatDoesNotFitNamesItsRecordAndPosition) {
       {FlatRecord("XA0").Text("X", 19).Number(FormatSignedInteger(100, 2), 2), "Value too large for record XA0 position 23."},
       // A number formatted for another width is refused the same way.
       {FlatRecord("YA0").Number(FormatSignedInteger(5, 3), 4), "Value too large for record YA0 position 4."},
+      // The amounts and counts of the writers name the value refused.
+      {FlatRecord("FA0").Decimal(5, 2, 123456.78, false), "Value too large for record FA0 position 4: 123456.78."},
+      {FlatRecord("XA0").Integer(-12345, 4, false), "Value too large for record XA0 position 4: -12345."},
+      {FlatRecord("90").ZeroFilledText("123456", 4), "Value too large for record 90 position 3: 123456."},
   };
   FlatFileWriter writer;
   for (const auto& c : cases) {

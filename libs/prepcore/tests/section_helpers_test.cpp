@@ -106,16 +106,23 @@ TEST(FixedEntryRecords, EntriesSpreadOverRecordsAndTheLastIsPaddedWithBlankEntri
                std::logic_error);
 }
 
-TEST(DerivedEntryKeys, ADerivedEntryTakesTheKeyAfterTheHighestAndNeverReplacesALoadedOne) {
+TEST(DerivedEntryKeys, ADerivedEntryNeverReplacesALoadedOne) {
   CasList list;
   EXPECT_EQ(NextDerivedEntryKey(list), "00001");
   list["00001"] = {"CO", "45", 10, 0};
   list["00003"] = {"CO", "96", 5, 0};
-  // Counting the entries would give "00003", the key already taken.
-  EXPECT_EQ(AddDerivedEntry(list, TCasInfoRecord{"PR", "1", 25, 0}), "00004");
+  CasList counted = list;
+  EXPECT_EQ(AddEntryAfterLast(list, TCasInfoRecord{"PR", "1", 25, 0}), "00004");
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list["00003"].ReasonCode, "96");
   EXPECT_EQ(list.rbegin()->second.ReasonCode, "1");
+  // The count key "00003" is taken: nothing is added.
+  EXPECT_FALSE(AddEntryUnderCountKey(counted, TCasInfoRecord{"PR", "1", 25, 0}));
+  ASSERT_EQ(counted.size(), 2u);
+  EXPECT_EQ(counted["00003"].ReasonCode, "96");
+  counted.erase("00003");
+  EXPECT_TRUE(AddEntryUnderCountKey(counted, TCasInfoRecord{"PR", "1", 25, 0}));
+  EXPECT_EQ(counted["00002"].ReasonCode, "1");
 }
 
 }  // namespace

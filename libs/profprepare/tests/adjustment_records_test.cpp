@@ -107,16 +107,27 @@ TEST(AdjustmentRecords, DerivedEntries) {
   EXPECT_EQ(present.Adjustments.size(), 1u);
 }
 
-TEST(AdjustmentRecords, ADeductibleBesideLoadedKeysOneAndThreeIsKept) {
-  TPayerMSPInfoRecord payer;
-  payer.Adjustments["00001"] = {"CO", "45", 10, 0};
-  payer.Adjustments["00003"] = {"CO", "96", 4, 0};
-  payer.Deductible = 25;
-  const auto records = build(payer);
-  ASSERT_EQ(payer.Adjustments.size(), 3u);
-  EXPECT_EQ(payer.Adjustments["00004"].GroupCode, "PR");
-  EXPECT_EQ(payer.Adjustments["00003"].ReasonCode, "96");
-  EXPECT_EQ(records[1].text().substr(27 + 2 * 29, 7), "PR1    ");
+// A derived entry takes the key of the entry count + 1, and is not added
+// when a loaded entry holds that key.
+TEST(AdjustmentRecords, DerivedEntriesTakeTheCountKey) {
+  TPayerMSPInfoRecord taken;
+  taken.Adjustments["00001"] = {"CO", "45", 10, 0};
+  taken.Adjustments["00003"] = {"CO", "96", 4, 0};
+  taken.Deductible = 50;
+  const auto records = build(taken);
+  ASSERT_EQ(taken.Adjustments.size(), 2u);
+  EXPECT_EQ(taken.Adjustments["00003"].ReasonCode, "96");
+  EXPECT_EQ(records[1].text().substr(27 + 2 * 29, 7), std::string(7, ' ')) << "no third entry";
+
+  TPayerMSPInfoRecord between;
+  between.Adjustments["00002"] = {"CO", "45", 10, 0};
+  between.Adjustments["00005"] = {"CO", "96", 4, 0};
+  between.Deductible = 50;
+  const auto ordered = build(between);
+  ASSERT_EQ(between.Adjustments.size(), 3u);
+  EXPECT_EQ(between.Adjustments["00003"].GroupCode, "PR");
+  EXPECT_EQ(ordered[1].text().substr(27 + 29, 7), "PR1    ") << "between the loaded entries";
+  EXPECT_EQ(ordered[1].text().substr(27 + 2 * 29, 7), "CO96   ");
 }
 
 TEST(AdjustmentRecords, AnUnloadedPayerGivesABlankDc0) {

@@ -307,6 +307,11 @@ TEST(BatchRecords, ReceiverAndMaskingRules) {
       {"00150", "BS", true, [](Batch& b) { b.in.ClaimPayerId = "47163"; }, "BA0", "group receiver code", "BCBSKS"},
       {"00650", "BS", true, [](Batch& b) { b.in.ClaimPayerId = "55204"; }, "BA0", "group receiver code", "HNNY"},
       {"00650", "COM", true, [](Batch& b) { b.in.ClaimPayerId = "314780"; }, "BA0", "group receiver code", "PHP"},
+      // Only 31478 matches by its beginning: the others are exact payers.
+      {"00150", "BS", true, [](Batch& b) { b.in.ClaimPayerId = "471630001"; }, "BA0", "group receiver code", "PAY77"},
+      {"00650", "BS", true, [](Batch& b) { b.in.ClaimPayerId = "008001"; }, "BA0", "group receiver code", "PAY77"},
+      {"00650", "COM", true, [](Batch& b) { b.in.ClaimPayerId = "00023"; }, "BA0", "group receiver code", "PHP"},
+      {"00650", "COM", true, [](Batch& b) { b.in.ClaimPayerId = "000231"; }, "BA0", "group receiver code", "EDIM"},
       {"00650", "COM", true, none, "BA0", "group receiver code", "EDIM"},
       {"00650", "COM", true, [](Batch& b) { b.submitter.AnsiVersionOrdinal = 1; }, "BA0", "group receiver code",
        "PAY77"},

@@ -242,7 +242,7 @@ TEST_F(ClaimLoad, ResultCodesInTheirOrder) {
          t.row_.Payer = "P2";
          t.Add("PAYER", {{"PAYID", "P2"}, {"PAYLOB", "MCB"}});
        }, 13},
-      {"lines 1, 2 and 4", [](ClaimLoad& t) { t.StandardClaim(); t.Line(1); t.Line(2); t.Line(4); }, 9},
+      {"lines 1, 2 and 4", [](ClaimLoad& t) { t.StandardClaim(); t.Line(1); t.Line(2); t.Line(4); }, 0},
       {"a repeated line number", [](ClaimLoad& t) { t.StandardClaim(); t.Line(1); t.Line(1); }, 9},
       {"line number 0", [](ClaimLoad& t) { t.StandardClaim(); t.Line(0); }, 9},
       {"line 501", [](ClaimLoad& t) { t.StandardClaim(); t.Line(501); }, 9},
@@ -250,6 +250,11 @@ TEST_F(ClaimLoad, ResultCodesInTheirOrder) {
          t.StandardClaim();
          t.Line(1);
          t.Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "2"}});
+       }, 0},
+      {"an extension row numbered 501", [](ClaimLoad& t) {
+         t.StandardClaim();
+         t.Line(1);
+         t.Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "501"}});
        }, 9},
       {"an attachment row numbered 501", [](ClaimLoad& t) {
          t.StandardClaim();
@@ -261,10 +266,15 @@ TEST_F(ClaimLoad, ResultCodesInTheirOrder) {
          t.Line(1);
          t.Add("BSATTCHD", {{"CLAIM", "7"}, {"LINE", "1"}});
          t.Add("BSATTCHD", {{"CLAIM", "7"}, {"LINE", "1"}});
+       }, 0},
+      {"a DME row numbered 501", [](ClaimLoad& t) {
+         t.StandardClaim();
+         t.Line(1);
+         t.Add("BSATTCHD", {{"CLAIM", "7"}, {"LINE", "501"}});
        }, 9},
       {"bad lines before an unknown provider", [](ClaimLoad& t) {
          t.StandardClaim({{"C_BILLSEQ", "5"}});
-         t.Line(2);
+         t.Line(501);
        }, 9},
       {"unknown provider", [](ClaimLoad& t) { t.StandardClaim({{"C_BILLSEQ", "5"}}); }, 11},
       {"a deleted provider row is not billed", [](ClaimLoad& t) {
@@ -287,6 +297,48 @@ TEST_F(ClaimLoad, ResultCodesInTheirOrder) {
     EXPECT_EQ(Load(), c.expected);
   }
   EXPECT_EQ(claim_.RunTimeMessage, kNeedsBlueShieldId);
+}
+
+// A deleted line leaves a gap: every line counts and charges, but the
+// scans over the lines (rendering provider, hospice, the line records) stop
+// at it; extension and attachment rows of lines without a service line are
+// kept, and a second extension row of a line replaces the first.
+TEST_F(ClaimLoad, LinesAfterAGapCountButNoScanReachesThem) {
+  StandardClaim();
+  Line(1);
+  Line(2, {{"L_CHARGES", "20"}});
+  Line(4, {{"L_CHARGES", "40"}, {"L_RENDER", "R4"}, {"L_RENDSEQ", "4"}});
+  Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "2"}, {"LA_FACNAME", "FIRST"}});
+  Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "2"}, {"LA_FACNAME", "SECOND"}});
+  Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "3"}, {"LA_HOSPICE", "Y"}});
+  Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "4"}, {"LA_HOSPICE", "Y"}});
+  Add("BSATTACH", {{"CLAIM", "7"}, {"LINE", "3"}, {"A_HOSPADM", "Y"}});
+  Add("BSATTCHD", {{"CLAIM", "7"}, {"LINE", "6"}});
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(claim_.LineCount, 3);
+  EXPECT_DOUBLE_EQ(claim_.TotalCharge, 70);
+  EXPECT_EQ(claim_.LastScannedLine(), 2);
+  EXPECT_TRUE(claim_.HasLine(4));
+  EXPECT_FALSE(claim_.HasLine(3));
+  EXPECT_EQ(claim_.Line(2).Facility.Name, "SECOND");
+  EXPECT_NE(claim_.Line(3).ExtensionRow, 0);
+  EXPECT_NE(claim_.Line(3).AttachmentRow, 0);
+  EXPECT_NE(claim_.Line(6).DmeAttachmentRow, 0);
+  EXPECT_TRUE(claim_.HospitalAdmission);
+  EXPECT_FALSE(claim_.Hospice.Present) << "hospice texts only past the gap";
+  EXPECT_EQ(claim_.RenderingProviderId, "PR1") << "line 4's rendering provider is past the gap";
+
+  // The next claim keeps nothing of the lines past this one's gap.
+  Add("BSCLAIM", {{"CLAIM", "8"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+  Add("BSCPAYER", {{"CP_CLAIM", "8"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+  Add("BSLINES", {{"CLAIM", "8"}, {"LINE", "1"}, {"L_CHARGES", "4"}});
+  row_.Claim = 8;
+  ASSERT_EQ(LoadKept(), 0);
+  for (int n = 2; n <= 6; ++n) {
+    const TLineInfo& l = claim_.Line(n);
+    EXPECT_EQ(l.LineRow + l.ExtensionRow + l.AttachmentRow + l.DmeAttachmentRow, 0) << n;
+    EXPECT_TRUE(l.Names.empty()) << n;
+  }
 }
 
 TEST_F(ClaimLoad, LinesFiveHundredAndADeletedLiveCopy) {
@@ -719,6 +771,21 @@ TEST_F(ClaimLoad, PurchasedServiceIdentifierByOutputAndLevel) {
   EXPECT_EQ(Name(claim_.Line(1).Names, "PSSL")->Ids.size(), 2u) << "the rules ran on a copy";
 }
 
+// A trigger entry with an empty modifier and the exclusion mark matches
+// every empty modifier slot: it excludes a line with fewer than four
+// modifiers, and includes one with all four.
+TEST_F(ClaimLoad, AnExcludingTriggerWithoutModifier) {
+  StandardClaim();
+  Line(1, {{"L_ATT_AMB", "C"}});
+  Line(2, {{"L_HCPCS", "A0428"}, {"L_MOD1", "QN"}});
+  Line(3, {{"L_HCPCS", "A0428"}, {"L_MOD1", "QN"}, {"L_MOD2", "RH"}, {"L_MOD3", "GY"}, {"L_MOD4", "59"}});
+  Triggers("MCB A0428 AMB C    Y Y   -\r\n");
+  ASSERT_EQ(Load(), 0);
+  const ClaimAttachments a = loader_->Attachments();
+  EXPECT_EQ(a.FindClaimAttachmentLine(kAttAmbulance, 2), 0);
+  EXPECT_EQ(a.FindClaimAttachmentLine(kAttAmbulance, 0), 3);
+}
+
 TEST_F(ClaimLoad, AttachmentLinesAndData) {
   StandardClaim();
   Line(1, {{"L_ATT_AMB", "C"}, {"L_ATT_POD", "L"}});
@@ -935,7 +1002,7 @@ TEST_F(ClaimLoad, LineNamesReadOverTheLastClaimsAsAFreshLoad) {
   Add("BSCLAIM", {{"CLAIM", "9"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_BILLSEQ", "1"}});
   Add("BSCPAYER", {{"CP_CLAIM", "9"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
   Add("BSLINES", {{"CLAIM", "9"}, {"LINE", "1"}, {"L_CHARGES", "4"}});
-  Add("BSLINESA", {{"CLAIM", "9"}, {"LINE", "4"}, {"LA_FACNAME", "NO LINE"}});
+  Add("BSLINESA", {{"CLAIM", "9"}, {"LINE", "501"}, {"LA_FACNAME", "NO LINE"}});
   row_.Claim = 7;
   ASSERT_EQ(LoadKept(), 0);
   row_.Claim = 9;
@@ -1036,10 +1103,10 @@ TEST_F(ClaimLoad, LineTextsReadOverTheLastClaimsAsAFreshLoad) {
                   {flag, "C"}, {"L_CHARGES", "4"}});
   Add("BSLINES", {{"CLAIM", "8"}, {"LINE", "2"}, {"L_CHARGES", "4"}});
   Add("BSLINESA", {{"CLAIM", "8"}, {"LINE", "1"}, {"LA_FACNAME", "OTHER LAB"}, {"LA_FACCITY", "TOWN"}});
-  // Claim 9 is refused at an extension row of a line it lacks.
+  // Claim 9 is refused at an extension row past the lines a claim holds.
   Add("BSLINES", {{"CLAIM", "9"}, {"LINE", "1"}, {"L_HCPCS", "99215"}, {"L_CHARGES", "4"}});
   Add("BSLINESA", {{"CLAIM", "9"}, {"LINE", "1"}, {"LA_FACNAME", "NINE"}});
-  Add("BSLINESA", {{"CLAIM", "9"}, {"LINE", "4"}, {"LA_FACNAME", "NO LINE"}});
+  Add("BSLINESA", {{"CLAIM", "9"}, {"LINE", "501"}, {"LA_FACNAME", "NO LINE"}});
 
   const auto texts = [](const PreparedClaim& c) {
     std::vector<std::string> t;

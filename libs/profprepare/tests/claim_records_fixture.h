@@ -140,11 +140,17 @@ class ClaimRecordsSite : public ProfessionalSite {
   }
 
   // Makes the tables of the claims, runs the prepare and checks the file.
-  std::string run() {
+  // The run's result, for a run expected to fail.
+  int runFor() {
     makeProcessRows(rows_);
     for (const auto& [number, header] : claims_) update("BSCLAIM", "CLAIM", static_cast<double>(number), header);
     for (const Values& l : lines_) add("BSLINES", l);
-    const int rc = prepare();
+    return prepare();
+  }
+  std::string statusMessage(int rc) { return message_(rc); }
+
+  std::string run() {
+    const int rc = runFor();
     EXPECT_EQ(rc, 0) << message_(rc);
     file_ = readFile(outputPath());
     check_ = prepcore::testing::CheckProfessionalFile(file_, kind_);

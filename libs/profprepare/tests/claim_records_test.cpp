@@ -306,6 +306,26 @@ TEST_F(ClaimRecords, ServiceLineSteps) {
   for (const RecordCase& c : cases) runCase(c);
 }
 
+// A solo biller's tax ID goes into FA0 for a rendering provider on file;
+// a rendering provider not on file leaves its values empty.
+TEST_F(ClaimRecords, SoloBillersTaxIdOnlyWithTheRenderingProviderFound) {
+  const auto taxId = [&](const char* rendering, const char* sequence) {
+    reset();
+    receiver("", true);
+    add("BSPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_FEDTAXID", "123456789"},
+                   {"P_FEDTAXTP", "E"}});
+    ProcessRow row;
+    row.pcn = "PCN1";
+    row.claim = 501;
+    claim(row, {{"C_BILLTYPE", "S"}}, {{{"L_RENDER", rendering}, {"L_RENDSEQ", sequence}}});
+    run();
+    const auto fa0 = records("FA0");
+    return fa0.empty() ? std::string("no FA0") : common::Trim(fieldAt(fa0[0], 391)) + "/" + common::Trim(fieldAt(fa0[0], 406));
+  };
+  EXPECT_EQ(taxId("PR1", "1"), "123456789/E");
+  EXPECT_EQ(taxId("R9", "99"), "/");
+}
+
 TEST_F(ClaimRecords, LineSequencesAndAdjudications) {
   RecordCase c{"three lines, one with two adjudications and eleven adjustments",
                "",

@@ -437,10 +437,11 @@ TEST(InsuranceRecords, EarlierPayerAmountsAndTheAdjustmentGroup) {
   EXPECT_EQ(fieldOf(first, "DA1", true, "CP_PAID"), "0006400");
   EXPECT_EQ(fieldOf(first, "DA1", true, "CP_ADJUD1"), "A1");
   EXPECT_EQ(fieldOf(first, "DA0", true, "payer kind"), "I");
-  // The deductible is derived beside the loaded keys 1 and 3, not dropped.
-  ASSERT_EQ(c.claim.OtherPayers[1].Adjustments.size(), 3u);
-  EXPECT_EQ(c.claim.OtherPayers[1].Adjustments.rbegin()->first, "00004");
-  EXPECT_EQ(c.claim.OtherPayers[1].Adjustments.rbegin()->second.ReasonCode, "1");
+  // Beside the loaded keys 1 and 3 the deductible's key, the count + 1,
+  // is taken: no deductible entry is derived.
+  ASSERT_EQ(c.claim.OtherPayers[1].Adjustments.size(), 2u);
+  EXPECT_EQ(c.claim.OtherPayers[1].Adjustments.rbegin()->first, "00003");
+  EXPECT_EQ(c.claim.OtherPayers[1].Adjustments.rbegin()->second.ReasonCode, "23");
 
   // The submission payer itself reports no amounts.
   c.Row(2).Set("CP_PAID", "99");

@@ -167,14 +167,17 @@ class ProfessionalSite : public prepcore::testing::PrepareSite {
   int prepare(common::TPrepareStatusCallback callback = nullptr, void* user = nullptr) {
     const int rc = prepare_(&request_, callback, user);
     if (std::filesystem::exists(outputPath())) {
-      const auto check = prepcore::testing::CheckProfessionalFile(
-          readFile(outputPath()), request_.OutputFormat == 'A' ? prepcore::testing::OutputKind::Ansi
-                                                               : prepcore::testing::OutputKind::Nsf);
+      const auto kind =
+          request_.OutputFormat == 'A' ? prepcore::testing::OutputKind::Ansi : prepcore::testing::OutputKind::Nsf;
+      const auto check = linesMayStopShort
+                             ? prepcore::testing::CheckProfessionalFileAllowingLineGaps(readFile(outputPath()), kind)
+                             : prepcore::testing::CheckProfessionalFile(readFile(outputPath()), kind);
       for (const std::string& error : check.errors) ADD_FAILURE() << error;
     }
     return rc;
   }
 
+  bool linesMayStopShort = false;  // a claim's lines have a gap: see CheckProfessionalFileAllowingLineGaps
 };
 
 }  // namespace profprepare::testing

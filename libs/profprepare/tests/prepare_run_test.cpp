@@ -143,7 +143,25 @@ TEST_F(PrepareRun, BreakRulesAndRowWriteBack) {
          std::filesystem::remove(t.data() + "BSRECNM.DBF");
          std::filesystem::remove(t.data() + "BSRECNM.MDX");
        }},
-      {"lines 1, 2 and 4: refused with 9",
+      {"lines 1, 2 and 4: written, all three counted",
+       "",
+       {},
+       {{"1"}, {"2"}},
+       "AA0 BA0 BA1 CA0=1 XA0 CA0=2 XA0 YA0 ZA0",
+       {{"1", "ERRCODE", ""}, {"1", "PREPARED", "T"}},
+       [](PrepareRun& t) {
+         t.linesMayStopShort = true;
+         const DATA4 lines = t.openTable("BSLINES");
+         for (int line : {1, 2, 4}) {
+           d4appendStart(lines, 0);
+           d4blank(lines);
+           f4assignDouble(d4field(lines, "CLAIM"), 1001);
+           f4assignInt(d4field(lines, "LINE"), line);
+           d4append(lines);
+         }
+         d4close(lines);
+       }},
+      {"a line numbered 501: refused with 9",
        "",
        {},
        {{"1"}, {"2"}},
@@ -151,7 +169,7 @@ TEST_F(PrepareRun, BreakRulesAndRowWriteBack) {
        {{"1", "ERRCODE", "9"}, {"1", "ERRTEXT", "INVALID CLAIM LINE ITEM SEQUENCE DURING PREPARE."}},
        [](PrepareRun& t) {
          const DATA4 lines = t.openTable("BSLINES");
-         for (int line : {1, 2, 4}) {
+         for (int line : {1, 501}) {
            d4appendStart(lines, 0);
            d4blank(lines);
            f4assignDouble(d4field(lines, "CLAIM"), 1001);

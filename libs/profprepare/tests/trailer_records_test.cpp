@@ -74,23 +74,22 @@ TEST(TrailerRecords, CountsKeepTheirLastDigitsAndSignsGoLast) {
   EXPECT_EQ(BuildClaimTrailer(t.run).OverflowPosition(), 127);  // NSF refuses the claim
 }
 
-TEST(TrailerRecords, SectionFillerFollowsTheSectionsOwnReceiver) {
+// The filler follows the intermediary code in hand when ZA0 is written (the
+// claim that opens the next section), not that of the section's claims.
+TEST(TrailerRecords, SectionFillerFollowsTheCodeInHand) {
   struct Case {
-    const char* sectionCode;
-    const char* nextCode;  // the intermediary code in hand when the trailer is written
+    const char* code;
     bool strict;
     bool zeros;
   };
-  const Case cases[] = {{"00430", "00591", false, false}, {"00591", "00430", false, true},
-                        {"00430", "00430", true, true},   {"00870", "", false, true},
-                        {"00820", "", false, true}};
+  const Case cases[] = {{"00591", false, true}, {"00430", false, false}, {"00430", true, true},
+                        {"00870", false, true}, {"00820", false, true},  {"", false, false}};
   for (const Case& c : cases) {
     TrailerRun t;
-    t.run.m.SectionClaimCode = c.sectionCode;
-    t.run.m.ClaimIntermediaryCode = c.nextCode;
+    t.run.m.ClaimIntermediaryCode = c.code;
     t.run.options.Set("Strict_Adherence_To_Nsf_Numeric_Fields", c.strict);
     EXPECT_EQ(BuildSectionTrailer(t.run).text().substr(80, 22), std::string(22, c.zeros ? '0' : ' '))
-        << c.sectionCode << " " << c.strict;
+        << c.code << " " << c.strict;
   }
 }
 
@@ -205,21 +204,34 @@ TEST_F(Trailers, BatchAndSectionCountsAddUp) {
   }
 }
 
-TEST_F(Trailers, EachSectionTrailerFollowsItsOwnReceiver) {
-  reset();
-  receiver("00430", false);
-  addSubmit({"COM", "", "00591", ""});
-  ProcessRow com{"C1"}, mcb{"M1"};
-  com.lob = "COM";
-  com.claim = 701;
-  mcb.claim = 702;
-  claim(com, {}, {{}});
-  claim(mcb, {}, {{}});
-  run();
-  const auto za0 = records("ZA0");
+// A section trailer follows the intermediary in hand when it is written:
+// that of the claim opening the next section, at the end that of the last
+// row looked at.
+TEST_F(Trailers, EachSectionTrailerFollowsTheCodeInHand) {
+  // The COM section comes first, then the MCB one.
+  const auto trailers = [&](const char* mcbCode, const char* comCode) {
+    reset();
+    receiver(mcbCode, false);
+    addSubmit({"COM", "", comCode, ""});
+    ProcessRow com{"C1"}, mcb{"M1"};
+    com.lob = "COM";
+    com.claim = 701;
+    mcb.claim = 702;
+    claim(com, {}, {{}});
+    claim(mcb, {}, {{}});
+    run();
+    return records("ZA0");
+  };
+  // 00591 then 00430: both trailers are written with 00430 in hand.
+  auto za0 = trailers("00430", "00591");
   ASSERT_EQ(za0.size(), 2u);
-  EXPECT_EQ(za0[0].substr(80, 22), std::string(22, '0'));  // the COM section: 00591
-  EXPECT_EQ(za0[1].substr(80, 22), std::string(22, ' '));  // the MCB section: 00430
+  EXPECT_EQ(za0[0].substr(80, 22), std::string(22, ' '));
+  EXPECT_EQ(za0[1].substr(80, 22), std::string(22, ' '));
+  // 00430 then 00591: both with 00591.
+  za0 = trailers("00591", "00430");
+  ASSERT_EQ(za0.size(), 2u);
+  EXPECT_EQ(za0[0].substr(80, 22), std::string(22, '0'));
+  EXPECT_EQ(za0[1].substr(80, 22), std::string(22, '0'));
 }
 
 TEST_F(Trailers, AnOverflowingClaimIsRefusedBetweenWrittenOnes) {
@@ -235,7 +247,24 @@ TEST_F(Trailers, AnOverflowingClaimIsRefusedBetweenWrittenOnes) {
   run();
   EXPECT_EQ(recordSequence(), "AA0 BA0 BA1 CA0=A1 XA0 CA0=A3 XA0 YA0 ZA0");
   EXPECT_NE(rowField("A2", "ERRCODE"), "0");
-  EXPECT_EQ(rowField("A2", "ERRTEXT").substr(0, 18), "VALUE TOO LARGE FO");
+  EXPECT_EQ(rowField("A2", "ERRTEXT"), "VALUE TOO LARGE FOR RECORD FA0 POSITION 71: 123456.78.");
+}
+
+// A file total that cannot be written ends the run: no file, and a message
+// that names the trailer, its position and the total.
+TEST_F(Trailers, ASectionTotalTooLargeEndsTheRunWithoutAFile) {
+  reset();
+  receiver("", true);
+  // Each claim a batch of its own; together past the section's eleven positions.
+  for (long n = 0; n < 101; ++n) {
+    ProcessRow row{"B" + std::to_string(n)};
+    row.claim = 1001 + n;
+    claim(row, {}, {{{"L_CHARGES", "9999999.99"}}});
+  }
+  const int rc = runFor();
+  EXPECT_EQ(rc, 98);
+  EXPECT_FALSE(std::filesystem::exists(outputPath()));
+  EXPECT_EQ(statusMessage(rc), "Value too large for the file trailer record ZA0 position 70: 1009999998.99.");
 }
 
 TEST_F(Trailers, AnsiChargesWiderThanTheFixedFieldsAndABatchThatWouldOverflow) {
