@@ -1,0 +1,125 @@
+// A value the institutional form cannot store, keyed into the form the
+// program opens for a new claim: one message, the focus stays in the field,
+// and what is keyed after the correction is kept.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "claims/document/testing/lob_control_file.h"
+#include "claims/framework/cycle/claim_kind.h"
+#include "claims/institutional/claim_entry_services.h"
+#include "claims/institutional/document/tests/document_fixture.h"
+#include "claims/institutional/form/qt/claim_entry_ub92_form.h"
+#include "core/core_state.h"
+#include "core/sharedtables/shared_tables.h"
+#include "platform/qtgui/test_app.h"
+
+namespace claims::institutional::form::qt {
+namespace {
+
+class BadValue : public document::testing_support::DocumentTest {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    DocumentTest::SetUp();
+    CreateTables({"System Counters", "Edit Rules", "Field Hints", "Patients", "Payers", "Institutional Providers",
+                  "Institutional Claim Payments", "Institutional Claim Status History"});
+    addRow("UTILMAST", {{"ID_3", "500"}});
+    ::claims::document::testing_support::WriteLobControlFile(data, true, {{"MCR"}});
+    core::Core& program = core::core();
+    folders = program.folders;
+    program.folders = c->folders;
+    program.SessionUserID = "DEMO";
+    InstallInstitutionalClaimForm();
+    header = std::make_unique<core::SharedTableUse>(framework::InstitutionalClaimKind().SharedSlot);
+    program.CodeBaseSession = core::SharedTable(framework::InstitutionalClaimKind().SharedSlot)->EngineHandle();
+  }
+  void TearDown() override {
+    ClaimEntry::FreeClaim();
+    ClaimEntry::SetClaimFormFactory(nullptr);
+    header.reset();
+    core::Core& program = core::core();
+    program.folders = folders;
+    program.SessionUserID.clear();
+    program.CodeBaseSession = 0;
+    DocumentTest::TearDown();
+  }
+  // A new claim through the program's entry point; work runs while it
+  // shows, then the claim is abandoned.
+  void whileNewClaimShown(const std::function<void(TfrmClaimEntryUB92&)>& work) {
+    bool ran = false;
+    std::function<void()> whenShown = [&] {
+      auto* form = dynamic_cast<TfrmClaimEntryUB92*>(QApplication::activeModalWidget());
+      if (!form) {
+        QTimer::singleShot(20, whenShown);
+        return;
+      }
+      ran = true;
+      QApplication::setActiveWindow(form);
+      EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+      work(*form);
+      ui.answerNext(platform::ModalResult::yes);  // abandon it
+      form->close();
+    };
+    QTimer::singleShot(20, whenShown);
+    ClaimEntry::EnterClaim();
+    EXPECT_TRUE(ran);
+  }
+
+  core::Folders folders;
+  std::unique_ptr<core::SharedTableUse> header;
+};
+
+std::string Focused() {
+  QWidget* w = QApplication::focusWidget();
+  return w ? w->objectName().toStdString() : std::string();
+}
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// Keys typed over the whole text, as after a click and Home.
+void KeyOver(QWidget* control, const char* keys) {
+  auto* edit = qobject_cast<QLineEdit*>(control);
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus(Qt::MouseFocusReason);
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Home);
+  QTest::keyClicks(edit, keys);
+}
+
+TEST_F(BadValue, AnImpossibleStatementDateGivesOneMessageAndWhatFollowsIsKept) {
+  whileNewClaimShown([&](TfrmClaimEntryUB92& form) {
+    ASSERT_EQ(Focused(), "PCN");  // the only LOB is taken
+    QWidget* from = form.view().widget("StmtFrom");
+    ASSERT_NE(from, nullptr);
+    KeyOver(from, "13452026");
+    QTest::keyClick(from, Qt::Key_Tab);
+    Settle();
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"'13/45/2026' is not a valid date"});
+    EXPECT_EQ(Focused(), "StmtFrom");
+    ui.clear();
+    KeyOver(from, "12012026");
+    QTest::keyClick(from, Qt::Key_Tab);
+    Settle();
+    EXPECT_EQ(Focused(), "StmtThru");
+    KeyOver(form.view().widget("StmtThru"), "12052026");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Settle();
+    KeyOver(form.view().widget("AdmitDate"), "11302026");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Settle();
+    for (const std::string& t : ui.texts()) ADD_FAILURE() << "after the correction: " << t;
+    EXPECT_EQ(form.view().value("StmtFrom"), "12/01/2026");
+    EXPECT_EQ(form.view().value("StmtThru"), "12/05/2026");
+    EXPECT_EQ(form.view().value("AdmitDate"), "11/30/2026");
+    ui.clear();
+  });
+}
+
+}  // namespace
+}  // namespace claims::institutional::form::qt
