@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -15,6 +18,7 @@
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "core/core_state.h"
 #include "core/sharedtables/shared_tables.h"
+#include "platform/qtgui/qt_user_interaction.h"
 #include "platform/qtgui/test_app.h"
 
 namespace claims::institutional::form::qt {
@@ -61,13 +65,15 @@ class BadValue : public document::testing_support::DocumentTest {
       QApplication::setActiveWindow(form);
       EXPECT_TRUE(QTest::qWaitForWindowActive(form));
       work(*form);
-      ui.answerNext(platform::ModalResult::yes);  // abandon it
+      ui.answerNext(platform::ModalResult::yes);  // abandon it (a box answers for itself)
       form->close();
     };
     QTimer::singleShot(20, whenShown);
     ClaimEntry::EnterClaim();
     EXPECT_TRUE(ran);
   }
+
+  void KeyAStatementDateThatCannotBe(const std::function<std::vector<std::string>()>& messages);
 
   core::Folders folders;
   std::unique_ptr<core::SharedTableUse> header;
@@ -92,17 +98,50 @@ void KeyOver(QWidget* control, const char* keys) {
   QTest::keyClicks(edit, keys);
 }
 
-TEST_F(BadValue, AnImpossibleStatementDateGivesOneMessageAndWhatFollowsIsKept) {
+// The program's own message boxes, answered once they show: Yes where they
+// ask, else their default button; their texts in order.
+class BoxAnswerer {
+ public:
+  BoxAnswerer() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      texts_.push_back(box->text().toStdString());
+      // The window under it becomes active again, as a window manager has it.
+      QPointer<QWidget> owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+      QTimer::singleShot(0, [owner] {
+        if (owner) QApplication::setActiveWindow(owner);
+      });
+      QAbstractButton* answer = box->defaultButton();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text().remove('&') == QStringLiteral("Yes")) answer = b;
+      if (answer)
+        answer->click();
+      else
+        box->accept();
+    });
+    timer_.start();
+  }
+  std::vector<std::string> take() { return std::exchange(texts_, {}); }
+
+ private:
+  QTimer timer_;
+  std::vector<std::string> texts_;
+};
+
+// A statement from date that cannot be, corrected, then the dates after it.
+void BadValue::KeyAStatementDateThatCannotBe(const std::function<std::vector<std::string>()>& messages) {
   whileNewClaimShown([&](TfrmClaimEntryUB92& form) {
     ASSERT_EQ(Focused(), "PCN");  // the only LOB is taken
     QWidget* from = form.view().widget("StmtFrom");
     ASSERT_NE(from, nullptr);
     KeyOver(from, "13452026");
     QTest::keyClick(from, Qt::Key_Tab);
+    QTest::qWait(50);
     Settle();
-    EXPECT_EQ(ui.texts(), std::vector<std::string>{"'13/45/2026' is not a valid date"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"'13/45/2026' is not a valid date"});
     EXPECT_EQ(Focused(), "StmtFrom");
-    ui.clear();
     KeyOver(from, "12012026");
     QTest::keyClick(from, Qt::Key_Tab);
     Settle();
@@ -110,15 +149,39 @@ TEST_F(BadValue, AnImpossibleStatementDateGivesOneMessageAndWhatFollowsIsKept) {
     KeyOver(form.view().widget("StmtThru"), "12052026");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     Settle();
-    KeyOver(form.view().widget("AdmitDate"), "11302026");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    Settle();
-    for (const std::string& t : ui.texts()) ADD_FAILURE() << "after the correction: " << t;
+    ASSERT_EQ(Focused(), "AdmitDate");
+    QTest::keyClicks(QApplication::focusWidget(), "11302026");
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      Settle();
+    }
+    QTest::qWait(50);
+    for (const std::string& t : messages()) ADD_FAILURE() << "after the correction: " << t;
     EXPECT_EQ(form.view().value("StmtFrom"), "12/01/2026");
     EXPECT_EQ(form.view().value("StmtThru"), "12/05/2026");
     EXPECT_EQ(form.view().value("AdmitDate"), "11/30/2026");
-    ui.clear();
+    dbaccess::TCBTable* header = form.logic().document().header;
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->FieldAsString("C_SERVFROM"), "20261201");
+    EXPECT_EQ(header->FieldAsString("C_ADMDATE"), "20261130");
   });
+}
+
+TEST_F(BadValue, AnImpossibleStatementDateGivesOneMessageAndWhatFollowsIsKept) {
+  KeyAStatementDateThatCannotBe([this] {
+    std::vector<std::string> t = ui.texts();
+    ui.clear();
+    return t;
+  });
+}
+
+// The same with the program's message boxes, which take the focus while
+// they show.
+TEST_F(BadValue, AnImpossibleStatementDateGivesOneMessageBox) {
+  platform::QtUserInteraction boxes;
+  platform::ScopedInteraction shown(boxes);
+  BoxAnswerer answerer;
+  KeyAStatementDateThatCannotBe([&] { return answerer.take(); });
 }
 
 }  // namespace
