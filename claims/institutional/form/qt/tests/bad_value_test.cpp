@@ -186,3 +186,33 @@ TEST_F(BadValue, AnImpossibleStatementDateGivesOneMessageBox) {
 
 }  // namespace
 }  // namespace claims::institutional::form::qt
+
+namespace claims::institutional::form::qt {
+namespace {
+
+// Esc is the form's key: it stops the flashing and leaves what was typed.
+TEST_F(BadValue, EscapeKeepsWhatWasTyped) {
+  whileNewClaimShown([&](TfrmClaimEntryUB92& form) {
+    for (const char* control : {"PCN", "PatLName", "Revcd1", "HCPCS1"}) {
+      SCOPED_TRACE(control);
+      if (std::string_view(control) == "Revcd1") form.view().showPage("tabLines");
+      Settle();
+      QWidget* edit = form.view().widget(control);
+      ASSERT_NE(edit, nullptr);
+      ASSERT_TRUE(form.view().setFocus(control));
+      const std::string typed = std::string_view(control) == "Revcd1" ? "0250" : "SMITH";
+      QTest::keyClicks(edit, QString::fromStdString(typed));
+      ASSERT_EQ(form.view().value(control), typed);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      Settle();
+      EXPECT_EQ(form.view().value(control), typed);
+      EXPECT_TRUE(form.isVisible());
+      EXPECT_EQ(Focused(), control);
+    }
+    for (const std::string& t : ui.texts()) ADD_FAILURE() << t;
+    ui.clear();
+  });
+}
+
+}  // namespace
+}  // namespace claims::institutional::form::qt

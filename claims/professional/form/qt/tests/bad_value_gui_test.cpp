@@ -137,3 +137,45 @@ TEST_F(BadValue, AnImpossibleDateGivesOneMessageAndKeepsTheFocus) {
 
 }  // namespace
 }  // namespace claims::professional::form::qt
+
+namespace claims::professional::form::qt {
+namespace {
+
+// Esc is the form's key: it stops the flashing and leaves what was typed.
+TEST_F(BadValue, EscapeKeepsWhatWasTyped) {
+  whileNewClaimShown([&](TfrmClaimEntry1500& form) {
+    form.view().showPage("tabPatient");
+    Settle();
+    const struct {
+      const char* page;
+      const char* control;
+      const char* keys;
+      const char* shown;
+    } cases[] = {{"tabPatient", "PatLName", "SMITH", "SMITH"},
+                 {"tabLineDetail", "ProcCode1", "9921", "9921"},
+                 {"tabLineDetail", "Charges1", "12", "12"}};
+    for (const auto& c : cases) {
+      const char* control = c.control;
+      SCOPED_TRACE(control);
+      form.view().showPage(c.page);
+      Settle();
+      auto* edit = qobject_cast<QLineEdit*>(form.view().widget(control));
+      ASSERT_NE(edit, nullptr);
+      ASSERT_TRUE(form.view().setFocus(control));
+      const std::string typed = c.shown;
+      KeyInto(edit, c.keys);
+      ASSERT_EQ(form.view().value(control), typed);
+      ASSERT_EQ(Focused(), control);
+      QTest::keyClick(edit, Qt::Key_Escape);
+      Settle();
+      EXPECT_EQ(form.view().value(control), typed);
+      EXPECT_TRUE(form.isVisible());
+      EXPECT_EQ(Focused(), control);
+    }
+    for (const std::string& t : ui.texts()) ADD_FAILURE() << t;
+    ui.clear();
+  });
+}
+
+}  // namespace
+}  // namespace claims::professional::form::qt
