@@ -21,7 +21,7 @@ namespace {
 
 using namespace claims::professional::document::testing_support;
 
-class BadValue : public DocumentTest {
+class NewClaimWindow : public DocumentTest {
  protected:
   void SetUp() override {
     platform::testing::testApp();
@@ -81,7 +81,7 @@ void Settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
-TEST_F(BadValue, AnImpossibleDateGivesOneMessageAndKeepsTheFocus) {
+TEST_F(NewClaimWindow, AnImpossibleDateGivesOneMessageAndKeepsTheFocus) {
   const struct {
     const char* page;
     const char* control;
@@ -142,7 +142,7 @@ namespace claims::professional::form::qt {
 namespace {
 
 // Esc is the form's key: it stops the flashing and leaves what was typed.
-TEST_F(BadValue, EscapeKeepsWhatWasTyped) {
+TEST_F(NewClaimWindow, EscapeKeepsWhatWasTyped) {
   whileNewClaimShown([&](TfrmClaimEntry1500& form) {
     form.view().showPage("tabPatient");
     Settle();

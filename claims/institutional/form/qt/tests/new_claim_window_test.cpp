@@ -9,10 +9,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "claims/document/testing/lob_control_file.h"
 #include "claims/framework/cycle/claim_kind.h"
+#include "claims/framework/qt/testing/widget_overlaps.h"
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/document/tests/document_fixture.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
@@ -24,7 +27,7 @@
 namespace claims::institutional::form::qt {
 namespace {
 
-class BadValue : public document::testing_support::DocumentTest {
+class NewClaimWindow : public document::testing_support::DocumentTest {
  protected:
   void SetUp() override {
     platform::testing::testApp();
@@ -131,7 +134,7 @@ class BoxAnswerer {
 };
 
 // A statement from date that cannot be, corrected, then the dates after it.
-void BadValue::KeyAStatementDateThatCannotBe(const std::function<std::vector<std::string>()>& messages) {
+void NewClaimWindow::KeyAStatementDateThatCannotBe(const std::function<std::vector<std::string>()>& messages) {
   whileNewClaimShown([&](TfrmClaimEntryUB92& form) {
     ASSERT_EQ(Focused(), "PCN");  // the only LOB is taken
     QWidget* from = form.view().widget("StmtFrom");
@@ -167,7 +170,7 @@ void BadValue::KeyAStatementDateThatCannotBe(const std::function<std::vector<std
   });
 }
 
-TEST_F(BadValue, AnImpossibleStatementDateGivesOneMessageAndWhatFollowsIsKept) {
+TEST_F(NewClaimWindow, AnImpossibleStatementDateGivesOneMessageAndWhatFollowsIsKept) {
   KeyAStatementDateThatCannotBe([this] {
     std::vector<std::string> t = ui.texts();
     ui.clear();
@@ -177,7 +180,7 @@ TEST_F(BadValue, AnImpossibleStatementDateGivesOneMessageAndWhatFollowsIsKept) {
 
 // The same with the program's message boxes, which take the focus while
 // they show.
-TEST_F(BadValue, AnImpossibleStatementDateGivesOneMessageBox) {
+TEST_F(NewClaimWindow, AnImpossibleStatementDateGivesOneMessageBox) {
   platform::QtUserInteraction boxes;
   platform::ScopedInteraction shown(boxes);
   BoxAnswerer answerer;
@@ -191,7 +194,7 @@ namespace claims::institutional::form::qt {
 namespace {
 
 // Esc is the form's key: it stops the flashing and leaves what was typed.
-TEST_F(BadValue, EscapeKeepsWhatWasTyped) {
+TEST_F(NewClaimWindow, EscapeKeepsWhatWasTyped) {
   whileNewClaimShown([&](TfrmClaimEntryUB92& form) {
     for (const char* control : {"PCN", "PatLName", "Revcd1", "HCPCS1"}) {
       SCOPED_TRACE(control);
@@ -211,6 +214,32 @@ TEST_F(BadValue, EscapeKeepsWhatWasTyped) {
     }
     for (const std::string& t : ui.texts()) ADD_FAILURE() << t;
     ui.clear();
+  });
+}
+
+}  // namespace
+}  // namespace claims::institutional::form::qt
+
+namespace claims::institutional::form::qt {
+namespace {
+
+// Every page of a new claim as the program shows it: no control covers
+// another, and every tab of each page control is in view.
+TEST_F(NewClaimWindow, EveryPageShowsItsControlsApartAndEveryTab) {
+  whileNewClaimShown([&](TfrmClaimEntryUB92& form) {
+    for (const std::string& page : AllPages()) {
+      SCOPED_TRACE(page);
+      if (!form.view().visible(page)) continue;
+      form.view().showPage(page);
+      Settle();
+      for (const std::string& pair : framework::qt::testing::OverlappingControls(*form.view().widget(page)))
+        ADD_FAILURE() << "overlap: " << pair;
+      for (QTabWidget* pages : form.findChildren<QTabWidget*>()) {
+        if (!pages->isVisible()) continue;
+        for (const std::string& tab : framework::qt::testing::UnreachableTabs(*pages))
+          ADD_FAILURE() << pages->objectName().toStdString() << " hides the tab " << tab;
+      }
+    }
   });
 }
 
