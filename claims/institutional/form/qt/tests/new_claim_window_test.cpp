@@ -240,6 +240,17 @@ TEST_F(NewClaimWindow, EveryPageShowsItsControlsApartAndEveryTab) {
           ADD_FAILURE() << pages->objectName().toStdString() << " hides the tab " << tab;
       }
     }
+    // The line grid right under its column heads and the page's top.
+    form.view().showPage("tabLineDetail");
+    Settle();
+    QWidget* page = form.view().widget("tabLineDetail");
+    QWidget* head = form.view().widget("lblLineHead1");
+    QWidget* first = form.view().widget("Revcd1");
+    QWidget* second = form.view().widget("Revcd2");
+    ASSERT_TRUE(page && head && first && second);
+    const int row = second->y() - first->y();
+    EXPECT_LT(first->mapTo(page, QPoint()).y() - head->mapTo(page, QPoint()).y(), 2 * row);
+    EXPECT_LT(head->mapTo(page, QPoint()).y(), 2 * row);
   });
 }
 
