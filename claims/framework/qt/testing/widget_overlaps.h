@@ -56,6 +56,19 @@ inline std::vector<std::string> OverlappingControls(const QWidget& page) {
   return found;
 }
 
+// Whether the user can bring page up: its tab, and the tab of every page
+// control around it, are shown.
+inline bool PageReachable(const QWidget* page) {
+  for (const QWidget* w = page; w; w = w->parentWidget()) {
+    const QWidget* stack = w->parentWidget();
+    auto* pages = stack ? qobject_cast<const QTabWidget*>(stack->parentWidget()) : nullptr;
+    if (!pages) continue;
+    const int index = pages->indexOf(const_cast<QWidget*>(w));
+    if (index >= 0 && !pages->isTabVisible(index)) return false;
+  }
+  return true;
+}
+
 // The visible tabs of pages that the bar does not show whole.
 inline std::vector<std::string> UnreachableTabs(QTabWidget& pages) {
   QTabBar* bar = pages.tabBar();

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTabWidget>
 #include <QTimer>
 
+#include "claims/framework/qt/testing/widget_overlaps.h"
 #include "claims/professional/claim_entry_services.h"
 #include "claims/professional/document/tests/document_fixture.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
@@ -174,6 +176,36 @@ TEST_F(NewClaimWindow, EscapeKeepsWhatWasTyped) {
     }
     for (const std::string& t : ui.texts()) ADD_FAILURE() << t;
     ui.clear();
+  });
+}
+
+}  // namespace
+}  // namespace claims::professional::form::qt
+
+namespace claims::professional::form::qt {
+namespace {
+
+// Every page of a new claim as the program shows it: no control covers
+// another, and every tab of each page control is in view.
+TEST_F(NewClaimWindow, EveryPageShowsItsControlsApartAndEveryTab) {
+  whileNewClaimShown([&](TfrmClaimEntry1500& form) {
+    for (QTabWidget* pages : form.findChildren<QTabWidget*>()) {
+      for (int i = 0; i < pages->count(); ++i) {
+        QWidget* page = pages->widget(i);
+        if (!framework::qt::testing::PageReachable(page)) continue;
+        form.view().showPage(page->objectName().toStdString());
+        Settle();
+        if (!page->isVisible()) continue;  // a page of a page control not in view
+        SCOPED_TRACE(page->objectName().toStdString());
+        for (const std::string& pair : framework::qt::testing::OverlappingControls(*page))
+          ADD_FAILURE() << "overlap: " << pair;
+        for (QTabWidget* shown : form.findChildren<QTabWidget*>()) {
+          if (!shown->isVisible()) continue;
+          for (const std::string& tab : framework::qt::testing::UnreachableTabs(*shown))
+            ADD_FAILURE() << shown->objectName().toStdString() << " hides the tab " << tab;
+        }
+      }
+    }
   });
 }
 
