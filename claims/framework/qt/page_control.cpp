@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QStackedWidget>
+#include <QStyle>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 
@@ -105,6 +107,21 @@ void PageControl::repaintTabs() {
   QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
   tabs_->update();
 }
+
+QSize PageControl::boundedByPages(QSize size, bool minimum) const {
+  const auto* stack = findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!stack) return size;
+  const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 2;
+  const int pages = (minimum ? stack->minimumSizeHint() : stack->sizeHint()).width() + frame;
+  // The room a tab widget with scrolling tabs asks for its bar at least.
+  constexpr int kBarRoom = 200;
+  size.setWidth(std::min(size.width(), std::max(pages, kBarRoom)));
+  return size;
+}
+
+QSize PageControl::sizeHint() const { return boundedByPages(QTabWidget::sizeHint(), false); }
+
+QSize PageControl::minimumSizeHint() const { return boundedByPages(QTabWidget::minimumSizeHint(), true); }
 
 PageControl* OwnerDrawnPagesOf(const QWidget* page) {
   const QWidget* stack = page ? page->parentWidget() : nullptr;

@@ -55,7 +55,14 @@ class PageControl : public QTabWidget {
   // Every tab drawn again, sized for its caption of now.
   void repaintTabs();
 
+  // As wide as the pages ask, whatever the tabs' captions: the bar shortens
+  // them to the room it gets.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  private:
+  QSize boundedByPages(QSize size, bool minimum) const;
+
   DrawnTabBar* tabs_;
 };
 
