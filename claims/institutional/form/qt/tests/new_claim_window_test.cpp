@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -239,6 +240,23 @@ TEST_F(NewClaimWindow, EveryPageShowsItsControlsApartAndEveryTab) {
         for (const std::string& tab : framework::qt::testing::UnreachableTabs(*pages))
           ADD_FAILURE() << pages->objectName().toStdString() << " hides the tab " << tab;
       }
+    }
+    // Each physician group of the diagnosis page under its role's caption.
+    form.view().showPage("tabDiagnosis");
+    Settle();
+    for (const auto& [caption, id] : {std::pair{"Attending Physician", "AttPhysID"},
+                                      std::pair{"Operating Physician", "OperPhysID"},
+                                      std::pair{"Other Provider", "OtherPhysID"}}) {
+      SCOPED_TRACE(caption);
+      QWidget* edit = form.view().widget(id);
+      ASSERT_NE(edit, nullptr);
+      const QLabel* above = nullptr;
+      for (const QLabel* l : form.view().widget("tabDiagnosis")->findChildren<QLabel*>())
+        if (l->isVisible() && l->text() == QString::fromLatin1(caption)) above = l;
+      ASSERT_NE(above, nullptr);
+      const int gap = edit->mapToGlobal(QPoint()).y() - above->mapToGlobal(QPoint()).y();
+      EXPECT_GT(gap, 0);
+      EXPECT_LT(gap, 2 * edit->height() + 10);
     }
     // The line grid right under its column heads and the page's top.
     form.view().showPage("tabLineDetail");
