@@ -274,3 +274,26 @@ TEST_F(NewClaimWindow, EveryPageShowsItsControlsApartAndEveryTab) {
 
 }  // namespace
 }  // namespace claims::institutional::form::qt
+
+namespace claims::institutional::form::qt {
+namespace {
+
+// Save clicked straight from an impossible date: the date's one message,
+// the focus back in it, and the form stays.
+TEST_F(NewClaimWindow, SaveClickedFromAnImpossibleDateGivesOneMessage) {
+  whileNewClaimShown([&](TfrmClaimEntryUB92& form) {
+    QWidget* from = form.view().widget("StmtFrom");
+    ASSERT_NE(from, nullptr);
+    KeyOver(from, "13452026");
+    QTest::mouseClick(form.view().widget("BtnSave"), Qt::LeftButton);
+    QTest::qWait(50);
+    Settle();
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"'13/45/2026' is not a valid date"});
+    EXPECT_EQ(Focused(), "StmtFrom");
+    EXPECT_TRUE(form.isVisible());
+    ui.clear();
+  });
+}
+
+}  // namespace
+}  // namespace claims::institutional::form::qt
