@@ -42,6 +42,17 @@ void TCBEdit::Reformat(const std::string& text) {
     SetText(text);
 }
 
+namespace {
+
+// The edit whose refusal is under way, from the focus-out until its message
+// has been answered.
+QPointer<TCBEdit>& refusingEdit() {
+    static QPointer<TCBEdit> edit;
+    return edit;
+}
+
+}  // namespace
+
 bool TCBEdit::RefuseLeaving(const QFocusEvent* event) {
     if (isReadOnly() || !isEnabled()) return false;
     switch (event->reason()) {
@@ -50,18 +61,30 @@ bool TCBEdit::RefuseLeaving(const QFocusEvent* event) {
         case Qt::MenuBarFocusReason: return false;
         default: break;
     }
+    QPointer<TCBEdit>& refusing = refusingEdit();
+    if (refusing && refusing != this) return false;  // the focus goes back to that edit
     const std::string problem = InputProblem();
     if (problem.empty()) return false;
-    platform::currentInteraction().beep(platform::Sound::standard);
     if (refusalPending_) return true;
+    platform::currentInteraction().beep(platform::Sound::standard);
     refusalPending_ = true;
-    // Qt has moved the focus already; take it back once the move is done,
-    // unless the window went away meanwhile (a Cancel).
+    refusing = this;
+    // Qt is moving the focus: take it back once the move is done (a form
+    // may have taken it back already), unless the window went away
+    // meanwhile (a Cancel). The message waits, so it cannot run inside the
+    // focus change.
     const bool shown = window()->isVisible();
     QTimer::singleShot(0, this, platform::guardedAction([this, problem, shown] {
-                           refusalPending_ = false;
+                           struct Done {
+                               TCBEdit* edit;
+                               ~Done() {
+                                   edit->refusalPending_ = false;
+                                   if (refusingEdit() == edit) refusingEdit() = nullptr;
+                               }
+                           } done{this};
                            if (shown && !window()->isVisible()) return;
-                           setFocus(Qt::OtherFocusReason);
+                           if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+                           refusalPending_ = false;
                            platform::currentInteraction().message(problem, platform::MessageKind::error);
                        }));
     return true;

@@ -38,6 +38,9 @@ public:
     // Why the text cannot be stored as it stands ("" when it can): the typed
     // edits refuse what does not read or does not fit their field.
     virtual std::string InputProblem() const { return {}; }
+    // From the moment the edit refused to be left until it has said why: a
+    // form treats the focus move as none, running no exit.
+    bool RefusingToBeLeft() const { return refusalPending_; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -47,8 +50,9 @@ protected:
     // Rewrites the text itself: an edit request but no OnChange.
     void Reformat(const std::string& text);
     // On leaving with a text that cannot be stored: a beep, the focus back
-    // and the reason shown; true when the edit refused to be left. Window
-    // switches and popups are no leaving.
+    // and the reason shown once; true when the edit refused to be left.
+    // Window switches and popups are no leaving, and neither is the focus
+    // taken back by another edit's refusal: one refusal at a time.
     bool RefuseLeaving(const QFocusEvent* event);
 
     bool reformatting_ = false;

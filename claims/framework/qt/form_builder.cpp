@@ -180,6 +180,18 @@ BuiltForm BuildFormWidgets(QWidget& form, const ControlTable& table, const FormB
     if (spec.tabOrder < 0 && IsDataClass(spec.cls)) w->setFocusPolicy(Qt::ClickFocus);
     built.controls.emplace(spec.name, w);
   }
+  // The controls of a page or panel keep their rows at the top, as placed:
+  // the room left over goes below the last row, not between the rows. A
+  // page control within takes that room itself.
+  for (const ControlSpec& spec : table.controls()) {
+    if (spec.cls != ControlClass::Page && spec.cls != ControlClass::Panel) continue;
+    auto* grid = qobject_cast<QGridLayout*>(built.control(spec.name)->layout());
+    if (!grid || grid->count() == 0) continue;
+    bool holdsPages = false;
+    for (int i = 0; i < grid->count() && !holdsPages; ++i)
+      holdsPages = qobject_cast<QTabWidget*>(grid->itemAt(i)->widget()) != nullptr;
+    if (!holdsPages) grid->setRowStretch(grid->rowCount(), 1);
+  }
   std::vector<const ControlSpec*> tabbed;
   for (const ControlSpec& spec : table.controls())
     if (spec.tabOrder >= 0) tabbed.push_back(&spec);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "claims/framework/qt/qt_form_view.h"
+#include "dbaccess/controls/cb_edit.h"
 
 namespace claims::framework::qt {
 
@@ -26,7 +27,6 @@ void FormFocus::enter(QWidget* control, const std::function<void()>& handler) {
 
 void FormFocus::exit(QWidget* control, const std::function<void()>& handler) {
   if (control != entered_) return;  // focus passed through it without entering
-  entered_ = nullptr;
   QWidget* outer = exiting_;
   exiting_ = control;
   struct Restore {
@@ -34,6 +34,14 @@ void FormFocus::exit(QWidget* control, const std::function<void()>& handler) {
     QWidget* value;
     ~Restore() { slot = value; }
   } restore{exiting_, outer};
+  // An edit whose text cannot be stored is not left: no exit runs (it would
+  // refuse the same text once more) and the focus goes back before the next
+  // control is entered; the edit says why itself.
+  if (auto* edit = dynamic_cast<dbaccess::TCBEdit*>(control); edit && edit->RefusingToBeLeft()) {
+    control->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  entered_ = nullptr;
   if (handler) handler();
 }
 

@@ -2,7 +2,9 @@
 // rules the claim forms are written for: the old control's exit runs before
 // the new control's enter, and a focus that an exit handler pulls back to
 // its own control runs no enter (nor the exit of the control it never
-// reached). The form's keys go through its shortcut table first.
+// reached). An edit refusing to be left (a text that cannot be stored) is
+// not left: no exit runs and the focus goes back to it at once. The form's
+// keys go through its shortcut table first.
 #pragma once
 
 #include <QPointer>

@@ -1,7 +1,9 @@
 // A page control whose tabs its form may draw itself. The caption of each
 // tab then comes from the form when the tab is painted (the line pages name
 // the current line), centred in the tab and 3 pixels below its top, and
-// each tab is as wide as the caption drawn on it.
+// each tab is as wide as the caption drawn on it. Every tab stays in view:
+// when the bar is too narrow for all of them the captions are shortened
+// (the bar's scrolling loses tabs once the last page is hidden).
 #pragma once
 
 #include <QTabBar>
@@ -24,15 +26,23 @@ class DrawnTabBar : public QTabBar {
   // The caption on tab index: the form's while it draws the tabs, else (or
   // when the form gives none for the page) the tab's own text.
   QString drawnCaption(int index) const;
+  // The caption as it fits on tab index (shortened with "..." when the tab
+  // is narrower than it).
+  QString shownCaption(int index) const;
   // The left of the caption on tab index, and its top.
   QPoint captionOrigin(int index) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   QSize tabSizeHint(int index) const override;
+  QSize minimumTabSizeHint(int index) const override;
 
  private:
+  // The room a tab leaves around its caption.
+  int captionMargin(int index) const;
+
   DrawTabCaption draw_;
+  mutable bool measuringMinimum_ = false;
 };
 
 class PageControl : public QTabWidget {
@@ -45,7 +55,14 @@ class PageControl : public QTabWidget {
   // Every tab drawn again, sized for its caption of now.
   void repaintTabs();
 
+  // As wide as the pages ask, whatever the tabs' captions: the bar shortens
+  // them to the room it gets.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  private:
+  QSize boundedByPages(QSize size, bool minimum) const;
+
   DrawnTabBar* tabs_;
 };
 

@@ -71,6 +71,13 @@ class PageLayout {
     t_.add({.name = std::move(name), .cls = ControlClass::Label, .parent = page_, .place = next(1),
             .caption = std::move(caption)});
   }
+  // A caption over the rows that follow, on a row of its own.
+  void heading(std::string name, std::string caption) {
+    newRow();
+    t_.add({.name = std::move(name), .cls = ControlClass::Label, .parent = page_, .place = {row_, 0, 1, 8},
+            .caption = std::move(caption)});
+    ++row_;
+  }
   void anchor(std::string name, std::string linkedField) {
     t_.add({.name = std::move(name), .cls = ControlClass::Anchor, .parent = page_,
             .linkedField = std::move(linkedField), .length = 1});
@@ -501,10 +508,13 @@ void AddDiagnosisPages(ControlTable& t) {
     const char* code;
     const char* fields;  // the header name fields' stem
     int group;
+    const char* caption;
   };
-  for (HeaderRole r : {HeaderRole{"AttPhys", "ATTC", "C_ATTEND", 440}, HeaderRole{"OperPhys", "OPRC", "C_OPERP", 442},
-                       HeaderRole{"OtherPhys", "OTHC", "C_OTHER1", 444}}) {
+  for (HeaderRole r : {HeaderRole{"AttPhys", "ATTC", "C_ATTEND", 440, "Attending Physician"},
+                       HeaderRole{"OperPhys", "OPRC", "C_OPERP", 442, "Operating Physician"},
+                       HeaderRole{"OtherPhys", "OTHC", "C_OTHER1", 444, "Other Provider"}}) {
     const std::string s = r.stem, c = r.code, f = r.fields;
+    p.heading("lbl" + s + "Group", r.caption);
     p.linked(s + "ID", "Physician ID", "ID_ID(1)," + c, ControlClass::Edit, Tag(r.group, lkPhysicianId));
     p.linked(s + "IDType", "ID Type", "ID_IDTP(1)," + c, ControlClass::Edit, Tag(r.group, lkNone));
     p.field(s + "LastOrgName", "Last/Org", f + "LN", ControlClass::Edit, Tag(0, lkPhysicianName));

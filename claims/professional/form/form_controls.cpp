@@ -92,19 +92,20 @@ void AddressRows(Builder& b, const std::string& g, int row, const NamedField (&f
 }
 
 void PatientDetails(Builder& b, const std::string& p) {
-  b.header("PatGen", "Generation", ControlClass::Edit, p, 16, 0, "C_PATGEN");
-  b.header("PatMaritalStatus", "Marital Status", ControlClass::Edit, p, 16, 2, "C_PATMSTAT");
-  b.header("PatEmplStatus", "Employment Status", ControlClass::Edit, p, 16, 4, "C_PATESTAT");
-  b.header("PatStudentStatus", "Student Status", ControlClass::Edit, p, 17, 0, "C_PATSSTAT");
-  b.header("PatDeathInd", "Death Indicator", ControlClass::Edit, p, 17, 2, "C_PATDEATH");
-  b.header("PatDOD", "Date of Death", ControlClass::DateEdit, p, 17, 4, "C_PATDOD");
-  b.header("PatSig", "Signature on File", ControlClass::Edit, p, 18, 0, "C_PATSIG");
-  b.header("PatROI", "Release of Info.", ControlClass::Edit, p, 18, 2, "C_RELINFO");
-  b.header("PatRoiDate", "Release Date", ControlClass::DateEdit, p, 18, 4, "C_ROIDATE");
-  b.header("PatCountry", "Country", ControlClass::Edit, p, 19, 0, "C_PATCNTRY");
-  b.header("OtherIns", "Other Insurance", ControlClass::Edit, p, 19, 2, "C_PATOINS");
-  b.header("PatLegalInd", "Legal Representative", ControlClass::Edit, p, 19, 4, "C_LEGREP");
-  b.panel("grpLegalRep", p, 20);
+  // Rows 16 and 17 hold the referring physician's ID and name.
+  b.header("PatGen", "Generation", ControlClass::Edit, p, 18, 0, "C_PATGEN");
+  b.header("PatMaritalStatus", "Marital Status", ControlClass::Edit, p, 18, 2, "C_PATMSTAT");
+  b.header("PatEmplStatus", "Employment Status", ControlClass::Edit, p, 18, 4, "C_PATESTAT");
+  b.header("PatStudentStatus", "Student Status", ControlClass::Edit, p, 19, 0, "C_PATSSTAT");
+  b.header("PatDeathInd", "Death Indicator", ControlClass::Edit, p, 19, 2, "C_PATDEATH");
+  b.header("PatDOD", "Date of Death", ControlClass::DateEdit, p, 19, 4, "C_PATDOD");
+  b.header("PatSig", "Signature on File", ControlClass::Edit, p, 20, 0, "C_PATSIG");
+  b.header("PatROI", "Release of Info.", ControlClass::Edit, p, 20, 2, "C_RELINFO");
+  b.header("PatRoiDate", "Release Date", ControlClass::DateEdit, p, 20, 4, "C_ROIDATE");
+  b.header("PatCountry", "Country", ControlClass::Edit, p, 21, 0, "C_PATCNTRY");
+  b.header("OtherIns", "Other Insurance", ControlClass::Edit, p, 21, 2, "C_PATOINS");
+  b.header("PatLegalInd", "Legal Representative", ControlClass::Edit, p, 21, 4, "C_LEGREP");
+  b.panel("grpLegalRep", p, 22);
   const std::string g = "grpLegalRep";
   b.header("LegalLastName", "Last Name", ControlClass::Edit, g, 0, 0, "C_RPLNAME");
   b.header("LegalFirstName", "First Name", ControlClass::Edit, g, 0, 2, "C_RPFNAME");

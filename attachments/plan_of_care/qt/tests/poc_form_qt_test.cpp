@@ -154,3 +154,31 @@ TEST_F(PocFormGui, AFutureStartOfCarePullsTheFocusBackOnceThroughTheWidgets) {
 
 }  // namespace
 }  // namespace attachments::plan_of_care::qt
+
+namespace attachments::plan_of_care::qt {
+namespace {
+
+// An impossible date typed and left with Tab: one message, the focus stays.
+TEST_F(PocFormGui, AnImpossibleDateGivesOneMessageAndKeepsTheFocus) {
+  whileShown([this](TfrmPlanOfCareUB92& form) {
+    auto* soc = qobject_cast<QLineEdit*>(form.view().widget("SOC"));
+    ASSERT_NE(soc, nullptr);
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    soc->setFocus(Qt::MouseFocusReason);
+    soc->selectAll();
+    QTest::keyClick(soc, Qt::Key_Home);
+    QTest::keyClicks(soc, "02302026");
+    QTest::keyClick(soc, Qt::Key_Tab);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"'02/30/2026' is not a valid date"});
+    EXPECT_EQ(form.view().activeControl(), "SOC");
+    EXPECT_EQ(QApplication::focusWidget(), soc);
+    ui.clear();
+  });
+  ShowPlanOfCare(3, false, false, false, nullptr);
+  EXPECT_TRUE(looked);
+}
+
+}  // namespace
+}  // namespace attachments::plan_of_care::qt

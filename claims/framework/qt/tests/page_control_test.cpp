@@ -3,6 +3,7 @@
 // as wide as its caption.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -24,6 +25,7 @@ class DrawnTabs : public ::testing::Test {
       pages.addTab(page, QStringLiteral("Designed (Line 99)"));
     }
     pages.resize(900, 200);
+    pages.show();  // the bar lays its tabs out in the room it has
   }
   // The form's rule: the line pages name the line when one is current.
   std::string caption(std::string_view page) const {
@@ -70,6 +72,29 @@ TEST_F(DrawnTabs, TheFormsCaptionsAreDrawnCentredAndSizeTheirTabs) {
       EXPECT_GE(r.width(), width) << i;
       EXPECT_EQ(bar.captionOrigin(i), QPoint(r.left() + (r.width() - width) / 2, r.top() + 3)) << i;
     }
+  }
+}
+
+// Too narrow for its tabs, the bar keeps every tab in view, the last page
+// hidden or not, and shortens the captions it draws.
+TEST_F(DrawnTabs, ANarrowBarKeepsEveryTabInViewAndShortensTheCaptions) {
+  pages.setDrawTab([this](std::string_view page) { return caption(page); });
+  line = 2;
+  for (const bool lastHidden : {false, true}) {
+    SCOPED_TRACE(lastHidden);
+    pages.setTabVisible(3, !lastHidden);
+    pages.resize(240, 200);
+    pages.setCurrentIndex(2);
+    pages.repaintTabs();
+    QApplication::processEvents();
+    const DrawnTabBar& bar = pages.drawnTabs();
+    for (int i = 0; i < bar.count(); ++i) {
+      if (!bar.isTabVisible(i)) continue;
+      const QRect r = bar.tabRect(i);
+      EXPECT_TRUE(bar.rect().contains(r)) << i << " at " << r.left() << "+" << r.width();
+      EXPECT_LE(bar.fontMetrics().horizontalAdvance(bar.shownCaption(i)), r.width()) << i;
+    }
+    EXPECT_TRUE(bar.shownCaption(1).endsWith(QChar(0x2026))) << bar.shownCaption(1).toStdString();
   }
 }
 

@@ -194,3 +194,34 @@ TEST_F(RequestFormGui, ARefusedSaveShowsTheErrorsOnTheInquiryTab) {
 
 }  // namespace
 }  // namespace eligibility::entry::qt
+
+namespace eligibility::entry::qt {
+namespace {
+
+// An impossible date typed and left with Tab: one message, the focus stays.
+TEST_F(RequestFormGui, AnImpossibleDateGivesOneMessageAndKeepsTheFocus) {
+  std::vector<std::string> messages;
+  std::string focused;
+  whileShown([&](TfrmEligReqEntry& form) {
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+    auto* dob = qobject_cast<QLineEdit*>(form.view().widget("PatDOB"));
+    ASSERT_NE(dob, nullptr);
+    dob->setFocus(Qt::MouseFocusReason);
+    dob->selectAll();
+    QTest::keyClick(dob, Qt::Key_Home);
+    QTest::keyClicks(dob, "02301980");
+    QTest::keyClick(dob, Qt::Key_Tab);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    messages = ui.texts();
+    focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "";
+    ui.clear();
+    form.logic().hooks().cancel = [] { return true; };
+  });
+  ShowEligibilityRequest(true, 7, false, false, false);
+  EXPECT_EQ(messages, std::vector<std::string>{"'02/30/1980' is not a valid date"});
+  EXPECT_EQ(focused, "PatDOB");
+}
+
+}  // namespace
+}  // namespace eligibility::entry::qt
