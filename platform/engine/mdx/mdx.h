@@ -446,4 +446,8 @@ bool guardMappedFaults();
 // 1900 (one byte), month, day.
 void headerDateToday(std::uint8_t out[3]);
 
+// Fault injection for the crash tests: called before every step of a
+// reindex that a stop could come between.
+void setReindexStepHook(void (*hook)());
+
 }  // namespace platform::mdx

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -3032,6 +3033,15 @@ void MdxFile::setCacheCapacity(std::size_t blocks) {
   core_->capacity = std::max(blocks, kMinCache);
 }
 
+namespace {
+std::atomic<void (*)()> reindexStepHook{nullptr};
+void reindexStep() {
+  if (auto hook = reindexStepHook.load(std::memory_order_relaxed)) hook();
+}
+}  // namespace
+
+void setReindexStepHook(void (*hook)()) { reindexStepHook = hook; }
+
 Status MdxFile::reindex(const std::vector<KeyBatch>& batches, std::vector<std::size_t>* droppedDuplicates) {
   FileCore& c = *core_;
   if (c.fd < 0) return Status::invalidArgument;
@@ -3041,44 +3051,79 @@ Status MdxFile::reindex(const std::vector<KeyBatch>& batches, std::vector<std::s
     if (batches[i].keyLength() != c.tags[i]->keyLength_) return Status::invalidArgument;
   if (droppedDuplicates) droppedDuplicates->assign(batches.size(), 0);
   c.discardCache();  // every page is written anew
-  // Lay the file out afresh: header, then each tag's header and tree.
-  std::uint32_t next = kHeaderPages;
+  // Marked while the pages are rewritten, if no writer marked it before.
+  if (!c.marked())
+    if (Status st = c.setMark(); st != Status::ok) return st;
+  // The tag headers lie side by side after the file header, the trees
+  // after them, so that the trees are rewritten without touching a tag's
+  // definition: a rebuild stopped half-way leaves the file marked with every
+  // tag readable, and the next writer rebuilds it from the table.
+  std::vector<std::uint8_t> hdr(c.blockBytes);
+  const auto slot = [&](std::size_t i) { return kHeaderPages + static_cast<std::uint32_t>(i) * c.blockPages; };
+  const auto writeTagTable = [&] {
+    c.buildTagTable();
+    return c.writeAt(kHeaderCompareBytes, &c.header[kHeaderCompareBytes], kHeaderBytes - kHeaderCompareBytes);
+  };
+  bool inSlots = true;
+  for (std::size_t i = 0; i < c.tags.size(); ++i) inSlots = inSlots && c.tags[i]->headerPage_ == slot(i);
+  Status st = Status::ok;
+  if (!inSlots) {
+    // Moved there once, through copies past the end of the file: the tag
+    // table points at the old headers, then at the copies, then at the
+    // slots; each step leaves every header it points at whole.
+    const std::uint32_t end = std::max<std::uint32_t>(c.nextPage, slot(c.tags.size()));
+    for (int pass = 0; pass < 2 && st == Status::ok; ++pass) {
+      reindexStep();
+      for (std::size_t i = 0; i < c.tags.size() && st == Status::ok; ++i) {
+        Tag& t = *c.tags[i];
+        t.headerPage_ = pass == 0 ? end + static_cast<std::uint32_t>(i) * c.blockPages : slot(i);
+        c.buildTagHeader(t, hdr.data(), c.blockPages, false);
+        st = c.writeAt(std::uint64_t(t.headerPage_) * kPageBytes, hdr.data(), hdr.size());
+      }
+      if (st == Status::ok && ::fdatasync(c.fd) != 0) st = Status::ioError;
+      if (st == Status::ok) reindexStep();
+      if (st == Status::ok) st = writeTagTable();
+      if (st == Status::ok && ::fdatasync(c.fd) != 0) st = Status::ioError;
+    }
+    if (st != Status::ok) return st;
+  }
+  std::uint32_t next = slot(c.tags.size());
   auto alloc = [&](std::uint32_t& page) {
     page = next;
     next += c.blockPages;
     return Status::ok;
   };
   FileCore::BlockWriter writer{c, {}, 0};
-  std::vector<std::uint8_t> hdr(c.blockBytes);
   std::vector<std::uint32_t> order;
-  Status st = Status::ok;
   for (std::size_t i = 0; i < batches.size() && st == Status::ok; ++i) {
     Tag& t = *c.tags[i];
     std::size_t dropped = 0;
     FileCore::sortBatch(t, batches[i], order, dropped);
     if (droppedDuplicates) (*droppedDuplicates)[i] = dropped;
-    std::uint32_t headerPage;
-    alloc(headerPage);
+    reindexStep();
     std::uint32_t pages = 0;
     if ((st = c.buildTree(t, batches[i], order, alloc, writer, pages)) != Status::ok) break;
     if ((st = writer.flush()) != Status::ok) break;
-    t.headerPage_ = headerPage;
+    reindexStep();
+    t.headerPage_ = slot(i);
     t.leafDepth_ = -1;
     ++t.generation_;
     t.rootDirty_ = false;
     c.buildTagHeader(t, hdr.data(), pages + c.blockPages, !order.empty());
-    st = c.writeAt(std::uint64_t(headerPage) * kPageBytes, hdr.data(), hdr.size());
+    st = c.writeAt(std::uint64_t(t.headerPage_) * kPageBytes, hdr.data(), hdr.size());
   }
   if (st == Status::ok) st = writer.flush();
   if (st != Status::ok) return st;
   c.nextPage = next;
   put32(&c.header[36], 0);
   put32(&c.header[40], 0);
-  c.buildTagTable();
-  if ((st = c.writeAt(kHeaderCompareBytes, &c.header[kHeaderCompareBytes],
-                      kHeaderBytes - kHeaderCompareBytes)) != Status::ok)
-    return st;
+  reindexStep();
+  if ((st = writeTagTable()) != Status::ok) return st;
+  // The page count before the cut: a count past the end reads as a cut file.
+  put32(&c.header[32], next);
+  if ((st = c.writeAt(32, &c.header[32], 4)) != Status::ok) return st;
   c.unwrittenSinceOpen = false;
+  reindexStep();
   if (::ftruncate(c.fd, static_cast<off_t>(std::uint64_t(next) * kPageBytes)) != 0) return Status::ioError;
   c.fileSize = std::uint64_t(next) * kPageBytes;
   if (!c.ownMark) std::memset(&c.header[kWriteMarkOffset], 0, 4);  // a stopped writer's mark: rebuilt now

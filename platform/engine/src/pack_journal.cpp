@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine4.h"
+#include "platform/engine/mdx/mdx.h"
 #include "platform/engine/src/dbf_header.h"
 #include "platform/engine/src/engine_core.h"
 #include "platform/engine/src/file_io.h"
@@ -229,6 +230,8 @@ int finishPendingPack(Code4* c4, int dbfFd, const std::string& dbfPath, int lock
 void setPackStepHook(PackStepHook hook) {
   stepCount = 0;
   stepHook = hook;
+  // The tags rebuilt after the records moved are steps of the pack too.
+  mdx::setReindexStepHook(hook ? packStep : nullptr);
 }
 PackStepHook packStepHook() { return stepHook.load(std::memory_order_relaxed); }
 void packStep() {

@@ -70,8 +70,8 @@ int finishPendingPack(Code4* c4, int dbfFd, const std::string& dbfPath, int lock
 
 // Fault injection for the crash tests: called before every step of a pack
 // that a stop could come between (each record staged, the commit, each
-// record copied back, the count, the cut). While one is set every record is
-// a write of its own.
+// record copied back, the count, the cut, then each step of the tags'
+// rebuild). While one is set every record is a write of its own.
 using PackStepHook = void (*)(long step);
 void setPackStepHook(PackStepHook hook);
 PackStepHook packStepHook();

@@ -730,10 +730,15 @@ TEST(CrashSafety, PackFinishCompletesAKilledPackWithoutOpeningTheTable) {
   const std::vector<std::string> files = {path, dir.file("T.MDX"), dir.file("T.DBT")};
   std::vector<std::string> pristine;
   for (const std::string& f : files) pristine.push_back(readAllOf(f));
-  // The steps of the whole pack, counted in this process.
+  // The steps of the whole pack up to the cut, the last one with the
+  // journal there (the tags are rebuilt after), counted in this process.
   static long steps;
+  static std::string journal;
   steps = 0;
-  code4packStepHook([](long step) { steps = step + 1; });
+  journal = dir.file("T.PCK");
+  code4packStepHook([](long step) {
+    if (access(journal.c_str(), F_OK) == 0) steps = step + 1;
+  });
   {
     Context c4;
     code4accessMode(c4, 1);
