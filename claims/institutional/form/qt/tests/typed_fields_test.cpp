@@ -219,5 +219,67 @@ TEST_F(ClaimFormTypedFields, EveryTypedFieldOfTheClaimRoundTripsThroughTheForm) 
   }
 }
 
+// The zips and the phone, masked edits: typed with 9 digits, 5 digits and
+// nothing, saved and reopened, the row holds their digits; a stored value
+// goes through open and Save as it is; with the non-ZIP postal codes on a
+// foreign postal code is kept as typed.
+TEST_F(ClaimFormTypedFields, ZipsAndPhonesAreStoredAsTheirDigits) {
+  auto typeInto = [this](const char* control, const std::string& keys) {
+    const framework::ControlTable& table = InstitutionalClaimControls();
+    for (const ControlSpec* c = table.find(control); c; c = table.find(c->parent))
+      if (c->cls == framework::ControlClass::Page) form->view().showPage(c->name);
+    ASSERT_TRUE(form->view().setFocus(control)) << control;
+    auto* edit = qobject_cast<QLineEdit*>(form->view().widget(control));
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, QString::fromStdString(keys));
+    QTest::keyClick(edit, Qt::Key_Tab);
+  };
+  auto session = [&](const std::function<void()>& work) {
+    edit([](const ControlSpec&) { return false; }, [](const ControlSpec&) { return std::string(); },
+         [&](reference::testing::TypedForm::Session& s) {
+           work();
+           s.Accept();
+           EXPECT_TRUE(s.Accepted());
+         });
+  };
+  auto storedHeader = [this](const char* field) { return stored("BCCLAIM", header, field); };
+  auto storedPayer = [this](const char* field) { return stored("BCCPAYER", payer, field); };
+  const struct {
+    const char *zip, *storedZip, *phone, *storedPhone;
+  } cases[] = {{"123456789", "123456789", "5125550102", "5125550102"},
+               {"12345", "12345", "", ""},
+               {"", "", "2145550199", "2145550199"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.zip);
+    session([&] {
+      typeInto("PatZip", k.zip);
+      typeInto("ExtInsZip1", k.zip);
+      typeInto("PatPhone", k.phone);
+    });
+    EXPECT_EQ(storedHeader("C_PATZIP"), k.storedZip);
+    EXPECT_EQ(storedPayer("CP_IZIP"), k.storedZip);
+    EXPECT_EQ(storedHeader("C_PATPHONE"), k.storedPhone);
+    // Reopened and saved again: as stored.
+    std::string shownZip;
+    session([&] { shownZip = form->view().value("PatZip"); });
+    EXPECT_EQ(shownZip, k.storedZip);
+    EXPECT_EQ(storedHeader("C_PATZIP"), k.storedZip);
+    EXPECT_EQ(storedPayer("CP_IZIP"), k.storedZip);
+    EXPECT_EQ(storedHeader("C_PATPHONE"), k.storedPhone);
+    EXPECT_EQ(storedHeader("C_FACZIP"), "");
+  }
+  c->settings.EnableUB92NonZipPostalCodes = true;
+  form = std::make_unique<TfrmClaimEntryUB92>(*c, ui);
+  form->logic().headerSource = [this](const framework::ClaimSession&) { return &headerTable; };
+  session([&] {
+    typeInto("PatZip", "K1A 0B6");
+    typeInto("ExtInsZip1", "SW1A-1AA");
+  });
+  EXPECT_EQ(storedHeader("C_PATZIP"), "K1A 0B6");
+  EXPECT_EQ(storedPayer("CP_IZIP"), "SW1A-1AA");
+}
+
 }  // namespace
 }  // namespace claims::institutional::form::qt
