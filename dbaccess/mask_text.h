@@ -28,12 +28,6 @@ bool IsMaskPlace(char c);
 // blanks go, and a text of nothing but literals and blanks is "".
 std::string MaskedValue(std::string_view delphiMask, std::string_view shown);
 
-// A stored zip as it is sent and tested: rows written with the zip mask's
-// hyphen ("12345-", "     -", "12345-6789") give their digits, a text of
-// other characters (a foreign postal code) stays as it is, without blanks
-// around it.
-std::string StoredZipValue(std::string_view stored);
-
 // The mask of the phone edits: the digits are the value.
 inline constexpr std::string_view kPhoneEditMask = "(999) 999-9999;0;_";
 // The mask of the zip edits: "12345-6789" shown, "123456789" the value.
