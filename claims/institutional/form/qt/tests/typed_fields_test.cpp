@@ -14,6 +14,7 @@
 
 #include "claims/document/testing/lob_control_file.h"
 #include "claims/error_display/error_list_button.h"
+#include "claims/framework/qt/tests/type_into_control.h"
 #include "claims/institutional/document/tests/document_fixture.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "claims/save/tests/reference_tables_fixture.h"
@@ -225,16 +226,7 @@ TEST_F(ClaimFormTypedFields, EveryTypedFieldOfTheClaimRoundTripsThroughTheForm) 
 // foreign postal code is kept as typed.
 TEST_F(ClaimFormTypedFields, ZipsAndPhonesAreStoredAsTheirDigits) {
   auto typeInto = [this](const char* control, const std::string& keys) {
-    const framework::ControlTable& table = InstitutionalClaimControls();
-    for (const ControlSpec* c = table.find(control); c; c = table.find(c->parent))
-      if (c->cls == framework::ControlClass::Page) form->view().showPage(c->name);
-    ASSERT_TRUE(form->view().setFocus(control)) << control;
-    auto* edit = qobject_cast<QLineEdit*>(form->view().widget(control));
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    edit->setCursorPosition(0);
-    QTest::keyClicks(edit, QString::fromStdString(keys));
-    QTest::keyClick(edit, Qt::Key_Tab);
+    framework::testing_support::TypeIntoControl(form->view(), InstitutionalClaimControls(), control, keys);
   };
   auto session = [&](const std::function<void()>& work) {
     edit([](const ControlSpec&) { return false; }, [](const ControlSpec&) { return std::string(); },

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "claims/document/testing/lob_control_file.h"
+#include "claims/framework/qt/tests/type_into_control.h"
 #include "claims/professional/document/tests/document_fixture.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "platform/qtgui/test_app.h"
@@ -95,20 +96,7 @@ class MaskedValuesGui : public DocumentTest {
   }
 
   static void Type(TfrmClaimEntry1500& w, const std::string& control, const std::string& keys) {
-    const framework::ControlTable& table = ClaimForm1500Controls();
-    for (const framework::ControlSpec* c = table.find(control); c; c = table.find(c->parent))
-      if (c->cls == framework::ControlClass::Page) {
-        w.view().showPage(c->name);
-        break;
-      }
-    ASSERT_TRUE(w.view().setFocus(control)) << control;
-    auto* edit = qobject_cast<QLineEdit*>(w.view().widget(control));
-    ASSERT_NE(edit, nullptr) << control;
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    edit->setCursorPosition(0);
-    QTest::keyClicks(edit, QString::fromStdString(keys));
-    QTest::keyClick(edit, Qt::Key_Tab);
+    framework::testing_support::TypeIntoControl(w.view(), ClaimForm1500Controls(), control, keys);
   }
   std::string shown(TfrmClaimEntry1500& w, const std::string& control) {
     auto* edit = dynamic_cast<dbaccess::TCBEdit*>(w.view().widget(control));
