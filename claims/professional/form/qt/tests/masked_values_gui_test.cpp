@@ -82,6 +82,14 @@ class MaskedValuesGui : public DocumentTest {
       // A claim saved clean opens without edit mode: Save comes with a change.
       if (!save->isEnabled()) Type(w, "PatFName", w.view().value("PatFName") == "JOHN" ? "JON" : "JOHN");
       EXPECT_TRUE(save->isEnabled());
+      // A refused save opens its error list: a failure, closed as the user would.
+      QTimer::singleShot(0, [] {
+        QWidget* list = QApplication::activeModalWidget();
+        if (list && !dynamic_cast<TfrmClaimEntry1500*>(list)) {
+          ADD_FAILURE() << "the save opened " << list->windowTitle().toStdString();
+          list->close();
+        }
+      });
       QTest::mouseClick(save, Qt::LeftButton);
       QApplication::processEvents();
       EXPECT_TRUE(w.logic().saved());
