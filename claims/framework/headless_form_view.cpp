@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dbaccess/mask_text.h"
+
 namespace claims::framework {
 
 HeadlessFormView::HeadlessFormView(const ControlTable& table) {
@@ -11,6 +13,8 @@ HeadlessFormView::HeadlessFormView(const ControlTable& table) {
     s.cls = c.cls;
     s.value = c.cls == ControlClass::Label || c.cls == ControlClass::Button ? c.caption : std::string();
     s.visible = c.cls != ControlClass::Anchor;
+    // The masks the built edits start with.
+    s.mask = c.mask.empty() && c.cls == ControlClass::PhoneEdit ? std::string(dbaccess::kPhoneEditMask) : c.mask;
     if (c.cls == ControlClass::Page && !c.parent.empty() && !currentPages_.count(c.parent))
       currentPages_[c.parent] = c.name;
     controls_.emplace(c.name, std::move(s));
@@ -30,6 +34,12 @@ const HeadlessFormView::State* HeadlessFormView::find(std::string_view name) con
 bool HeadlessFormView::hasControl(std::string_view control) const { return find(control) != nullptr; }
 
 std::string HeadlessFormView::value(std::string_view control) const {
+  const State* s = find(control);
+  if (!s) return {};
+  return s->mask.empty() ? s->value : dbaccess::MaskedValue(s->mask, s->value);
+}
+
+std::string HeadlessFormView::shownText(std::string_view control) const {
   const State* s = find(control);
   return s ? s->value : std::string();
 }

@@ -18,7 +18,10 @@ class HeadlessFormView : public FormView {
   explicit HeadlessFormView(const ControlTable& table);
 
   bool hasControl(std::string_view control) const override;
+  // The text as set, read through the control's mask as the Qt edits read it.
   std::string value(std::string_view control) const override;
+  // The text as set: what the Qt edit would show.
+  std::string shownText(std::string_view control) const;
   void setValue(std::string_view control, std::string_view text) override;
   bool visible(std::string_view control) const override;
   void setVisible(std::string_view control, bool on) override;
@@ -29,7 +32,9 @@ class HeadlessFormView : public FormView {
   Colour colour(std::string_view control) const override;
   void setColour(std::string_view control, Colour colour) override;
   void setEditMask(std::string_view control, std::string_view mask, int maxLength) override;
-  // What setEditMask gave the control last ("" and 0 before any call).
+  // The mask the control has: the table's until setEditMask gives another
+  // (a phone edit's own when the table has none); the most characters
+  // setEditMask gave (0 before any call).
   std::string editMask(std::string_view control) const;
   int maxLength(std::string_view control) const;
   void setCaret(std::string_view control, int position) override;

@@ -28,13 +28,9 @@ std::string image(FIELD4 f) {
 }  // namespace
 
 std::string StoredControlText(const ControlSpec& control, std::string_view text) {
-  bool digits = control.cls == ControlClass::PhoneEdit;
-  if (!control.mask.empty()) {
-    const std::string_view pattern = std::string_view(control.mask).substr(0, control.mask.find(';'));
-    digits = pattern.find_first_of("9") != std::string_view::npos &&
-             pattern.find_first_not_of("9-() ") == std::string_view::npos;
-  }
-  if (!digits) return std::string(text);
+  // The views give a masked control's value already read through the mask
+  // it has now; a phone is kept as its digits whatever it was shown with.
+  if (control.cls != ControlClass::PhoneEdit) return std::string(text);
   std::string kept;
   for (char c : text)
     if (c >= '0' && c <= '9') kept += c;

@@ -19,8 +19,9 @@ class FormView;
 void StoreTextToField(DATA4 record, std::string_view field, std::string_view text);
 
 struct ControlSpec;
-// The text a control stores: a phone edit and an edit masked to digits
-// (a zip "99999-9999") keep only their digits; any other its text.
+// The text a control stores, given its value from the view (read through
+// the control's live mask, so "12345-6789" shown is "123456789"): a phone
+// edit keeps only its digits, any other control its value.
 std::string StoredControlText(const ControlSpec& control, std::string_view text);
 
 // Dates "MM/DD/YYYY", numbers with the field's decimals, "" for a blank

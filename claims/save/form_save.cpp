@@ -195,10 +195,7 @@ void FormSave::StoreBoundControls(DATA4 header) const {
   for (const ControlSpec& c : table_.controls()) {
     if (!ControlIsBound(c) || !ControlIsEditOrMemo(c.cls)) continue;
     try {
-      // A phone is kept as its digits.
-      const std::string text = c.cls == framework::ControlClass::PhoneEdit ? core::forms::ExtractDigits(Value(c.name))
-                                                                           : Value(c.name);
-      framework::StoreTextToField(header, c.fieldName, text);
+      framework::StoreTextToField(header, c.fieldName, framework::StoredControlText(c, Value(c.name)));
     } catch (const std::exception&) {
       // Refused at the field's exit already; the field keeps its value.
     }

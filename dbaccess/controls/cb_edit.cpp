@@ -8,6 +8,7 @@
 #include "dbaccess/cb_datasource.h"
 #include "dbaccess/cb_env.h"
 #include "dbaccess/controls/edit_mask.h"
+#include "dbaccess/mask_text.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
@@ -24,7 +25,12 @@ TCBEdit::TCBEdit(QWidget* parent)
 
 std::string TCBEdit::Text() const {
     if (editMask_.empty()) return platform::toAnsi(text());
-    // With a mask the unfilled places count as blanks, as the original's text did.
+    return MaskedValue(editMask_, ShownText());
+}
+
+std::string TCBEdit::ShownText() const {
+    if (editMask_.empty()) return platform::toAnsi(text());
+    // The unfilled places count as blanks, as the original's text did.
     QString shown = displayText();
     const QString mask = inputMask();
     if (!mask.isEmpty()) shown.replace(mask.back(), QLatin1Char(' '));
@@ -37,7 +43,7 @@ void TCBEdit::SetEditMask(const std::string& mask) {
 }
 
 void TCBEdit::Reformat(const std::string& text) {
-    if (text == Text()) return;
+    if (text == Text() || text == ShownText()) return;
     FlagScope reformatting(reformatting_);
     SetText(text);
 }

@@ -25,10 +25,15 @@ public:
     TKeyEvent OnActionKey;
     TChangeEvent OnChange;
 
+    // The value: without a mask the text; with one, what the mask makes of
+    // the shown text (without the literals it does not keep; "" for nothing
+    // but literals and blanks).
     std::string Text() const;
+    // The text as shown, the mask's unfilled places as blanks.
+    std::string ShownText() const;
     void SetText(const std::string& text);
     bool ChangedSinceEntry() const { return changedSinceEntry_; }
-    // A Delphi edit mask, e.g. "(999) 999-9999;1;_"; empty: none.
+    // A Delphi edit mask, e.g. "99999-9999;0;_"; empty: none.
     const std::string& EditMask() const { return editMask_; }
     void SetEditMask(const std::string& mask);
 

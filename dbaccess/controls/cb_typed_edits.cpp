@@ -10,6 +10,7 @@
 #include "dbaccess/cb_env.h"
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_values.h"
+#include "dbaccess/mask_text.h"
 #include "dbaccess/typed_text.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
@@ -22,7 +23,7 @@ namespace dbaccess {
 TCBPhoneEdit::TCBPhoneEdit(QWidget* parent) : TCBEdit(parent) {
     setMaxLength(14);
     setFont(QFont(QStringLiteral("Courier New"), 8));
-    SetEditMask("(999) 999-9999;1;_");
+    SetEditMask(std::string(kPhoneEditMask));
     AutoFormat = false;
 }
 

@@ -1,15 +1,13 @@
 #include "dbaccess/controls/edit_mask.h"
 
+#include "dbaccess/mask_text.h"
+
 namespace dbaccess {
 
 std::string QtInputMask(std::string_view delphiMask) {
-    const std::size_t semi = delphiMask.find(';');
-    const std::string_view body = delphiMask.substr(0, semi);
-    char blank = '_';
-    if (semi != std::string_view::npos) {
-        const std::size_t second = delphiMask.find(';', semi + 1);
-        if (second != std::string_view::npos && second + 1 < delphiMask.size()) blank = delphiMask[second + 1];
-    }
+    const EditMaskParts parts = SplitEditMask(delphiMask);
+    const std::string_view body = parts.pattern;
+    const char blank = parts.blank;
     if (body.empty()) return {};
     std::string out;
     out.reserve(body.size() * 2 + 2);

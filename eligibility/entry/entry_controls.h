@@ -8,6 +8,7 @@
 #include "claims/framework/control_table.h"
 #include "claims/framework/linked_field.h"
 #include "eligibility/document/request_document.h"
+#include "dbaccess/mask_text.h"
 
 namespace eligibility::entry {
 
@@ -34,7 +35,7 @@ inline constexpr int kVisibleLineRows = 4;
 inline constexpr int kFirstLineRowGroup = 200;
 inline constexpr int kInfoReceiverGroup = 35;
 
-inline constexpr std::string_view kZipMask = "99999\\-9999;0;_";
+inline constexpr std::string_view kZipMask = dbaccess::kZipEditMask;
 
 const claims::framework::ControlTable& EligReqEntryControls();
 

@@ -8,6 +8,7 @@
 #include "common/flatfile/ub92_fields.h"
 #include "common/text_util.h"
 #include "libs/instprepare/ub92_formatting.h"
+#include "common/stored_zip.h"
 
 namespace instprepare {
 
@@ -48,7 +49,8 @@ class AttachmentRecord {
     return *this;
   }
   AttachmentRecord& Zip(const FieldSource& row, const char* field) {
-    r.Text(common::flatfile::FormatNineDigitZip(row.Text(field), zeroZip_), 9);
+    // Rows saved with the zip mask's hyphen send their digits.
+    r.Text(common::flatfile::FormatNineDigitZip(common::StoredZipValue(row.Text(field)), zeroZip_), 9);
     return *this;
   }
 

@@ -34,6 +34,16 @@ inline bool WriteZeroFilledCount(FlatRecord& r, long long count, int width) {
 inline void WriteDate(FlatRecord& r, std::string_view date) { r.Text(DateOrBlankView(date), 8); }  // D
 inline void WriteZip(FlatRecord& r, std::string_view zip, bool zeroFill) {                        // Z
   std::string_view text = common::TrimRightView(zip);
+  // A row saved with the zip mask's hyphen ("78664-", "     -") sends its
+  // digits; a foreign postal code (any other character) stays as it is.
+  char digits[16];
+  if (text.find('-') != std::string_view::npos && text.size() <= sizeof digits &&
+      text.find_first_not_of("0123456789- ") == std::string_view::npos) {
+    std::size_t n = 0;
+    for (const char c : text)
+      if (c >= '0' && c <= '9') digits[n++] = c;
+    text = std::string_view(digits, n);
+  }
   if (text == "00000" || text == "000000000") text = {};
   if (zeroFill && text.empty()) r.Text("000000000", 9);
   else if (zeroFill && text.size() == 5) r.Text(text, 5).Text("0000", 4);

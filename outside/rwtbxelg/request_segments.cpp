@@ -5,6 +5,7 @@
 #include "common/text_util.h"
 #include "outside/rwtbxelg/eligibility_library.h"
 #include "outside/rwtbxelg/x12_writer.h"
+#include "common/stored_zip.h"
 
 namespace rwtbxelg {
 namespace {
@@ -56,7 +57,7 @@ void addPeriod(SegmentList& out, const std::string& qualifier, const std::string
 
 void addAddress(SegmentList& out, Values& v, const char* add1, const char* add2, const char* city, const char* st,
                 const char* zip, const char* country) {
-  const std::string a1 = v(add1), a2 = v(add2), c = v(city), s = v(st), z = v(zip), n = v(country);
+  const std::string a1 = v(add1), a2 = v(add2), c = v(city), s = v(st), z = common::StoredZipValue(v(zip)), n = v(country);
   if (!a1.empty()) out.push_back({"N3", {a1, a2}});
   if (!c.empty() || !s.empty() || !z.empty()) out.push_back({"N4", {c, s, z, n}});
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/forms/control_tag.h"
+#include "dbaccess/mask_text.h"
 
 namespace rosterbilling {
 
@@ -96,8 +97,10 @@ void addEdits(fw::ControlTable& t, const char* parent, std::initializer_list<Hea
     s.tabOrder = hidden ? -1 : fw::ControlTable::kNextTabOrder;
     const bool future = std::string_view(e.name) == "ServiceDate";
     s.tag = core::forms::MakeControlTag(0, e.lookupKind, false, false, false, future, false);
-    if (e.zip) s.mask = "99999-9999;0;_";
-    if (e.cls == fw::ControlClass::NumEdit) s.decimals = 2;
+    if (e.zip) s.mask = std::string(dbaccess::kZipEditMask);
+    // The hidden numbers are record sequences, whole as their fields; the
+    // shown ones charges.
+    if (e.cls == fw::ControlClass::NumEdit) s.decimals = hidden ? 0 : 2;
     s.handlers = fw::hrEnter | fw::hrExit | fw::hrChange | (e.lookupKind ? fw::hrLookup : fw::hrNone);
     t.add(s);
     ++i;

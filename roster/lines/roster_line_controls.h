@@ -4,6 +4,7 @@
 
 #include "claims/framework/control_table.h"
 #include "claims/framework/linked_field.h"
+#include "dbaccess/mask_text.h"
 
 namespace rosterbilling {
 
@@ -16,7 +17,7 @@ inline constexpr const char* kBtnLinesPageUp = "BtnLinesPageUp";
 inline constexpr const char* kBtnLinesPageDown = "BtnLinesPageDown";
 inline constexpr const char* kBtnLinesDown = "BtnLinesDown";
 inline constexpr int kFirstLineGroup = 200;
-inline constexpr const char* kZipMask = "99999-9999;0;_";
+inline constexpr const char* kZipMask = dbaccess::kZipEditMask.data();
 
 // "R" the header row, "RL" a line row.
 claims::framework::LinkedPrefixTable RosterPrefixes();

@@ -426,6 +426,20 @@ TEST_F(RosterEntry, AnInterruptedRestoreIsFinishedBeforeTheNewShadow) {
   EXPECT_EQ(lineNames(5), (std::vector<std::string>{"NAME1", "NAME2"}));
 }
 
+// The number edits say what their fields are: the record sequences N 8,0,
+// the charges with cents.
+TEST(RosterEntryControls, NumberEditsHaveTheDecimalsOfTheirFields) {
+  const struct {
+    const char* control;
+    int decimals;
+  } cases[] = {{"RosterProviderRecSeq", 0}, {"RosterProviderGroupRecSeq", 0}, {"VaccineChg", 2}, {"AdminChg", 2}};
+  for (const auto& c : cases) {
+    const fw::ControlSpec* s = RosterEntryControls().find(c.control);
+    ASSERT_NE(s, nullptr) << c.control;
+    EXPECT_EQ(s->decimals, c.decimals) << c.control;
+  }
+}
+
 TEST(RosterScreenPositions, AreasThenLinesThenColumns) {
   auto header = [](const char* c) { return RosterScreenPosition(RosterEntryControls().find(c)); };
   auto line = [](int field, int row, int index) {

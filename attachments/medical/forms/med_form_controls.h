@@ -10,6 +10,7 @@
 #include "attachments/medical/med_attachment.h"
 #include "claims/framework/control_table.h"
 #include "claims/framework/linked_field.h"
+#include "dbaccess/mask_text.h"
 
 namespace attachments::medical {
 
@@ -31,7 +32,7 @@ inline constexpr std::string_view kEsrdGeneralPage = "tabEsrdGeneral";
 inline constexpr std::string_view kEsrdMedicalDocsPage = "tabEsrdMedicalDocs";
 inline constexpr std::string_view kMedicalHistoryTab = "tabMedicalHistory";
 
-inline constexpr std::string_view kZipMask = "99999\\-9999;0;_";
+inline constexpr std::string_view kZipMask = dbaccess::kZipEditMask;
 
 // The prefixes of the three group copies and their group names' stems.
 struct GroupCopy {

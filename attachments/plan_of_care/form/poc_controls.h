@@ -9,6 +9,7 @@
 
 #include "claims/framework/control_table.h"
 #include "claims/framework/linked_field.h"
+#include "dbaccess/mask_text.h"
 
 namespace attachments::plan_of_care::form {
 
@@ -39,7 +40,7 @@ inline constexpr int kFirstNarrRowCode = 300;
 inline constexpr int kFreqRowControls = 40;
 inline constexpr int kFreqFirstLineControls = 3;
 
-inline constexpr std::string_view kZipMask = "99999\\-9999;0;_";
+inline constexpr std::string_view kZipMask = dbaccess::kZipEditMask;
 
 // Lookup kinds of the form.
 enum PocLookup : int {

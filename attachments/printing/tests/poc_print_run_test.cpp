@@ -419,7 +419,10 @@ TEST_F(PocPrintLibraryTest, TheStandInDrawsTheFormsAndTheAddendum) {
   db->AddRow("BCPOC", {{"T_POCNUM", "5"}, {"T_PCN", "PCN5"}, {"T_PTLNAME", "O'NEIL"}, {"T_PTFNAME", "MARY"},
                        {"T_HAS486", "T"}, {"T_HIC", "123456789A"}, {"T_SOC", "20260105"}, {"T_CERTFR", "20260105"},
                        {"T_CERTTO", "20260305"}, {"T_PDIAGCD", "I10"}, {"T_PDIAGVS", "0"}, {"T_ODIAGCD2", "E119"},
-                       {"T_ODIAGVS", " 0"}, {"T_FL48521", "SN 2W4 to assess (cardiac) status"}});
+                       {"T_ODIAGVS", " 0"}, {"T_FL48521", "SN 2W4 to assess (cardiac) status"},
+                       // zips saved while the form kept the mask's hyphen
+                       {"T_PTCITY", "AUSTIN"}, {"T_PTSTATE", "TX"}, {"T_PTZIP", "78701-"},
+                       {"T_PHYCITY", "DALLAS"}, {"T_PHYSTATE", "TX"}, {"T_PHYZIP", "     -"}});
   db->AddRow("BCPOC", {{"T_POCNUM", "6"}, {"T_PCN", "PCN6"}, {"T_PTLNAME", "ROE"}, {"T_HAS486", "F"}});
   db->AddRow("BCPOCFRQ", {{"TF_POCNUM", "5"}, {"TF_LINE", "1"}, {"TF_DISCIPL", "SN"}, {"TF_VISITS", "8"},
                           {"TF_FRQDR01", "2W4"}, {"TF_TREAT01", "A01"}});
@@ -441,6 +444,10 @@ TEST_F(PocPrintLibraryTest, TheStandInDrawsTheFormsAndTheAddendum) {
                                "Skilled nursing to teach insulin injection", "Item 15 (Form 486)",
                                "Blood sugars stable since last visit"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  EXPECT_NE(text.find("AUSTIN, TX 78701"), std::string::npos) << text;
+  EXPECT_EQ(text.find("78701-"), std::string::npos) << text;
+  EXPECT_NE(text.find("DALLAS, TX"), std::string::npos) << text;
+  EXPECT_EQ(text.find("DALLAS, TX -"), std::string::npos) << text;
   // Form 485 alone leaves out the 486 and its narratives.
   r.FormsToPrint = common::kPocForm485Only;
   ASSERT_EQ(CallPlanOfCarePrintLibrary(core, r, true), 0);

@@ -1089,13 +1089,13 @@ void InstitutionalClaimForm::setAndStore(std::string_view control, std::string_v
 bool InstitutionalClaimForm::storeControl(std::string_view control) {
   const ControlSpec* c = controls().find(control);
   if (!c) return false;
-  if (!c->linkedField.empty()) return doc_.StoreControlToRow(c->name, c->linkedField, view_.value(c->name), true);
+  if (!c->linkedField.empty())
+    return doc_.StoreControlToRow(c->name, c->linkedField, framework::StoredControlText(*c, view_.value(c->name)), true);
   if (c->fieldName.empty() || !doc_.header) return false;
   return doc_.gate.Write(framework::ClaimWrite::ClaimData, [&] {
     try {
-      std::string text = view_.value(c->name);
-      if (c->cls == ControlClass::PhoneEdit) text = core::forms::ExtractDigits(text);
-      framework::StoreTextToField(doc_.header->DataHandle(), c->fieldName, text);
+      framework::StoreTextToField(doc_.header->DataHandle(), c->fieldName,
+                                  framework::StoredControlText(*c, view_.value(c->name)));
       return true;
     } catch (const std::exception&) {
       return false;

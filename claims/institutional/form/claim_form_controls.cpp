@@ -214,7 +214,7 @@ void AddPatientPage(ControlTable& t) {
   p.field("PatZip", "Zip", "C_PATZIP").mask = std::string(kZipMask);
   p.field("PatCountry", "Country", "C_PATCNTRY");
   ControlSpec& phone = p.field("PatPhone", "Phone", "C_PATPHONE", ControlClass::PhoneEdit);
-  phone.mask = "(999) 999-9999";
+  phone.mask = std::string(dbaccess::kPhoneEditMask);
   p.field("MedRec", "Medical Rec. #", "C_MEDREC");
   p.newRow();
   p.field("PatDOB", "Birth Date", "C_PATDOB", ControlClass::DateEdit, Tag(0, lkNone, dob));

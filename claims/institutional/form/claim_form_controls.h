@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "claims/framework/control_table.h"
+#include "dbaccess/mask_text.h"
 
 namespace claims::institutional::form {
 
@@ -17,7 +18,7 @@ inline constexpr std::string_view kReadOnlyMessage = "Claim cannot be modified."
 // The name the lookup lists know the form by.
 inline constexpr std::string_view kLookupFormName = "frmClaimEntryUB92";
 // The ZIP controls' mask while the site keeps to US ZIP codes.
-inline constexpr std::string_view kZipMask = "99999-9999;0;_";
+inline constexpr std::string_view kZipMask = dbaccess::kZipEditMask;
 
 // The page controls and pages.
 namespace pages {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "claims/framework/control_table.h"
+#include "dbaccess/mask_text.h"
 
 namespace claims::professional::dmeframe {
 
@@ -24,7 +25,7 @@ inline constexpr std::string_view kHeaderLabels[] = {"lblCmnClaimLine", "lblCmnH
 // The immunosuppressive drugs page's read-only HCPCS code.
 inline constexpr std::string_view kImmDrugsHcpcs = "CmnImmDrugsHCPCS";
 // The masks of the zip controls: five digits, a dash and four.
-inline constexpr std::string_view kZipMask = "99999-9999;1;_";
+inline constexpr std::string_view kZipMask = dbaccess::kZipEditMask;
 
 // Row code of the frame's controls (a line attachment field).
 inline constexpr int kCmnGroup = 32;

@@ -260,7 +260,8 @@ bool ProfessionalDocument::PayerHasData(int slot) {
     const std::string name = f4name(d4fieldJ(d, j));
     if (name == "CP_CLAIM" || name == "CP_PAYSEQ" || name == "CP_ANSICVT") continue;
     const std::string v = t.FieldAsString(name);
-    if (v.find_first_not_of(" 0.") != std::string::npos) return true;
+    // The literals a masked zip or phone left in rows saved with them are no data.
+    if (v.find_first_not_of(" 0.-()") != std::string::npos) return true;
   }
   return false;
 }

@@ -173,10 +173,8 @@ bool ProfessionalFieldExit::StoreHeaderField(const framework::ControlSpec& spec)
   if (spec.fieldName.empty() || !header || !header->IsOpen()) return false;
   if (!form_.gate.Allows(framework::ClaimWrite::ClaimData)) return false;
   try {
-    const std::string text = form_.view.value(spec.name);
-    // A phone is kept as its digits.
     framework::StoreTextToField(header->DataHandle(), spec.fieldName,
-                                spec.cls == framework::ControlClass::PhoneEdit ? core::forms::ExtractDigits(text) : text);
+                                framework::StoredControlText(spec, form_.view.value(spec.name)));
   } catch (const std::exception& e) {
     storeProblem_ = e.what();  // the field keeps its value
     return false;

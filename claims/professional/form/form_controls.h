@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "claims/framework/control_table.h"
+#include "dbaccess/mask_text.h"
 
 namespace claims::professional::form {
 
@@ -31,7 +32,7 @@ const framework::ControlTable& ClaimForm1500Controls();
 // The postal code edits take ZIP codes through this mask, unless the site
 // enables non-ZIP postal codes: then the captions change, the masks go and
 // some edits take nine characters. Controls the form lacks are skipped.
-inline constexpr std::string_view kZipMask = "99999-9999;0;_";
+inline constexpr std::string_view kZipMask = dbaccess::kZipEditMask;
 struct NonZipPostalCodeLayout {
   std::vector<std::pair<std::string, std::string>> captions;  // label, caption
   std::vector<std::string> unmasked, nineCharacters;

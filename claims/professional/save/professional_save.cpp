@@ -215,13 +215,13 @@ void ProfessionalClaimSave::Store(std::string_view control, bool append) {
   if (cs::ControlIsBound(*c)) {
     if (!doc_.header) return;
     try {
-      framework::StoreTextToField(doc_.header->DataHandle(), c->fieldName, Value(control));
+      framework::StoreTextToField(doc_.header->DataHandle(), c->fieldName, framework::StoredControlText(*c, Value(control)));
     } catch (const std::exception&) {
       // Refused at the field's exit already; the field keeps its value.
     }
     return;
   }
-  doc_.StoreControlToRow(control, framework::BindingText(*c), Value(control), append);
+  doc_.StoreControlToRow(control, framework::BindingText(*c), framework::StoredControlText(*c, Value(control)), append);
 }
 
 dbaccess::TCBTable* ProfessionalClaimSave::BoundTable() const { return doc_.TableOfKind(doc_.binding.tableCode); }
@@ -356,7 +356,8 @@ void ProfessionalClaimSave::ValidatePayers(cs::SaveRun& run, bool fieldLevel) {
       const std::string lf = framework::BindingText(*c);
       if (store && form_.view.hasControl(c->name)) {
         try {
-          framework::StoreTextToField(doc_.tables.payers.DataHandle(), doc_.binding.fieldName, Value(c->name));
+          framework::StoreTextToField(doc_.tables.payers.DataHandle(), doc_.binding.fieldName,
+                                      framework::StoredControlText(*c, Value(c->name)));
           doc_.tables.payers.FlushRecord();
         } catch (const std::exception&) {
           // Refused at the field's exit already; the field keeps its value.

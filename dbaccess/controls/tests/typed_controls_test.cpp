@@ -265,11 +265,16 @@ TEST(ControlsPhone, StoredDigitsShowInThePhoneLayout) {
     const struct {
         const char* stored;
         const char* shown;
-    } cases[] = {{"5551234", "(   ) 555-1234"}, {"8005551234", "(800) 555-1234"}, {"(212) 555-0100", "(212) 555-0100"}};
+        const char* value;
+    } cases[] = {{"5551234", "(   ) 555-1234", "   5551234"},
+                 {"8005551234", "(800) 555-1234", "8005551234"},
+                 {"(212) 555-0100", "(212) 555-0100", "2125550100"},
+                 {"", "(   )    -    ", ""}};
     for (const auto& c : cases) {
         phone.TCBEdit::OnScatter = [&](TCBEdit*, std::string& d) { d = c.stored; };
         phone.Scatter();
-        EXPECT_EQ(phone.Text(), c.shown) << c.stored;
+        EXPECT_EQ(phone.ShownText(), c.shown) << c.stored;
+        EXPECT_EQ(phone.Text(), c.value) << c.stored;
     }
 }
 

@@ -257,7 +257,7 @@ TEST_P(Fills, TheReceiverIdFollowsTheNpiTaxIdAndGenericSettings) {
       EXPECT_EQ(value(f, "InfoRcvrPrimaryIDType"), k.qualifier);
       EXPECT_EQ(value(f, "InfoRcvrType"), "1P");
       EXPECT_EQ(value(f, "InfoRcvrProvRec"), "5");
-      EXPECT_EQ(value(f, "InfoRcvrPhone"), core::forms::FormatPhoneNumber("8005551212"));
+      EXPECT_EQ(value(f, "InfoRcvrPhone"), "8005551212");  // the value of the phone mask
       EXPECT_EQ(value(f, inst() ? "InfoRcvrOrgName" : "InfoRcvrLastName"), inst() ? "GENERAL" : "JONES");
       EXPECT_EQ(value(f, "InfoRcvrEntityType"), inst() ? "2" : "1");
     }

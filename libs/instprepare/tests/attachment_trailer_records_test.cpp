@@ -138,6 +138,20 @@ TEST(AttachmentRecords, AmbulanceZipsAmountsAndTheNarrative) {
   }
 }
 
+// Rows saved while the form kept the zip mask's hyphen send the digits, and
+// a zip of nothing but the hyphen as blank.
+TEST(AttachmentRecords, ZipsSavedWithTheMaskHyphenSendTheirDigits) {
+  for (const bool zeros : {true, false}) {
+    AttachmentHarness h;
+    h.run.options.Set("Zero_Fill_Zip_Codes", zeros);
+    h.header = MapFieldSource({{"M_PUZIP", "33601-"}, {"M_DSTZIP", "     -"}});
+    WriteAmbulanceRecords(h.Context(), h.Rows());
+    ASSERT_EQ(h.records.size(), 2u);
+    EXPECT_EQ(h.records[0].substr(117, 9), zeros ? "336010000" : "33601    ");
+    EXPECT_EQ(h.records[0].substr(181, 9), zeros ? "000000000" : "         ");
+  }
+}
+
 // A claim trailer of a claim with these remarks.
 struct TrailerHarness : RecordHarness {
   std::vector<std::string> Trailer(const std::string& remarks, const std::string& version, const std::string& lob,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/flatfile/numeric_fields.h"
+#include "libs/prepcore/field_formats.h"
 #include "libs/prepcore/testing/record_layout.h"
 #include "libs/prepcore/testing/table_fixture.h"
 
@@ -994,6 +995,24 @@ TEST(PrepcoreFlatFile, APieceThatFailsBesideTheRunFailsTheFile) {
   EXPECT_FALSE(closed);
   EXPECT_EQ(readFile(path), "EARLIER RUN");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+// Zips saved while the forms kept the mask's hyphen go out as their digits,
+// a hyphen alone as a blank zip; a foreign postal code as it is.
+TEST(PrepcoreFlatFile, ZipsSavedWithTheMaskHyphenGoOutAsTheirDigits) {
+  const struct {
+    const char* stored;
+    bool zeroFill;
+    const char* field;
+  } cases[] = {{"78664-", false, "78664    "},     {"78664-", true, "786640000"},
+               {"     -", false, "         "},     {"     -", true, "000000000"},
+               {"78701-1234", false, "787011234"}, {"787011234", false, "787011234"},
+               {"K1A 0B6", false, "K1A 0B6  "},    {"SW1A-1AA", false, "SW1A-1AA "}};
+  for (const auto& c : cases) {
+    FlatRecord r("ZZ0");
+    WriteZip(r, c.stored, c.zeroFill);
+    EXPECT_EQ(r.View().substr(3, 9), c.field) << c.stored << " " << c.zeroFill;
+  }
 }
 
 }  // namespace

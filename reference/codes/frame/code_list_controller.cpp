@@ -15,6 +15,7 @@
 #include "dbaccess/datasets/ww_sets.h"
 #include "dbaccess/typed_text.h"
 #include "dbaccess/expr_quote.h"
+#include "dbaccess/mask_text.h"
 #include "platform/delphi/clock.h"
 #include "platform/interaction/interaction.h"
 #include "reference/codes/lookups/code_sort_key.h"
@@ -101,34 +102,6 @@ std::optional<EntryProblem> CheckEntries(const CodeMember& member, const std::ve
   }
   if (member.CrossCheck) return member.CrossCheck(values);
   return std::nullopt;
-}
-
-std::string MaskedValue(std::string_view delphiMask, std::string_view shown) {
-  const std::size_t first = delphiMask.find(';');
-  if (first == std::string_view::npos) return std::string(shown);
-  const std::size_t second = delphiMask.find(';', first + 1);
-  const std::string_view keep = delphiMask.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
-  if (keep != "0") return std::string(shown);
-  // The places of the mask take the shown characters in turn; a literal
-  // (any other character, or one after a backslash) passes over its own
-  // character only, so a text already without literals reads the same.
-  std::string out;
-  const std::string_view mask = delphiMask.substr(0, first);
-  std::size_t at = 0;
-  for (std::size_t m = 0; m < mask.size() && at < shown.size(); ++m) {
-    char ch = mask[m];
-    if (ch == '>' || ch == '<' || ch == '!') continue;
-    const bool escaped = ch == '\\' && m + 1 < mask.size();
-    if (escaped) ch = mask[++m];
-    const bool place = !escaped && std::string_view("09#LlAaCc").find(ch) != std::string_view::npos;
-    if (!place) {
-      if (shown[at] == ch) ++at;
-      continue;
-    }
-    if (shown[at] != ' ') out += shown[at];
-    ++at;
-  }
-  return out;
 }
 
 // ---- the controller ----
@@ -555,7 +528,7 @@ void CodeListController::WriteRow(dbaccess::TCBDataSet& ds, const EditRequest& r
         ds.ReplaceString(member_.SortField, member_.SortKey(TrimBlanks(code), member_.SortKeyWidth));
       continue;
     }
-    const std::string typed = f.EditMask.empty() ? v.Text : MaskedValue(f.EditMask, v.Text);
+    const std::string typed = f.EditMask.empty() ? v.Text : dbaccess::MaskedValue(f.EditMask, v.Text);
     const std::string text = f.Trim ? TrimBlanks(typed) : typed;
     ds.ReplaceString(f.Field, text);
     if (!f.ShortField.empty()) {

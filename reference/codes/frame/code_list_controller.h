@@ -64,11 +64,6 @@ struct EntryProblem {
 };
 std::optional<EntryProblem> CheckEntries(const CodeMember& member, const std::vector<FieldValue>& values);
 
-// The text an edit with a Delphi mask stores: as shown when the mask keeps
-// its literals (";1", the default), else only the characters typed into
-// the mask's places, without the blanks of unfilled ones.
-std::string MaskedValue(std::string_view delphiMask, std::string_view shown);
-
 struct ButtonState {
   bool New = false, Update = false, Delete = false, Select = false;
   std::string UpdateCaption;  // "&View/Update" or "&View"

@@ -141,7 +141,8 @@ void UpdateFormWindow::BindEdit(dbaccess::TCBEdit* edit, const std::string& fiel
   edits_[static_cast<std::size_t>(index)] = edit;
   edit->OnChange = [this, index](dbaccess::TCBEdit* e) {
     if (core_.LoadCounter > 0) return;
-    core_.FieldChanged(index, platform::toAnsi(e->text()));
+    // The value, without the literals of the edit's mask (a zip's hyphen).
+    core_.FieldChanged(index, e->Text());
     if (core_.FirstActivated && !core_.Activating && !core_.Closing && !core_.PageChanging && e->hasFocus() &&
         core::gui::ShouldAutoTab(e))
       focusNextChild();

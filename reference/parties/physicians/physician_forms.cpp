@@ -194,7 +194,7 @@ void TfrmUPIN::Load(const PhysicianEntry& e) {
 
 PhysicianEntry TfrmUPIN::Values() const {
   PhysicianEntry e = audit_;
-  const auto get = [](dbaccess::TCBEdit* edit) { return platform::toAnsi(edit->text()); };
+  const auto get = [](dbaccess::TCBEdit* edit) { return edit->Text(); };
   e.LastName = get(CBLN), e.FirstName = get(CBFN), e.MI = get(CBMI), e.Suffix = get(CBSuffix);
   e.UPIN = get(CBUPIN), e.IDType = get(CBIDType), e.Address1 = get(CBAddress1), e.Address2 = get(CBAddress2);
   e.City = get(CBCity), e.State = get(CBState), e.Zip = get(CBZip), e.Phone = get(CBPHONE), e.TaxID = get(CBTaxID);

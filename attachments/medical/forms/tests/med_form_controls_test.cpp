@@ -47,8 +47,8 @@ TEST(MedicalAttachmentControls, PagesGroupCopiesAndTheirBindings) {
   }
   EXPECT_EQ(t.find("AmbPatPCN")->parent, "grpAmbulancePatient");
   EXPECT_EQ(t.find("EsrdPayerID")->parent, "grpEsrdClaim");
-  EXPECT_EQ(t.find("AmbPickupZip")->mask, "99999\\-9999;0;_");
-  EXPECT_EQ(t.find("AmbDestZip")->mask, "99999\\-9999;0;_");
+  EXPECT_EQ(t.find("AmbPickupZip")->mask, "99999-9999;0;_");
+  EXPECT_EQ(t.find("AmbDestZip")->mask, "99999-9999;0;_");
   EXPECT_EQ(t.find("PageControlTherapyNarratives")->cls, ControlClass::PageControl);
   int memos = 0;
   for (const auto& c : t.controls())

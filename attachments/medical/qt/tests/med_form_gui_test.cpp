@@ -13,7 +13,9 @@
 
 #include "attachments/attachment_forms.h"
 #include "attachments/medical/forms/med_entry_points.h"
+#include "attachments/medical/forms/med_form_controls.h"
 #include "attachments/medical/qt/med_form_qt.h"
+#include "claims/framework/qt/tests/type_into_control.h"
 #include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/lookups/tests/lookup_fixture.h"
 #include "claims/save/tests/edit_reference_tables.h"
@@ -230,6 +232,59 @@ TEST_F(MedFormChecksGui, ARefusedSaveShowsItsErrorsInTheirColours) {
   EXPECT_EQ(nameColour, 255u);            // a field-level entry
   EXPECT_EQ(payerColour, 0x00FF00FFu);    // the record-level payer check
   EXPECT_TRUE(saveWithShown);
+}
+
+// The ambulance zips are masked edits: typed with 9 digits, 5 digits and
+// nothing, saved and reopened, the row holds their digits whole (the C 9
+// fields kept the hyphen and lost the last digit; an untouched one was "-").
+TEST_F(MedFormChecksGui, TypedAmbulanceZipsAreStoredAsTheirDigits) {
+  auto storedField = [](const char* field) {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BCMEDAT");
+    t.Open();
+    t.Go(2);  // attachment 8
+    std::string v = t.FieldAsString(field);
+    t.Close();
+    v.erase(v.find_last_not_of(' ') + 1);
+    return v;
+  };
+  const struct {
+    const char *typed, *stored;
+  } cases[] = {{"987654321", "987654321"}, {"12345", "12345"}, {"", ""}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.typed);
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+      auto* form = dynamic_cast<TfrmMedicalAttachUB92*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      form->activateWindow();
+      claims::framework::testing_support::TypeIntoControl(form->view(), MedicalAttachmentControls(),
+                                                          "AmbPickupZip", k.typed);
+      // The findings of a bare ambulance row open their list: closed as the
+      // user would, then Save With Errors.
+      QTimer::singleShot(0, [] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && !dynamic_cast<TfrmMedicalAttachUB92*>(w)) w->close();
+      });
+      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSave")), Qt::LeftButton);
+      if (form->isVisible() && form->view().visible("BtnSaveWithErrors"))
+        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSaveWithErrors")), Qt::LeftButton);
+      saved = !form->isVisible();
+      if (!saved) {
+        ui.answerNext(platform::ModalResult::yes);
+        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
+      }
+    });
+    ShowMedicalAttachment(8, false, false, nullptr, false);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(storedField("M_PUZIP"), k.stored);
+    EXPECT_EQ(storedField("M_DSTZIP"), "");  // never keyed
+    std::string reopened;
+    whileShown([&](TfrmMedicalAttachUB92& form) { reopened = form.view().value("AmbPickupZip"); });
+    ShowMedicalAttachment(8, true, false, nullptr, false);
+    EXPECT_EQ(reopened, k.stored);
+  }
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(PlanOfCareControls, TablePassesTheCheckWithItsTags) {
     for (std::size_t i = 1; i < row.size(); ++i) EXPECT_EQ(row[i]->tabOrder, row[0]->tabOrder + int(i));
   }
   EXPECT_EQ(t.find("TreatCode125")->tabOrder + 1, t.find("Discipline2")->tabOrder);
-  EXPECT_EQ(t.find("PatZip")->mask, "99999\\-9999;0;_");
+  EXPECT_EQ(t.find("PatZip")->mask, "99999-9999;0;_");
   EXPECT_EQ(t.find("ProvRec1")->tabOrder, -1);
 }
 

@@ -18,6 +18,8 @@
 #include "attachments/plan_of_care/form/poc_entry_points.h"
 #include "attachments/plan_of_care/qt/poc_form_qt.h"
 #include "attachments/plan_of_care_list.h"
+#include "attachments/plan_of_care/form/poc_controls.h"
+#include "claims/framework/qt/tests/type_into_control.h"
 #include "claims/framework/typed_store.h"
 #include "claims/save/tests/edit_reference_tables.h"
 #include "core/sharedtables/main_database_fixture.h"
@@ -150,6 +152,53 @@ TEST_F(PocFormGui, AFutureStartOfCarePullsTheFocusBackOnceThroughTheWidgets) {
   });
   ShowPlanOfCare(3, false, false, false, nullptr);
   EXPECT_TRUE(looked);
+}
+
+// The patient's and physician's zips are masked edits: typed with 9 digits,
+// 5 digits and nothing, saved and reopened, the row holds their digits
+// whole (a C 9 field kept the hyphen and lost the last digit).
+TEST_F(PocFormGui, TypedZipsAreStoredAsTheirDigits) {
+  auto storedField = [](const char* field) {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BCPOC");
+    t.Open();
+    t.Go(1);
+    std::string v = t.FieldAsString(field);
+    t.Close();
+    v.erase(v.find_last_not_of(' ') + 1);
+    return v;
+  };
+  const struct {
+    const char *typed, *stored;
+  } cases[] = {{"123456789", "123456789"}, {"12345", "12345"}, {"", ""}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.typed);
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+      auto* form = dynamic_cast<TfrmPlanOfCareUB92*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      form->activateWindow();
+      for (const char* zip : {"PatZip", "PhysZip"})
+        claims::framework::testing_support::TypeIntoControl(form->view(), form::PlanOfCareControls(), zip, k.typed);
+      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSave")), Qt::LeftButton);
+      if (form->isVisible() && form->view().visible("BtnSaveWithErrors"))
+        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSaveWithErrors")), Qt::LeftButton);
+      saved = !form->isVisible();
+      if (!saved) {
+        ui.answerNext(platform::ModalResult::yes);
+        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
+      }
+    });
+    ShowPlanOfCare(3, false, false, false, nullptr);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(storedField("T_PTZIP"), k.stored);
+    EXPECT_EQ(storedField("T_PHYZIP"), k.stored);
+    std::string reopened;
+    whileShown([&](TfrmPlanOfCareUB92& form) { reopened = form.view().value("PatZip"); });
+    ShowPlanOfCare(3, true, false, false, nullptr);
+    EXPECT_EQ(reopened, k.stored);
+  }
 }
 
 }  // namespace

@@ -329,7 +329,7 @@ TEST_F(ClaimForm, CreationSetsThePostalCodeFieldsAndTheNotices) {
     EXPECT_EQ(view->maxLength("PatZip"), k.patientLength);
     for (const char* n : {"1", "2", "3"}) {
       EXPECT_EQ(view->value(std::string("lblExtInsCity") + n), k.insuredCaption);
-      EXPECT_EQ(view->editMask(std::string("ExtInsZip") + n), k.mask);
+      EXPECT_EQ(view->editMask(std::string("ExtInsZip") + n), k.nonZip ? "" : std::string(kZipMask));
       EXPECT_EQ(view->maxLength(std::string("ExtInsZip") + n), k.insuredLength);
     }
     EXPECT_EQ(view->value("lblCPTNotice"), "CPT copyright American Medical Association.");

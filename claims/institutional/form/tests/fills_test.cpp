@@ -79,7 +79,8 @@ TEST_F(Fills, PatientFillsHeaderAndPayersAppendingTheMissingPayerRow) {
   form->FillClaimFromPatient(patient());
   EXPECT_EQ(view->value("LOB"), "MCA");
   EXPECT_EQ(view->value("PatLName"), "NGUYEN");
-  EXPECT_EQ(view->value("PatPhone"), "(512) 555-0104");
+  EXPECT_EQ(view->shownText("PatPhone"), "(512) 555-0104");
+  EXPECT_EQ(view->value("PatPhone"), "5125550104");
   EXPECT_EQ(view->value("PayerID2"), "84980");
   EXPECT_EQ(view->value("InsFName2"), "MINH");
   EXPECT_EQ(view->value("Provider1"), "457890");

@@ -36,6 +36,15 @@ TEST_F(CleanUpClaim, TertiaryPayerBecomesSecondaryWhenSecondIsEmpty) {
   EXPECT_EQ(stored("BSCPAYER", recNos[0], "CP_PAYSEQ"), "01");
 }
 
+// A payer row saved while the form stored its masks' literals holds no data.
+TEST_F(CleanUpClaim, APayerOfMaskLiteralsOnlyIsEmpty) {
+  ASSERT_TRUE(open("Y", {{"BSCPAYER", with(Payer("01"), "CP_PAYID", "P1")},
+                         {"BSCPAYER", with(with(Payer("02"), "CP_IZIP", "     -"), "CP_IPHONE", "(   )    -")}}));
+  doc->CleanUpClaimTables(false);
+  EXPECT_FALSE(deletedElsewhere("BSCPAYER", recNos[0]));
+  EXPECT_TRUE(deletedElsewhere("BSCPAYER", recNos[1]));
+}
+
 TEST_F(CleanUpClaim, DeletedLineTakesItsRowsAndTheLinesAfterItFollow) {
   ASSERT_TRUE(open("Y", {{"BSLINES", Line(1)},
                          {"BSLINES", with(Keyed(2), "L_HCPCS", "*DEL*")},

@@ -98,7 +98,7 @@ class FormTest : public DocumentTest {
     view->setValue(control, text);
     form->ControlEvent(control, framework::ControlEvent::Change);
   }
-  std::string shown(const std::string& control) const { return view->value(control); }
+  std::string shown(const std::string& control) const { return view->shownText(control); }
 
   std::unique_ptr<framework::HeadlessFormView> view;
   std::unique_ptr<HeadlessHeaderPanel> panel;

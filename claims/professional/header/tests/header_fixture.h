@@ -178,7 +178,7 @@ class HeaderTest : public document::testing_support::DocumentTest {
     const std::int32_t rec = doc->copy.payers[static_cast<std::size_t>(payer - 1)].recNo;
     return rec == 0 ? std::string() : stored("BSCPAYER", rec, field);
   }
-  std::string shown(const std::string& control) const { return view->value(control); }
+  std::string shown(const std::string& control) const { return view->shownText(control); }
 
   ControlTable table = HeaderTestControls();
   framework::FormGuards guards;

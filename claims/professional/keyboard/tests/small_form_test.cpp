@@ -89,7 +89,8 @@ TEST_F(SmallFormTest, F5InTheFacilityBlockMakesItThePatientsHome) {
     EXPECT_EQ(parts->view.value("FacilityName"), "PATIENT HOME");
     EXPECT_EQ(parts->view.value("FacilityCity"), "SPRINGFIELD");
     EXPECT_EQ(parts->view.value("FacilityContact"), "");
-    EXPECT_EQ(parts->view.value("FacilityPhone"), "(   )    -    ");
+    EXPECT_EQ(parts->view.shownText("FacilityPhone"), "(   )    -    ");
+    EXPECT_EQ(parts->view.value("FacilityPhone"), "");
   }
   EXPECT_EQ(removed, 4);
 }

@@ -233,7 +233,7 @@ class EntryTest : public document::testing_support::DocumentTest {
     view.reset();
     DocumentTest::TearDown();
   }
-  std::string shown(const std::string& control) const { return view->value(control); }
+  std::string shown(const std::string& control) const { return view->shownText(control); }
 
   ControlTable table = EntryControls();
   core::Settings settings;

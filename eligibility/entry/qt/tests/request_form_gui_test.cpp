@@ -17,6 +17,8 @@
 #include "eligibility/eligibility_forms.h"
 #include "eligibility/entry/entry_points.h"
 #include "eligibility/entry/qt/request_form_qt.h"
+#include "claims/framework/qt/tests/type_into_control.h"
+#include "eligibility/entry/entry_controls.h"
 #include "eligibility/entry/request_validation.h"
 #include "dbaccess/cb_values.h"
 #include "eligibility/entry/tests/request_tables.h"
@@ -144,6 +146,69 @@ TEST_F(RequestFormGui, KeysReachTheFormThroughItsWidgets) {
   EXPECT_EQ(closeCaption, "&Cancel");
   EXPECT_EQ(clipboard, "BCELGRQ->E_PCN");
   EXPECT_EQ(page, "tabEBILines");
+}
+
+// The zips are masked edits: typed with 9 digits, 5 digits and nothing,
+// saved and reopened, the row holds their digits. With the non-ZIP postal
+// codes on, the patient's and subscriber's take a foreign code as typed.
+TEST_F(RequestFormGui, TypedZipsAreStoredAsTheirDigits) {
+  const char* const zips[] = {"PatZip", "SubZip", "InfoRcvrZip"};
+  const char* const fields[] = {"E_PTZIP", "E_SBZIP", "E_IRZIP"};
+  // While the form is shown: work, and no Close afterwards.
+  auto whileOpen = [](std::function<void(TfrmEligReqEntry&)> work) {
+    QTimer::singleShot(0, [work] {
+      auto* form = dynamic_cast<TfrmEligReqEntry*>(QApplication::activeModalWidget());
+      if (!form) {
+        ADD_FAILURE() << "no request form shown";
+        return;
+      }
+      work(*form);
+    });
+  };
+  auto typeAndSave = [&](const std::vector<std::string>& typed) {
+    whileOpen([&](TfrmEligReqEntry& form) {
+      form.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+      for (std::size_t i = 0; i < std::size(zips); ++i) {
+        claims::framework::testing_support::TypeIntoControl(form.view(), EligReqEntryControls(), zips[i], typed[i]);
+      }
+      QTest::mouseClick(qobject_cast<QPushButton*>(form.view().widget("BtnSave")), Qt::LeftButton);
+      if (form.isVisible() && form.view().widget("BtnSaveWithErrors")->isVisible())
+        QTest::mouseClick(qobject_cast<QPushButton*>(form.view().widget("BtnSaveWithErrors")), Qt::LeftButton);
+      if (form.isVisible()) {
+        ADD_FAILURE() << "the request was not saved";
+        form.logic().hooks().cancel = [] { return true; };
+        form.close();
+      }
+    });
+    ShowEligibilityRequest(true, 7, false, false, false);
+    std::vector<std::string> reopened;
+    whileShown([&](TfrmEligReqEntry& form) {
+      for (const char* zip : zips) reopened.push_back(form.view().value(zip));
+    });
+    ShowEligibilityRequest(true, 7, true, false, false);
+    return reopened;
+  };
+  const struct {
+    const char *typed, *stored;
+  } cases[] = {{"123456789", "123456789"}, {"12345", "12345"}, {"", ""}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.typed);
+    const std::vector<std::string> reopened = typeAndSave({k.typed, k.typed, k.typed});
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+      EXPECT_EQ(rows("BCELGRQ", "E_REQNUM", 7, fields[i]), std::vector<std::string>{k.stored}) << fields[i];
+      ASSERT_EQ(reopened.size(), std::size(zips));
+      EXPECT_EQ(reopened[i], k.stored) << zips[i];
+    }
+  }
+  core::core().settings.EnableUB92NonZipPostalCodes = true;
+  FreeEligReqEntryForm();  // the masks are the form's at its creation
+  typeAndSave({"K1A 0B6", "SW1A 1AA", "787011234"});
+  FreeEligReqEntryForm();
+  core::core().settings.EnableUB92NonZipPostalCodes = false;
+  EXPECT_EQ(rows("BCELGRQ", "E_REQNUM", 7, "E_PTZIP"), std::vector<std::string>{"K1A 0B6"});
+  EXPECT_EQ(rows("BCELGRQ", "E_REQNUM", 7, "E_SBZIP"), std::vector<std::string>{"SW1A 1AA"});
+  EXPECT_EQ(rows("BCELGRQ", "E_REQNUM", 7, "E_IRZIP"), std::vector<std::string>{"787011234"});
 }
 
 TEST_F(RequestFormGui, ARefusedSaveShowsTheErrorsOnTheInquiryTab) {

@@ -10,6 +10,7 @@
 #include "core/sharedtables/main_database_fixture.h"
 #include "dbaccess/cb_values.h"
 #include "dbaccess/datasets/ww_sets.h"
+#include "dbaccess/mask_text.h"
 #include "platform/delphi/clock.h"
 #include "reference/codes/facilities/facility_member.h"
 #include "reference/codes/frame/code_list_controller.h"
@@ -166,8 +167,8 @@ TEST_F(Facilities, AnIdOnFileCanBeAddedAndTheZipKeepsItsDigits) {
     const char* shown;
     const char* stored;
   } zips[] = {{"12345-6789", "123456789"}, {"78705-    ", "78705"}, {"     -    ", ""}, {"123456789", "123456789"}};
-  for (const auto& z : zips) EXPECT_EQ(frame::MaskedValue("99999\\-9999;0;_", z.shown), z.stored) << z.shown;
-  EXPECT_EQ(frame::MaskedValue("99999\\-9999;1;_", "12345-6789"), "12345-6789");
+  for (const auto& z : zips) EXPECT_EQ(dbaccess::MaskedValue("99999\\-9999;0;_", z.shown), z.stored) << z.shown;
+  EXPECT_EQ(dbaccess::MaskedValue("99999\\-9999;1;_", "12345-6789"), "12345-6789");
 
   // The ID is editable in View/Update; the change is stamped.
   c->SessionUserID = "CHANGER";

@@ -116,6 +116,45 @@ TEST_F(ProviderFormsGui, TheInstitutionalFormOnEachPageSavesAChange) {
   EXPECT_EQ(common::Trim(FieldOfRow("BCPROV", 1, "P_PYNPI")), "12345");
 }
 
+// The zips are masked edits: typed with 9 digits, 5 digits and nothing, the
+// row holds their digits, on both forms.
+TEST_F(ProviderFormsGui, TypedZipsAreStoredAsTheirDigits) {
+  const struct {
+    const char *typed, *stored;
+  } cases[] = {{"787011234", "787011234"}, {"75201", "75201"}, {"", ""}};
+  for (const bool professional : {false, true}) {
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(professional ? "1500 " : "UB-92 ") + k.typed);
+      bool saved = false;
+      frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& w) {
+        auto& form = static_cast<TfrmProvUpdate&>(w);
+        form.show();
+        QApplication::processEvents();
+        for (const char* zip : {"ProvZIP", "PayToZIP"}) {
+          dbaccess::TCBEdit* e = form.Edit(zip);
+          e->setFocus();
+          e->selectAll();
+          QTest::keyClick(e, Qt::Key_Backspace);
+          e->setCursorPosition(0);
+          QTest::keyClicks(e, k.typed);
+        }
+        form.BtnSaveClick();
+        saved = form.Provider().Frame().Saved;
+        return 1;
+      });
+      if (professional)
+        ShowProvider1500(2, true);
+      else
+        ShowProviderUB92(1, true);
+      EXPECT_TRUE(saved);
+      const char* table = professional ? "BSPROV" : "BCPROV";
+      const long row = professional ? 2 : 1;
+      EXPECT_EQ(common::Trim(FieldOfRow(table, row, "P_ZIP")), k.stored);
+      EXPECT_EQ(common::Trim(FieldOfRow(table, row, "P_PYZIP")), k.stored);
+    }
+  }
+}
+
 TEST_F(ProviderFormsGui, TheNewProviderPromptCopiesAndAssociates) {
   SetProviderDialogExec([&](QDialog& d) {
     auto* prompt = dynamic_cast<TfrmProvSave*>(&d);

@@ -14,6 +14,7 @@
 
 #include "claims/document/testing/lob_control_file.h"
 #include "claims/error_display/error_list_button.h"
+#include "claims/framework/qt/tests/type_into_control.h"
 #include "claims/institutional/document/tests/document_fixture.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "claims/save/edit_status.h"
@@ -224,6 +225,59 @@ TEST_F(ClaimFormTypedFields, EveryTypedFieldOfTheClaimRoundTripsThroughTheForm) 
     ClaimTable form(t.alias, t.binds, t.fieldOf, editor);
     reference::testing::CheckTypedFields(form, static_cast<std::int32_t>(*t.recNo), ui);
   }
+}
+
+// The zips and the phone, masked edits: typed with 9 digits, 5 digits and
+// nothing, saved and reopened, the row holds their digits; a stored value
+// goes through open and Save as it is; with the non-ZIP postal codes on a
+// foreign postal code is kept as typed.
+TEST_F(ClaimFormTypedFields, ZipsAndPhonesAreStoredAsTheirDigits) {
+  auto typeInto = [this](const char* control, const std::string& keys) {
+    framework::testing_support::TypeIntoControl(form->view(), InstitutionalClaimControls(), control, keys);
+  };
+  auto session = [&](const std::function<void()>& work) {
+    edit([](const ControlSpec&) { return false; }, [](const ControlSpec&) { return std::string(); },
+         [&](reference::testing::TypedForm::Session& s) {
+           work();
+           s.Accept();
+           EXPECT_TRUE(s.Accepted());
+         });
+  };
+  auto storedHeader = [this](const char* field) { return stored("BCCLAIM", header, field); };
+  auto storedPayer = [this](const char* field) { return stored("BCCPAYER", payer, field); };
+  const struct {
+    const char *zip, *storedZip, *phone, *storedPhone;
+  } cases[] = {{"123456789", "123456789", "5125550102", "5125550102"},
+               {"12345", "12345", "", ""},
+               {"", "", "2145550199", "2145550199"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.zip);
+    session([&] {
+      typeInto("PatZip", k.zip);
+      typeInto("ExtInsZip1", k.zip);
+      typeInto("PatPhone", k.phone);
+    });
+    EXPECT_EQ(storedHeader("C_PATZIP"), k.storedZip);
+    EXPECT_EQ(storedPayer("CP_IZIP"), k.storedZip);
+    EXPECT_EQ(storedHeader("C_PATPHONE"), k.storedPhone);
+    // Reopened and saved again: as stored.
+    std::string shownZip;
+    session([&] { shownZip = form->view().value("PatZip"); });
+    EXPECT_EQ(shownZip, k.storedZip);
+    EXPECT_EQ(storedHeader("C_PATZIP"), k.storedZip);
+    EXPECT_EQ(storedPayer("CP_IZIP"), k.storedZip);
+    EXPECT_EQ(storedHeader("C_PATPHONE"), k.storedPhone);
+    EXPECT_EQ(storedHeader("C_FACZIP"), "");
+  }
+  c->settings.EnableUB92NonZipPostalCodes = true;
+  form = std::make_unique<TfrmClaimEntryUB92>(*c, ui);
+  form->logic().headerSource = [this](const framework::ClaimSession&) { return &headerTable; };
+  session([&] {
+    typeInto("PatZip", "K1A 0B6");
+    typeInto("ExtInsZip1", "SW1A-1AA");
+  });
+  EXPECT_EQ(storedHeader("C_PATZIP"), "K1A 0B6");
+  EXPECT_EQ(storedPayer("CP_IZIP"), "SW1A-1AA");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "dbaccess/controls/cb_edit.h"
 #include "claims/professional/attachments/register_attachments.h"
 #include "claims/professional/dmeframe/cmn_forms.h"
 #include "claims/professional/document/tests/document_fixture.h"
@@ -125,7 +126,10 @@ TEST_F(AttachmentPagesGui, EveryAttachmentPageAndEveryCertificateFormIsShown) {
   }
   EXPECT_EQ(window->view().value("tabAttachAMB"), "Ambulance");
   ASSERT_NE(units().dme, nullptr);
-  EXPECT_EQ(window->view().value("CmnOrdrPhysPhone"), "(800) 555-1212");
+  EXPECT_EQ(window->view().value("CmnOrdrPhysPhone"), "8005551212");
+  auto* phone = dynamic_cast<dbaccess::TCBEdit*>(window->view().widget("CmnOrdrPhysPhone"));
+  ASSERT_NE(phone, nullptr);
+  EXPECT_EQ(phone->ShownText(), "(800) 555-1212");
   for (const dmeframe::CmnForm& f : dmeframe::CmnForms()) {
     window->view().setValue("CmnCertType", f.code);
     units().dme->CmnCertTypeExit();
