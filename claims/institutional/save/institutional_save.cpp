@@ -811,7 +811,6 @@ void InstitutionalClaimSave::SaveButtonClick(const form::SaveRequest& request, b
 void InstitutionalClaimSave::Gather() {
   document::InstitutionalDocument::GatherInput in;
   in.silent = request_.silent;
-  in.listHasErrors = !list_.empty();
   in.listHasFatal = edits::EditValidationListHasFatal(list_);
   in.listHasNonInformational = edits::EditValidationListHasErrors(list_);
   in.newClaim = context_.newClaim;

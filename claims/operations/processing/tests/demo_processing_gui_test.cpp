@@ -1,14 +1,19 @@
-// The demo's institutional claims through a processing run with the claim
-// form's real validation on its window (offscreen) and the demo's rule base.
+// The demo's claims through a processing run with the claim forms' real
+// windows (offscreen) and the demo's rule base, as a new user starts it from
+// either claims menu: what the dialog counts and what the claims keep.
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <functional>
 #include <map>
 
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "claims/operations/processing/process_run.h"
-#include "claims/operations/processing/tests/demo_processing_fixture.h"
 #include "claims/operations/processing/qt/process_progress_dialog.h"
+#include "claims/operations/processing/tests/demo_processing_fixture.h"
+#include "claims/professional/claim_entry_services.h"
+#include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "core/neighbour_services.h"
 #include "dbaccess/cb_table.h"
 #include "platform/qtgui/test_app.h"
@@ -16,40 +21,192 @@
 namespace claims::operations::processing {
 namespace {
 
-class DemoProcessingUB92 : public testing::DemoInstallation {
+// Field of every row of a demo table, by claim number.
+std::map<long, std::string> Column(const char* alias, const char* field) {
+  dbaccess::TCBTable t;
+  t.DataBaseName = core::kMainDataBaseName;
+  t.SetFileAlias(alias);
+  t.Open();
+  std::map<long, std::string> all;
+  for (t.GoTop(); !t.Eof(); t.Skip(1)) all[t.FieldAsInteger("CLAIM")] = t.FieldAsString(field);
+  t.Close();
+  return all;
+}
+
+// Changes the rows of a demo table that match.
+void Change(const char* alias, const std::function<bool(dbaccess::TCBTable&)>& change) {
+  dbaccess::TCBTable t;
+  t.DataBaseName = core::kMainDataBaseName;
+  t.SetFileAlias(alias);
+  t.Open();
+  for (t.GoTop(); !t.Eof(); t.Skip(1))
+    if (t.RecordLock()) {
+      if (change(t)) t.FlushRecord();
+      t.Unlock();
+    }
+  t.Close();
+}
+
+std::string Messages(const TProcessClaimRecord& claim) {
+  std::string all;
+  for (const edits::TEditValidationRecord& e : claim.Errors) all += e.Messages + "\n";
+  return all;
+}
+
+// Both claim forms installed as the program installs them, and the
+// processing entry points.
+class DemoRun : public testing::DemoInstallation {
  protected:
-  DemoProcessingUB92() : DemoInstallation(core::kSharedBCClaim) {}
+  explicit DemoRun(bool institutional)
+      : DemoInstallation(institutional ? core::kSharedBCClaim : core::kSharedBSClaim), institutional_(institutional) {}
   void SetUp() override {
     platform::testing::testApp();
     DemoInstallation::SetUp();
+    saved_ = core::core().settings;
     institutional::form::qt::InstallInstitutionalClaimForm();
+    professional::form::qt::InstallProfessionalClaimForm();
     qt::InstallClaimProcessing();
-  }
-  std::map<long, std::string> Statuses() {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias("BCCLAIM");
-    t.Open();
-    std::map<long, std::string> all;
-    for (t.GoTop(); !t.Eof(); t.Skip(1)) all[t.FieldAsInteger("CLAIM")] = t.FieldAsString("STATUS");
-    t.Close();
-    return all;
   }
   void TearDown() override {
     institutional::ClaimEntry::FreeClaim();
     institutional::ClaimEntry::SetClaimFormFactory({});
+    professional::ClaimEntry::FreeClaim();
+    professional::ClaimEntry::SetClaimFormFactory({});
+    core::core().settings = saved_;
     DemoInstallation::TearDown();
   }
+  const ProcessingKind& Kind() const { return institutional_ ? InstitutionalProcessing() : ProfessionalProcessing(); }
+  const char* Header() const { return institutional_ ? "BCCLAIM" : "BSCLAIM"; }
+  // The rule cache is built as the engine opens: settings that change how
+  // rules count take effect at the next open.
+  void ReopenEditEngine() {
+    edits::CloseEditEngine();
+    edits::OpenEditEngine("");
+  }
+
+  // P&rocess Claims from the claims menu with error details: the dialog,
+  // OK to its question, the run. The claims the run handed on, by number.
+  std::map<long, TProcessClaimRecord> ProcessFromTheDialog(qt::TfrmProcessProgress& dialog) {
+    dialog.show();
+    ui.answerNext(platform::ModalResult::ok);
+    QTest::mouseClick(dialog.BtnProcess, Qt::LeftButton);
+    EXPECT_EQ(ui.texts().back(), "The claim processing operation has completed successfully.");
+    std::map<long, TProcessClaimRecord> run;
+    for (const TProcessClaimRecord& claim : dialog.Info.Claims) run[claim.ClaimNumber] = claim;
+    return run;
+  }
+
+  core::Settings saved_;
+  bool institutional_;
 };
 
-TEST_F(DemoProcessingUB92, TheUnattendedRunShowsNoBoxAndLeavesTheWaitingClaimsValidated) {
+// One claim kind of the demo and its README promises.
+struct DemoKind {
+  bool institutional;
+  long clean, withErrors;  // the two waiting copies
+  long savedWithErrors;    // a claim with errors, not waiting
+};
+
+class DemoProcessingRun : public DemoRun, public ::testing::WithParamInterface<DemoKind> {
+ protected:
+  DemoProcessingRun() : DemoRun(GetParam().institutional) {}
+};
+
+TEST_P(DemoProcessingRun, TheDialogCountsTheWaitingClaimsAsTheReadmeSays) {
+  const DemoKind k = GetParam();
+  qt::TfrmProcessProgress dialog(Kind(), false, true);
+  std::map<long, TProcessClaimRecord> run = ProcessFromTheDialog(dialog);
+  const std::map<long, std::string> statuses = Column(Header(), "STATUS");
+  ASSERT_TRUE(run.count(k.clean) && run.count(k.withErrors));
+  EXPECT_EQ(run[k.clean].Outcome, kOutcomeClean) << Messages(run[k.clean]);
+  EXPECT_EQ(statuses.at(k.clean), "CLN");
+  EXPECT_TRUE(run[k.clean].Errors.empty()) << Messages(run[k.clean]);
+  EXPECT_EQ(run[k.withErrors].Outcome, kOutcomeFatal) << Messages(run[k.withErrors]);
+  EXPECT_EQ(statuses.at(k.withErrors), "ERF");
+  EXPECT_EQ(Messages(run[k.withErrors]), k.institutional ? "Type of bill 13 must have three characters.\n"
+                                                          : "The patient control number is required.\n");
+  // A non-interactive run leaves an unprocessed claim with only non-fatal
+  // errors unprocessed, and marks one with fatal errors.
+  for (const auto& [number, claim] : run) {
+    SCOPED_TRACE("claim " + std::to_string(number) + "\n" + Messages(claim));
+    const std::string& status = statuses.at(number);
+    switch (claim.Outcome) {
+      case kOutcomeClean:
+        EXPECT_EQ(status, "CLN");
+        break;
+      case kOutcomeNonFatal:
+        EXPECT_EQ(status, "UNP");
+        break;
+      case kOutcomeFatal:
+        EXPECT_EQ(status, "ERF");
+        break;
+      default:
+        ADD_FAILURE() << "not processed";
+    }
+  }
+  // What the dialog shows adds up to what the run did.
+  const qt::ProgressPanel& panel = dialog.PanelProgressWithDetails;
+  EXPECT_EQ(panel.Label->text(), "Claim processing complete.");
+  EXPECT_EQ(panel.Counts[0]->text().toInt(), dialog.Info.CleanCount);
+  EXPECT_EQ(panel.Counts[3]->text(), "0") << "every waiting claim was processed";
+  EXPECT_TRUE(dialog.BtnViewResults->isVisible());
+  EXPECT_TRUE(dialog.BtnViewErrors->isVisible());
+}
+
+TEST_P(DemoProcessingRun, TheUnattendedRunShowsNoBoxAndLeavesTheWaitingClaimsValidated) {
+  const DemoKind k = GetParam();
   // As the scheduler calls it: all lines of business, no dialog.
-  ASSERT_TRUE(core::ExecuteUB92ClaimProcessing("", false, true, false, false));
-  std::map<long, std::string> statuses = Statuses();
-  EXPECT_EQ(statuses[1007], "CLN");
-  EXPECT_EQ(statuses[1008], "ERF");
-  EXPECT_EQ(statuses[1002], "ERR") << "without reprocessing the error claims stay as they were";
+  const auto run = k.institutional ? core::ExecuteUB92ClaimProcessing : core::Execute1500ClaimProcessing;
+  ASSERT_TRUE(run("", false, true, false, false));
+  const std::map<long, std::string> statuses = Column(Header(), "STATUS");
+  EXPECT_EQ(statuses.at(k.clean), "CLN");
+  EXPECT_EQ(statuses.at(k.withErrors), "ERF");
+  EXPECT_EQ(statuses.at(k.savedWithErrors), "ERR") << "without reprocessing the error claims stay as they were";
   EXPECT_TRUE(ui.texts().empty()) << "whatever the validation says goes to the log";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DemoProcessingRun,
+                         ::testing::Values(DemoKind{true, 1007, 1008, 1002}, DemoKind{false, 7, 8, 2}),
+                         [](const ::testing::TestParamInfo<DemoKind>& info) {
+                           return std::string(info.param.institutional ? "Institutional" : "Professional");
+                         });
+
+class DemoProcessingUB92 : public DemoRun {
+ protected:
+  DemoProcessingUB92() : DemoRun(true) {}
+};
+
+TEST_F(DemoProcessingUB92, InformationalFindingsAloneLeaveAWaitingClaimClean) {
+  // The demo's NCCI pairs hold 99213 with 99214: two such lines of one day on
+  // claim 1007, reported as information only.
+  core::core().settings.EnableUB92NcciEdits = true;
+  core::core().settings.ReportUB92NcciEditsAsInformational = true;
+  ReopenEditEngine();
+  Change("BCLINES", [](dbaccess::TCBTable& t) {
+    if (t.FieldAsInteger("CLAIM") != 1007 || t.FieldAsInteger("LINE") == 1) return false;
+    t.ReplaceString("L_HCPCS", t.FieldAsInteger("LINE") == 2 ? "99213" : "99214");
+    t.ReplaceDate("L_SERVDATE", platform::delphi::EncodeDate(2026, 1, 2));
+    t.ReplaceDate("L_SERVTHRU", platform::delphi::EncodeDate(2026, 1, 2));
+    return true;
+  });
+  qt::TfrmProcessProgress dialog(Kind(), false, true);
+  std::map<long, TProcessClaimRecord> run = ProcessFromTheDialog(dialog);
+  ASSERT_TRUE(run.count(1007));
+  const TProcessClaimRecord& claim = run[1007];
+  ASSERT_FALSE(claim.Errors.empty()) << "the pair is reported";
+  for (const edits::TEditValidationRecord& e : claim.Errors) EXPECT_TRUE(e.IsInfo) << e.Messages;
+  EXPECT_EQ(claim.Outcome, kOutcomeClean);
+  EXPECT_EQ(Column("BCCLAIM", "STATUS").at(1007), "CLN");
+}
+
+TEST_F(DemoProcessingUB92, ARunKeepsTheErrorsItFoundWithTheClaimWhenTheSiteAsks) {
+  core::core().settings.SaveUB92EditErrorsWithClaim = true;
+  qt::TfrmProcessProgress dialog(Kind(), false, true);
+  ProcessFromTheDialog(dialog);
+  const std::map<long, std::string> errors = Column("BCCLAIM", "ERROR_CD");
+  EXPECT_NE(errors.at(1008).find("Type of bill 13 must have three characters."), std::string::npos)
+      << errors.at(1008);
+  EXPECT_EQ(errors.at(1007), "");
 }
 
 }  // namespace
