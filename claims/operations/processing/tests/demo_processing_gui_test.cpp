@@ -3,7 +3,10 @@
 // either claims menu: what the dialog counts and what the claims keep.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <map>
 
@@ -105,6 +108,7 @@ struct DemoKind {
   bool institutional;
   long clean, withErrors;  // the two waiting copies
   long savedWithErrors;    // a claim with errors, not waiting
+  long withCob;            // a claim with its COB panels on
 };
 
 class DemoProcessingRun : public DemoRun, public ::testing::WithParamInterface<DemoKind> {
@@ -166,10 +170,41 @@ TEST_P(DemoProcessingRun, TheUnattendedRunShowsNoBoxAndLeavesTheWaitingClaimsVal
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DemoProcessingRun,
-                         ::testing::Values(DemoKind{true, 1007, 1008, 1002}, DemoKind{false, 7, 8, 2}),
+                         ::testing::Values(DemoKind{true, 1007, 1008, 1002, 1009}, DemoKind{false, 7, 8, 2, 3}),
                          [](const ::testing::TestParamInfo<DemoKind>& info) {
                            return std::string(info.param.institutional ? "Institutional" : "Professional");
                          });
+
+// The tabs of the COB pages as the modal claim form shows them.
+std::string CobTabs() {
+  QWidget* shown = QApplication::activeModalWidget();
+  if (!shown) return "no form";
+  std::string tabs;
+  for (const char* name : {"tabExtPayerPrimaryMedicare", "tabExtPayerSecondaryMedicare", "tabLineCOB"}) {
+    auto* page = shown->findChild<QWidget*>(name);
+    QTabWidget* pages = nullptr;
+    for (QWidget* w = page ? page->parentWidget() : nullptr; w && !pages; w = w->parentWidget())
+      pages = qobject_cast<QTabWidget*>(w);
+    tabs += pages && pages->isTabVisible(pages->indexOf(page)) ? '1' : '0';
+  }
+  return tabs;
+}
+
+TEST_P(DemoProcessingRun, AClaimWithCobShowsItsCobTabsAtEveryOpenOfTheKeptForm) {
+  const DemoKind k = GetParam();
+  const auto show = k.institutional ? institutional::ClaimEntry::ShowClaim : professional::ClaimEntry::ShowClaim;
+  std::vector<std::string> seen;
+  // The claim with COB, one without, the claim with COB again, read-only
+  // as the list opens a claim the user may not change.
+  for (const long claim : {k.withCob, k.clean, k.withCob}) {
+    QTimer::singleShot(0, [&seen] {
+      seen.push_back(CobTabs());
+      if (QWidget* shown = QApplication::activeModalWidget()) shown->close();
+    });
+    EXPECT_TRUE(show(claim, true, false, false, false, false, nullptr));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"111", "000", "111"}));
+}
 
 class DemoProcessingUB92 : public DemoRun {
  protected:
