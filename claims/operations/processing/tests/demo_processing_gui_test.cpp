@@ -19,6 +19,8 @@
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "core/neighbour_services.h"
 #include "dbaccess/cb_table.h"
+#include "edits/edit_engine_services.h"
+#include "edits/reference_tables.h"
 #include "platform/qtgui/test_app.h"
 
 namespace claims::operations::processing {
@@ -167,6 +169,33 @@ TEST_P(DemoProcessingRun, TheUnattendedRunShowsNoBoxAndLeavesTheWaitingClaimsVal
   EXPECT_EQ(statuses.at(k.withErrors), "ERF");
   EXPECT_EQ(statuses.at(k.savedWithErrors), "ERR") << "without reprocessing the error claims stay as they were";
   EXPECT_TRUE(ui.texts().empty()) << "whatever the validation says goes to the log";
+}
+
+TEST_P(DemoProcessingRun, ARunLetsGoOfWhatItsClaimsHeldOpen) {
+  const DemoKind k = GetParam();
+  const auto kept = [] {
+    std::string tables;
+    for (const int kind : {edits::kRefPatient, edits::kRefPayer, edits::kRefCodes})
+      if (edits::EditReferenceTableKept(kind)) tables += std::string(edits::EditReferenceAlias(kind)) + " ";
+    return tables;
+  };
+  const int engineOpen = edits::EditEngineOpenCount();
+  // A claim validated on its own keeps the rules' tables open for the next.
+  edits::TEditValidationList list;
+  const auto process = k.institutional ? institutional::ClaimEntry::ProcessClaim : professional::ClaimEntry::ProcessClaim;
+  process(k.savedWithErrors, false, &list);
+  ASSERT_NE(kept(), "");
+  // The run starts without them and ends without them.
+  std::string keptAtFirstClaim = "not called";
+  qt::TfrmProcessProgress dialog(Kind(), false, true);
+  dialog.RunEnvironment.processClaim = [&](long number, bool interactive, edits::TEditValidationList* errors) {
+    if (keptAtFirstClaim == "not called") keptAtFirstClaim = kept();
+    return process(number, interactive, errors);
+  };
+  ProcessFromTheDialog(dialog);
+  EXPECT_EQ(keptAtFirstClaim, "");
+  EXPECT_EQ(kept(), "");
+  EXPECT_EQ(edits::EditEngineOpenCount(), engineOpen) << "each claim closes the engine it opened";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DemoProcessingRun,
