@@ -871,13 +871,26 @@ cs::EditStatusButtons InstitutionalClaimSave::EditStatusChange(bool editing) {
   return ApplyEditStatus(in);
 }
 
+namespace {
+
+// Sav&e With Errors: one save that goes ahead despite non-fatal errors.
+bool SaveWithErrorsClick(form::InstitutionalFormContext& context, InstitutionalClaimSave& save) {
+  if (context.loading()) return false;
+  document::InstitutionalDocument& doc = context.document;
+  doc.Trace("TfrmClaimEntryUB92.BtnSaveWithErrorsClick: Enter");
+  struct Exit {
+    document::InstitutionalDocument& doc;
+    ~Exit() { doc.Trace("TfrmClaimEntryUB92.BtnSaveWithErrorsClick: Exit"); }
+  } exit{doc};
+  if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), [&save] { return save.Save({}); });
+  return save.Save({.saveWithErrors = true});
+}
+
+}  // namespace
+
 void RegisterInstitutionalSave(form::InstitutionalFormContext& context, InstitutionalClaimSave& save) {
   context.hooks.save = [&save](const form::SaveRequest& request) { return save.Save(request); };
-  context.hooks.saveWith = [&save, &context](std::string_view) {
-    const auto run = [&save] { return save.Save({}); };
-    if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), run);
-    return save.Save({.saveWithErrors = true});
-  };
+  context.hooks.saveWith = [&save, &context](std::string_view) { return SaveWithErrorsClick(context, save); };
   context.hooks.cancel = [&save] { return save.CancelButtonClick(false); };
   context.hooks.editStatusChanged = [&save, &context](bool editing) {
     const ::claims::save::EditStatusButtons buttons = save.EditStatusChange(editing);
@@ -903,11 +916,7 @@ std::shared_ptr<InstitutionalClaimSave> RegisterInstitutionalSave(form::Institut
   save.hooks.storeHeaderControls = context.storeHeaderControls;
   // Each hook keeps the save alive.
   context.hooks.save = [owned](const form::SaveRequest& request) { return owned->save->Save(request); };
-  context.hooks.saveWith = [owned, &context](std::string_view) {
-    InstitutionalClaimSave& s = *owned->save;
-    if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), [&s] { return s.Save({}); });
-    return s.Save({.saveWithErrors = true});
-  };
+  context.hooks.saveWith = [owned, &context](std::string_view) { return SaveWithErrorsClick(context, *owned->save); };
   context.hooks.cancel = [owned] { return owned->save->CancelButtonClick(false); };
   context.hooks.editStatusChanged = [owned, &context](bool editing) {
     const ::claims::save::EditStatusButtons buttons = owned->save->EditStatusChange(editing);

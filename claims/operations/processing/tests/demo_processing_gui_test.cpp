@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "claims/operations/processing/process_run.h"
+#include "claims/payer_select/qt/sub_payer_select_form.h"
 #include "claims/operations/processing/qt/process_progress_dialog.h"
 #include "claims/operations/processing/tests/demo_processing_fixture.h"
 #include "claims/professional/claim_entry_services.h"
@@ -239,6 +244,112 @@ class DemoProcessingUB92 : public DemoRun {
  protected:
   DemoProcessingUB92() : DemoRun(true) {}
 };
+
+// Drives the modal windows of one ShowClaim as a user does: Save in the
+// claim form, OK in the submission payer dialog, any other box closed. The
+// titles of the windows met, in order, once each.
+class ModalDriver {
+ public:
+  ModalDriver() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { step(); });
+    timer_.start();
+  }
+  std::vector<std::string> met;
+
+ private:
+  // Each window is answered once, from the event loop, so that the driver
+  // also sees the windows the answer opens. A window that stays is closed.
+  void step() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    if (handled_.count(modal)) {
+      if (++waited_ > 200) modal->close();
+      return;
+    }
+    handled_.insert(modal);
+    QObject::connect(modal, &QObject::destroyed, &timer_, [this, modal] { handled_.erase(modal); });
+    waited_ = 0;
+    met.push_back(modal->windowTitle().toStdString());
+    QTimer::singleShot(0, modal, [modal] {
+      if (auto* ok = modal->findChild<QPushButton*>("BtnOK"); ok && modal->windowTitle() == "Submission Payer Selection") {
+        ok->click();
+      } else if (auto* save = modal->findChild<QPushButton*>("BtnSave")) {
+        // A claim saved clean opens outside edit mode: a typed change puts it there.
+        if (auto* record = modal->findChild<QLineEdit*>("MedRec"); record && !save->isEnabled()) {
+          record->setFocus();
+          QTest::keyClicks(record, "A");
+        }
+        QTest::mouseClick(save, Qt::LeftButton);
+      } else {
+        modal->close();
+      }
+    });
+  }
+  QTimer timer_;
+  std::set<QWidget*> handled_;
+  int waited_ = 0;
+};
+
+TEST_F(DemoProcessingUB92, EveryLoadOfAClaimWithTwoCandidatesAsksForItsSubmissionPayer) {
+  payer_select::InstallSubPayerSelectDialog();
+  // Claim 1007 (clean once processed) with Medicare as its second payer too.
+  ASSERT_EQ(institutional::ClaimEntry::ProcessClaim(1007, false, nullptr), kOutcomeClean);
+  Change("BCCPAYER", [](dbaccess::TCBTable& t) {
+    if (t.FieldAsInteger("CP_CLAIM") != 1002) return false;
+    t.ReplaceInteger("CP_CLAIM", 1007);
+    t.ReplaceString("CP_PAYSEQ", "02");
+    t.ReplaceString("CP_PAYID", "04412");
+    t.ReplaceString("CP_PAYLOB", "MCA");
+    return true;
+  });
+  for (int open = 1; open <= 2; ++open) {
+    SCOPED_TRACE("open " + std::to_string(open));
+    ModalDriver driver;
+    ui.clear();
+    EXPECT_TRUE(institutional::ClaimEntry::ShowClaim(1007, false, false, false, false, false, nullptr));
+    EXPECT_EQ(driver.met, (std::vector<std::string>{"Institutional Claim Form", "Submission Payer Selection"}));
+    EXPECT_EQ(Column("BCCLAIM", "C_PAYER_S").at(1007), "01");
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(DemoProcessingUB92, SaveWithErrorsIsTracedInDebugMode) {
+  core::core().settings.EnableClaimEditErrorAutoDisplay = false;
+  // Claim 1002 with a non-fatal error: a line without units.
+  Change("BCLINES", [](dbaccess::TCBTable& t) {
+    if (t.FieldAsInteger("CLAIM") != 1002) return false;
+    t.ReplaceFloat("L_UNITS", 0);
+    return true;
+  });
+  bool savedWith = false;
+  QTimer::singleShot(0, [&savedWith] {
+    // On from here: the codes table's open check of debug mode refuses the
+    // form's first open before its tables are open.
+    core::core().settings.EnableDatabaseDebugMode = true;
+    QWidget* form = QApplication::activeModalWidget();
+    ASSERT_NE(form, nullptr);
+    auto* record = form->findChild<QLineEdit*>("MedRec");
+    record->setFocus();
+    QTest::keyClicks(record, "A");
+    QTest::mouseClick(form->findChild<QPushButton*>("BtnSave"), Qt::LeftButton);
+    auto* with = form->findChild<QPushButton*>("BtnSaveWithErrors");
+    ASSERT_TRUE(with && with->isVisible()) << "the line without units is a non-fatal error";
+    QTest::mouseClick(with, Qt::LeftButton);
+    QApplication::processEvents();
+    savedWith = !form->isVisible();
+    if (form->isVisible()) form->close();
+  });
+  EXPECT_TRUE(institutional::ClaimEntry::ShowClaim(1002, false, false, false, false, false, nullptr));
+  EXPECT_TRUE(savedWith);
+  EXPECT_EQ(Column("BCCLAIM", "STATUS").at(1002), "ERR");
+  std::ifstream log(core::core().folders.InstallDir + "BCCLMACT.LOG");
+  std::vector<std::string> traced;
+  for (std::string line; std::getline(log, line);)
+    if (line.find("BtnSaveWithErrorsClick") != std::string::npos) traced.push_back(line.substr(line.find(": ") + 2));
+  EXPECT_EQ(traced, (std::vector<std::string>{"TfrmClaimEntryUB92.BtnSaveWithErrorsClick: Enter\r",
+                                              "TfrmClaimEntryUB92.BtnSaveWithErrorsClick: Exit\r"}));
+}
 
 TEST_F(DemoProcessingUB92, InformationalFindingsAloneLeaveAWaitingClaimClean) {
   // The demo's NCCI pairs hold 99213 with 99214: two such lines of one day on
