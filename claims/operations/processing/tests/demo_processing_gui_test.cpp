@@ -27,6 +27,7 @@
 #include "edits/edit_engine_services.h"
 #include "edits/reference_tables.h"
 #include "platform/qtgui/test_app.h"
+#include "shell/support/control_lists.h"
 
 namespace claims::operations::processing {
 namespace {
@@ -73,6 +74,8 @@ class DemoRun : public testing::DemoInstallation {
     platform::testing::testApp();
     DemoInstallation::SetUp();
     saved_ = core::core().settings;
+    // The professional attachment triggers, as the program loads them at its start.
+    ASSERT_TRUE(shell::LoadAttachmentTriggers());
     institutional::form::qt::InstallInstitutionalClaimForm();
     professional::form::qt::InstallProfessionalClaimForm();
     qt::InstallClaimProcessing();
@@ -83,6 +86,7 @@ class DemoRun : public testing::DemoInstallation {
     professional::ClaimEntry::FreeClaim();
     professional::ClaimEntry::SetClaimFormFactory({});
     core::core().settings = saved_;
+    shell::FreeAttachmentTriggers();
     DemoInstallation::TearDown();
   }
   const ProcessingKind& Kind() const { return institutional_ ? InstitutionalProcessing() : ProfessionalProcessing(); }
