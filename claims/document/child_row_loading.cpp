@@ -1,5 +1,6 @@
 #include "claims/document/child_row_loading.h"
 
+#include <atomic>
 #include <utility>
 
 namespace claims::document {
@@ -53,8 +54,9 @@ bool ClaimRowLoader::Refuse(std::string_view message) {
 }
 
 RememberedHeader RememberHeader(dbaccess::TCBTable& header) {
+  static std::atomic<std::uint64_t> loads{0};
   return {header.FieldAsString("C_PAYER_I"), header.FieldAsString("C_LOB"), header.FieldAsString("C_PAYER_S"),
-          header.FieldAsString("MEDIA")};
+          header.FieldAsString("MEDIA"), ++loads};
 }
 
 bool ClaimRowLoader::SeekHeader(dbaccess::TCBTable& header, std::string_view tag) {

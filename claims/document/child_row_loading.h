@@ -22,6 +22,7 @@ using LoadReport = std::function<void(std::string_view message)>;
 // The header's payer fields as the claim was loaded.
 struct RememberedHeader {
   std::string payerId, lob, payerSeq, media;
+  std::uint64_t load = 0;  // new at every load, also of the same claim again
 };
 // C_PAYER_I, C_LOB, C_PAYER_S and MEDIA of the current header row.
 RememberedHeader RememberHeader(dbaccess::TCBTable& header);

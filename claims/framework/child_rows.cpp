@@ -66,11 +66,20 @@ std::int32_t AppendClaimChildRow(dbaccess::TCBTable& table, const ChildRowKeys& 
 
 AppendedRow AppendAndLockClaimChildRow(dbaccess::TCBTable& table, const ChildRowKeys& keys,
                                        const ChildRowLocker& lock) {
+  // The row gets its keys only once the form holds it: a row it could not
+  // lock stays blank, belongs to no claim, and a second try cannot make
+  // two rows of one line.
   AppendedRow row;
-  row.recNo = AppendClaimChildRow(table, keys);
+  row.recNo = AppendClaimChildRow(table, {});
   if (row.recNo == 0) return row;
   table.Go(row.recNo);
   row.lockResult = lock ? lock(table.DataHandle(), row.recNo) : d4lock(table.DataHandle(), row.recNo);
+  if (row.lockResult < 0) return row;
+  if (keys && !keys(table.DataHandle())) {
+    row.recNo = 0;
+    return row;
+  }
+  table.FlushRecord();
   return row;
 }
 

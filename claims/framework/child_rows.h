@@ -36,13 +36,13 @@ inline std::int32_t AppendBlankDetailRecord(dbaccess::TCBTable& table, const Chi
 using ChildRowLocker = std::function<int(DATA4 table, long recNo)>;
 
 struct AppendedRow {
-  std::int32_t recNo = 0;  // 0: the append failed
-  int lockResult = 0;      // negative: the lock failed (the row exists with its keys)
+  std::int32_t recNo = 0;  // 0: the append or its keys failed
+  int lockResult = 0;      // negative: the lock failed (the row exists, blank)
   bool ok() const { return recNo != 0 && lockResult >= 0; }
 };
 
-// The append with the form's own lock on the row: goes to it with the
-// table's handle and locks it.
+// The append with the form's own lock on the row: appends it blank, goes to
+// it with the table's handle, locks it and then writes its keys.
 AppendedRow AppendAndLockClaimChildRow(dbaccess::TCBTable& table, const ChildRowKeys& keys,
                                        const ChildRowLocker& lock = {});
 

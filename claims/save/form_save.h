@@ -133,13 +133,13 @@ class FormSave {
     header->ReplaceString("C_PAYER_C", payer.payerCount);
     return true;
   }
-  // Whether the form holds another claim than at the save before (key:
-  // the claim, its header record and its loaded payer), the first claim not
-  // counting; lastKey follows.
+  // Whether the form loaded a claim since the save before (key: the claim,
+  // its header record and the load, so that the same claim opened again
+  // counts as another), the first claim not counting; lastKey follows.
   template <class Document>
   static bool AnotherClaimLoaded(std::string& lastKey, const Document& doc) {
     const std::string key = std::to_string(doc.claim) + "|" + std::to_string(doc.headerRecNo) + "|" +
-                            doc.remembered.payerId + "|" + doc.remembered.payerSeq;
+                            std::to_string(doc.remembered.load);
     if (key == lastKey) return false;
     const bool another = !lastKey.empty();
     lastKey = key;

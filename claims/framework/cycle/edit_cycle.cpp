@@ -423,7 +423,9 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
       d4go(d, call.record);
       const std::string before = headerStatus(d);
       form_->SaveSilently(session_);
-      recheckLock(call, "ProcessClaim", !interactive);
+      // Shown as in the other entry points: an unattended run's interaction
+      // writes it to the activity log.
+      recheckLock(call, "ProcessClaim", false);
       const ClaimValidationOutcome outcome = form_->ValidationOutcome();
       result = outcome.Fatal ? kProcessFatal : outcome.Errors ? kProcessNonFatal : kProcessClean;
       const bool allowERR = kind_.AllowProcessSaveWithERR(env_.core().settings);

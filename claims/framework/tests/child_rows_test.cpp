@@ -85,19 +85,26 @@ TEST_F(ChildRows, AppendLeavesTheFormsHandleItsPositionLocksAndAttempts) {
   EXPECT_EQ(code4errorCode(c4, -5), 0);
 }
 
-TEST_F(ChildRows, FailedLockLeavesTheRowWithItsKeys) {
+TEST_F(ChildRows, ARowTheFormCannotLockBelongsToNoClaimSoARetryMakesOneLine) {
   const AppendedRow row =
       AppendAndLockClaimChildRow(lines, lineKeys(7, 1), [](DATA4, long) { return e4lock; });
   ASSERT_NE(row.recNo, 0);
   EXPECT_FALSE(row.ok());
   EXPECT_LT(row.lockResult, 0);
-  EXPECT_EQ(stored(row.recNo, "CLAIM"), "7");
-  EXPECT_EQ(stored(row.recNo, "LINE"), "1");
+  EXPECT_EQ(stored(row.recNo, "CLAIM"), "0");
+  EXPECT_EQ(stored(row.recNo, "LINE"), "0");
 
-  const AppendedRow locked = AppendAndLockClaimChildRow(lines, lineKeys(7, 2));
+  // The same line again: one row of the claim holds it, locked by the form.
+  const AppendedRow locked = AppendAndLockClaimChildRow(lines, lineKeys(7, 1));
   ASSERT_TRUE(locked.ok());
   EXPECT_EQ(lines.RecNo(), locked.recNo);
   EXPECT_EQ(d4lockTest(lines.DataHandle(), locked.recNo), 1);
+  EXPECT_EQ(stored(locked.recNo, "CLAIM"), "7");
+  EXPECT_EQ(stored(locked.recNo, "LINE"), "1");
+  int rowsOfTheLine = 0;
+  for (std::int32_t r = 1; r <= d4recCountDo(lines.DataHandle()); ++r)
+    rowsOfTheLine += stored(r, "CLAIM") == "7" && stored(r, "LINE") == "1";
+  EXPECT_EQ(rowsOfTheLine, 1);
 }
 
 TEST_F(ChildRows, RenumberLowersOnlyTheClaimsLaterRows) {

@@ -206,10 +206,11 @@ void CobFrameHandlers::SetReadOnly(bool readOnly) {
 
 void CobFrameHandlers::ScatterFrames() {
   if (!ctx_.document.cobActive) return;
-  // A claim loaded with its COB panels on: the frames and their tabs come now.
+  // A claim loaded with its COB panels on: the frames come with the first
+  // such claim, the tabs with each (the form hides them at every open).
+  for (std::string_view page : {kPrimaryCobPage, kSecondaryCobPage, kLineCobPage}) ctx_.view.setVisible(page, true);
   if (!exist()) {
     CreateFrames();
-    for (std::string_view page : {kPrimaryCobPage, kSecondaryCobPage, kLineCobPage}) ctx_.view.setVisible(page, true);
     // The set-up emptied the payer fields the form had filled.
     framework::LoadScope loading(ctx_.load());
     for (TFrameUB92CobPayer* f : {payer1.get(), payer2.get()})

@@ -20,9 +20,11 @@ void InstitutionalDocument::GatherClaim(const GatherInput& in) {
   const std::int32_t chosenRow =
       in.payerSlot >= 0 && in.payerSlot < kPayerSlots ? copy.payers[static_cast<std::size_t>(in.payerSlot)].recNo : 0;
   InvalidateRowMemories();
-  if (in.silent && in.listHasErrors) {
+  const bool modifying = gate.ModifyTransmittedGranted();
+  if (in.silent && in.listHasNonInformational) {
     Trace("TfrmClaimEntryUB92.cbmClaimUB92Gather: Calling CleanUpClaimTables(True)");
     CleanUpClaimTables(true);
+    if (h.RecNo() != headerRecNo && headerRecNo > 0) h.Go(static_cast<std::int32_t>(headerRecNo));
   } else {
     Trace("TfrmClaimEntryUB92.cbmClaimUB92Gather: Calling CleanUpClaimTables(False)");
     CleanUpClaimTables(false);
@@ -43,7 +45,6 @@ void InstitutionalDocument::GatherClaim(const GatherInput& in) {
       h.ReplaceString("CLERK", in.userId);
       h.ReplaceDate("DT_UPDATED", in.today);
     }
-    const bool modifying = gate.ModifyTransmittedGranted();
     if (!modifying) {
       h.ReplaceString("STATUS", std::string(in.listHasFatal               ? status::kFatal
                                             : in.listHasNonInformational ? status::kErrors
@@ -67,8 +68,9 @@ void InstitutionalDocument::GatherClaim(const GatherInput& in) {
     h.ReplaceFloat("C_TOTCHGS", in.totalCharges);
     h.ReplaceFloat("C_TOTNCOV", in.totalNonCovered);
     if (h.FieldAsString("C_COBIND").empty()) h.ReplaceString("C_COBIND", std::string(kCobOff));
-    if (in.saved && !modifying && in.saveEditErrors) h.ReplaceMemo("ERROR_CD", in.errorText);
   }
+  // A processing run keeps the errors it found with the claim too.
+  if (in.saved && !modifying && in.saveEditErrors) h.ReplaceMemo("ERROR_CD", in.errorText);
 }
 
 }  // namespace claims::institutional::document

@@ -135,9 +135,8 @@ class InstitutionalDocument {
   // header record (the master panel's gather).
   struct GatherInput {
     bool silent = false;            // a processing run
-    bool listHasErrors = false;     // any entry at all
     bool listHasFatal = false;
-    bool listHasNonInformational = false;
+    bool listHasNonInformational = false;  // informational findings alone count as clean
     bool newClaim = false;          // created by this edit
     bool saved = false;             // the save decided to save
     bool saveEditErrors = false;    // SaveUB92EditErrorsWithClaim

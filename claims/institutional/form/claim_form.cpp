@@ -709,7 +709,7 @@ void InstitutionalClaimForm::markSubmissionPayer() {
   const std::int32_t provRec = h.FieldAsInteger("C_PROVID");
   const std::string lob = Trim(h.FieldAsString("C_LOB"));
   const std::string media = Trim(h.FieldAsString("MEDIA"));
-  doc_.remembered = {id, lob, seq, media};
+  doc_.remembered = {id, lob, seq, media, doc_.remembered.load};
   struct Slot {
     std::string id, lob;
     std::int32_t provRec = 0;

@@ -814,7 +814,6 @@ void InstitutionalClaimSave::SaveButtonClick(const form::SaveRequest& request, b
 void InstitutionalClaimSave::Gather() {
   document::InstitutionalDocument::GatherInput in;
   in.silent = request_.silent;
-  in.listHasErrors = !list_.empty();
   in.listHasFatal = edits::EditValidationListHasFatal(list_);
   in.listHasNonInformational = edits::EditValidationListHasErrors(list_);
   in.newClaim = context_.newClaim;
@@ -876,13 +875,26 @@ cs::EditStatusButtons InstitutionalClaimSave::EditStatusChange(bool editing) {
   return ApplyEditStatus(in);
 }
 
+namespace {
+
+// Sav&e With Errors: one save that goes ahead despite non-fatal errors.
+bool SaveWithErrorsClick(form::InstitutionalFormContext& context, InstitutionalClaimSave& save) {
+  if (context.loading()) return false;
+  document::InstitutionalDocument& doc = context.document;
+  doc.Trace("TfrmClaimEntryUB92.BtnSaveWithErrorsClick: Enter");
+  struct Exit {
+    document::InstitutionalDocument& doc;
+    ~Exit() { doc.Trace("TfrmClaimEntryUB92.BtnSaveWithErrorsClick: Exit"); }
+  } exit{doc};
+  if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), [&save] { return save.Save({}); });
+  return save.Save({.saveWithErrors = true});
+}
+
+}  // namespace
+
 void RegisterInstitutionalSave(form::InstitutionalFormContext& context, InstitutionalClaimSave& save) {
   context.hooks.save = [&save](const form::SaveRequest& request) { return save.Save(request); };
-  context.hooks.saveWith = [&save, &context](std::string_view) {
-    const auto run = [&save] { return save.Save({}); };
-    if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), run);
-    return save.Save({.saveWithErrors = true});
-  };
+  context.hooks.saveWith = [&save, &context](std::string_view) { return SaveWithErrorsClick(context, save); };
   // The session's forced close abandons unasked.
   context.hooks.cancel = [&save] { return save.CancelButtonClick(); };
   context.hooks.editStatusChanged = [&save, &context](bool editing) {
@@ -909,11 +921,7 @@ std::shared_ptr<InstitutionalClaimSave> RegisterInstitutionalSave(form::Institut
   save.hooks.storeHeaderControls = context.storeHeaderControls;
   // Each hook keeps the save alive.
   context.hooks.save = [owned](const form::SaveRequest& request) { return owned->save->Save(request); };
-  context.hooks.saveWith = [owned, &context](std::string_view) {
-    InstitutionalClaimSave& s = *owned->save;
-    if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), [&s] { return s.Save({}); });
-    return s.Save({.saveWithErrors = true});
-  };
+  context.hooks.saveWith = [owned, &context](std::string_view) { return SaveWithErrorsClick(context, *owned->save); };
   // Closing an edited claim asks before its changes go (a forced close does not).
   context.hooks.cancel = [owned] { return owned->save->CancelButtonClick(); };
   context.hooks.editStatusChanged = [owned, &context](bool editing) {

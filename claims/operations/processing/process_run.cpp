@@ -152,6 +152,9 @@ bool ProcessClaimsRun::processClaims(TProcessClaimsInfo& info, const std::vector
   program.CancelProcessRunRequested = false;
   bool cancelled = false;
   int handedOn = 0;
+  // What an earlier run or claim form left open goes before the first claim
+  // too, so that each run starts from the same tables and settings.
+  if (env_.processRunCleanup) env_.processRunCleanup();
   struct Cleanup {
     const std::function<void()>& cleanup;
     ~Cleanup() {

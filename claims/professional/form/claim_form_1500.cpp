@@ -27,6 +27,8 @@
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
 #include "edits/edit_engine_services.h"
+#include "edits/edit_runs.h"
+#include "edits/reference_tables.h"
 
 namespace claims::professional::form {
 
@@ -816,9 +818,11 @@ void ProfessionalClaimForm::SaveSilently(framework::ClaimSession& session) {
 }
 
 void ProfessionalClaimForm::UnInitializeForm(framework::ClaimSession&, bool keepTablesOpen) {
+  // The preparation opened the engine once, also between the claims of a run.
+  edits::CloseEditEngine();
   doc_.tables.Close(keepTablesOpen);
   if (!keepTablesOpen) {
-    edits::CloseEditEngine();
+    edits::FreeParsedEditExpressions();
     if (tablesOptimised_ && header_) code4optSuspend(header_->EngineHandle());
     tablesOptimised_ = false;
   }
@@ -829,6 +833,13 @@ void ProfessionalClaimForm::UnInitializeForm(framework::ClaimSession&, bool keep
 void ProfessionalClaimForm::ReleaseRunTables() {
   panel_.Bind(nullptr);
   doc_.tables.Close(false);
+  edits::FreeParsedEditExpressions();
+  // A run keeps the rules' reference tables open from claim to claim.
+  edits::CloseEditReferenceTables(true);
+  if (tablesOptimised_ && header_) code4optSuspend(header_->EngineHandle());
+  tablesOptimised_ = false;
+  header_ = nullptr;
+  doc_.header = nullptr;
 }
 
 void ProfessionalClaimForm::SetCancelRunVisible(bool visible) { view_.setVisible("BtnCancelRun", visible); }

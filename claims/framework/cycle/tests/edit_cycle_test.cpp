@@ -445,7 +445,7 @@ TEST_P(EditCycle, ALostHeaderLockIsReportedAndTheSessionStillSettles) {
   EXPECT_TRUE(said("ShowClaim(): Claim was unlocked unexpectedly."));
   EXPECT_EQ(set(tables(), 70), original);
 
-  // A silent run shows no box: the line goes to the log.
+  // A processing run shows it too (an unattended run's interaction logs it).
   ui.clear();
   positionLocked(hdr, 70);
   ASSERT_EQ(f4assign(d4field(hdr, "STATUS"), "UNP"), 0);
@@ -455,8 +455,7 @@ TEST_P(EditCycle, ALostHeaderLockIsReportedAndTheSessionStillSettles) {
   edits::TEditValidationList* const runList = reinterpret_cast<edits::TEditValidationList*>(&script);
   for (edits::TEditValidationList* list : {runList, static_cast<edits::TEditValidationList*>(nullptr)})
     EXPECT_EQ(cycle->ProcessClaim(70, false, list), kProcessClean);
-  EXPECT_TRUE(ui.texts().empty());
-  EXPECT_EQ(occurrences(activityLog(kind().Institutional), "ProcessClaim(): Claim was unlocked unexpectedly."), 2);
+  EXPECT_EQ(ui.texts(), std::vector<std::string>(2, "ProcessClaim(): Claim was unlocked unexpectedly."));
 }
 
 TEST_P(EditCycle, ForceCloseAsksAShownFormOnceAndLogsTheUnsavedChanges) {

@@ -134,7 +134,7 @@ TEST(RowTests, DeletedLineHoldsNoDataWhateverItsCharges) {
 
 struct StatusCase {
   const char* name;
-  bool fatal, nonInformational, any;
+  bool fatal, nonInformational, silent;
   const char* status;
 };
 void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
@@ -147,7 +147,7 @@ TEST_P(GatherStatus, FollowsTheErrorList) {
   InstitutionalDocument::GatherInput in;
   in.listHasFatal = k.fatal;
   in.listHasNonInformational = k.nonInformational;
-  in.listHasErrors = k.any;
+  in.silent = k.silent;
   in.userId = "KAY";
   doc->GatherClaim(in);
   headerTable.FlushRecord();
@@ -158,10 +158,24 @@ TEST_P(GatherStatus, FollowsTheErrorList) {
 
 INSTANTIATE_TEST_SUITE_P(Lists, GatherStatus,
                          ::testing::Values(StatusCase{"Clean", false, false, false, "CLN"},
-                                           StatusCase{"InformationalOnly", false, false, true, "CLN"},
-                                           StatusCase{"NonFatal", false, true, true, "ERR"},
-                                           StatusCase{"Fatal", true, true, true, "ERF"}),
+                                           StatusCase{"InformationalOnly", false, false, false, "CLN"},
+                                           StatusCase{"InformationalOnlyInARun", false, false, true, "CLN"},
+                                           StatusCase{"NonFatal", false, true, false, "ERR"},
+                                           StatusCase{"Fatal", true, true, false, "ERF"}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(RowWriters, ARunKeepsTheErrorsItFoundWithTheClaim) {
+  open();
+  InstitutionalDocument::GatherInput in;
+  in.silent = true;
+  in.listHasNonInformational = true;
+  in.saved = true;
+  in.saveEditErrors = true;
+  in.errorText = "Type of bill 13 must have three characters.";
+  doc->GatherClaim(in);
+  headerTable.FlushRecord();
+  EXPECT_EQ(stored("BCCLAIM", hdr, "ERROR_CD"), in.errorText);
+}
 
 TEST_F(RowWriters, GatherAfterCobSwitchedOffClearsThePayersCobFields) {
   const long p1 = addRow("BCCPAYER", {{"CP_CLAIM", S(kClaim)}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "A"},

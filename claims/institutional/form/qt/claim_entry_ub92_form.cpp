@@ -39,7 +39,9 @@
 #include "core/maintenance/client_sync.h"
 #include "core/gui/small_windows.h"
 #include "edits/edit_runs.h"
+#include "edits/reference_tables.h"
 #include "edits/validation_list.h"
+#include "platform/engine/include/engine4.h"
 #include "platform/interaction/interaction.h"
 
 namespace claims::institutional::form::qt {
@@ -299,8 +301,13 @@ void TfrmClaimEntryUB92::UnInitializeForm(framework::ClaimSession& session, bool
 }
 
 void TfrmClaimEntryUB92::ReleaseRunTables() {
-  logic_->document().tables.Close(false);
+  document::InstitutionalDocument& doc = logic_->document();
+  doc.tables.Close(false);
   edits::FreeParsedEditExpressions();
+  // A run keeps the rules' reference tables open from claim to claim.
+  edits::CloseEditReferenceTables(true);
+  if (doc.header) code4optSuspend(doc.header->EngineHandle());
+  doc.header = nullptr;
 }
 
 void TfrmClaimEntryUB92::SetCancelRunVisible(bool visible) { view_->setVisible("BtnCancelRun", visible); }

@@ -26,8 +26,11 @@ class DemoInstallation : public core::testing::MainDatabase {
   void SetUp() override {
     MainDatabase::SetUp();
     const std::string demo = std::string(kestr::testing::kSourceDir) + "/install/demo";
-    for (const char* lobs : {"bclob.ctl", "bslob.ctl"})
-      std::filesystem::copy_file(demo + "/data/" + lobs, data + lobs, std::filesystem::copy_options::overwrite_existing);
+    // The data folder's files as the demo installation brings them: the LOB
+    // lists, the attachment triggers and the NCCI pairs.
+    for (const auto& file : std::filesystem::directory_iterator(demo + "/data"))
+      std::filesystem::copy_file(file.path(), data + file.path().filename().string(),
+                                 std::filesystem::copy_options::overwrite_existing);
     common::ResetLobInfoCaches();
     ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
     const shell::DemoDataResult loaded = shell::LoadDemoData(data, kestr::testing::kInstallStru, demo + "/tables");

@@ -99,7 +99,7 @@ class ProcessRunFixture : public core::testing::MainDatabase, public ::testing::
       const auto found = outcomes.find(number);
       return found == outcomes.end() ? 0 : found->second;
     };
-    env.processRunCleanup = [this] { ++cleanups; };
+    env.processRunCleanup = [this] { cleanedAfter.push_back(validated.size()); };
     env.autoPrintReports = [this](const TProcessClaimsInfo&) { ++autoPrints; };
     return env;
   }
@@ -135,7 +135,8 @@ class ProcessRunFixture : public core::testing::MainDatabase, public ::testing::
   std::map<long, std::uint8_t> outcomes;
   std::function<void(long)> onValidate;
   std::vector<long> validated;
-  int cleanups = 0, autoPrints = 0;
+  std::vector<std::size_t> cleanedAfter;  // each clean-up: how many claims were validated before it
+  int autoPrints = 0;
 };
 
 }  // namespace claims::operations::processing::testing

@@ -69,7 +69,7 @@ TEST_P(ProcessRun, CountsEveryOutcomeAndPutsTheReasonFirst) {
     }
     EXPECT_EQ(view.progress.back(), "Claim processing complete.");
   }
-  EXPECT_EQ(cleanups, 2);
+  EXPECT_EQ(cleanedAfter, (std::vector<std::size_t>{0, 10, 0, 10})) << "before the first claim and after the last";
   EXPECT_TRUE(loggedLine(std::string("Starting ") + kind().Word + " claim processing run"));
   EXPECT_TRUE(loggedLine("  Clean       : 1 claims valued at $100.00"));
   EXPECT_TRUE(loggedLine("  Non-Fatal   : 1 claims valued at $100.00"));
@@ -188,7 +188,7 @@ TEST_P(ProcessRun, AFailingValidationCleansUpAndPutsTheTableBack) {
   };
   TProcessClaimsInfo info;
   EXPECT_THROW(run(info, false), std::runtime_error);
-  EXPECT_EQ(cleanups, 1);
+  EXPECT_EQ(cleanedAfter, (std::vector<std::size_t>{0, 2}));
   EXPECT_EQ(autoPrints, 1) << "what was done is still printed";
   EXPECT_EQ(d4tagSelected(d), d4tag(d, "CLM_ALL"));
   EXPECT_EQ(info.Claims.size(), 2u);

@@ -29,6 +29,7 @@
 #include "claims/professional/keyboard/register_keyboard.h"
 #include "claims/payments/qt/payment_history_entry.h"
 #include "claims/professional/header/register_header_handlers.h"
+#include "claims/professional/lines/line_item_handlers.h"
 #include "claims/professional/lookups/qt/reference_lookup_dialogs.h"
 #include "claims/professional/attachments/register_attachments.h"
 #include "core/core_state.h"
@@ -162,6 +163,7 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
     view_->setValue(page, caption);
   };
   AttachLookupMenus(this, objectName().toStdString());
+  AttachManualAttachmentMenus(core.settings);
   if (QWidget* lob = view_->widget("LOB")) {
     core::gui::AttachLobPopupMenu(
         false, true, [](QWidget* control, QMenu* menu, const QPoint& at) { PopupOnEdit(control, menu, at); },
@@ -302,6 +304,25 @@ void TfrmClaimEntry1500::AttachLookupMenus(QWidget* owner, const std::string& fo
     QWidget* w = view_->widget(spec.name);
     if (w && owner->isAncestorOf(w) && core::forms::GetControlTagValue(spec.tag, core::forms::tsLookupKind) != 0)
       core::gui::SetPopupMenu(w, nullptr);
+  }
+}
+
+void TfrmClaimEntry1500::AttachManualAttachmentMenus(const core::Settings& settings) {
+  const std::vector<std::string> captions = lines::BuildManualAttachmentMenu(settings);
+  if (captions.empty()) return;
+  for (int row = 1; row <= kManualAttachmentColumns; ++row) {
+    const std::string name = "LineAT" + std::to_string(row);
+    QWidget* column = view_->widget(name);
+    if (!column) continue;
+    auto* menu = new QMenu(column);
+    for (const std::string& caption : captions)
+      connect(menu->addAction(QString::fromStdString(caption)), &QAction::triggered, this,
+              [this, name, caption] { logic_->LookupListItemClick(name, caption); });
+    core::gui::SetPopupMenu(column, menu);
+    column->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(column, &QWidget::customContextMenuRequested, menu, [column, menu](const QPoint& at) {
+      PopupOnEdit(column, menu, column->mapToGlobal(at));
+    });
   }
 }
 

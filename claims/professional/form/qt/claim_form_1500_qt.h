@@ -13,6 +13,7 @@
 #include "claims/framework/qt/qt_form_view.h"
 #include "claims/professional/form/claim_form_1500.h"
 #include "claims/professional/recurring/qt/ref_id_pick_lists_qt.h"
+#include "core/settings.h"
 
 namespace claims::professional::form::qt {
 
@@ -47,6 +48,10 @@ class TfrmClaimEntry1500 : public QDialog {
  private:
   // Captions, masks and lengths of the postal code edits.
   void ApplyPostalCodeSetting(bool nonZip);
+  // The manual attachment codes on the popup menus of the line grid's
+  // attachment column (LineAT1..LineAT6), when the site allows them.
+  void AttachManualAttachmentMenus(const core::Settings& settings);
+  static constexpr int kManualAttachmentColumns = 6;
   // The site's lookup lists on the edits of owner (the form or the DME
   // frame) under the name the lists know it by; an edit with a lookup of its
   // own keeps that instead.

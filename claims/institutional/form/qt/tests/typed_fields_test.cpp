@@ -63,6 +63,7 @@ class ClaimFormTypedFields : public document::testing_support::DocumentTest {
     addRow("PAYER", {{"PAYID", "MCR01"}, {"PAYLOB", "MCR"}, {"PAYFULDESC", "MEDICARE"}});
     c->SessionUserID = "CLERK1";
     header = addClaim(kClaim, {{"STATUS", "ERR"},
+                               {"C_COBIND", "Y"},
                                {"C_LOB", "MCR"},
                                {"C_PCN", "PCN88"},
                                {"C_TOB", "131"},
@@ -92,8 +93,35 @@ class ClaimFormTypedFields : public document::testing_support::DocumentTest {
                                 {"CP_PAYLOB", "MCR"},
                                 {"CP_PAYNAME", "MEDICARE"},
                                 {"CP_CERT", "1EG4TE5MK73"}});
+    // Payers 2 and 3 with their IDs: values typed into them make no finding
+    // that stops the save.
+    second = addRow("BCCPAYER", {{"CP_CLAIM", claim},
+                                 {"CP_PAYSEQ", "02"},
+                                 {"CP_ANSICVT", "A"},
+                                 {"CP_PAYID", "BCBS1"},
+                                 {"CP_PAYLOB", "COM"},
+                                 {"CP_PAYNAME", "BLUE CROSS"}});
+    third = addRow("BCCPAYER", {{"CP_CLAIM", claim},
+                                {"CP_PAYSEQ", "03"},
+                                {"CP_ANSICVT", "A"},
+                                {"CP_PAYID", "AETNA1"},
+                                {"CP_PAYLOB", "COM"},
+                                {"CP_PAYNAME", "AETNA"}});
     line = addRow("BCLINES", {{"CLAIM", claim}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_UNITS", "1"},
                               {"L_TOTCHGS", "10"}});
+    // The COB frames' rows, each with a code, so that a typed field left
+    // blank does not empty the row (an empty row goes at the save).
+    svd = addRow("BCLINESC", {{"LC_CLAIM", claim}, {"LC_LINE", "1"}, {"LC_SVDLN", "1"}, {"LC_PAYTP", "P"},
+                              {"LC_REVCD", "0250"}});
+    const auto cob = [&](const char* type, const char* a, const char* b, const char* field, const char* code) {
+      return addRow("BCCOB", {{"CO_CLAIM", claim}, {"CO_TYPE", type}, {"CO_LNSEQA", a}, {"CO_LNSEQB", b},
+                              {"CO_LNSEQC", "1"}, {field, code}});
+    };
+    cob1 = cob("CP", "0", "0", "CO_GRPCD", "CO");
+    moa1 = cob("MP", "0", "0", "CO_AMTCD", "D8");
+    cob2 = cob("CS", "0", "0", "CO_GRPCD", "PR");
+    moa2 = cob("MS", "0", "0", "CO_AMTCD", "D8");
+    lineCas = cob("CL", "1", "1", "CO_GRPCD", "OA");
     occurrence = addRow("BCCCODES", {{"CD_CLAIM", claim}, {"CD_TYPE", "O"}, {"CD_SEQ", "01"}, {"CD_CODE", "11"}});
     span = addRow("BCCCODES", {{"CD_CLAIM", claim}, {"CD_TYPE", "S"}, {"CD_SEQ", "01"}, {"CD_CODE", "70"}});
     value = addRow("BCCCODES", {{"CD_CLAIM", claim}, {"CD_TYPE", "V"}, {"CD_SEQ", "01"}, {"CD_CODE", "80"}});
@@ -169,7 +197,8 @@ class ClaimFormTypedFields : public document::testing_support::DocumentTest {
   }
 
   std::unique_ptr<TfrmClaimEntryUB92> form;
-  long header = 0, payer = 0, line = 0, occurrence = 0, span = 0, value = 0;
+  long header = 0, payer = 0, second = 0, third = 0, line = 0, occurrence = 0, span = 0, value = 0;
+  long svd = 0, cob1 = 0, moa1 = 0, cob2 = 0, moa2 = 0, lineCas = 0;
 };
 
 // One table of the claim as the form binds it.
@@ -191,11 +220,14 @@ TEST_F(ClaimFormTypedFields, EveryTypedFieldOfTheClaimRoundTripsThroughTheForm) 
   const Editor editor = [this](const Binds& binds, const FieldOf& fieldOf, const Work& work) {
     edit(binds, fieldOf, work);
   };
-  auto child = [](const char* prefix, const char* type) {
-    return [prefix = std::string(prefix), type = std::string(type)](const ControlSpec& c) {
+  // The controls of one row: the payer panels and the COB payer frames bind
+  // a payer's fields by its row, the frames' lists by their type (CP and MP
+  // of payer 1, CS and MS of payer 2).
+  auto child = [](const char* prefix, const char* type, int row = 1) {
+    return [prefix = std::string(prefix), type = std::string(type), row](const ControlSpec& c) {
       if (c.linkedField.rfind(prefix + "_", 0) != 0 || c.cls == framework::ControlClass::Anchor) return false;
       const Bound b = BindingOf(c);
-      return b.row == 1 && b.type == type;
+      return b.row == row && b.type == type;
     };
   };
   auto childField = [](const ControlSpec& c) { return BindingOf(c).field; };
@@ -215,10 +247,18 @@ TEST_F(ClaimFormTypedFields, EveryTypedFieldOfTheClaimRoundTripsThroughTheForm) 
        },
        [](const ControlSpec& c) { return c.fieldName; }},
       {"BCCPAYER", &payer, child("CP", ""), childField},
+      {"BCCPAYER", &second, child("CP", "", 2), childField},
+      {"BCCPAYER", &third, child("CP", "", 3), childField},
       {"BCLINES", &line, child("L", ""), childField},
       {"BCCCODES", &occurrence, child("CD", "O"), childField},
       {"BCCCODES", &span, child("CD", "S"), childField},
       {"BCCCODES", &value, child("CD", "V"), childField},
+      {"BCLINESC", &svd, child("LC", ""), childField},
+      {"BCCOB", &cob1, child("CO", "CP"), childField},
+      {"BCCOB", &moa1, child("CO", "MP"), childField},
+      {"BCCOB", &cob2, child("CO", "CS"), childField},
+      {"BCCOB", &moa2, child("CO", "MS"), childField},
+      {"BCCOB", &lineCas, child("CO", "CL"), childField},
   };
   for (const Table& t : tables) {
     SCOPED_TRACE(t.alias);

@@ -237,6 +237,31 @@ TEST_F(ClaimForm1500Gui, F2PopsTheEditsOwnListUpBelowItsMiddle) {
   EXPECT_EQ(text("LOB"), "MCB");
 }
 
+// F2 on a line's attachment column offers the manual attachment codes the
+// site allows; a pick puts the code into the column of that line.
+TEST_F(ClaimForm1500Gui, F2OnALinesAttachmentColumnOffersTheManualAttachmentCodes) {
+  openClaim();
+  window->view().showPage("tabLines");
+  QApplication::processEvents();
+  QWidget* column = window->view().widget("LineAT2");
+  ASSERT_NE(column, nullptr);
+  ASSERT_TRUE(window->view().setFocus("LineAT2"));
+  QTest::keyClick(column, Qt::Key_F2);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QStringList captions;
+  for (const QAction* a : menu->actions()) captions << a->text();
+  EXPECT_EQ(captions.join('|').toStdString(),
+            "0 - Cancel automatic attachment|1 - Ambulance attachment|2 - CLIA attachment|3 - Podiatry attachment|"
+            "4 - Chiropractic attachment|5 - Mammography attachment|6 - EPO attachment|"
+            "7 - Physical therapy attachment|A - Dental attachment");
+  menu->actions().at(1)->trigger();
+  menu->close();
+  QApplication::processEvents();
+  EXPECT_EQ(text("LineAT2"), "1");
+  EXPECT_EQ(text("LineAT1"), "");
+}
+
 // The certificate's pages sit in the frame widget the hints and lookup lists
 // of the certificate table go by; the frame's set-up reaches the window.
 TEST_F(ClaimForm1500Gui, TheCertificatePagesSitInTheirFrameWidget) {

@@ -43,6 +43,7 @@ using framework::LinkedBinding;
 struct RowChoice {
   std::string table;
   std::string type;  // the binding's row type ("" for none)
+  int row = 0;       // the binding's row (0 the first, 1 payer 2's, 2 payer 3's)
 };
 
 class ClaimFormTypedFields : public DocumentTest {
@@ -64,7 +65,11 @@ class ClaimFormTypedFields : public DocumentTest {
     FieldValues second = Payer("02");
     second.push_back({"CP_PAYID", "62308"});
     second.push_back({"CP_PAYLOB", "COM"});
-    addRow("BSCPAYER", second);
+    rows["BSCPAYER.02"] = addRow("BSCPAYER", second);
+    FieldValues third = Payer("03");
+    third.push_back({"CP_PAYID", "84980"});
+    third.push_back({"CP_PAYLOB", "BS"});
+    rows["BSCPAYER.03"] = addRow("BSCPAYER", third);
     FieldValues l = Line(1);
     l.push_back({"L_FROM", "20261201"});
     l.push_back({"L_CHARGES", "100"});
@@ -75,6 +80,12 @@ class ClaimFormTypedFields : public DocumentTest {
     FieldValues ext = Keyed(1);
     ext.push_back({"LA_PROCDSC", "OFFICE VISIT"});
     rows["BSLINESA"] = addRow("BSLINESA", ext);
+    // Every line attachment of the first line: their pages show with the line.
+    FieldValues attach = Keyed(1);
+    for (const char* flag : {"A_AMB_FLG1", "A_CLI_FLG1", "A_POD_FLG1", "A_CHI_FLG1", "A_MAM_FLG1", "A_EPO_FLG1",
+                             "A_LPT_FLG1", "A_DEN_FLG1"})
+      attach.push_back({flag, "L"});
+    rows["BSATTACH"] = addRow("BSATTACH", attach);
     FieldValues svd = Svd(1, 1);
     svd.push_back({"LC_PROC", "99213"});
     rows["BSLINESC"] = addRow("BSLINESC", svd);
@@ -216,7 +227,7 @@ class ClaimFormTypedForm : public reference::testing::TypedForm {
     LinkedBinding b;
     if (!framework::TryResolveLinkedField(framework::ProfessionalPrefixes(), framework::BindingText(c), {}, b))
       return false;
-    return b.table == choice_.table && b.rowIndex == 0 && b.typeCode() == choice_.type;
+    return b.table == choice_.table && b.rowIndex == choice_.row && b.typeCode() == choice_.type;
   }
 
   core::Core& core_;
@@ -235,6 +246,9 @@ TEST_F(ClaimFormTypedFields, EveryTypedControlOfTheFormKeepsItsValue) {
   } cases[] = {
       {{"BSCLAIM", ""}, ""},
       {{"BSCPAYER", ""}, "BSCPAYER"},
+      {{"BSCPAYER", "", 1}, "BSCPAYER.02"},
+      {{"BSCPAYER", "", 2}, "BSCPAYER.03"},
+      {{"BSATTACH", ""}, "BSATTACH"},
       {{"BSLINES", ""}, "BSLINES"},
       {{"BSLINESA", ""}, "BSLINESA"},
       {{"BSLINESC", ""}, "BSLINESC"},
@@ -243,7 +257,7 @@ TEST_F(ClaimFormTypedFields, EveryTypedControlOfTheFormKeepsItsValue) {
       {{"BSCOB", "CL"}, "BSCOB.CL"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.choice.table + " " + c.choice.type);
+    SCOPED_TRACE(c.choice.table + " " + c.choice.type + " row " + std::to_string(c.choice.row));
     ClaimFormTypedForm form(*this->c, ui, headerTable, c.choice);
     const long recNo = *c.row ? rows.at(c.row) : 1;
     reference::testing::CheckTypedFields(form, static_cast<std::int32_t>(recNo), ui);
