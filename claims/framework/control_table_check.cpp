@@ -100,6 +100,22 @@ std::vector<ControlTableProblem> CheckControlTable(const ControlTable& table, Li
   return problems;
 }
 
+std::vector<ControlTableProblem> CheckNumberControls(const ControlTable& table, LinkedPrefixTable prefixes,
+                                                     std::string_view headerTable,
+                                                     const std::vector<dbaccess::TFileNode>& structures) {
+  std::vector<ControlTableProblem> problems;
+  for (const ControlSpec& c : table.controls()) {
+    const dbaccess::TFieldNode* field = BoundFieldOf(c, prefixes, headerTable, structures);
+    if (!field || TypedClassOf(c, field) != ControlClass::NumEdit || !c.shownNarrowerBecause.empty()) continue;
+    const std::string shape = field->Name + " is N " + std::to_string(field->Len) + "," + std::to_string(field->Dec);
+    if (c.decimals != field->Dec)
+      problems.push_back({c.name, "shows " + std::to_string(c.decimals) + " decimals; " + shape});
+    if (c.length != 0 && c.length != field->Len)
+      problems.push_back({c.name, "is " + std::to_string(c.length) + " wide; " + shape});
+  }
+  return problems;
+}
+
 const dbaccess::TFieldNode* BoundFieldOf(const ControlSpec& control, LinkedPrefixTable prefixes,
                                          std::string_view headerTable,
                                          const std::vector<dbaccess::TFileNode>& structures) {

@@ -24,6 +24,15 @@ std::vector<ControlTableProblem> CheckControlTable(const ControlTable& table, Li
                                                    std::string_view headerTable,
                                                    const std::vector<dbaccess::TFileNode>& structures);
 
+// Number controls against their fields: every control built as a number
+// edit shows its field's decimals and takes its field's width (a length of
+// 0 is the field's), so a value the program puts into it is stored whole.
+// A control that shows fewer says why in shownNarrowerBecause; its fills
+// must then store the value itself.
+std::vector<ControlTableProblem> CheckNumberControls(const ControlTable& table, LinkedPrefixTable prefixes,
+                                                     std::string_view headerTable,
+                                                     const std::vector<dbaccess::TFileNode>& structures);
+
 // A group anchor: an Anchor control bound to a name ending in SZ (first
 // row), SN (first empty row) or NS (name group).
 bool IsGroupAnchorName(std::string_view field);

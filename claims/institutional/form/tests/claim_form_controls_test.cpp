@@ -16,6 +16,10 @@ TEST(InstitutionalClaimControls, PassTheTableCheckAgainstTheInstalledStructures)
   framework::testing::ExpectControlTablePasses(T(), framework::InstitutionalPrefixes(), "BCCLAIM");
 }
 
+TEST(InstitutionalClaimControls, NumberControlsShowTheirFieldsDecimalsAndWidths) {
+  framework::testing::ExpectNumberControlsShowTheirFields(T(), framework::InstitutionalPrefixes(), "BCCLAIM");
+}
+
 TEST(InstitutionalClaimControls, NinePagesWithTheirSubPagesInOrder) {
   const std::vector<std::string> expected = {
       "tabPatient",    "tabLines",          "tabLineDetail",        "tabLineDetailExt",
