@@ -8,6 +8,7 @@
 #include "claims/institutional/document/row_tests.h"
 #include "core/core_state.h"
 #include "core/forms/control_tag.h"
+#include "dbaccess/typed_text.h"
 #include "platform/delphi/date_time.h"
 #include "reference/codes/lookups/code_lookups.h"
 
@@ -30,15 +31,19 @@ std::string Cut(std::string_view text, std::size_t width) {
   return t;
 }
 
-// A number edit's value; a text that does not read keeps the old value.
+// A number edit's value, read as the edit reads it; a text the edit
+// refuses ("12,50") keeps the old value, as the row does.
 double NumberOr(std::string_view text, double old) {
-  std::string clean;
-  for (char c : Trim(text))
-    if (c != ',' && c != '$') clean.push_back(c);
-  if (clean.empty()) return 0;
-  char* end = nullptr;
-  const double v = std::strtod(clean.c_str(), &end);
-  return end && *end == '\0' ? v : old;
+  constexpr int kAnyDecimals = 15;  // the row rounds to the field's
+  const dbaccess::NumberReading reading = dbaccess::ReadNumberText(text, 0, kAnyDecimals);
+  switch (reading.status) {
+    case dbaccess::NumberReading::Status::Blank:
+      return 0;
+    case dbaccess::NumberReading::Status::Number:
+      return reading.value;
+    default:
+      return old;
+  }
 }
 
 double DateOr(std::string_view text, double old) {

@@ -118,5 +118,23 @@ TEST_F(LineNumberFills, ATypedAccommodationCodeKeepsTheTypedUnitsAndTheirCharge)
   expectLine({100.50, 2.5, 251.25});
 }
 
+// A number typed with a comma is refused on leaving and the focus comes
+// back to it; the key typed next goes on from the refused text instead of
+// replacing it, and neither the row nor the working copy takes a value.
+TEST_F(LineNumberFills, AKeyAfterARefusedNumberDoesNotReplaceIt) {
+  typeInto("Units1", "12,5");
+  EXPECT_TRUE(said("'12,5'")) << (ui.texts().empty() ? "" : ui.texts().back());
+  EXPECT_EQ(form->view().activeControl(), "Units1");
+  QTest::keyClicks(QApplication::focusWidget(), "0");
+  EXPECT_EQ(shown("Units1"), "12,50");
+  press(Qt::Key_Tab);
+  EXPECT_EQ(form->view().activeControl(), "Units1");
+  EXPECT_EQ(shown("Units1"), "12,50");
+  EXPECT_DOUBLE_EQ(form->logic().document().copy.lines[0].units, 0);
+  for (dbaccess::TCBTable* t : form->logic().document().tables.All())
+    if (t->IsOpen()) t->Flush();
+  EXPECT_EQ(stored("BCLINES", 1, "L_UNITS"), "");
+}
+
 }  // namespace
 }  // namespace claims::institutional::lookups::testing
