@@ -24,12 +24,13 @@ std::vector<ControlTableProblem> CheckControlTable(const ControlTable& table, Li
                                                    std::string_view headerTable,
                                                    const std::vector<dbaccess::TFileNode>& structures);
 
-// Number controls against their fields: every control built as a number
-// edit shows its field's decimals and takes its field's width (a length of
-// 0 is the field's), so a value the program puts into it is stored whole.
-// A control that shows fewer says why in shownNarrowerBecause; its fills
-// must then store the value itself.
-std::vector<ControlTableProblem> CheckNumberControls(const ControlTable& table, LinkedPrefixTable prefixes,
+// Typed controls against their fields. Every control built as a number edit
+// shows its field's decimals and takes its field's width (a length of 0 is
+// the field's), so a value the program puts into it is stored whole; one
+// that shows fewer says why in shownNarrowerBecause, and its fills must
+// then store the value itself. A memo on a character field takes no more
+// than the field holds (a memo field takes the size the table gives).
+std::vector<ControlTableProblem> CheckTypedWidths(const ControlTable& table, LinkedPrefixTable prefixes,
                                                      std::string_view headerTable,
                                                      const std::vector<dbaccess::TFileNode>& structures);
 

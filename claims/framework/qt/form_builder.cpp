@@ -105,6 +105,9 @@ QWidget* makeControl(const ControlSpec& spec, ControlClass cls, const dbaccess::
     case ControlClass::Memo: {
       auto* m = new dbaccess::TCBMemo;
       bind(*m, spec);
+      // A memo on a character field takes at most its width; a memo field
+      // takes what the table gives.
+      m->MaxLength = spec.length > 0 ? spec.length : field && field->FieldType == 'C' ? field->Len : 0;
       return m;
     }
     case ControlClass::ComboBox: {

@@ -92,9 +92,9 @@ void ExpectControlTablePasses(const ControlTable& table, LinkedPrefixTable prefi
     ADD_FAILURE() << table.formName() << "." << p.control << ": " << p.text;
 }
 
-void ExpectNumberControlsShowTheirFields(const ControlTable& table, LinkedPrefixTable prefixes,
-                                         std::string_view headerTable) {
-  for (const ControlTableProblem& p : CheckNumberControls(table, prefixes, headerTable, InstalledStructures()))
+void ExpectTypedWidthsAgreeWithFields(const ControlTable& table, LinkedPrefixTable prefixes,
+                                      std::string_view headerTable) {
+  for (const ControlTableProblem& p : CheckTypedWidths(table, prefixes, headerTable, InstalledStructures()))
     ADD_FAILURE() << table.formName() << "." << p.control << ": " << p.text;
 }
 

@@ -16,8 +16,8 @@ TEST(InstitutionalClaimControls, PassTheTableCheckAgainstTheInstalledStructures)
   framework::testing::ExpectControlTablePasses(T(), framework::InstitutionalPrefixes(), "BCCLAIM");
 }
 
-TEST(InstitutionalClaimControls, NumberControlsShowTheirFieldsDecimalsAndWidths) {
-  framework::testing::ExpectNumberControlsShowTheirFields(T(), framework::InstitutionalPrefixes(), "BCCLAIM");
+TEST(InstitutionalClaimControls, TypedControlsTakeTheirFieldsDecimalsAndWidths) {
+  framework::testing::ExpectTypedWidthsAgreeWithFields(T(), framework::InstitutionalPrefixes(), "BCCLAIM");
 }
 
 TEST(InstitutionalClaimControls, NinePagesWithTheirSubPagesInOrder) {

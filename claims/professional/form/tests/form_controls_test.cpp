@@ -16,9 +16,8 @@ TEST(ClaimForm1500Controls, EveryControlBindsAFieldOfItsTable) {
   for (const auto& p : problems) ADD_FAILURE() << p.control << ": " << p.text;
 }
 
-TEST(ClaimForm1500Controls, NumberControlsShowTheirFieldsDecimalsAndWidths) {
-  framework::testing::ExpectNumberControlsShowTheirFields(ClaimForm1500Controls(), framework::ProfessionalPrefixes(),
-                                                          "BSCLAIM");
+TEST(ClaimForm1500Controls, TypedControlsTakeTheirFieldsDecimalsAndWidths) {
+  framework::testing::ExpectTypedWidthsAgreeWithFields(ClaimForm1500Controls(), framework::ProfessionalPrefixes(), "BSCLAIM");
 }
 
 }  // namespace
