@@ -246,8 +246,10 @@ TEST_F(MedFormChecksGui, ANarrativeTakesAtMostItsFieldsSize) {
       {7, "MemoDrugsAdministered", "tabTherapyNarratives", 120, 90},
       {7, "MemoMedicalHistory", "tabTherapyNarratives", 500, 456},
       {7, "MemoProgressReport", "tabTherapyNarratives", 1000, 912},
-      {8, "AmbRemarks", "tabAmbulancePickup", 200, 153},
+      {11, "AmbRemarks", "tabAmbulancePickup", 200, 153},
   };
+  addRow("BCMEDAT", {{"M_MEDNUM", "11"}, {"M_TYPE", "AMB"}, {"M_STATUS", "CLN"}, {"M_LOCATION", "CL"},
+                     {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "POE"}});
   for (const Case& k : cases) {
     SCOPED_TRACE(k.memo);
     ui.clear();
@@ -282,6 +284,7 @@ TEST_F(MedFormChecksGui, ANarrativeTakesAtMostItsFieldsSize) {
     whileShown([&](TfrmMedicalAttachUB92& form) { saved = form.view().value(k.memo); });
     ShowMedicalAttachment(k.number, true, false, nullptr, false);
     EXPECT_EQ(saved, shown);
+    for (const std::string& t : ui.texts()) ADD_FAILURE() << "said: " << t;
   }
 }
 
