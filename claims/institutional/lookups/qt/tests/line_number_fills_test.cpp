@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "claims/framework/qt/tests/whole_values.h"
+#include "claims/institutional/form/claim_form_controls.h"
 #include "claims/institutional/lookups/qt/tests/claim_window_fixture.h"
 
 namespace claims::institutional::lookups::testing {
@@ -134,6 +136,11 @@ TEST_F(LineNumberFills, AKeyAfterARefusedNumberDoesNotReplaceIt) {
   for (dbaccess::TCBTable* t : form->logic().document().tables.All())
     if (t->IsOpen()) t->Flush();
   EXPECT_EQ(stored("BCLINES", 1, "L_UNITS"), "");
+}
+
+TEST_F(LineNumberFills, NumberAndPhoneEditsShowAValueAsWideAsTheirField) {
+  EXPECT_EQ(framework::qt::testing::EditsTooNarrowForTheirValues(form->view(), form::InstitutionalClaimControls()),
+            std::vector<std::string>{});
 }
 
 }  // namespace

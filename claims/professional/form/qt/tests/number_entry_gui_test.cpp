@@ -12,6 +12,7 @@
 #include <string>
 
 #include "claims/document/testing/lob_control_file.h"
+#include "claims/framework/qt/tests/whole_values.h"
 #include "claims/professional/document/tests/document_fixture.h"
 #include "claims/professional/form/form_controls.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
@@ -111,6 +112,13 @@ TEST_F(NumberEntry, AChargesMasterChargeKeepsItsCentsThroughAChangeOfUnits) {
     EXPECT_EQ(shown("Charges1"), "81.00");
     EXPECT_DOUBLE_EQ(storedNumber("L_CHARGES"), 81.0);
     EXPECT_DOUBLE_EQ(storedNumber("L_UNITS"), 2.0);
+  });
+}
+
+TEST_F(NumberEntry, NumberAndPhoneEditsShowAValueAsWideAsTheirField) {
+  edit([&] {
+    EXPECT_EQ(framework::qt::testing::EditsTooNarrowForTheirValues(window->view(), ClaimForm1500Controls()),
+              std::vector<std::string>{});
   });
 }
 
