@@ -1,6 +1,7 @@
-// Numbers on the professional claim form's own window, opened as the edit
-// cycle opens it: the charge the charges master gives a typed procedure
-// keeps its cents in the row, and so does its product with the units.
+// Numbers and memos on the professional claim form's own window, opened as
+// the edit cycle opens it: the charge the charges master gives a typed
+// procedure keeps its cents in the row, and so does its product with the
+// units; number edits show their widest value; memos keep to their fields.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -119,6 +120,21 @@ TEST_F(NumberEntry, NumberAndPhoneEditsShowAValueAsWideAsTheirField) {
   edit([&] {
     EXPECT_EQ(framework::qt::testing::EditsTooNarrowForTheirValues(window->view(), ClaimForm1500Controls()),
               std::vector<std::string>{});
+  });
+}
+
+// The attachment memos on character fields take at most the field's width.
+TEST_F(NumberEntry, AMemoOnACharacterFieldTakesAtMostItsWidth) {
+  const std::pair<const char*, int> memos[] = {
+      {"AttAmbPurposeRoundTrip", 80}, {"AttAmbPurposeStretcher", 80}, {"AttChiSymptomDesc", 160}};
+  edit([&] {
+    for (const auto& [memo, width] : memos) {
+      SCOPED_TRACE(memo);
+      QWidget* w = window->view().widget(memo);
+      ASSERT_NE(w, nullptr);
+      QTest::keyClicks(w, QString(width + 20, QLatin1Char('W')));
+      EXPECT_EQ(window->view().value(memo), std::string(static_cast<std::size_t>(width), 'W'));
+    }
   });
 }
 
