@@ -67,6 +67,9 @@ struct ControlSpec {
   // Rows of a group: the group's name and the 1-based row (0 = no row).
   std::string rowGroup{};
   int rowNumber = 0;
+  // Why a number control shows fewer decimals or places than its field
+  // (empty: it shows the field as it is).
+  std::string shownNarrowerBecause{};
 };
 
 // One column of a repeated row. In name, linkedField, fieldName and caption

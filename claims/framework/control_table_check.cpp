@@ -100,6 +100,29 @@ std::vector<ControlTableProblem> CheckControlTable(const ControlTable& table, Li
   return problems;
 }
 
+std::vector<ControlTableProblem> CheckTypedWidths(const ControlTable& table, LinkedPrefixTable prefixes,
+                                                  std::string_view headerTable,
+                                                  const std::vector<dbaccess::TFileNode>& structures) {
+  std::vector<ControlTableProblem> problems;
+  for (const ControlSpec& c : table.controls()) {
+    const dbaccess::TFieldNode* field = BoundFieldOf(c, prefixes, headerTable, structures);
+    if (!field) continue;
+    if (TypedClassOf(c, field) == ControlClass::Memo || (c.cls == ControlClass::Memo && field->FieldType == 'C')) {
+      if (field->FieldType == 'C' && c.length > field->Len)
+        problems.push_back({c.name, "memo takes " + std::to_string(c.length) + " characters; " + field->Name +
+                                        " holds " + std::to_string(field->Len)});
+      continue;
+    }
+    if (TypedClassOf(c, field) != ControlClass::NumEdit || !c.shownNarrowerBecause.empty()) continue;
+    const std::string shape = field->Name + " is N " + std::to_string(field->Len) + "," + std::to_string(field->Dec);
+    if (c.decimals != field->Dec)
+      problems.push_back({c.name, "shows " + std::to_string(c.decimals) + " decimals; " + shape});
+    if (c.length != 0 && c.length != field->Len)
+      problems.push_back({c.name, "is " + std::to_string(c.length) + " wide; " + shape});
+  }
+  return problems;
+}
+
 const dbaccess::TFieldNode* BoundFieldOf(const ControlSpec& control, LinkedPrefixTable prefixes,
                                          std::string_view headerTable,
                                          const std::vector<dbaccess::TFileNode>& structures) {

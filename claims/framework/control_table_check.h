@@ -24,6 +24,16 @@ std::vector<ControlTableProblem> CheckControlTable(const ControlTable& table, Li
                                                    std::string_view headerTable,
                                                    const std::vector<dbaccess::TFileNode>& structures);
 
+// Typed controls against their fields. Every control built as a number edit
+// shows its field's decimals and takes its field's width (a length of 0 is
+// the field's), so a value the program puts into it is stored whole; one
+// that shows fewer says why in shownNarrowerBecause, and its fills must
+// then store the value itself. A memo on a character field takes no more
+// than the field holds (a memo field takes the size the table gives).
+std::vector<ControlTableProblem> CheckTypedWidths(const ControlTable& table, LinkedPrefixTable prefixes,
+                                                     std::string_view headerTable,
+                                                     const std::vector<dbaccess::TFileNode>& structures);
+
 // A group anchor: an Anchor control bound to a name ending in SZ (first
 // row), SN (first empty row) or NS (name group).
 bool IsGroupAnchorName(std::string_view field);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,16 @@ class FormView {
   // a check box gives "T" or "F").
   virtual std::string value(std::string_view control) const = 0;
   virtual void setValue(std::string_view control, std::string_view text) = 0;
+  // A number the program puts into a control, whole: a number edit shows it
+  // at its field's decimals, so what is stored from it is the value itself.
+  // A view without number edits shows it at the decimals given.
+  virtual void setNumber(std::string_view control, double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals < 0 ? 0 : decimals, value);
+    std::string_view shown = text;
+    if (shown.front() == '-' && shown.find_first_of("123456789") == std::string_view::npos) shown.remove_prefix(1);
+    setValue(control, shown);
+  }
 
   virtual bool visible(std::string_view control) const = 0;
   virtual void setVisible(std::string_view control, bool on) = 0;

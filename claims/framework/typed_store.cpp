@@ -63,8 +63,15 @@ void StoreTextToField(DATA4 record, std::string_view field, std::string_view tex
     case 'M':
       value.kind = edits::ControlValue::Kind::Memo;
       break;
-    default:
+    default: {
+      // The engine would cut a longer text to the field's width: refuse it.
+      std::string_view kept = text;
+      while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+      if (kept.size() > f4len(f))
+        throw dbaccess::ECBFieldError("The text is longer than the " + std::to_string(f4len(f)) +
+                                      " characters the field takes (" + std::string(field) + ")");
       break;
+    }
   }
   edits::StoreControlValueToField(record, &value, field);
 }

@@ -15,7 +15,8 @@ namespace claims::framework {
 
 class FormView;
 
-// Throws dbaccess::ECBFieldError with the reason for a refused text.
+// Throws dbaccess::ECBFieldError with the reason for a refused text (one
+// that does not read, or is longer than a character field).
 void StoreTextToField(DATA4 record, std::string_view field, std::string_view text);
 
 struct ControlSpec;

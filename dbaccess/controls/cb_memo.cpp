@@ -9,6 +9,7 @@
 #include "dbaccess/cb_datasource.h"
 #include "dbaccess/cb_env.h"
 #include "platform/charset/charset.h"
+#include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
 
@@ -37,6 +38,10 @@ void TCBMemo::Scatter() {
             std::vector<char> buffer(static_cast<std::size_t>(std::max(0, src->FieldLength(FieldName))) + 1, '\0');
             src->CopyMemoField(FieldName, buffer.data());
             data.assign(buffer.data());
+            // A character field comes padded to its width: the blanks are
+            // no text, and would leave no room for any.
+            if (src->FieldType(FieldName) == 'C')
+                while (!data.empty() && data.back() == ' ') data.pop_back();
             if (TCBGlobals().OEMConvert()) data = platform::OemToAnsiText(data);
         });
     }
@@ -72,6 +77,8 @@ void TCBMemo::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     const bool printable = !typed.isEmpty() && (typed.at(0).isPrint() || typed == QLatin1String("\r"));
     if (printable && MaxLength > 0 && RoomLeft() < typed.size()) {
+        // The memo is full: the key is refused, aloud.
+        platform::currentInteraction().beep(platform::Sound::standard);
         event->accept();
         return;
     }
@@ -93,7 +100,10 @@ int TCBMemo::RoomLeft() const {
 void TCBMemo::insertFromMimeData(const QMimeData* source) {
     if (isReadOnly() || !source || !source->hasText()) return;
     QString text = ApplyCharCase(CharCase, source->text());
-    if (MaxLength > 0) text.truncate(std::max(0, RoomLeft()));
+    if (MaxLength > 0 && text.size() > RoomLeft()) {
+        platform::currentInteraction().beep(platform::Sound::standard);
+        text.truncate(std::max(0, RoomLeft()));
+    }
     if (!text.isEmpty()) insertPlainText(text);
 }
 

@@ -128,6 +128,15 @@ void TCBNumEdit::ReformatNumber() {
 
 void TCBNumEdit::focusInEvent(QFocusEvent* event) {
     TCBEdit::focusInEvent(event);
+    if (!InputProblem().empty()) {
+        // The focus is back on a refused text, kept for mending: selected,
+        // it would go with the next key and the number stored would be that
+        // key alone.
+        deselect();
+        setCursorPosition(static_cast<int>(text().size()));
+        replaceOnKey_ = false;
+        return;
+    }
     ReformatNumber();
     selectAll();
     replaceOnKey_ = true;

@@ -1,5 +1,6 @@
 #include "libs/instprepare/attachment_records.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -206,10 +207,20 @@ void WriteTherapyPlanRecord(const ClaimRecordContext& ctx, const AttachmentRows&
 }
 
 void WriteTherapyNarratives(const ClaimRecordContext& ctx, const AttachmentRows& rows) {
-  static constexpr std::pair<const char*, const char*> kNarratives[] = {
-      {"01", "M_MHNARR"}, {"02", "M_IANARR"}, {"03", "M_FGNARR"}, {"04", "M_PTNARR"},
-      {"05", "M_PRNARR"}, {"06", "M_CTNARR"}, {"07", "M_JSNARR"}, {"08", "M_SBNARR"}};
-  for (const auto& [code, field] : kNarratives) WriteTherapyNarrativeRecords(ctx, rows, code, rows.header->Text(field));
+  // A narrative is sent up to its size (the form takes no more; a row
+  // written before it was held to that keeps the rest on file only).
+  struct Narrative {
+    const char* code;
+    const char* field;
+    std::size_t size;
+  };
+  static constexpr Narrative kNarratives[] = {
+      {"01", "M_MHNARR", 456}, {"02", "M_IANARR", 456}, {"03", "M_FGNARR", 456}, {"04", "M_PTNARR", 456},
+      {"05", "M_PRNARR", 912}, {"06", "M_CTNARR", 456}, {"07", "M_JSNARR", 456}, {"08", "M_SBNARR", 456}};
+  for (const Narrative& n : kNarratives) {
+    const std::string text = rows.header->Text(n.field);
+    WriteTherapyNarrativeRecords(ctx, rows, n.code, std::string_view(text).substr(0, std::min(text.size(), n.size)));
+  }
 }
 
 void WriteTherapyNarrativeRecords(const ClaimRecordContext& ctx, const AttachmentRows& rows, std::string_view code,

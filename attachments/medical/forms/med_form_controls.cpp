@@ -87,10 +87,11 @@ class Builder {
       ++i;
     }
   }
-  void memo(std::string name, std::string parent, int row, std::string_view field) {
+  // length 0: the character field's width.
+  void memo(std::string name, std::string parent, int row, std::string_view field, int length = 0) {
     t.add({.name = std::move(name), .cls = ControlClass::Memo, .parent = std::move(parent),
            .tabOrder = ControlTable::kNextTabOrder, .place = {row, 0, 1, 4}, .fieldName = std::string(field),
-           .handlers = kFieldHandlers});
+           .length = length, .handlers = kFieldHandlers});
   }
 };
 
@@ -136,6 +137,9 @@ constexpr std::pair<std::string_view, std::string_view> kNarratives[] = {
 };
 constexpr std::string_view kNarrativeFields[] = {"M_MHNARR", "M_IANARR", "M_FGNARR", "M_PTNARR", "M_PRNARR",
                                                  "M_CTNARR", "M_JSNARR", "M_SBNARR", "M_DRGNARR"};
+// The long narratives are memo fields of a fixed size; the drugs
+// administered a character field of its own width.
+constexpr int kNarrativeLengths[] = {456, 456, 456, 456, 912, 456, 456, 456, 0};
 
 void Therapy(Builder& b) {
   b.page(kPageControl, kTherapyGeneralPage, "General Information");
@@ -195,7 +199,7 @@ void Therapy(Builder& b) {
   for (std::size_t i = 0; i < std::size(kNarratives); ++i) {
     const std::string tab = "tab" + std::string(kNarratives[i].first);
     b.page(kNarrativePages, tab, std::string(kNarratives[i].second));
-    b.memo("Memo" + std::string(kNarratives[i].first), tab, 0, kNarrativeFields[i]);
+    b.memo("Memo" + std::string(kNarratives[i].first), tab, 0, kNarrativeFields[i], kNarrativeLengths[i]);
   }
 }
 

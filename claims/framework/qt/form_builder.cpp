@@ -84,6 +84,7 @@ QWidget* makeControl(const ControlSpec& spec, ControlClass cls, const dbaccess::
     case ControlClass::PhoneEdit: {
       auto* e = new dbaccess::TCBPhoneEdit;
       bind(*e, spec);
+      e->setMinimumWidth(widthForText(*e, QStringLiteral("(999) 999-9999")));
       return e;
     }
     case ControlClass::DateEdit: {
@@ -100,11 +101,17 @@ QWidget* makeControl(const ControlSpec& spec, ControlClass cls, const dbaccess::
       const int length = spec.length > 0 ? spec.length : width;
       if (length > 0) e->SetLength(length);
       e->SetDecimals(field ? field->Dec : spec.decimals);
+      // The number shows right-aligned in its length: the edit is as wide
+      // as that, or a grid column cuts off its first digits.
+      e->setMinimumWidth(widthForText(*e, QString(e->Length(), QLatin1Char('9'))));
       return e;
     }
     case ControlClass::Memo: {
       auto* m = new dbaccess::TCBMemo;
       bind(*m, spec);
+      // A memo on a character field takes at most its width; a memo field
+      // takes what the table gives.
+      m->MaxLength = spec.length > 0 ? spec.length : field && field->FieldType == 'C' ? field->Len : 0;
       return m;
     }
     case ControlClass::ComboBox: {

@@ -94,6 +94,13 @@ void QtFormView::setValue(std::string_view control, std::string_view text) {
     b->setText(QString::fromStdString(s));
 }
 
+void QtFormView::setNumber(std::string_view control, double value, int decimals) {
+  if (auto* e = dynamic_cast<dbaccess::TCBNumEdit*>(widget(control)))
+    e->SetNumericValue(value);
+  else
+    FormView::setNumber(control, value, decimals);
+}
+
 bool QtFormView::visible(std::string_view control) const {
   QWidget* w = widget(control);
   return w && !w->isHidden();

@@ -26,6 +26,7 @@ class QtFormView : public FormView {
   bool hasControl(std::string_view control) const override;
   std::string value(std::string_view control) const override;
   void setValue(std::string_view control, std::string_view text) override;
+  void setNumber(std::string_view control, double value, int decimals) override;
   bool visible(std::string_view control) const override;
   void setVisible(std::string_view control, bool on) override;
   bool enabled(std::string_view control) const override;

@@ -92,4 +92,10 @@ void ExpectControlTablePasses(const ControlTable& table, LinkedPrefixTable prefi
     ADD_FAILURE() << table.formName() << "." << p.control << ": " << p.text;
 }
 
+void ExpectTypedWidthsAgreeWithFields(const ControlTable& table, LinkedPrefixTable prefixes,
+                                      std::string_view headerTable) {
+  for (const ControlTableProblem& p : CheckTypedWidths(table, prefixes, headerTable, InstalledStructures()))
+    ADD_FAILURE() << table.formName() << "." << p.control << ": " << p.text;
+}
+
 }  // namespace claims::framework::testing

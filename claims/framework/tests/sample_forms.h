@@ -23,5 +23,8 @@ ControlTable SampleClaimForm();
 // The check of a form's control table against the installed structures, as
 // a test assertion listing every problem.
 void ExpectControlTablePasses(const ControlTable& table, LinkedPrefixTable prefixes, std::string_view headerTable);
+// The same for the typed controls' decimals and widths.
+void ExpectTypedWidthsAgreeWithFields(const ControlTable& table, LinkedPrefixTable prefixes,
+                                      std::string_view headerTable);
 
 }  // namespace claims::framework::testing

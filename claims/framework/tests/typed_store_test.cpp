@@ -92,18 +92,26 @@ TEST_F(TypedStore, TypedTextIsStoredOrRefusedWithoutChange) {
       {"L_TOTCHGS", "-12.25", "     -12.25"},
       {"L_TOTCHGS", "1.234", nullptr},
       {"L_REVCD", "0450", "0450"},
+      {"L_REVCD", "0450  ", "0450"},  // trailing blanks are no text
+      {"L_REVCD", "04501", nullptr},  // one character too many for C(4)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " '" + c.text + "'");
     put("L_SERVDATE", "20200115");
     put("L_UNITS", "      2.0");
     put("L_TOTCHGS", "      10.00");
+    put("L_REVCD", "0300");
     const std::string before = raw(c.field);
     if (c.image) {
       StoreTextToField(d, c.field, c.text);
       EXPECT_EQ(raw(c.field), c.image);
     } else {
-      EXPECT_THROW(StoreTextToField(d, c.field, c.text), dbaccess::ECBFieldError);
+      try {
+        StoreTextToField(d, c.field, c.text);
+        ADD_FAILURE() << "stored";
+      } catch (const dbaccess::ECBFieldError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();  // names the field
+      }
       EXPECT_EQ(raw(c.field), before);
     }
   }

@@ -8,6 +8,7 @@
 #include "claims/institutional/document/row_tests.h"
 #include "core/core_state.h"
 #include "core/forms/control_tag.h"
+#include "dbaccess/typed_text.h"
 #include "platform/delphi/date_time.h"
 #include "reference/codes/lookups/code_lookups.h"
 
@@ -30,15 +31,19 @@ std::string Cut(std::string_view text, std::size_t width) {
   return t;
 }
 
-// A number edit's value; a text that does not read keeps the old value.
+// A number edit's value, read as the edit reads it; a text the edit
+// refuses ("12,50") keeps the old value, as the row does.
 double NumberOr(std::string_view text, double old) {
-  std::string clean;
-  for (char c : Trim(text))
-    if (c != ',' && c != '$') clean.push_back(c);
-  if (clean.empty()) return 0;
-  char* end = nullptr;
-  const double v = std::strtod(clean.c_str(), &end);
-  return end && *end == '\0' ? v : old;
+  constexpr int kAnyDecimals = 15;  // the row rounds to the field's
+  const dbaccess::NumberReading reading = dbaccess::ReadNumberText(text, 0, kAnyDecimals);
+  switch (reading.status) {
+    case dbaccess::NumberReading::Status::Blank:
+      return 0;
+    case dbaccess::NumberReading::Status::Number:
+      return reading.value;
+    default:
+      return old;
+  }
 }
 
 double DateOr(std::string_view text, double old) {
@@ -49,12 +54,6 @@ double DateOr(std::string_view text, double old) {
 }
 
 double Round2(double v) { return std::round(v * 100.0) / 100.0; }
-
-std::string Fixed(double v, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
-}
 
 
 }  // namespace
@@ -105,13 +104,14 @@ void LineGrid::LineControlEnter(std::string_view control) {
   }
 }
 
-void LineGrid::ShowAndStore(std::string_view stem, int visibleRow, const std::string& text) {
+void LineGrid::ShowAndStore(std::string_view stem, int visibleRow, double value) {
   form::InstitutionalFormContext& f = exit_.form();
   const std::string control = std::string(stem) + std::to_string(visibleRow);
   if (!f.view.hasControl(control)) return;
   {
     framework::LoadScope quiet(f.load());
-    f.view.setValue(control, text);
+    const framework::ControlSpec* spec = exit_.table().find(control);
+    f.view.setNumber(control, value, spec ? spec->decimals : 2);
   }
   exit_.StoreControl(control, true);
 }
@@ -144,13 +144,9 @@ void LineGrid::ChargeFill(int line, int visibleRow) {
     if (units == 0) units = 1;
     total = Round2(found.Charges * units);
   }
-  auto decimalsOf = [&](const char* stem, int fallback) {
-    const framework::ControlSpec* spec = exit_.table().find(stem + std::to_string(visibleRow));
-    return spec && spec->decimals > 0 ? spec->decimals : fallback;
-  };
-  ShowAndStore("Rate", visibleRow, Fixed(rate, decimalsOf("Rate", 2)));
-  ShowAndStore("Units", visibleRow, Fixed(units, decimalsOf("Units", 0)));
-  ShowAndStore("TotChgs", visibleRow, Fixed(total, decimalsOf("TotChgs", 2)));
+  ShowAndStore("Rate", visibleRow, rate);
+  ShowAndStore("Units", visibleRow, units);
+  ShowAndStore("TotChgs", visibleRow, total);
   LineRow& after = f.document.copy.lines[line];
   after.rate = rate;
   after.units = units;
@@ -170,10 +166,6 @@ void LineGrid::LineItemOnExit(std::string_view control) {
   if (line < 0 || visible == 0) return;
   document::CoverRows(doc.copy.lines, line + 1);
   const std::string text = f.view.value(control);
-  auto decimals = [&](const char* stem, int fallback) {
-    const framework::ControlSpec* s = exit_.table().find(stem + std::to_string(visible));
-    return s && s->decimals > 0 ? s->decimals : fallback;
-  };
 
   bool changed = false, deleted = false;
   LineRow& row = doc.copy.lines[line];
@@ -204,7 +196,7 @@ void LineGrid::LineItemOnExit(std::string_view control) {
     const double rate = NumberOr(text, row.rate);
     if (enableTotalChargesAutoCalculations && row.units > 0 && Round2(rate) != Round2(row.rate)) {
       const double total = Round2(rate * row.units);
-      ShowAndStore("TotChgs", visible, Fixed(total, decimals("TotChgs", 2)));
+      ShowAndStore("TotChgs", visible, total);
       doc.copy.lines[line].totchgs = total;
     }
     doc.copy.lines[line].rate = rate;
@@ -226,7 +218,7 @@ void LineGrid::LineItemOnExit(std::string_view control) {
           total = Round2(units * found.Charges);
       }
       if (total) {
-        ShowAndStore("TotChgs", visible, Fixed(*total, decimals("TotChgs", 2)));
+        ShowAndStore("TotChgs", visible, *total);
         doc.copy.lines[line].totchgs = *total;
       }
     }

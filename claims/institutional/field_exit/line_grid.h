@@ -61,7 +61,8 @@ class LineGrid {
   bool RevenueCode(const std::string& code, reference::codes::TRevCodeSelection& found);
   void ChargeFill(int line, int visibleRow);
   // Shows text in the row's control under the load counter and stores it.
-  void ShowAndStore(std::string_view stem, int visibleRow, const std::string& text);
+  // Shows a number the program worked out, whole, and stores it.
+  void ShowAndStore(std::string_view stem, int visibleRow, double value);
   // The store and edits of a row that holds data, the plain store of one that does not.
   void StoreRow(std::string_view control, bool holdsData);
   void FollowPendingTab(std::string& target, std::string_view control,

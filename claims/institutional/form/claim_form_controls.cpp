@@ -125,9 +125,9 @@ void AddRefIdList(ControlSpec& list) {
 }
 
 RowColumn Cell(std::string name, std::string page, std::string linkedField, ControlClass cls, std::uint32_t tag,
-               int column, int step = 0) {
+               int column, int step = 0, int decimals = 0) {
   ControlSpec s{.name = std::move(name), .cls = cls, .parent = std::move(page), .tabOrder = kNext,
-                .place = {0, column}, .tag = tag, .textCase = TextCase::Upper, .handlers = kData};
+                .place = {0, column}, .tag = tag, .decimals = decimals, .textCase = TextCase::Upper, .handlers = kData};
   s.linkedField = std::move(linkedField);
   if (core::forms::GetControlTagValue(tag, core::forms::tsLookupKind) != 0) s.handlers |= framework::hrLookup;
   return {.cell = std::move(s), .tagGroupStep = step};
@@ -147,9 +147,11 @@ void AddCodeRows(ControlTable& t, const std::string& page, char type, int first,
     const std::string row = "(" + std::to_string(n) + ")," + ty;
     const int group = type == 'C' ? 11 : type == 'O' ? 12 : type == 'S' ? 13 : 14;
     const GridPlace at{gridRow + n - first, column};
-    auto add = [&](std::string name, std::string field, ControlClass cls, std::uint32_t tag, int dc) {
+    auto add = [&](std::string name, std::string field, ControlClass cls, std::uint32_t tag, int dc,
+                   int decimals = 0) {
       ControlSpec s{.name = std::move(name), .cls = cls, .parent = page, .tabOrder = kNext,
-                    .place = {at.row, at.column + dc}, .tag = tag, .textCase = TextCase::Upper, .handlers = kData};
+                    .place = {at.row, at.column + dc}, .tag = tag, .decimals = decimals, .textCase = TextCase::Upper,
+                    .handlers = kData};
       s.linkedField = field + row;
       if (core::forms::GetControlTagValue(tag, core::forms::tsLookupKind) != 0) s.handlers |= framework::hrLookup;
       s.rowGroup = std::string("Codes") + ty;
@@ -176,7 +178,7 @@ void AddCodeRows(ControlTable& t, const std::string& page, char type, int first,
         break;
       default:
         add("ValueCode" + n_, "CD_CODE", ControlClass::Edit, Tag(group, lkCode, first1), 0);
-        add("ValueAmt" + n_, "CD_AMOUNT", ControlClass::NumEdit, Tag(group, lkNone, skip), 1);
+        add("ValueAmt" + n_, "CD_AMOUNT", ControlClass::NumEdit, Tag(group, lkNone, skip), 1, 2);
         break;
     }
   }
@@ -280,12 +282,12 @@ void AddLinePages(ControlTable& t) {
                    Cell("Mod2#", page, "L_MOD2(#)", ControlClass::Edit, Tag(200, lkModifier), 4, 1),
                    Cell("Mod3#", page, "L_MOD3(#)", ControlClass::Edit, Tag(200, lkModifier), 5, 1),
                    Cell("Mod4#", page, "L_MOD4(#)", ControlClass::Edit, Tag(200, lkModifier), 6, 1),
-                   Cell("Rate#", page, "L_RATE(#)", ControlClass::NumEdit, Tag(200, lkNone), 7, 1),
+                   Cell("Rate#", page, "L_RATE(#)", ControlClass::NumEdit, Tag(200, lkNone), 7, 1, 2),
                    Cell("ServDate#", page, "L_SERVDATE(#)", ControlClass::DateEdit, Tag(200, lkNone), 8, 1),
                    Cell("ServDateThru#", page, "L_SERVTHRU(#)", ControlClass::DateEdit, Tag(200, lkNone, future), 9, 1),
-                   Cell("Units#", page, "L_UNITS(#)", ControlClass::NumEdit, Tag(200, lkNone), 10, 1),
-                   Cell("TotChgs#", page, "L_TOTCHGS(#)", ControlClass::NumEdit, Tag(200, lkNone), 11, 1),
-                   Cell("NonCovChgs#", page, "L_NCOVCHGS(#)", ControlClass::NumEdit, Tag(200, lkNone), 12, 1)};
+                   Cell("Units#", page, "L_UNITS(#)", ControlClass::NumEdit, Tag(200, lkNone), 10, 1, 1),
+                   Cell("TotChgs#", page, "L_TOTCHGS(#)", ControlClass::NumEdit, Tag(200, lkNone), 11, 1, 2),
+                   Cell("NonCovChgs#", page, "L_NCOVCHGS(#)", ControlClass::NumEdit, Tag(200, lkNone), 12, 1, 2)};
   t.addRows(lines);
   PageLayout totals(t, page, 9);
   // The totals are worked out to their fields' decimals.
@@ -308,12 +310,12 @@ void AddLinePages(ControlTable& t) {
   ext.newRow();
   ext.linked("AssessmentDate", "Assessment", "L_ASSESSDT", ControlClass::DateEdit, Tag(0, lkNone, assess));
   ext.linked("ProcDesc", "Description", "L_PROCDSC");
-  ext.linked("ServiceTaxAmount", "Service Tax", "L_SERVTAX", ControlClass::NumEdit);
-  ext.linked("FacilityTaxAmount", "Facility Tax", "L_FACTAX", ControlClass::NumEdit);
+  ext.linked("ServiceTaxAmount", "Service Tax", "L_SERVTAX", ControlClass::NumEdit).decimals = 2;
+  ext.linked("FacilityTaxAmount", "Facility Tax", "L_FACTAX", ControlClass::NumEdit).decimals = 2;
   ext.newRow();
   ext.linked("NationalDrugCode", "NDC", "L_NDCODE");
-  ext.linked("NationalDrugUnitPrice", "Unit Price", "L_NDCCOST", ControlClass::NumEdit);
-  ext.linked("NationalDrugUnits", "Units", "L_NDUNITS", ControlClass::NumEdit);
+  ext.linked("NationalDrugUnitPrice", "Unit Price", "L_NDCCOST", ControlClass::NumEdit).decimals = 3;
+  ext.linked("NationalDrugUnits", "Units", "L_NDUNITS", ControlClass::NumEdit).decimals = 3;
   ext.linked("NationalDrugUnitsType", "Units Type", "L_NDUNTYP");
   ext.newRow();
   ext.linked("DrugPrescriptionNo", "Prescription", "L_SCRPTNO");
@@ -365,6 +367,7 @@ struct PayerField {
   const char* field = "";
   ControlClass cls = ControlClass::Edit;
   int lookup = lkNone;
+  int decimals = 0;
 };
 constexpr ControlClass kNum = ControlClass::NumEdit;
 const PayerField kPayerPanelRows[][4] = {
@@ -373,8 +376,8 @@ const PayerField kPayerPanelRows[][4] = {
      {"Provider", "Provider", "CP_PROVID", ControlClass::Edit, lkProvider},
      {"RelInfo", "Rel. Info", "CP_RELINFO"}},
     {{"AOB", "Assign. Ben.", "CP_ASNBEN"},
-     {"PriorPayments", "Prior Pmts", "CP_PAYREC", kNum},
-     {"EstAmountDue", "Est. Due", "CP_EAMTDUE", kNum},
+     {"PriorPayments", "Prior Pmts", "CP_PAYREC", kNum, lkNone, 2},
+     {"EstAmountDue", "Est. Due", "CP_EAMTDUE", kNum, lkNone, 2},
      {"PatRel", "Pat. Rel.", "CP_PATREL"}},
     {{"InsLName", "Insured Last", "CP_LNAME"},
      {"InsFName", "First", "CP_FNAME"},
@@ -401,7 +404,7 @@ void AddPayerPage(ControlTable& t) {
       p.newRow();
       for (const PayerField& f : fields) {
         if (!f.stem) break;
-        p.linked(f.stem + k, f.caption, f.field + row, f.cls, Tag(g, f.lookup));
+        p.linked(f.stem + k, f.caption, f.field + row, f.cls, Tag(g, f.lookup)).decimals = f.decimals;
       }
     }
     p.button(n == 1 ? "BtnClearPrimaryPayer" : n == 2 ? "BtnClearSecondaryPayer" : "BtnClearTertiaryPayer",

@@ -83,9 +83,7 @@ bool CodeRowHandlers::applyImpliedDecimal(const std::string& control) {
   if (host_.settings.impliedDecimalValueCodes.find("|" + code + "|") == std::string::npos) return false;
   const std::string typed = host_.state.valueAmtLeadingZeros + host_.trimmed(control);
   if (typed.size() <= 9 || !typed.ends_with("00")) return false;
-  const framework::ControlSpec* spec = host_.spec(control);
-  host_.fill(control,
-             AmountText(AmountOfText(host_.trimmed(control)) / 100, spec && spec->decimals > 0 ? spec->decimals : 2));
+  host_.fillNumber(control, AmountOfText(host_.trimmed(control)) / 100);
   host_.store(control);
   return true;
 }

@@ -462,13 +462,7 @@ void FieldLookup::revenueLookup(const std::string& control) {
       total = rev.Charges * units;
     }
     const std::pair<std::string, double> values[] = {{"Rate" + r, rate}, {"Units" + r, units}, {"TotChgs" + r, total}};
-    {
-      framework::LoadScope loading(host_.context.load());
-      for (const auto& [name, value] : values) {
-        const framework::ControlSpec* s = host_.spec(name);
-        host_.fill(name, AmountText(value, s ? s->decimals : 2));
-      }
-    }
+    for (const auto& [name, value] : values) host_.fillNumber(name, value);
     for (const auto& value : values) host_.store(value.first);
     line.rate = rate;
     line.units = units;

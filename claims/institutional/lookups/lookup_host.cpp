@@ -22,6 +22,13 @@ void LookupHost::fill(std::string_view control, std::string_view value) {
   view().setValue(control, value);
 }
 
+void LookupHost::fillNumber(std::string_view control, double value) {
+  if (!view().hasControl(control)) return;
+  framework::LoadScope loading(context.load());
+  const framework::ControlSpec* s = spec(control);
+  view().setNumber(control, value, s ? s->decimals : 2);
+}
+
 void LookupHost::store(const std::string& control) {
   if (hooks.store) {
     hooks.store(control);

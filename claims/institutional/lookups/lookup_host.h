@@ -95,6 +95,8 @@ struct LookupHost {
   std::string trimmed(std::string_view control) const;
   // Writes under the load counter.
   void fill(std::string_view control, std::string_view text);
+  // A number, whole at its field's decimals.
+  void fillNumber(std::string_view control, double value);
   void store(const std::string& control);
   void editMode();
   // The field-exit run of a handler's step; changedHere: the handler

@@ -25,6 +25,7 @@ struct Value {
   const char* caption;
   ControlClass cls = ControlClass::Edit;
   int lookup = 0;
+  int decimals = 0;
 };
 
 using C = ControlClass;
@@ -77,12 +78,12 @@ const std::vector<Value>& ValuesOf(int kind) {
   static const std::vector<Value> mam = {
       {"AttMamCertificationNo", "A_MAMCERT", "Mammography Certification No.", C::Edit, kMammography}};
   static const std::vector<Value> epo = {{"AttEpoTestDate", "A_HGBHCTDT", "Hemoglobin/Hematocrit Date", C::DateEdit},
-                                         {"AttEpoHemoglobin", "A_HGBRSLT", "Hemoglobin", C::NumEdit},
-                                         {"AttEpoHematocrit", "A_HCTRSLT", "Hematocrit", C::NumEdit},
+                                         {"AttEpoHemoglobin", "A_HGBRSLT", "Hemoglobin", C::NumEdit, 0, 1},
+                                         {"AttEpoHematocrit", "A_HCTRSLT", "Hematocrit", C::NumEdit, 0, 1},
                                          {"AttEpoPatientWeight", "A_EPOPATWT", "Patient Weight", C::NumEdit},
                                          {"AttEpoDosage", "A_DOSAGE", "Dosage", C::NumEdit},
                                          {"AttEpoCreatinineDate", "A_CREADT", "Creatinine Date", C::DateEdit},
-                                         {"AttEpoCreatinine", "A_CREARSLT", "Creatinine", C::NumEdit}};
+                                         {"AttEpoCreatinine", "A_CREARSLT", "Creatinine", C::NumEdit, 0, 1}};
   static const std::vector<Value> lpt = {
       {"AttLptAttendPhysUPIN", "A_ATTPHYS", "Attending Physician ID", C::Edit, kPhysicianById},
       {"AttLptLastSeenDate", "A_PTLASTDT", "Date Last Seen", C::DateEdit},
@@ -144,7 +145,7 @@ std::vector<ControlSpec> AttachmentPageControls() {
       out.push_back({.name = std::string("lbl") + v.name, .cls = ControlClass::Label, .parent = box,
                      .place = {row, column}, .caption = v.caption});
       out.push_back({.name = v.name, .cls = v.cls, .parent = box, .tabOrder = kNext, .place = {row, column + 1},
-                     .tag = MakeControlTag(kAttachmentGroup, v.lookup), .linkedField = v.field,
+                     .tag = MakeControlTag(kAttachmentGroup, v.lookup), .linkedField = v.field, .decimals = v.decimals,
                      .textCase = v.cls == ControlClass::Edit ? TextCase::Upper : TextCase::Normal,
                      .handlers = kField | (v.lookup ? framework::hrLookup : 0u)});
     }

@@ -97,6 +97,10 @@ ControlSpec Answer(const CmnQuestion& q, const std::string& box, int row, int co
   ControlSpec c = Data(q.control, cls, box, row, column, q.field, q.input == AnswerInput::Zip ? 0 : length,
                        q.decimals, q.lookup);
   if (q.input == AnswerInput::Zip) c.mask = std::string(kZipMask);
+  // The certificate's answer box is narrower than its field; nothing fills
+  // it but the user and a stored certificate, read at the field's decimals.
+  if (cls == ControlClass::NumEdit && length > 0)
+    c.shownNarrowerBecause = "the certificate's answer takes " + std::to_string(length) + " digits";
   return c;
 }
 

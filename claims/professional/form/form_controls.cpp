@@ -44,19 +44,20 @@ struct Builder {
            .caption = std::move(caption), .handlers = framework::hrClick});
   }
   // A labelled header control bound through the master panel.
-  void header(std::string name, std::string caption, ControlClass cls, std::string parent, int row, int column,
-              std::string field, int lookup = 0, int length = 0) {
+  ControlSpec& header(std::string name, std::string caption, ControlClass cls, std::string parent, int row,
+                      int column, std::string field, int lookup = 0, int length = 0) {
     label("lbl" + name, parent, row, column, std::move(caption));
-    t.add({.name = std::move(name), .cls = cls, .parent = std::move(parent), .tabOrder = kNext,
+    return t.add({.name = std::move(name), .cls = cls, .parent = std::move(parent), .tabOrder = kNext,
            .place = {row, column + 1}, .tag = MakeControlTag(0, lookup), .fieldName = std::move(field),
            .length = length, .textCase = cls == ControlClass::Edit ? TextCase::Upper : TextCase::Normal,
            .handlers = kField | (lookup ? framework::hrLookup : 0u)});
   }
   // A labelled control bound by LinkedField.
-  void linked(std::string name, std::string caption, ControlClass cls, std::string parent, int row, int column,
-              std::string linkedField, int group = 0, int lookup = 0, int length = 0, int decimals = 0) {
+  ControlSpec& linked(std::string name, std::string caption, ControlClass cls, std::string parent, int row,
+                      int column, std::string linkedField, int group = 0, int lookup = 0, int length = 0,
+                      int decimals = 0) {
     if (!caption.empty()) label("lbl" + name, parent, row, column, std::move(caption));
-    t.add({.name = std::move(name), .cls = cls, .parent = std::move(parent), .tabOrder = kNext,
+    return t.add({.name = std::move(name), .cls = cls, .parent = std::move(parent), .tabOrder = kNext,
            .place = {row, column + 1}, .tag = MakeControlTag(group, lookup), .linkedField = std::move(linkedField),
            .length = length, .decimals = decimals,
            .textCase = cls == ControlClass::Edit ? TextCase::Upper : TextCase::Normal,
@@ -149,12 +150,12 @@ void PatientPage(Builder& b) {
     b.header("DiagCode" + std::to_string(i), std::to_string(i) + ".", ControlClass::Edit, p, 9 + (i - 1) / 3,
              ((i - 1) % 3) * 2, "C_DIAG" + std::to_string(i), 15);
   b.header("DiagVS", "ICD Versions", ControlClass::Edit, p, 13, 0, "C_DIAGVS");
-  b.header("TotalTotChgs", "Total Charges", ControlClass::NumEdit, p, 14, 0, "C_TOTCHGS");
-  b.header("TotalAmountPaid", "Amount Paid", ControlClass::NumEdit, p, 14, 2, "C_AMTPAID");
-  b.header("TotalBalanceDue", "Balance Due", ControlClass::NumEdit, p, 14, 4, "C_BALDUE");
+  b.header("TotalTotChgs", "Total Charges", ControlClass::NumEdit, p, 14, 0, "C_TOTCHGS").decimals = 2;
+  b.header("TotalAmountPaid", "Amount Paid", ControlClass::NumEdit, p, 14, 2, "C_AMTPAID").decimals = 2;
+  b.header("TotalBalanceDue", "Balance Due", ControlClass::NumEdit, p, 14, 4, "C_BALDUE").decimals = 2;
   b.label("lblRefIDList", p, 15, 2, "Reference ID Types");
   b.t.add({.name = "RefIDListBox", .cls = ControlClass::ComboBox, .parent = p, .tabOrder = kNext, .place = {15, 3}});
-  b.header("TotalUnitsDays", "Total Units", ControlClass::NumEdit, p, 15, 0, "C_TOTUNITS");
+  b.header("TotalUnitsDays", "Total Units", ControlClass::NumEdit, p, 15, 0, "C_TOTUNITS").decimals = 2;
   PatientDetails(b, p);
 }
 
@@ -275,6 +276,7 @@ void LinesPage(Builder& b) {
     ControlClass cls;
     int lookup;
     int length;
+    int decimals = 0;
   };
   const Column columns[] = {{"ServDateFrom#", "L_FROM", ControlClass::DateEdit, 0, 0},
                             {"ServDateThru#", "L_TO", ControlClass::DateEdit, 0, 0},
@@ -284,8 +286,8 @@ void LinesPage(Builder& b) {
                             {"Mod1#", "L_MOD1", ControlClass::Edit, 19, 2},
                             {"Mod2#", "L_MOD2", ControlClass::Edit, 19, 2},
                             {"Diagnosis#", "L_DIAG", ControlClass::Edit, 0, 12},
-                            {"Charges#", "L_CHARGES", ControlClass::NumEdit, 0, 0},
-                            {"Units#", "L_UNITS", ControlClass::NumEdit, 0, 0},
+                            {"Charges#", "L_CHARGES", ControlClass::NumEdit, 0, 0, 2},
+                            {"Units#", "L_UNITS", ControlClass::NumEdit, 0, 0, 2},
                             {"LineEP#", "L_EPSDT", ControlClass::Edit, 0, 1},
                             {"LineFP#", "L_FAMILY", ControlClass::Edit, 0, 1},
                             {"LineAT#", "L_ATT_NAR", ControlClass::Edit, 0, 1},
@@ -299,7 +301,7 @@ void LinesPage(Builder& b) {
     stem.columns.push_back(
         {.cell = {.name = c.stem, .cls = c.cls, .parent = box, .tabOrder = kNext, .place = {0, column++},
                   .tag = MakeControlTag(200, c.lookup), .linkedField = std::string(c.field) + "(#)",
-                  .length = c.length,
+                  .length = c.length, .decimals = c.decimals,
                   .textCase = c.cls == ControlClass::Edit ? TextCase::Upper : TextCase::Normal,
                   .handlers = kField | (c.lookup ? framework::hrLookup : 0u)},
          .tagGroupStep = 1});
@@ -321,7 +323,7 @@ void LinesPage(Builder& b) {
   b.linked("UnitsType", "Units Type", ControlClass::Edit, e1, 3, 0, "L_UNITSTYP");
   b.linked("CopayStatus", "Copay Status", ControlClass::Edit, e1, 3, 2, "L_COPAYSTA");
   b.linked("PurSvc", "Purchased Service", ControlClass::Edit, e1, 4, 0, "L_PURSVC");
-  b.linked("PurSvcCharges", "Charges", ControlClass::NumEdit, e1, 4, 2, "L_PURSVCCH");
+  b.linked("PurSvcCharges", "Charges", ControlClass::NumEdit, e1, 4, 2, "L_PURSVCCH").decimals = 2;
   b.linked("HospiceEmployed", "Hospice Employed", ControlClass::Edit, e1, 5, 0, "LA_HOSPICE");
 
   b.page("tabLineDetailExt2", "PageControlLines", "Ext Details 2 (Line 99)");
@@ -329,12 +331,12 @@ void LinesPage(Builder& b) {
   b.linked("LinePurSvcsID", "Purchased Service Provider", ControlClass::Edit, e2, 0, 0, "ID_ID(1),PSSL", 480, 35);
   b.linked("LineNdcCode", "National Drug Code", ControlClass::Edit, e2, 1, 0, "LA_NDCODE");
   b.linked("LineNdcType", "Qualifier", ControlClass::Edit, e2, 1, 2, "LA_NDCTP");
-  b.linked("LineNdcUnits", "Units", ControlClass::NumEdit, e2, 2, 0, "LA_NDUNITS");
+  b.linked("LineNdcUnits", "Units", ControlClass::NumEdit, e2, 2, 0, "LA_NDUNITS").decimals = 3;
   b.linked("LineNdcUnitsType", "Unit Type", ControlClass::Edit, e2, 2, 2, "LA_NDUNTYP");
   b.linked("LineScriptNo", "Prescription No.", ControlClass::Edit, e2, 3, 0, "LA_SCRPTNO");
   b.linked("LineScriptDate", "Prescription Date", ControlClass::DateEdit, e2, 3, 2, "LA_SCRPTDT");
   b.linked("LineDmeLength", "DME Length", ControlClass::NumEdit, e2, 4, 0, "LA_DMELEN");
-  b.linked("LineDmeRental", "DME Rental", ControlClass::NumEdit, e2, 4, 2, "LA_DMERENT");
+  b.linked("LineDmeRental", "DME Rental", ControlClass::NumEdit, e2, 4, 2, "LA_DMERENT").decimals = 2;
 
   b.page("tabLineDetailExt3", "PageControlLines", "Ext Details 3 (Line 99)");
   const std::string e3 = "tabLineDetailExt3";

@@ -101,8 +101,9 @@ document::LineRecord* LineItemHandlers::Line(int index) {
 }
 
 void LineItemHandlers::ShowNumber(std::string_view control, double value) {
+  if (!p_.form.view.hasControl(control)) return;
   const framework::ControlSpec* spec = p_.controls.find(control);
-  p_.show(control, FormatNumber(value, spec ? spec->decimals : 2));
+  p_.form.view.setNumber(control, value, spec ? spec->decimals : 2);
 }
 
 void LineItemHandlers::LineItemOnExit(std::string_view control) {

@@ -23,6 +23,10 @@ TEST(EligReqEntryControls, EveryControlBindsAFieldOfItsKindsTables) {
                                                               kind.HeaderTable,
                                                               claims::framework::testing::InstalledStructures()))
       ADD_FAILURE() << kind.HeaderTable << " " << p.control << ": " << p.text;
+    for (const auto& p : claims::framework::CheckTypedWidths(EligReqEntryControls(), EligibilityPrefixes(kind),
+                                                             kind.HeaderTable,
+                                                             claims::framework::testing::InstalledStructures()))
+      ADD_FAILURE() << kind.HeaderTable << " " << p.control << ": " << p.text;
   }
 }
 

@@ -106,6 +106,24 @@ TEST(AttachmentRecords, TheTherapyPlanOfKind02AndANarrativeOf153Characters) {
   EXPECT_EQ(h.run.m.Claim.Groups[kCount70s], 6);
 }
 
+TEST(AttachmentRecords, ANarrativeIsSentUpToItsSize) {
+  struct Case {
+    const char* field;
+    std::size_t size, records;
+  } cases[] = {{"M_MHNARR", 456, 3}, {"M_PRNARR", 912, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    AttachmentHarness h;
+    h.header = MapFieldSource({{"M_DISCPLN", "PT"}});
+    h.header.Set(c.field, std::string(c.size, 'A') + std::string(200, 'Z'));
+    WriteTherapyNarratives(h.Context(), h.Rows());
+    ASSERT_EQ(h.records.size(), c.records);
+    std::string sent;
+    for (const std::string& r : h.records) sent += h.Field(r, "77N", "narrative");
+    EXPECT_EQ(sent, std::string(c.size, 'A'));
+  }
+}
+
 TEST(AttachmentRecords, TheCertificationAndServiceStatusCodes) {
   struct Case {
     const char *service, *certification, *serviceCode, *certificationCode;

@@ -16,6 +16,9 @@ TEST(MedicalAttachmentControls, PassesTheTableCheck) {
   for (const auto& p : claims::framework::CheckControlTable(MedicalAttachmentControls(), MedicalAttachmentPrefixes(),
                                                             "BCMEDAT", claims::framework::testing::InstalledStructures()))
     ADD_FAILURE() << p.control << ": " << p.text;
+  for (const auto& p : claims::framework::CheckTypedWidths(MedicalAttachmentControls(), MedicalAttachmentPrefixes(),
+                                                           "BCMEDAT", claims::framework::testing::InstalledStructures()))
+    ADD_FAILURE() << p.control << ": " << p.text;
 }
 
 TEST(MedicalAttachmentControls, PagesGroupCopiesAndTheirBindings) {

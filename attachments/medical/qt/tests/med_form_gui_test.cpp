@@ -287,5 +287,61 @@ TEST_F(MedFormChecksGui, TypedAmbulanceZipsAreStoredAsTheirDigits) {
   }
 }
 
+// A narrative takes at most what its field holds (the character fields'
+// width, the memo fields' size): the key past it is refused with a beep,
+// and what is shown is what the save stores and a reopen shows.
+TEST_F(MedFormChecksGui, ANarrativeTakesAtMostItsFieldsSize) {
+  struct Case {
+    long number;
+    const char* memo;
+    const char* page;
+    int typed, kept;
+  };
+  const Case cases[] = {
+      {7, "MemoDrugsAdministered", "tabTherapyNarratives", 120, 90},
+      {7, "MemoMedicalHistory", "tabTherapyNarratives", 500, 456},
+      {7, "MemoProgressReport", "tabTherapyNarratives", 1000, 912},
+      {11, "AmbRemarks", "tabAmbulancePickup", 200, 153},
+  };
+  addRow("BCMEDAT", {{"M_MEDNUM", "11"}, {"M_TYPE", "AMB"}, {"M_STATUS", "CLN"}, {"M_LOCATION", "CL"},
+                     {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "POE"}});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.memo);
+    ui.clear();
+    std::string shown, saved;
+    bool closed = false;
+    int beeps = 0;
+    whileShown([&](TfrmMedicalAttachUB92& form) {
+      const claims::framework::ControlSpec* spec = form.logic().controls().find(k.memo);
+      ASSERT_NE(spec, nullptr);
+      form.view().showPage(spec->parent);
+      QApplication::processEvents();
+      ASSERT_TRUE(form.view().setFocus(k.memo));
+      QTest::keyClicks(form.view().widget(k.memo), QString(k.typed, QLatin1Char('N')));
+      shown = form.view().value(k.memo);
+      for (const platform::RecordedCall& call : ui.calls()) beeps += call.type == platform::RecordedCall::Type::beep;
+      // The skeleton attachment has findings: their list is closed as the
+      // user would, and the attachment saved with them.
+      QTimer guard;
+      QObject::connect(&guard, &QTimer::timeout, [&form] {
+        if (QWidget* m = QApplication::activeModalWidget(); m && m != &form) m->close();
+      });
+      guard.start(100);
+      QTest::mouseClick(qobject_cast<QPushButton*>(form.view().widget("BtnSave")), Qt::LeftButton);
+      if (form.isVisible())
+        QTest::mouseClick(qobject_cast<QPushButton*>(form.view().widget("BtnSaveWithErrors")), Qt::LeftButton);
+      closed = !form.isVisible();
+    });
+    ShowMedicalAttachment(k.number, false, false, nullptr, false);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(shown, std::string(static_cast<std::size_t>(k.kept), 'N'));
+    EXPECT_EQ(beeps, k.typed - k.kept);
+    whileShown([&](TfrmMedicalAttachUB92& form) { saved = form.view().value(k.memo); });
+    ShowMedicalAttachment(k.number, true, false, nullptr, false);
+    EXPECT_EQ(saved, shown);
+    for (const std::string& t : ui.texts()) ADD_FAILURE() << "said: " << t;
+  }
+}
+
 }  // namespace
 }  // namespace attachments::medical::qt

@@ -22,6 +22,9 @@ TEST(PlanOfCareControls, TablePassesTheCheckWithItsTags) {
   for (const auto& p : fw::CheckControlTable(PlanOfCareControls(), PlanOfCarePrefixes(), "BCPOC",
                                              fw::testing::InstalledStructures()))
     ADD_FAILURE() << p.control << ": " << p.text;
+  for (const auto& p : fw::CheckTypedWidths(PlanOfCareControls(), PlanOfCarePrefixes(), "BCPOC",
+                                            fw::testing::InstalledStructures()))
+    ADD_FAILURE() << p.control << ": " << p.text;
   const fw::ControlTable& t = PlanOfCareControls();
   auto tag = [&](const char* name, core::forms::TControlTagSelector s) {
     const fw::ControlSpec* c = t.find(name);

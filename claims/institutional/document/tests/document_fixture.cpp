@@ -44,6 +44,9 @@ long DocumentTest::addRow(const char* alias, const core::testing::FieldValues& v
         t.ReplaceDate(field, platform::delphi::EncodeDate(std::stoi(value.substr(0, 4)), std::stoi(value.substr(4, 2)),
                                                            std::stoi(value.substr(6, 2))));
         break;
+      case 'L':
+        t.ReplaceBoolean(field, value == "T");
+        break;
       default:
         t.ReplaceString(field, value);
     }

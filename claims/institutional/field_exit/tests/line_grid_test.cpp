@@ -182,7 +182,7 @@ TEST_F(LineGridTest, EnteringAGridRowMakesItsLineCurrentAndTheExtendedFieldsFoll
   Open(1);
   view->setFocus("Revcd2");
   EXPECT_EQ(doc->copy.currentLine, 1);
-  Type("FL49", "ABCDEFGH", "Revcd1");
+  Type("FL49", "ABCDEF", "Revcd1");
   EXPECT_EQ(doc->copy.lines[1].fl49, "ABCDEF");
   EXPECT_EQ(stored("BCLINES", second, "L_FL49"), "ABCDEF");
   EXPECT_EQ(doc->copy.currentLine, 0);

@@ -16,6 +16,10 @@ TEST(InstitutionalClaimControls, PassTheTableCheckAgainstTheInstalledStructures)
   framework::testing::ExpectControlTablePasses(T(), framework::InstitutionalPrefixes(), "BCCLAIM");
 }
 
+TEST(InstitutionalClaimControls, TypedControlsTakeTheirFieldsDecimalsAndWidths) {
+  framework::testing::ExpectTypedWidthsAgreeWithFields(T(), framework::InstitutionalPrefixes(), "BCCLAIM");
+}
+
 TEST(InstitutionalClaimControls, NinePagesWithTheirSubPagesInOrder) {
   const std::vector<std::string> expected = {
       "tabPatient",    "tabLines",          "tabLineDetail",        "tabLineDetailExt",

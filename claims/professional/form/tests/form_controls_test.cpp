@@ -16,5 +16,9 @@ TEST(ClaimForm1500Controls, EveryControlBindsAFieldOfItsTable) {
   for (const auto& p : problems) ADD_FAILURE() << p.control << ": " << p.text;
 }
 
+TEST(ClaimForm1500Controls, TypedControlsTakeTheirFieldsDecimalsAndWidths) {
+  framework::testing::ExpectTypedWidthsAgreeWithFields(ClaimForm1500Controls(), framework::ProfessionalPrefixes(), "BSCLAIM");
+}
+
 }  // namespace
 }  // namespace claims::professional::form

@@ -18,6 +18,10 @@ TEST(EligReqEntryLiteControls, EveryControlBindsAFieldOfItsKindsHeader) {
                                                               kind.HeaderTable,
                                                               claims::framework::testing::InstalledStructures()))
       ADD_FAILURE() << kind.HeaderTable << " " << p.control << ": " << p.text;
+    for (const auto& p : claims::framework::CheckTypedWidths(EligReqEntryLiteControls(), LitePrefixes(kind),
+                                                             kind.HeaderTable,
+                                                             claims::framework::testing::InstalledStructures()))
+      ADD_FAILURE() << kind.HeaderTable << " " << p.control << ": " << p.text;
   }
 }
 
