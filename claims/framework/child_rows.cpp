@@ -64,6 +64,15 @@ std::int32_t AppendClaimChildRow(dbaccess::TCBTable& table, const ChildRowKeys& 
   return static_cast<std::int32_t>(recNo);
 }
 
+AppendedRow AppendKeyedRowAndLock(dbaccess::TCBTable& table, const ChildRowKeys& keys, const ChildRowLocker& lock) {
+  AppendedRow row;
+  row.recNo = AppendClaimChildRow(table, keys);
+  if (row.recNo == 0) return row;
+  table.Go(row.recNo);
+  row.lockResult = lock ? lock(table.DataHandle(), row.recNo) : d4lock(table.DataHandle(), row.recNo);
+  return row;
+}
+
 AppendedRow AppendAndLockClaimChildRow(dbaccess::TCBTable& table, const ChildRowKeys& keys,
                                        const ChildRowLocker& lock) {
   // The row gets its keys only once the form holds it: a row it could not
@@ -76,6 +85,9 @@ AppendedRow AppendAndLockClaimChildRow(dbaccess::TCBTable& table, const ChildRow
   row.lockResult = lock ? lock(table.DataHandle(), row.recNo) : d4lock(table.DataHandle(), row.recNo);
   if (row.lockResult < 0) return row;
   if (keys && !keys(table.DataHandle())) {
+    // Held by the form, so it can go again: no blank row is left behind.
+    d4delete(table.DataHandle());
+    table.FlushRecord();
     row.recNo = 0;
     return row;
   }

@@ -45,6 +45,10 @@ struct AppendedRow {
 // it with the table's handle, locks it and then writes its keys.
 AppendedRow AppendAndLockClaimChildRow(dbaccess::TCBTable& table, const ChildRowKeys& keys,
                                        const ChildRowLocker& lock = {});
+// The roster's order: the row is appended with its keys, then locked, so no
+// row without its number is ever seen and a failed lock leaves a row the
+// discard of the roster's number finds.
+AppendedRow AppendKeyedRowAndLock(dbaccess::TCBTable& table, const ChildRowKeys& keys, const ChildRowLocker& lock = {});
 
 // Lowers seqField by one in every row of the claim (found through the claim
 // tag) whose value is above `after` and that belongs (no test: every row).

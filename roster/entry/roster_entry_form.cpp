@@ -172,7 +172,7 @@ bool RosterEntryForm::prepareNew() {
   // The row is written with its number and codes, so no header without one
   // is ever seen.
   const std::string today = platform::delphi::FormatDateTime("yyyymmdd", todayDate());
-  const fw::AppendedRow row = fw::AppendAndLockClaimChildRow(
+  const fw::AppendedRow row = fw::AppendKeyedRowAndLock(
       header_,
       [&](DATA4 d) {
         if (headerAppendAllowed && !headerAppendAllowed()) return false;

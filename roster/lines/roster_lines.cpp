@@ -352,7 +352,7 @@ bool RosterLines::ensureRow(int index, std::string_view lockWords) {
   TRosterLineEntry& e = group_[index];
   if (e.recNo != 0) return true;
   const std::int32_t roster = host_.RosterNumber();
-  const fw::AppendedRow row = fw::AppendAndLockClaimChildRow(
+  const fw::AppendedRow row = fw::AppendKeyedRowAndLock(
       lines_,
       [&](DATA4 d) {
         if (appendAllowed && !appendAllowed()) return false;
