@@ -113,7 +113,7 @@ TEST_F(NewClaimWindow, AnImpossibleDateGivesOneMessageAndKeepsTheFocus) {
       EXPECT_EQ(form.view().value(c.control), c.shown);
       if (std::string_view(c.control) == "ServDateFrom1") {
         // The thru date takes the from date only once it reads.
-        EXPECT_EQ(form.view().value("ServDateThru1"), "  /  /    ");
+        EXPECT_EQ(form.view().value("ServDateThru1"), "");
       }
       // Tab again on the same text: refused again, once.
       QTest::keyClick(edit, Qt::Key_Tab);
