@@ -505,6 +505,11 @@ std::vector<std::string> RosterEntryForm::headerControls() const {
 
 bool RosterEntryForm::Save(bool withErrors) {
   if (readOnly_ || headerRecNo_ == 0) return false;
+  // The focused control is left first, so its exit takes the typed value; an
+  // edit whose text cannot be stored keeps the focus (it says why itself)
+  // and the save stops.
+  const std::string button = withErrors ? kBtnSaveWithErrors : kBtnSave;
+  if (view_.activeControl() != button && view_.setFocus(button) && view_.activeControl() != button) return false;
   // What cannot be stored keeps the form open on its control.
   if (!lines_->TypedEntriesTaken()) return false;
   const std::vector<std::string> controls = headerControls();

@@ -139,11 +139,10 @@ void TfrmRosterBilling1500::AttachForm(RosterEntryForm& form) {
       w->installEventFilter(this);
     } else if (auto* b = qobject_cast<QPushButton*>(w)) {
       b->setAutoDefault(false);
-      connect(b, &QPushButton::clicked, this, [this, b, name] {
+      connect(b, &QPushButton::clicked, this, [this, name] {
         if (name == kBtnSave || name == kBtnSaveWithErrors) {
           // Enter on the default button leaves the focus where it was: the
-          // edit's exit takes its typed value first, as a click's does.
-          b->setFocus(Qt::OtherFocusReason);
+          // save moves it to the button, as a click does.
           if (form_->Save(name == kBtnSaveWithErrors)) {
             stopBlinking();
             accept();

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/core_state.h"
@@ -281,20 +282,17 @@ TEST_F(RosterWindow, TypedFieldsOfTheRosterForm) {
   }
 }
 
-// With Enter saving (and Save enabled: "ERR" is pending at once), the edit
-// that has the focus keeps its typed value.
-TEST_F(RosterWindow, EnterSavesWhatTheFocusedEditHolds) {
-  core::settings().EnterKeySavesClaim = true;
-  addRow("BSROSTER", {{"R_ROSTER", "7"}, {"R_SEQNO", "0007"}, {"R_STATUS", "ERR"}, {"R_PAYERID", "04412"},
-                      {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P100201"}, {"R_PROVSEQ", "2"}, {"R_TYPE", "I"}});
-  addRow("BSROSTLN", {{"RL_ROSTER", "7"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}});
+// Roster 7 opened for update in the window, the birth date of its first
+// line typed; then `act`, while the window is still up.
+void TypeTheFirstBirthDate(const RosterLibrary& library, const char* keys,
+                           const std::function<void(TfrmRosterBilling1500&, RosterEntryForm&, QLineEdit&)>& act) {
   dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
   table.SetTag("R_ROSTER");
   ASSERT_TRUE(table.Seek("7"));
   ASSERT_TRUE(table.RecordLock());
   auto window = std::make_unique<TfrmRosterBilling1500>();
   {
-    RosterEntryForm form(window->view(), table, *library, false, true);
+    RosterEntryForm form(window->view(), table, library, false, true);
     form.reads = validReads();
     window->AttachForm(form);
     ASSERT_TRUE(form.Prepare(7));
@@ -307,14 +305,55 @@ TEST_F(RosterWindow, EnterSavesWhatTheFocusedEditHolds) {
     dob->setFocus();
     QApplication::processEvents();
     dob->setCursorPosition(0);
-    QTest::keyClicks(dob, "03012021");
-    QTest::keyClick(dob, Qt::Key_Return);
-    EXPECT_TRUE(form.saved()) << window->view().value(kErrorLabel);
+    QTest::keyClicks(dob, keys);
+    act(*window, form, *dob);
     form.Release();
   }
   window.reset();
   table.Unlock();
+}
+
+// With Enter saving (and Save enabled: "ERR" is pending at once), the edit
+// that has the focus keeps its typed value.
+TEST_F(RosterWindow, EnterSavesWhatTheFocusedEditHolds) {
+  core::settings().EnterKeySavesClaim = true;
+  addRow("BSROSTER", {{"R_ROSTER", "7"}, {"R_SEQNO", "0007"}, {"R_STATUS", "ERR"}, {"R_PAYERID", "04412"},
+                      {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P100201"}, {"R_PROVSEQ", "2"}, {"R_TYPE", "I"}});
+  addRow("BSROSTLN", {{"RL_ROSTER", "7"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}});
+  TypeTheFirstBirthDate(*library, "03012021", [](TfrmRosterBilling1500& window, RosterEntryForm& form, QLineEdit& dob) {
+    QTest::keyClick(&dob, Qt::Key_Return);
+    EXPECT_TRUE(form.saved()) << window.view().value(kErrorLabel);
+  });
   EXPECT_EQ(reference::testing::StoredImage("BSROSTLN", 1, "RL_DOB"), "20210301");
+}
+
+// Save clicked, or Enter saving, straight from an impossible birth date in
+// the grid: the date's one message, the focus back in it, the window open
+// and the row as it was.
+TEST_F(RosterWindow, SavingFromAnImpossibleBirthDateGivesOneMessage) {
+  addRow("BSROSTER", {{"R_ROSTER", "7"}, {"R_SEQNO", "0007"}, {"R_STATUS", "CLN"}, {"R_PAYERID", "04412"},
+                      {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P100201"}, {"R_PROVSEQ", "2"}, {"R_TYPE", "I"}});
+  addRow("BSROSTLN", {{"RL_ROSTER", "7"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}});
+  core::settings().EnableSaveButtonAlways = true;
+  for (const bool byEnter : {false, true}) {
+    SCOPED_TRACE(byEnter ? "Enter" : "click");
+    core::settings().EnterKeySavesClaim = byEnter;
+    const auto save = [&](TfrmRosterBilling1500& window, RosterEntryForm& form, QLineEdit& dob) {
+      ui.clear();
+      if (byEnter)
+        QTest::keyClick(&dob, Qt::Key_Return);
+      else
+        QTest::mouseClick(window.control(kBtnSave), Qt::LeftButton);
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      EXPECT_EQ(ui.texts(), std::vector<std::string>{"'02/30/2021' is not a valid date"});
+      EXPECT_EQ(QApplication::focusWidget(), &dob);
+      EXPECT_TRUE(window.isVisible());
+      EXPECT_FALSE(form.saved());
+      ui.clear();
+    };
+    TypeTheFirstBirthDate(*library, "02302021", save);
+    EXPECT_EQ(reference::testing::StoredImage("BSROSTLN", 1, "RL_DOB"), std::string(8, ' '));
+  }
 }
 
 // Save is offered from the first keystroke, in a header edit and in a grid
