@@ -92,11 +92,17 @@ std::uint32_t RunHETSLauncher(const std::string& program, const std::vector<std:
   return platform::kRunWaitFailed;
 }
 
-void OpenHETSClientProgram(const std::string& path, const std::string& workingFolder) {
+int OpenHETSClientProgram(const std::string& path, const std::string& workingFolder) {
   platform::SpawnOptions options;
   options.program = path;
   options.workingFolder = workingFolder;
-  platform::spawnProcess(options);  // left running, reaped once it ends
+  platform::SpawnResult spawned = platform::spawnProcess(options);
+  if (!spawned.started()) return 0;
+  const int pid = spawned.child.pid();
+  // Left running; a thread of its own waits for its end, so it does not
+  // stay a zombie until the program starts another child.
+  std::thread([child = std::move(spawned.child)]() mutable { child.wait(-1); }).detach();
+  return pid;
 }
 
 HETSExchangeServices ProgramHETSExchangeServices(core::Core& core) {

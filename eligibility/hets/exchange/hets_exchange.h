@@ -90,8 +90,9 @@ using HETSLauncherRun = std::function<std::uint32_t(const std::string& program, 
 std::uint32_t RunHETSLauncher(const std::string& program, const std::vector<std::string>& arguments,
                               const std::string& input, int timeoutMs, const std::string& workingFolder);
 
-// Starts a program without arguments and leaves it running.
-void OpenHETSClientProgram(const std::string& path, const std::string& workingFolder);
+// Starts a program without arguments and leaves it running; its process
+// ID, or 0 when it could not start. It is reaped when it ends.
+int OpenHETSClientProgram(const std::string& path, const std::string& workingFolder);
 
 struct HETSExchangeServices {
   std::function<EligibilityLibraryResult(TMedicareHETSPrepareRequest&)> CallLibrary;

@@ -444,6 +444,31 @@ TEST_F(HETSExchange, AHostNameIsLookedUpWhileTheWindowKeepsRunning) {
   EXPECT_TRUE(run(server.port())) << ::testing::PrintToString(ui.texts());
 }
 
+TEST_F(HETSExchange, TheClientProgramIsReapedWhenItEnds) {
+  const int pid = OpenHETSClientProgram(root_ + "program/vpnui", root_ + "program/");
+  ASSERT_GT(pid, 0);
+  // The stand-in ends as soon as it has written its note; a zombie would keep its /proc entry.
+  const std::string entry = "/proc/" + std::to_string(pid);
+  for (int i = 0; i < 500 && fs::exists(entry); ++i) ::usleep(10000);
+  EXPECT_FALSE(fs::exists(entry)) << readFile(entry + "/stat");
+}
+
+TEST_F(HETSExchange, AResponseFileTakesNoLinkAndIsTheOwnersAlone) {
+  const std::string mine = root_ + "mine.txt";
+  { std::ofstream(mine) << "MINE"; }
+  ::chmod(mine.c_str(), 0640);
+  fs::create_symlink(mine, responseFile());
+  settings.UseVPNLaunchProgram = false;
+  LoopbackHETSServer server({});
+  ASSERT_TRUE(run(server.port()));
+  EXPECT_EQ(readFile(mine), "MINE");
+  EXPECT_FALSE(fs::is_symlink(responseFile()));
+  EXPECT_EQ(readFile(responseFile()), LoopbackHETSServer::Sample271());
+  struct stat st;
+  ASSERT_EQ(::stat(responseFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST_F(HETSExchange, AResponseFileNameThatIsAPathIsRefused) {
   settings.ResponseFileName = "../HETS271.DAT";
   LoopbackHETSServer server({});
