@@ -123,8 +123,9 @@ PocCommandOutcome PocPrintRun::Run(PocPrintEntry entry, const PocPrintListView& 
         break;
     }
   } else {
+    // Numbers gone before the order was built are left out without a word;
+    // only those lost or locked during the run make it incomplete.
     const std::vector<long> order = PocPrintOrder(t_, view.sort, view.checked);
-    if (order.size() < view.checked.size()) incomplete = true;
     progress.Open(forms_, TPocPrintOptionsMode::pocpomProgressMultiple);
     progress->EnableCancel(true);
     for (std::size_t i = 0; i < order.size(); ++i) {

@@ -295,6 +295,8 @@ int RequestValidation::FieldExitProcessing(std::string_view control) {
   } else if (result == 0) {
     v.setValue("lblErrorMessage", "");
     if (errorControl_ == control) errorControl_.clear();
+  } else if (result == 4 && left) {
+    form_.MoveToNextControl(control);
   }
   presenter_->UpdateSaveWithErrorsButton();
   return result;

@@ -117,11 +117,17 @@ StepResult EligRequestActions::Delete(long request, std::string_view tableName) 
   return ok ? StepResult::Done : StepResult::Failed;
 }
 
-StepResult EligRequestActions::Copy(long source, long target) {
+StepResult EligRequestActions::Copy(long source, const std::function<long()>& takeNumber, long& target) {
+  target = 0;
   if (!Seek(source)) return StepResult::Gone;
   if (!s_.lock(s_.header, "")) {
     code4errorCode(s_.records.code, 0);
     return StepResult::Locked;
+  }
+  target = takeNumber();
+  if (target == -1) {
+    d4unlock(s_.header);
+    return StepResult::Failed;
   }
   const bool ok = core::recordsets::DuplicateDocument(s_.records, s_.kind->RecordSets, source, target, 0, true);
   d4unlock(s_.header);

@@ -38,7 +38,9 @@ class EligRequestActions {
   StepResult Delete(long request, std::string_view tableName);
   // Locks the source, duplicates it to target with reset and lets the lock
   // go. Locked: the caller shows the copy's own message.
-  StepResult Copy(long source, long target);
+  // The new number is taken only once the source is locked, so a request
+  // locked elsewhere burns none; target is -1 when none could be taken.
+  StepResult Copy(long source, const std::function<long()>& takeNumber, long& target);
   // The quick request whose generation failed goes to "HLD" so no 270 run
   // sends it until the user releases it.
   StepResult HoldUngenerated(long request);

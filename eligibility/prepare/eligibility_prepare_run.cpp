@@ -420,7 +420,9 @@ bool EligibilityPrepareRun::RunEligibilityRequestPrepare(TEligibilityPrepareRequ
                         "] already exists in the server folder and may not have been transmitted yet. Replace it "
                         "with a new request file?"))
       return false;
-    ::chmod(file.c_str(), 0666);
+    // The library writes a new file and renames it over this one: the old
+    // file's mode does not matter, and a link under its name is replaced,
+    // never followed.
   }
 
   host_.Log("");

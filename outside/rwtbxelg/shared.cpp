@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,9 +66,10 @@ bool StagedFile::Stage(const std::string& target, const std::string& bytes) {
   if (!temp) return false;
   temp_ = *temp;
   target_ = target;
-  const int fd = ::open(temp_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int fd = ::open(temp_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
-  const bool ok = platform::writeAll(fd, bytes) && ::fsync(fd) == 0;
+  // Request files hold patient data: owner and group only, whatever the umask.
+  const bool ok = ::fchmod(fd, 0660) == 0 && platform::writeAll(fd, bytes) && ::fsync(fd) == 0;
   return ::close(fd) == 0 && ok;
 }
 

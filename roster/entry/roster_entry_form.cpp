@@ -322,15 +322,19 @@ void RosterEntryForm::providerExit(bool toBottomButton) {
     clearProvider();
     return;
   }
+  // What was resolved belongs to the ID the field held on entry: a new ID
+  // is looked up afresh, by neither the old sequence nor its type and payer.
+  const bool sameId = TrimText(entered_) == id;
+  const std::string type = sameId ? enteredProviderType_ : std::string();
   TProvider1500RetrievalOptions o;
-  o.RecSeq = enteredProviderSeq_;
+  o.RecSeq = sameId ? enteredProviderSeq_ : 0;
   o.LOB = text("RosterPayerLOB");
-  o.ProviderType = enteredProviderType_.empty() ? "S" : enteredProviderType_;
+  o.ProviderType = type.empty() ? "S" : type;
   o.ProviderID = id;
-  o.PayerID = enteredProviderPayer_;
+  o.PayerID = sameId ? enteredProviderPayer_ : std::string();
   TProvider1500Selection p;
   bool ran = reads.retrieveProvider(o, p);
-  if ((!ran || !p.Found) && enteredProviderType_.empty()) {
+  if ((!ran || !p.Found) && type.empty()) {
     o.ProviderType = "I";
     p = {};
     ran = reads.retrieveProvider(o, p);

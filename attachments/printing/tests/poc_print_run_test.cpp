@@ -324,9 +324,10 @@ TEST_F(PocPrintRunTest, GoneAndOptionsCancelled) {
   run(PocPrintEntry::Selected, selected(8));
   EXPECT_EQ(ui.texts(), (std::vector<std::string>{plan_of_care::list::kPocNotEligible}));
   ui.clear();
+  // A checked number already gone when the run starts is left out silently.
   run(PocPrintEntry::Checked, checked({1, 8}));
   EXPECT_EQ(printed(), (std::vector<long>{1}));
-  EXPECT_EQ(ui.texts(), (std::vector<std::string>{plan_of_care::list::kPocCheckedSkipped}));
+  EXPECT_TRUE(ui.texts().empty()) << ::testing::PrintToString(ui.texts());
   forms.answer = false;
   const auto out = run(PocPrintEntry::Checked, checked({1}));
   EXPECT_FALSE(out.stillInView);

@@ -201,7 +201,8 @@ TEST_P(Validation, ARuleThatCannotBeEvaluatedAddsNothingAndTheFocusMovesOn) {
     f.view().setFocus("PatPCN");
     f.view().setValue("PatPCN", "X1");
     f.ControlEvent("PatPCN", fw::ControlEvent::Change);
-    f.view().setFocus("PatLastName");
+    // The exit itself moves the focus on, from wherever it is.
+    f.view().setFocus("PatFirstName");
     result = f.validation().FieldExitProcessing("PatPCN");
     EXPECT_TRUE(messages(f).empty());
     EXPECT_EQ(f.view().activeControl(), "PatLastName");

@@ -65,6 +65,7 @@ HETSExchangeSettings ProgramHETSExchangeSettings(const core::Core& core) {
   const auto limit = [](int value, int fallback) { return value > 0 ? value : fallback; };
   r.MaxWaitLaunchMs = limit(s.MaxWaitMedicareHETSCiscoVPNLaunch, r.MaxWaitLaunchMs);
   r.MaxWaitResponseMs = limit(s.MaxWaitMedicareHETSResponse, r.MaxWaitResponseMs);
+  r.MaxTotalWaitResponseMs = limit(s.MaxTotalWaitMedicareHETSResponse, r.MaxTotalWaitResponseMs);
   r.MaxResponseSize = limit(s.MaxSizeMedicareHETSResponse, static_cast<int>(r.MaxResponseSize));
   const std::string& support = core::globalLists().SupportContactText;
   r.SupportSentence = support.empty() ? core::ComposeSupportContactText(s) : support;
@@ -91,11 +92,17 @@ std::uint32_t RunHETSLauncher(const std::string& program, const std::vector<std:
   return platform::kRunWaitFailed;
 }
 
-void OpenHETSClientProgram(const std::string& path, const std::string& workingFolder) {
+int OpenHETSClientProgram(const std::string& path, const std::string& workingFolder) {
   platform::SpawnOptions options;
   options.program = path;
   options.workingFolder = workingFolder;
-  platform::spawnProcess(options);  // left running, reaped once it ends
+  platform::SpawnResult spawned = platform::spawnProcess(options);
+  if (!spawned.started()) return 0;
+  const int pid = spawned.child.pid();
+  // Left running; a thread of its own waits for its end, so it does not
+  // stay a zombie until the program starts another child.
+  std::thread([child = std::move(spawned.child)]() mutable { child.wait(-1); }).detach();
+  return pid;
 }
 
 HETSExchangeServices ProgramHETSExchangeServices(core::Core& core) {
@@ -182,13 +189,18 @@ bool HETSTransfer::KickOff() {
     error("The Medicare HETS request prepare operation has failed. The request has not been transmitted.");
   } else if (!cancel_) {
     const std::string launcher = folder(settings_.ServerDir) + kVPNLauncherName;
-    if (settings_.UseVPNLaunchProgram && platform::fileExists(launcher)) launchVPN();
-    const bool connected = connect();
+    const bool launchWanted = settings_.UseVPNLaunchProgram && platform::fileExists(launcher);
+    // The request carries patient data: without the VPN it goes out only
+    // when the user says the line is protected another way.
+    const bool mayConnect = !launchWanted || launchVPN() || SendWithoutVPNConfirmed();
+    const bool connected = mayConnect && connect();
     if (cancel_) {
       if (connection_) connection_->Close();
     } else {
       view_.SetCancelEnabled(false);
-      if (!connected) {
+      if (!mayConnect) {
+        log(kNotSentWithoutVPN);
+      } else if (!connected) {
         error("Unable to establish the VPN connection to the Medicare HETS server. The request has not been "
               "transmitted.");
       } else {
@@ -263,7 +275,13 @@ std::uint32_t HETSTransfer::runLauncher() {
                                password_ + "\n", settings_.MaxWaitLaunchMs);
 }
 
-void HETSTransfer::launchVPN() {
+bool HETSTransfer::SendWithoutVPNConfirmed() {
+  // Unattended, the default button answers: nothing is sent.
+  return platform::currentInteraction().confirm(kSendWithoutVPNQuestion, platform::MessageKind::warning, platform::kYesNo,
+                                                platform::Button::no) == platform::ModalResult::yes;
+}
+
+bool HETSTransfer::launchVPN() {
   view_.Status("Establishing active VPN connection");
   user_ = settings_.VPNUsername;
   password_ = settings_.VPNPassword;
@@ -277,7 +295,7 @@ void HETSTransfer::launchVPN() {
       entered = true;
     }
   }
-  if (user_.empty() || password_.empty()) return;
+  if (user_.empty() || password_.empty()) return false;
   log("Executing Cisco VPN launch program");
   std::uint32_t code = runLauncher();
   bool launched = code == 0;
@@ -290,6 +308,7 @@ void HETSTransfer::launchVPN() {
     if (!launched) log("Second attempt unsuccessful (Exit Code = " + std::to_string(code) + ")");
   }
   if (launched && entered && services_.StoreCredentials) services_.StoreCredentials(user_, password_);
+  return launched;
 }
 
 bool HETSTransfer::connect() {
@@ -325,14 +344,14 @@ bool HETSTransfer::sendAndReceive() {
       why = "Cannot open file \"" + RequestFilePath() + "\". No such file or directory";
     } else {
       const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (connection_->SendAll(bytes, settings_.MaxWaitResponseMs, why)) {
+      if (connection_->SendAll(bytes, settings_.MaxWaitResponseMs, settings_.MaxTotalWaitResponseMs, why)) {
         view_.Status("Downloading Medicare HETS response file");
         log("Downloading the Medicare HETS response file.");
         const std::string responseFile = ResponseFilePath();
         // The name comes from the site settings: it stays inside the private folder.
         const bool plain = platform::isPlainFileName(settings_.ResponseFileName);
         if (plain) removeIfThere(responseFile);
-        const int fd = plain ? ::open(responseFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+        const int fd = plain ? ::open(responseFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
         if (!plain) {
           why = "The response file name \"" + settings_.ResponseFileName + "\" is not a plain file name";
         } else if (fd < 0) {
@@ -341,7 +360,7 @@ bool HETSTransfer::sendAndReceive() {
           std::int64_t total = 0;
           const std::int64_t limit = settings_.MaxResponseSize;
           const bool received = connection_->ReceiveUntilClosed(
-              settings_.MaxWaitResponseMs,
+              settings_.MaxWaitResponseMs, settings_.MaxTotalWaitResponseMs,
               [&](std::string_view chunk, std::string& refusal) {
                 total += static_cast<std::int64_t>(chunk.size());
                 if (total > limit) {

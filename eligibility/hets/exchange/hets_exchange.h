@@ -39,6 +39,8 @@ struct HETSExchangeSettings {
   // Limits where the exchange would otherwise wait or write for ever.
   int MaxWaitLaunchMs = 300000;
   int MaxWaitResponseMs = 120000;
+  // The whole upload, and the whole download: a server that trickles is cut off.
+  int MaxTotalWaitResponseMs = 300000;
   std::int64_t MaxResponseSize = 16777216;
   std::string SupportSentence;
 };
@@ -47,6 +49,12 @@ HETSExchangeSettings ProgramHETSExchangeSettings(const core::Core& core);
 inline constexpr const char* kVPNLauncherName = "vpnkorbx";
 inline constexpr int kConnectTimeoutMs = 5000;
 inline constexpr int kLaunchRetryPauseMs = 5000;
+inline constexpr const char* kSendWithoutVPNQuestion =
+    "The Cisco VPN connection could not be established. The Medicare HETS request holds patient data and would be "
+    "sent without the protection of the VPN. Send it only when the connection to the Medicare HETS server is "
+    "protected another way. Send the request anyway?";
+inline constexpr const char* kNotSentWithoutVPN =
+    "The VPN connection was not established. The Medicare HETS request has not been transmitted.";
 
 // Waiting on the network: a steady clock in milliseconds and the window's
 // message pump, called between short polls.
@@ -62,12 +70,13 @@ class HETSConnection {
  public:
   virtual ~HETSConnection() = default;
   virtual bool Connect(const std::string& host, int port, int timeoutMs, std::string& error) = 0;
-  // Waits at most idleMs for the peer to take more bytes.
-  virtual bool SendAll(std::string_view bytes, int idleMs, std::string& error) = 0;
+  // Waits at most idleMs for the peer to take more bytes, and totalMs in all.
+  virtual bool SendAll(std::string_view bytes, int idleMs, int totalMs, std::string& error) = 0;
   // Hands every chunk received to sink until the peer closes (true), or
-  // false with the error text: a silence of idleMs, a failure, or sink
-  // refusing a chunk (its text).
-  virtual bool ReceiveUntilClosed(int idleMs, const std::function<bool(std::string_view, std::string&)>& sink,
+  // false with the error text: a silence of idleMs, no close within
+  // totalMs, a failure, or sink refusing a chunk (its text).
+  virtual bool ReceiveUntilClosed(int idleMs, int totalMs,
+                                  const std::function<bool(std::string_view, std::string&)>& sink,
                                   std::string& error) = 0;
   virtual void Close() = 0;
 };
@@ -81,8 +90,9 @@ using HETSLauncherRun = std::function<std::uint32_t(const std::string& program, 
 std::uint32_t RunHETSLauncher(const std::string& program, const std::vector<std::string>& arguments,
                               const std::string& input, int timeoutMs, const std::string& workingFolder);
 
-// Starts a program without arguments and leaves it running.
-void OpenHETSClientProgram(const std::string& path, const std::string& workingFolder);
+// Starts a program without arguments and leaves it running; its process
+// ID, or 0 when it could not start. It is reaped when it ends.
+int OpenHETSClientProgram(const std::string& path, const std::string& workingFolder);
 
 struct HETSExchangeServices {
   std::function<EligibilityLibraryResult(TMedicareHETSPrepareRequest&)> CallLibrary;
@@ -141,7 +151,9 @@ class HETSTransfer {
  private:
   void log(std::string_view text);
   void error(const std::string& text);
-  void launchVPN();
+  // True when the launcher brought the VPN up.
+  bool launchVPN();
+  bool SendWithoutVPNConfirmed();
   std::uint32_t runLauncher();
   bool connect();
   bool sendAndReceive();

@@ -712,10 +712,16 @@ void TfrmEligReqList::CopyRequest() {
   auto actions = OpenActions(t);
   if (!actions->Seek(source)) return Box(kNoLongerEligible, MessageKind::warning);
   core::Core& c = core::core();
-  const int target = core::GetNextIDLogged(c, static_cast<CODE4>(c.CodeBaseSession), c.folders.DataDir,
-                                           document::RequestKindOf(institutional_).Counter, "CopyRequest");
+  long target = 0;
+  const StepResult r = actions->Copy(
+      source,
+      [&] {
+        return static_cast<long>(core::GetNextIDLogged(c, static_cast<CODE4>(c.CodeBaseSession), c.folders.DataDir,
+                                                       document::RequestKindOf(institutional_).Counter,
+                                                       "CopyRequest"));
+      },
+      target);
   if (target == -1) return core::LogAndShowDatabaseError("Unable to generate a unique Eligibility Request Number.");
-  const StepResult r = actions->Copy(source, target);
   if (r == StepResult::Gone) return Box(kNoLongerEligible, MessageKind::warning);
   if (r == StepResult::Locked)
     return Box("Unable to copy the selected eligibility request. This request record may be locked by another "
@@ -723,7 +729,7 @@ void TfrmEligReqList::CopyRequest() {
                MessageKind::error);
   if (r != StepResult::Done) return core::LogAndShowDatabaseError("Unable to copy the selected eligibility request.");
   t.Close();
-  if (ShowEligibilityRequest(institutional_, target, false, true, false)) ReturnToPosition(target);
+  if (ShowEligibilityRequest(institutional_, static_cast<int>(target), false, true, false)) ReturnToPosition(target);
 }
 
 void TfrmEligReqList::RunBulkCommand(const std::function<StepResult(EligRequestActions&, long)>& step) {

@@ -160,7 +160,9 @@ TEST_F(EligListActionsTest, DeleteRemovesTheLinesAndCopyKeepsTheSource) {
   d4flush(site_.requests());
   d4flush(site_.lines());
   EligRequestActions a(setup_);
-  ASSERT_EQ(a.Copy(1, 5), StepResult::Done);
+  long target = 0;
+  ASSERT_EQ(a.Copy(1, [] { return 5L; }, target), StepResult::Done);
+  EXPECT_EQ(target, 5);
   EXPECT_EQ(field(5, "E_STATUS"), "UNP");
   EXPECT_EQ(lines(5), 2u);
   ASSERT_EQ(a.Delete(1, "Eligibility Request"), StepResult::Done);
@@ -189,8 +191,11 @@ TEST_F(EligListActionsTest, BulkRunsSkipLockedRequestsAndStopOnEscape) {
     EXPECT_EQ(r.skipped, 1);
     EXPECT_EQ(host.texts.back(), "Processed 4 of 4 requests ...");
     EXPECT_EQ(field(2, "E_STATUS"), "CLN");
-    // The held request cannot be copied either.
-    EXPECT_EQ(a.Copy(2, 9), StepResult::Locked);
+    // The held request cannot be copied either, and takes no number.
+    int taken = 0;
+    long target = 0;
+    EXPECT_EQ(a.Copy(2, [&] { return ++taken, 9L; }, target), StepResult::Locked);
+    EXPECT_EQ(taken, 0);
   }
   EXPECT_EQ(field(1, "E_STATUS"), "HLD");
   Host host;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -268,6 +269,27 @@ TEST_F(PrepareRunTest, AnUnsentFileIsReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(site_.ReadServerFile("BCREQ270.DAT"), "NOT SENT YET");
   EXPECT_EQ(requestRow(1).at("E_LOCATION"), "EL");
   EXPECT_FALSE(std::filesystem::exists(site_.installDir() + "private/BCELIGPR.DBF"));
+}
+
+TEST_F(PrepareRunTest, AReplacedFileIsANewFileForOwnerAndGroupAndALinkUnderItsNameIsLeftAlone) {
+  namespace fs = std::filesystem;
+  site_.AddRequest(1);
+  const std::string mine = site_.dataDir() + "MINE.TXT";
+  { std::ofstream(mine) << "MINE"; }
+  fs::permissions(mine, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(mine, requestFile());
+  auto r = request();
+  EXPECT_TRUE(makeRun().RunEligibilityRequestPrepare(r));
+  EXPECT_EQ(host_.asked.size(), 1u);
+  EXPECT_EQ(fs::status(mine).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  std::ifstream in(mine);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "MINE");
+  ASSERT_FALSE(fs::is_symlink(requestFile()));
+  EXPECT_EQ(site_.ReadServerFile("BCREQ270.DAT").rfind("ISA", 0), 0u);
+  const fs::perms ownerAndGroup = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::group_write;
+  EXPECT_EQ(fs::status(requestFile()).permissions(), ownerAndGroup);
 }
 
 TEST_F(PrepareRunTest, ACancelAfterTheLibraryHasWrittenChangesNothing) {

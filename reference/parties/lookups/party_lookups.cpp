@@ -152,10 +152,15 @@ bool RetrieveProvider1500(const TProvider1500RetrievalOptions& Options, TProvide
   lookups::OpenLookupTable(providers, "BSPROV");
   if (Options.RecSeq != 0) {
     providers.SetTag("P_RECSEQ");
-    if (providers.Seek(std::to_string(Options.RecSeq))) {
+    // The sequence is the one resolved before; an ID typed since then that
+    // names another provider wins, or a changed ID would keep the old row.
+    if (providers.Seek(std::to_string(Options.RecSeq)) &&
+        (Options.ProviderID.empty() ||
+         RowFields(providers.DataHandle()).TrimmedRight("P_ID") == Options.ProviderID)) {
       FillProvider1500Selection(providers.DataHandle(), Provider);
       return true;
     }
+    if (Options.LOB.empty()) return false;
   }
   enum class Layout { exact, typeLobPayer, lobId, none };
   Layout layout = Layout::none;

@@ -282,6 +282,59 @@ TEST_F(RosterWindow, TypedFieldsOfTheRosterForm) {
   }
 }
 
+// Through the program's own provider lookup: a provider typed over one
+// already resolved replaces it, hidden sequence and type included.
+TEST_F(RosterWindow, TypingAnotherProviderReplacesTheResolvedOne) {
+  for (const char* seq : {"1", "2"})
+    addRow("BSPROV", {{"P_RECSEQ", seq}, {"P_PROVSEQ", seq}, {"P_TYPE", "S"},
+                      {"P_ID", std::string("P10020") + seq}, {"P_ID_LOB", "MCB"}});
+  addRow("BSPROV", {{"P_RECSEQ", "3"}, {"P_PROVSEQ", "3"}, {"P_TYPE", "I"}, {"P_ID", "P100203"},
+                    {"P_ID_LOB", "MCB"}, {"P_GRPNUM", "GRP3"}});
+  addRow("BSPROV", {{"P_RECSEQ", "4"}, {"P_PROVSEQ", "4"}, {"P_TYPE", "G"}, {"P_ID", "G100204"},
+                    {"P_ID_LOB", "MCB"}, {"P_GRPNUM", "GRP3"}});
+  addRow("BSROSTER", {{"R_ROSTER", "8"}, {"R_SEQNO", "0008"}, {"R_STATUS", "CLN"}, {"R_PAYERID", "04412"},
+                      {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P100201"}, {"R_PROVSEQ", "1"}, {"R_TYPE", "S"}});
+  addRow("BSROSTLN", {{"RL_ROSTER", "8"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}});
+  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
+  table.SetTag("R_ROSTER");
+  ASSERT_TRUE(table.Seek("8"));
+  ASSERT_TRUE(table.RecordLock());
+  auto window = std::make_unique<TfrmRosterBilling1500>();
+  {
+    RosterEntryForm form(window->view(), table, *library, false, true);
+    window->AttachForm(form);
+    ASSERT_TRUE(form.Prepare(8));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    form.Activate();
+    auto* provider = qobject_cast<QLineEdit*>(window->control("RosterProviderID"));
+    ASSERT_NE(provider, nullptr);
+    struct Step {
+      const char* typed;
+      const char* recSeq;
+      const char* type;
+    };
+    // The second provider, then an individual of a group, then back.
+    for (const Step& step : {Step{"P100202", "2", "S"}, Step{"P100203", "3", "I"}, Step{"P100201", "1", "S"}}) {
+      SCOPED_TRACE(step.typed);
+      provider->setFocus();
+      QApplication::processEvents();
+      provider->selectAll();
+      QTest::keyClicks(provider, step.typed);
+      QTest::keyClick(provider, Qt::Key_Tab);
+      QApplication::processEvents();
+      EXPECT_EQ(window->view().value("RosterProviderID"), step.typed);
+      EXPECT_EQ(window->view().value("RosterProviderRecSeq"), step.recSeq);
+      EXPECT_EQ(window->view().value("RosterProviderType"), step.type);
+      EXPECT_EQ(window->view().value("RosterProviderGroupRecSeq"), step.type == std::string("I") ? "4" : "0");
+    }
+    form.Release();
+  }
+  window.reset();
+  table.Unlock();
+}
+
 // Roster 7 opened for update in the window, the birth date of its first
 // line typed; then `act`, while the window is still up.
 void TypeTheFirstBirthDate(const RosterLibrary& library, const char* keys,

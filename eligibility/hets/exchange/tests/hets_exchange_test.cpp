@@ -280,14 +280,60 @@ TEST_F(HETSExchange, OnlyExitOneStopsTheLaunchWithoutARetry) {
     launcherExits(c.codes);
     logs.clear();
     sleeps.clear();
+    ui.clear();
+    ui.answerNext(platform::ModalResult::yes);  // protected another way, for the launches that fail
     LoopbackHETSServer server({});
-    EXPECT_TRUE(run(server.port())) << c.codes;  // the connect step follows in every case
+    EXPECT_TRUE(run(server.port())) << c.codes;
     EXPECT_EQ(launcherRuns(), c.runs) << c.codes;
+    const bool up = c.executable && (c.codes == "0" || c.codes == "7 0");
+    EXPECT_EQ(ui.texts(), up ? std::vector<std::string>{} : std::vector<std::string>{kSendWithoutVPNQuestion})
+        << c.codes;
     const auto at = std::find(logs.begin(), logs.end(), "Executing Cisco VPN launch program");
     ASSERT_NE(at, logs.end());
     const std::vector<std::string> after(at + 1, std::find(at, logs.end(), "Uploading the Medicare HETS request file."));
     EXPECT_EQ(after, c.lines) << c.codes;
     EXPECT_EQ(sleeps, c.lines.empty() ? std::vector<int>{} : std::vector<int>{5000}) << c.codes;
+  }
+}
+
+TEST_F(HETSExchange, AFailedLaunchSendsNothingUnlessTheUserConfirms) {
+  struct Case {
+    const char* codes;
+    bool answerPrompt;  // a cancelled prompt leaves the credentials missing: no launch at all
+    bool confirmAsked;
+    platform::ModalResult answer;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"7", true, true, platform::ModalResult::no, false},
+      {"1", true, true, platform::ModalResult::none, false},  // unattended: the default button, No
+      {"7", false, true, platform::ModalResult::no, false},
+      {"7", true, true, platform::ModalResult::yes, true},
+      {"0", true, false, platform::ModalResult::none, true},
+  };
+  settings.VPNUsername.clear();
+  view.typedUser = "jdoe";
+  view.typedPassword = kSecret;
+  for (const Case& c : cases) {
+    launcherExits(c.codes);
+    view.answerPrompt = c.answerPrompt;
+    ui.clear();
+    if (c.answer != platform::ModalResult::none) ui.answerNext(c.answer);
+    logs.clear();
+    LoopbackHETSServer server({.deadlineMs = 1000});
+    EXPECT_EQ(run(server.port()), c.sent) << c.codes;
+    server.Join();
+    EXPECT_EQ(server.Accepted(), c.sent ? 1 : 0) << c.codes;
+    EXPECT_EQ(ui.texts(), c.confirmAsked ? std::vector<std::string>{kSendWithoutVPNQuestion}
+                                         : std::vector<std::string>{})
+        << c.codes;
+    EXPECT_EQ(logged(kNotSentWithoutVPN), !c.sent) << c.codes;
+    if (!c.sent) {
+      // Not even a connect try: the client program stays closed too.
+      EXPECT_EQ(std::count(view.statuses.begin(), view.statuses.end(), "Waiting for active VPN connection"), 0);
+      EXPECT_TRUE(vpnuiRecord().empty());
+    }
+    view.statuses.clear();
   }
 }
 
@@ -300,6 +346,7 @@ TEST_F(HETSExchange, TypedCredentialsAreKeptOnlyAfterALaunchThatWorked) {
   for (const char* codes : {"7", "0"}) {
     fs::remove(control() + ".record");
     launcherExits(codes);
+    if (codes == std::string("7")) ui.answerNext(platform::ModalResult::yes);  // sent without the VPN
     LoopbackHETSServer server({});
     EXPECT_TRUE(run(server.port()));
     EXPECT_TRUE(logged("User entered Cisco VPN credentials (Username = 'jdoe')"));
@@ -318,6 +365,7 @@ TEST_F(HETSExchange, TypedCredentialsAreKeptOnlyAfterALaunchThatWorked) {
   // A prompt cancelled with a value missing runs no launcher.
   view.answerPrompt = false;
   launcherArguments.clear();
+  ui.answerNext(platform::ModalResult::yes);
   LoopbackHETSServer server({});
   EXPECT_TRUE(run(server.port()));
   EXPECT_TRUE(launcherArguments.empty());
@@ -376,6 +424,49 @@ TEST_F(HETSExchange, ServersThatNeverEndAreCutOffByTheirLimits) {
                                                    "server [" + c.why + "]. No eligibility response is available."});
     EXPECT_LE(fs::file_size(responseFile()), 4000u);
   }
+}
+
+TEST_F(HETSExchange, AServerThatTricklesWithinTheIdleTimeIsCutOffByTheOverallLimit) {
+  settings.MaxWaitResponseMs = 2000;
+  settings.MaxTotalWaitResponseMs = 600;
+  LoopbackHETSServer server({.answer = HETSAnswer::Trickle, .trickleBytes = 1, .tricklePauseMs = 50});
+  const std::int64_t start = steady();
+  EXPECT_FALSE(run(server.port()));
+  EXPECT_LT(steady() - start, 5000);
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"An error has occurred communicating with the Medicare HETS server "
+                                                 "[The server did not finish its response within 600 ms]. No "
+                                                 "eligibility response is available."});
+}
+
+TEST_F(HETSExchange, AHostNameIsLookedUpWhileTheWindowKeepsRunning) {
+  settings.TCPAddress = "localhost";
+  LoopbackHETSServer server({});
+  EXPECT_TRUE(run(server.port())) << ::testing::PrintToString(ui.texts());
+}
+
+TEST_F(HETSExchange, TheClientProgramIsReapedWhenItEnds) {
+  const int pid = OpenHETSClientProgram(root_ + "program/vpnui", root_ + "program/");
+  ASSERT_GT(pid, 0);
+  // The stand-in ends as soon as it has written its note; a zombie would keep its /proc entry.
+  const std::string entry = "/proc/" + std::to_string(pid);
+  for (int i = 0; i < 500 && fs::exists(entry); ++i) ::usleep(10000);
+  EXPECT_FALSE(fs::exists(entry)) << readFile(entry + "/stat");
+}
+
+TEST_F(HETSExchange, AResponseFileTakesNoLinkAndIsTheOwnersAlone) {
+  const std::string mine = root_ + "mine.txt";
+  { std::ofstream(mine) << "MINE"; }
+  ::chmod(mine.c_str(), 0640);
+  fs::create_symlink(mine, responseFile());
+  settings.UseVPNLaunchProgram = false;
+  LoopbackHETSServer server({});
+  ASSERT_TRUE(run(server.port()));
+  EXPECT_EQ(readFile(mine), "MINE");
+  EXPECT_FALSE(fs::is_symlink(responseFile()));
+  EXPECT_EQ(readFile(responseFile()), LoopbackHETSServer::Sample271());
+  struct stat st;
+  ASSERT_EQ(::stat(responseFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(HETSExchange, AResponseFileNameThatIsAPathIsRefused) {

@@ -146,6 +146,9 @@ TEST_F(PartyLookups, RetrieveProvider1500WalksTheTagThatCoversTheKey) {
                            {"P_SIGDATE", "20240115"}});
   const Prov1500Case cases[] = {
       {"record sequence", {3, "", "", "", "", false, ""}, true, true, 3},
+      {"record sequence with its own ID", {4, "MCB", "S", "SOLO1", "", false, ""}, true, true, 4},
+      {"record sequence of another ID: the ID wins", {1, "MCB", "S", "SOLO1", "", false, ""}, true, true, 4},
+      {"record sequence of another ID without a LOB", {1, "", "S", "SOLO1", "", false, ""}, false, false, 0},
       {"type, ID and LOB", {0, "MCB", "G", "GRP1", "", false, ""}, true, true, 1},
       {"type, ID and LOB over two payers", {0, "MCB", "G", "GRP2", "", false, ""}, true, false, 5},
       {"type, ID, LOB and payer", {0, "MCB", "G", "GRP2", "PAYB", false, ""}, true, true, 6},

@@ -45,11 +45,11 @@ class FakeConnection : public HETSConnection {
  public:
   explicit FakeConnection(std::string* sent) : sent_(sent) {}
   bool Connect(const std::string&, int, int, std::string&) override { return true; }
-  bool SendAll(std::string_view bytes, int, std::string&) override {
+  bool SendAll(std::string_view bytes, int, int, std::string&) override {
     sent_->assign(bytes);
     return true;
   }
-  bool ReceiveUntilClosed(int, const std::function<bool(std::string_view, std::string&)>& sink,
+  bool ReceiveUntilClosed(int, int, const std::function<bool(std::string_view, std::string&)>& sink,
                           std::string& error) override {
     return sink("ISA*271~", error);
   }
@@ -142,8 +142,11 @@ TEST_F(HETSWindow, TheWindowAsksThroughItsPromptWhenTheLauncherNeedsCredentials)
     EXPECT_TRUE(user.empty());
     return false;
   };
+  // No credentials, no VPN: sent only because the user says the line is protected.
+  ui.answerNext(platform::ModalResult::yes);
   EXPECT_EQ(form.exec(), QDialog::Accepted);
   EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{kSendWithoutVPNQuestion});
 }
 
 TEST(HETSCredentials, ThePasswordIsMaskedAndBothValuesAreRequired) {
