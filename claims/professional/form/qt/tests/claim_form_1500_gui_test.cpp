@@ -459,7 +459,8 @@ TEST_F(ProgramEntry, AReadOnlyOpenThroughTheProgramChangesNothingOfTheClaim) {
 
 // The kept form opens a claim with a certificate of medical necessity as a
 // new form does, also after it has shown a claim without one: the pages of
-// the certificate's code and the questions' texts.
+// the certificate's code, the questions' texts and the answers, a stored
+// answer wider than its box shown whole.
 TEST_F(ProgramEntry, AClaimWithACertificateShowsItsPagesAtEveryOpenOfTheKeptForm) {
   core::Settings& settings = core::core().settings;
   const bool cmnSupport = settings.Enable1500CmnAttachmentSupport;
@@ -471,8 +472,9 @@ TEST_F(ProgramEntry, AClaimWithACertificateShowsItsPagesAtEveryOpenOfTheKeptForm
                      {"L_ATT_CPO", "L"}});
   addRow("BSLINESA", {{"CLAIM", "7"}, {"LINE", "1"}});
   addRow("BSATTACH", {{"CLAIM", "7"}, {"LINE", "1"}});
-  addRow("BSATTCHD", {{"CLAIM", "7"}, {"LINE", "1"}, {"D_CMNTYPE", "04.04B"}, {"D_CMN_FLG1", "X"}});
-  const dmeframe::CmnQuestion& question = dmeframe::FindCmnQuestionPage("tabCmnLympPumpA1")->questions.front();
+  addRow("BSATTCHD", {{"CLAIM", "7"}, {"LINE", "1"}, {"D_CMNTYPE", "10.03"}, {"D_CMN_FLG1", "X"},
+                      {"D_RNL04N04", "1234"}});
+  const dmeframe::CmnQuestion& question = dmeframe::FindCmnQuestionPage("tabCmnEntParNutA1")->questions.front();
   std::vector<std::string> seen;
   // A new form on the certificate's claim; then a new form on a claim
   // without one, the certificate's claim, again the claim without and the
@@ -488,14 +490,15 @@ TEST_F(ProgramEntry, AClaimWithACertificateShowsItsPagesAtEveryOpenOfTheKeptForm
       auto* pages = qobject_cast<QTabWidget*>(form.view().widget(dmeframe::kCmnPageControl));
       for (int i = 0; pages && i < pages->count(); ++i) tabs += pages->isTabVisible(i) ? '1' : '0';
       seen.push_back(std::string(form.view().visible("tabAttachCMN") ? "shown " : "hidden ") + tabs + " " +
-                     form.view().value("CmnCertType") + " '" + form.view().value("lbl" + question.control) + "'");
+                     form.view().value("CmnCertType") + " '" + form.view().value("lbl" + question.control) + "' " +
+                     form.view().value("CmnEntParNutAAminoProtein"));
     });
     claims::professional::ClaimEntry::ShowClaim(claim, true, false, false, false, false, nullptr);
   }
   settings.Enable1500CmnAttachmentSupport = cmnSupport;
   core::AttachmentTriggers() = {};
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_NE(seen[0].find(" 04.04B '" + question.label + "'"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[0].find(" 10.03 '" + question.label + "' 1234"), std::string::npos) << seen[0];
   EXPECT_EQ(seen[1], seen[0]);
   EXPECT_EQ(seen[2], seen[0]);
 }
