@@ -117,6 +117,9 @@ class FormView {
 
   // Brings a page (and the pages above it) to the front.
   virtual void showPage(std::string_view page) = 0;
+  // Makes a page the current one of its own page control only: the pages
+  // above it stay as they are.
+  virtual void selectPage(std::string_view page) = 0;
   virtual std::string currentPage(std::string_view pageControl) const = 0;
 };
 

@@ -158,6 +158,11 @@ void HeadlessFormView::showPage(std::string_view page) {
   }
 }
 
+void HeadlessFormView::selectPage(std::string_view page) {
+  const State* s = find(page);
+  if (s && s->cls == ControlClass::Page && !s->parent.empty()) currentPages_[s->parent] = std::string(page);
+}
+
 std::string HeadlessFormView::currentPage(std::string_view pageControl) const {
   auto it = currentPages_.find(pageControl);
   return it == currentPages_.end() ? std::string() : it->second;

@@ -48,6 +48,7 @@ class HeadlessFormView : public FormView {
   void activateWindow() override { windowActive_ = true; }
   void postKey(FormKey key) override { posted_.push_back(key); }
   void showPage(std::string_view page) override;
+  void selectPage(std::string_view page) override;
   std::string currentPage(std::string_view pageControl) const override;
 
   // Hands the posted keys, in order, to the form's key handling with the

@@ -42,6 +42,9 @@ public:
     void SetNumericValue(double value);
     void ClearValue() { SetNumericValue(0); }
     bool IsBlank() const;
+    // Shows a text as it is: one wider than the edit whole (and refused when
+    // stored), never cut.
+    void ShowText(const std::string& text);
 
     TNumDataEvent OnScatter, OnGather;
 
@@ -59,7 +62,6 @@ protected:
 private:
     void Rebuild();
     void ReformatNumber();
-    void ShowText(const std::string& text);
 
     int length_ = 11;
     int decimals_ = 2;

@@ -95,8 +95,9 @@ struct Typed {
   std::string image;  // what it stores; "" for a refusal
 };
 
-// What a user types into a control of this field, and what it stores.
-std::vector<Typed> typedCases(const TypedField& f) {
+// What a user types into a control of this field, and what it stores; shown
+// is the field as its edit shows it (fewer digits where it is narrower).
+std::vector<Typed> typedCases(const TypedField& f, const TypedField& shown) {
   if (f.Type == 'D')
     return {{"03012021", "20210301"},   // 03/01/2021
             {"02302021", ""},           // 02/30/2021: no such day
@@ -104,15 +105,16 @@ std::vector<Typed> typedCases(const TypedField& f) {
             {"123120", ""}};            // 12/31/20__: unfinished
   if (f.Type == 'N' || f.Type == 'F') {
     std::vector<Typed> cases;
-    const std::string wide = widest(f);
+    const std::string wide = widest(shown), full = widest(f);
     cases.push_back({wide, numberImage(f, wide)});
+    // A digit more than the field holds.
     if (f.Decimals > 0) {
       cases.push_back({"40.50", numberImage(f, "40.50")});
       cases.push_back({"12,50", ""});
-      cases.push_back({wide.substr(0, wide.find('.')) + "1", ""});  // a digit too many
+      cases.push_back({full.substr(0, full.find('.')) + "1", ""});
     } else {
       cases.push_back({"1,2", ""});
-      cases.push_back({wide + "1", ""});
+      cases.push_back({full + "1", ""});
     }
     return cases;
   }
@@ -179,13 +181,20 @@ void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingIn
 
   // Which typed fields the form binds, and how its number edits are sized.
   std::vector<TypedField> bound;
+  std::map<std::string, TypedField> shownAs;  // the shapes of the narrower edits
   form.Edit(recNo, [&](TypedForm::Session& s) {
     for (const auto& [field, control] : s.Controls) {
       const auto shape = shapes.find(field);
       if (shape == shapes.end()) continue;
       bound.push_back(shape->second);
       if (auto* number = dynamic_cast<dbaccess::TCBNumEdit*>(control)) {
-        EXPECT_EQ(number->Length(), shape->second.Width) << table << "." << field;
+        if (s.ShownNarrower.count(field)) {
+          EXPECT_LE(number->Length(), shape->second.Width) << table << "." << field;
+          shownAs[field] = shape->second;
+          shownAs[field].Width = number->Length();
+        } else {
+          EXPECT_EQ(number->Length(), shape->second.Width) << table << "." << field;
+        }
         EXPECT_EQ(number->Decimals(), shape->second.Decimals) << table << "." << field;
       }
     }
@@ -212,7 +221,12 @@ void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingIn
       EXPECT_EQ(StoredImage(table, recNo, f.Field), image);
     }
     // Typed values: stored as typed, or refused with a message and nothing changed.
-    for (const Typed& t : typedCases(f)) {
+    const auto shown = shownAs.find(f.Field);
+    std::vector<Typed> cases = typedCases(f, shown == shownAs.end() ? f : shown->second);
+    // A narrower edit takes a number as wide as it shows; its refusals are
+    // the field exit's of its own width.
+    if (shown != shownAs.end()) cases.resize(1);
+    for (const Typed& t : cases) {
       SCOPED_TRACE("typed " + t.keys);
       bool reachable = true;
       const std::string before = storedSample(f);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ class TypedForm {
     std::map<std::string, QWidget*> Controls;  // the bound controls by field
     std::function<void()> Accept;              // OK or Save, as the user gives it
     std::function<bool()> Accepted;            // the form took the entries
+    // Fields whose number edits show fewer digits than the field holds, on
+    // purpose: typed to the edit's width, stored values still kept whole.
+    std::set<std::string> ShownNarrower;
   };
   // Opens the row for update, runs work while it is shown and closes it.
   virtual void Edit(std::int32_t recNo, const std::function<void(Session&)>& work) = 0;

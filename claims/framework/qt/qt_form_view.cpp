@@ -80,7 +80,9 @@ std::string QtFormView::value(std::string_view control) const {
 void QtFormView::setValue(std::string_view control, std::string_view text) {
   QWidget* w = widget(control);
   const std::string s(text);
-  if (auto* e = dynamic_cast<dbaccess::TCBEdit*>(w))
+  if (auto* n = dynamic_cast<dbaccess::TCBNumEdit*>(w))
+    n->ShowText(s);  // a stored value wider than its edit is shown whole
+  else if (auto* e = dynamic_cast<dbaccess::TCBEdit*>(w))
     e->SetText(s);
   else if (auto* m = dynamic_cast<dbaccess::TCBMemo*>(w))
     m->SetText(s);
@@ -223,6 +225,13 @@ void QtFormView::showPage(std::string_view page) {
     if (pages && pages->indexOf(w) >= 0) chain.emplace_back(pages, w);
   }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->first->setCurrentWidget(it->second);
+}
+
+void QtFormView::selectPage(std::string_view page) {
+  QWidget* w = widget(page);
+  QWidget* stack = w ? w->parentWidget() : nullptr;
+  auto* pages = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr);
+  if (pages && pages->indexOf(w) >= 0) pages->setCurrentWidget(w);
 }
 
 std::string QtFormView::currentPage(std::string_view pageControl) const {

@@ -45,6 +45,7 @@ class QtFormView : public FormView {
   void activateWindow() override;
   void postKey(FormKey key) override;
   void showPage(std::string_view page) override;
+  void selectPage(std::string_view page) override;
   std::string currentPage(std::string_view pageControl) const override;
 
   QWidget* widget(std::string_view control) const { return built_.control(control); }

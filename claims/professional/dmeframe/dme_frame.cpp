@@ -192,8 +192,10 @@ void TFrameDmepos::InitializeCmnFrame(bool firstTime) {
   if (window.showHints) window.showHints(settings_.showHints);
   ShowCmnLineHeader();
   ShowCmnFormPages(form_.view.value(kCertType));
+  // The frame starts on its general page; the pages around the frame stay
+  // as they are, so that showing the line again turns no page of the user's.
   framework::PageSwitchScope switching(form_.guards.switchingPage);
-  form_.view.showPage(kGeneralPage);
+  form_.view.selectPage(kGeneralPage);
 }
 
 void TFrameDmepos::ReleaseCmnFrame() {

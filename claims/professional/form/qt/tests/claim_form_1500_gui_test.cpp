@@ -20,6 +20,9 @@
 #include "claims/professional/claim_entry_services.h"
 #include "claims/save/edit_status.h"
 #include "claims/professional/cobframes/cob_frames.h"
+#include "claims/professional/dmeframe/cmn_forms.h"
+#include "claims/professional/dmeframe/cmn_question_pages.h"
+#include "shell/support/control_lists.h"
 #include "core/sharedtables/shared_tables.h"
 #include "core/table_catalogue.h"
 #include "shell/startup/create_tables.h"
@@ -452,6 +455,52 @@ TEST_F(ProgramEntry, AReadOnlyOpenThroughTheProgramChangesNothingOfTheClaim) {
   EXPECT_EQ(stored("BSCLAIM", 1, "C_PCN"), "DEMO0003");
   EXPECT_EQ(stored("BSLINES", 1, "L_HCPCS"), "99214");
   EXPECT_EQ(stored("BSLINES", 1, "LINE"), "1");
+}
+
+// The kept form opens a claim with a certificate of medical necessity as a
+// new form does, also after it has shown a claim without one: the pages of
+// the certificate's code, the questions' texts and the answers, a stored
+// answer wider than its box shown whole.
+TEST_F(ProgramEntry, AClaimWithACertificateShowsItsPagesAtEveryOpenOfTheKeptForm) {
+  core::Settings& settings = core::core().settings;
+  const bool cmnSupport = settings.Enable1500CmnAttachmentSupport;
+  settings.Enable1500CmnAttachmentSupport = true;
+  std::ofstream(data + "BSPRCCTL.CTL", std::ios::binary) << "MB  E0650 CMN L    X      \r\n";
+  ASSERT_TRUE(shell::LoadAttachmentTriggerFile(data + "BSPRCCTL.CTL", core::AttachmentTriggers()));
+  addRow("BSCLAIM", {{"CLAIM", "7"}, {"STATUS", "ERR"}, {"C_LOB", "MB"}, {"C_PCN", "DME00007"}});
+  addRow("BSLINES", {{"CLAIM", "7"}, {"LINE", "1"}, {"L_HCPCS", "E0650"}, {"L_MOD1", "RR"}, {"L_POS", "12"},
+                     {"L_ATT_CPO", "L"}});
+  addRow("BSLINESA", {{"CLAIM", "7"}, {"LINE", "1"}});
+  addRow("BSATTACH", {{"CLAIM", "7"}, {"LINE", "1"}});
+  addRow("BSATTCHD", {{"CLAIM", "7"}, {"LINE", "1"}, {"D_CMNTYPE", "10.03"}, {"D_CMN_FLG1", "X"},
+                      {"D_RNL04N04", "1234"}});
+  const dmeframe::CmnQuestion& question = dmeframe::FindCmnQuestionPage("tabCmnEntParNutA1")->questions.front();
+  std::vector<std::string> seen;
+  // A new form on the certificate's claim; then a new form on a claim
+  // without one, the certificate's claim, again the claim without and the
+  // certificate's claim.
+  for (const long claim : {7L, 0L, 5L, 7L, 5L, 7L}) {
+    if (claim == 0) {
+      claims::professional::ClaimEntry::FreeClaim();
+      continue;
+    }
+    whileShown([&](TfrmClaimEntry1500& form) {
+      if (claim != 7) return;
+      std::string tabs;
+      auto* pages = qobject_cast<QTabWidget*>(form.view().widget(dmeframe::kCmnPageControl));
+      for (int i = 0; pages && i < pages->count(); ++i) tabs += pages->isTabVisible(i) ? '1' : '0';
+      seen.push_back(std::string(form.view().visible("tabAttachCMN") ? "shown " : "hidden ") + tabs + " " +
+                     form.view().value("CmnCertType") + " '" + form.view().value("lbl" + question.control) + "' " +
+                     form.view().value("CmnEntParNutAAminoProtein"));
+    });
+    claims::professional::ClaimEntry::ShowClaim(claim, true, false, false, false, false, nullptr);
+  }
+  settings.Enable1500CmnAttachmentSupport = cmnSupport;
+  core::AttachmentTriggers() = {};
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NE(seen[0].find(" 10.03 '" + question.label + "' 1234"), std::string::npos) << seen[0];
+  EXPECT_EQ(seen[1], seen[0]);
+  EXPECT_EQ(seen[2], seen[0]);
 }
 
 // A claim keyed through the program's entry points, saved, opened again and

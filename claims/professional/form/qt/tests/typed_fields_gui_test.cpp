@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "platform/testing/test_paths.h"
 #include "reference/testing/typed_fields_table.h"
 #include "shell/startup/create_tables.h"
+#include "shell/support/control_lists.h"
 
 namespace claims::professional::form::qt {
 namespace {
@@ -44,6 +46,7 @@ struct RowChoice {
   std::string table;
   std::string type;  // the binding's row type ("" for none)
   int row = 0;       // the binding's row (0 the first, 1 payer 2's, 2 payer 3's)
+  std::string cmnType{};  // the certificate's code, whose pages show its answers
 };
 
 class ClaimFormTypedFields : public DocumentTest {
@@ -71,6 +74,7 @@ class ClaimFormTypedFields : public DocumentTest {
     third.push_back({"CP_PAYLOB", "BS"});
     rows["BSCPAYER.03"] = addRow("BSCPAYER", third);
     FieldValues l = Line(1);
+    l.push_back({"L_ATT_CPO", "L"});
     l.push_back({"L_FROM", "20261201"});
     l.push_back({"L_CHARGES", "100"});
     l.push_back({"L_UNITS", "1"});
@@ -86,6 +90,16 @@ class ClaimFormTypedFields : public DocumentTest {
                              "A_LPT_FLG1", "A_DEN_FLG1"})
       attach.push_back({flag, "L"});
     rows["BSATTACH"] = addRow("BSATTACH", attach);
+    // A certificate of medical necessity on the first line: its code (set
+    // by each case) shows the pages of its answers.
+    c->settings.Enable1500CmnAttachmentSupport = true;
+    std::ofstream(data + "BSPRCCTL.CTL", std::ios::binary) << "MCB 99213 CMN L    X      \r\n";
+    ASSERT_TRUE(shell::LoadAttachmentTriggerFile(data + "BSPRCCTL.CTL", core::AttachmentTriggers()));
+    FieldValues cmn = Keyed(1);
+    cmn.push_back({"D_CMN_FLG1", "X"});
+    cmn.push_back({"D_CMNTYPE", "04.04B"});
+    cmn.push_back({"D_ORDRLN", "WELBY"});
+    rows["BSATTCHD"] = addRow("BSATTCHD", cmn);
     FieldValues svd = Svd(1, 1);
     svd.push_back({"LC_PROC", "99213"});
     rows["BSLINESC"] = addRow("BSLINESC", svd);
@@ -98,6 +112,10 @@ class ClaimFormTypedFields : public DocumentTest {
     headerTable.SetFileAlias("BSCLAIM");
     headerTable.Open();
     headerTable.SetTag("C_CLAIM");
+  }
+  void TearDown() override {
+    core::AttachmentTriggers().clear();
+    DocumentTest::TearDown();
   }
 
   std::map<std::string, long> rows;
@@ -130,6 +148,14 @@ std::vector<std::string> OpeningState(TfrmClaimEntry1500& w) {
 // back as a new window has it; a payer page left in front makes a later tab
 // click append an empty payer row. After the sessions the window must open
 // on the row as a new window does.
+// Whether every page that holds the control has its tab shown.
+bool OnShownPages(QWidget* control) {
+  for (QWidget* w = control; w && w->parentWidget(); w = w->parentWidget())
+    if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()))
+      if (const int index = tabs->indexOf(w); index >= 0 && !tabs->isTabVisible(index)) return false;
+  return true;
+}
+
 class ClaimFormTypedForm : public reference::testing::TypedForm {
  public:
   ClaimFormTypedForm(core::Core& core, platform::RecordingInteraction& ui, dbaccess::TCBTable& header,
@@ -171,8 +197,20 @@ class ClaimFormTypedForm : public reference::testing::TypedForm {
       ran = true;
       opened_ = OpeningState(w);
       Session s;
-      for (const ControlSpec& c : ClaimForm1500Controls().controls())
-        if (QWidget* widget = w.view().widget(c.name); widget && Shows(c)) s.Controls[Field(c)] = widget;
+      for (const ControlSpec& c : ClaimForm1500Controls().controls()) {
+        QWidget* widget = w.view().widget(c.name);
+        if (!widget || !Shows(c)) continue;
+        // A certificate field answered on several forms' pages: the control
+        // on a page the certificate's code shows.
+        QWidget*& chosen = s.Controls[Field(c)];
+        if (chosen && OnShownPages(chosen)) continue;
+        chosen = widget;
+        if (c.shownNarrowerBecause.empty()) {
+          s.ShownNarrower.erase(Field(c));
+        } else {
+          s.ShownNarrower.insert(Field(c));
+        }
+      }
       s.Accept = [&w] {
         auto* save = qobject_cast<QPushButton*>(w.view().widget("BtnSave"));
         if (!save->isEnabled()) {
@@ -249,6 +287,11 @@ TEST_F(ClaimFormTypedFields, EveryTypedControlOfTheFormKeepsItsValue) {
       {{"BSCPAYER", "", 1}, "BSCPAYER.02"},
       {{"BSCPAYER", "", 2}, "BSCPAYER.03"},
       {{"BSATTACH", ""}, "BSATTACH"},
+      // Certificates whose pages answer in dates, whole numbers (some shown
+      // narrower than their fields) and numbers with decimals.
+      {{"BSATTCHD", "", 0, "484.2"}, "BSATTCHD"},
+      {{"BSATTCHD", "", 0, "484.03"}, "BSATTCHD"},
+      {{"BSATTCHD", "", 0, "10.03"}, "BSATTCHD"},
       {{"BSLINES", ""}, "BSLINES"},
       {{"BSLINESA", ""}, "BSLINESA"},
       {{"BSLINESC", ""}, "BSLINESC"},
@@ -257,9 +300,16 @@ TEST_F(ClaimFormTypedFields, EveryTypedControlOfTheFormKeepsItsValue) {
       {{"BSCOB", "CL"}, "BSCOB.CL"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.choice.table + " " + c.choice.type + " row " + std::to_string(c.choice.row));
+    SCOPED_TRACE(c.choice.table + " " + c.choice.type + " row " + std::to_string(c.choice.row) + " " +
+                 c.choice.cmnType);
     ClaimFormTypedForm form(*this->c, ui, headerTable, c.choice);
     const long recNo = *c.row ? rows.at(c.row) : 1;
+    if (!c.choice.cmnType.empty()) {
+      reference::testing::TypedField code{"BSATTCHD", "D_CMNTYPE", 'C', 6, 0};
+      std::string image = c.choice.cmnType;
+      image.resize(6, ' ');
+      reference::testing::StoreImage("BSATTCHD", static_cast<std::int32_t>(recNo), code, image);
+    }
     reference::testing::CheckTypedFields(form, static_cast<std::int32_t>(recNo), ui);
     form.ExpectOpensAsNew(static_cast<std::int32_t>(recNo));
   }
