@@ -16,6 +16,7 @@
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_table.h"
+#include "libs/prepcore/flat_file_writer.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/engine/include/engine4.h"
 #include "platform/paths/paths.h"
@@ -217,6 +218,10 @@ bool InterruptedRunWasLogged(const run::PrepareFamily& family, const Interrupted
 InterruptedRunRepair RepairInterruptedRun(core::Core& core, const run::PrepareFamily& family,
                                           const InterruptedRunMarker& marker, TCBTable& processTable) {
   InterruptedRunRepair r;
+  // The partial output a killed library left under its temporary name.
+  if (!marker.OutputFileName.empty() && marker.OutputFileName.find('/') == std::string::npos)
+    prepcore::RemoveAbandonedOutputFiles(platform::resolvePath(core.folders.ServerDir + marker.OutputFileName),
+                                         kUnsentFileSuffix);
   if (InterruptedRunWasLogged(family, marker, r.LogFileName)) {
     // The run had committed: what is left is its last-prepare keys.
     r.Case = InterruptedRunCase::committed;

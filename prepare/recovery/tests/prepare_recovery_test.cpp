@@ -12,6 +12,7 @@
 #include "core/activity_log.h"
 #include "core/test_support.h"
 #include "dbaccess/cb_table.h"
+#include "libs/prepcore/flat_file_writer.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/profile/profile.h"
 #include "prepare/recovery/interrupted_run_marker.h"
@@ -237,6 +238,35 @@ TEST_F(PrepareRecoveryTest, AnUnloggedRunIsReversedAndItsFilesSetAsideNeverToBeS
       EXPECT_EQ(host.shown[0].institutional, family.institutional);
       EXPECT_EQ(host.shown[0].userID, "ANNE");
     }
+    fs::remove(server + Output(family) + ".UNSENT");
+  }
+}
+
+// A library killed while it wrote leaves its partial output under a
+// temporary name, patient data and all: the recovery removes it, but not the
+// file a writer still running holds.
+TEST_F(PrepareRecoveryTest, ThePartialOutputOfAKilledRunIsRemoved) {
+  for (const bool institutional : {true, false}) {
+    const PrepareFamily& family = run::PrepareFamilyOf(institutional);
+    SCOPED_TRACE(family.kindWord);
+    Fresh();
+    InterruptedRun(family);
+    const std::string partial = server + Output(family) + ".hN3f9f";
+    std::ofstream(partial) << "partial rows";
+    std::ofstream(server + Output(family) + ".UNSENT") << "set aside by an earlier recovery";
+    prepcore::FlatFileWriter live;
+    live.Create(server + Output(family));
+    ASSERT_TRUE(Recover(family, false));
+    EXPECT_FALSE(Exists(partial));
+    std::size_t held = 0;
+    for (const auto& e : fs::directory_iterator(server)) {
+      const std::string name = e.path().filename().string();
+      if (name.size() == Output(family).size() + 7 && name.rfind(Output(family) + ".", 0) == 0 && !name.ends_with(".UNSENT"))
+        ++held;
+    }
+    EXPECT_EQ(held, 1u) << "the running writer's file stays";
+    EXPECT_TRUE(Exists(server + Output(family) + ".UNSENT"));
+    live.Close(true);
     fs::remove(server + Output(family) + ".UNSENT");
   }
 }
