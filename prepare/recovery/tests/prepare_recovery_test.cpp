@@ -3,6 +3,9 @@
 // cancel, skip, refused access and a record locked elsewhere.
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -268,6 +271,33 @@ TEST_F(PrepareRecoveryTest, ThePartialOutputOfAKilledRunIsRemoved) {
     EXPECT_TRUE(Exists(server + Output(family) + ".UNSENT"));
     live.Close(true);
     fs::remove(server + Output(family) + ".UNSENT");
+  }
+}
+
+// Killed before its output was renamed into place, the run leaves the file
+// of an earlier run under the output's name: that one is not set aside.
+TEST_F(PrepareRecoveryTest, AnEarlierRunsFileUnderTheOutputNameStays) {
+  for (const bool institutional : {true, false}) {
+    const PrepareFamily& family = run::PrepareFamilyOf(institutional);
+    SCOPED_TRACE(family.kindWord);
+    Fresh();
+    InterruptedRun(family);  // started 01/04/2025 12:00:00
+    std::tm written{};
+    written.tm_year = 2025 - 1900;
+    written.tm_mon = 0;
+    written.tm_mday = 4;
+    written.tm_hour = 11;
+    written.tm_min = 59;
+    written.tm_sec = 58;
+    written.tm_isdst = -1;
+    const std::time_t before = std::mktime(&written);
+    const struct timeval times[2] = {{before, 0}, {before, 0}};
+    ASSERT_EQ(::utimes((server + Output(family)).c_str(), times), 0);
+    ASSERT_TRUE(Recover(family, false));
+    EXPECT_TRUE(Exists(server + Output(family)));
+    EXPECT_FALSE(Exists(server + Output(family) + ".UNSENT"));
+    EXPECT_EQ(Claim(family, 1), kReset);
+    EXPECT_TRUE(Exists(outgoing + "P1.837I.UNSENT")) << "the run's split files still go aside";
   }
 }
 
