@@ -38,21 +38,41 @@ std::string parentFolder(const std::string& folder) {
   return text;
 }
 
+constexpr const char* kFolderMembers[] = {"ServerDirectory", "InstallDirectory", "DataDirectory"};
+
+std::string readFolderSetting(const platform::UserSettings& store, const char* member) {
+  const auto& row = settingRow(member, SettingStore::User);
+  return platform::folderPath(store.readString(row.section, row.key, row.defaultText));
+}
+
+// A folder given relative would be resolved against whatever folder the
+// program, or a program it starts, happens to run in.
+bool relativeFolder(const std::string& folder) { return !folder.empty() && folder.front() != '/'; }
+
 }  // namespace
+
+std::string RelativeFolderSettingText(Core& core) {
+  const auto& store = core.userStore();
+  for (const char* member : kFolderMembers) {
+    const std::string folder = readFolderSetting(store, member);
+    if (relativeFolder(folder))
+      return "The folder setting " + std::string(member) + " (" + folder +
+             ") is not a full path. Set it to the folder's full path, starting at the root.";
+  }
+  return {};
+}
 
 bool LoadDirectorySettings(Core& core) {
   auto& store = core.userStore();
   auto& f = core.folders;
   f.ProgramDir = core.programFolder();
-  const auto read = [&](const char* member) {
-    const auto& row = settingRow(member, SettingStore::User);
-    return platform::folderPath(store.readString(row.section, row.key, row.defaultText));
-  };
+  const auto read = [&](const char* member) { return readFolderSetting(store, member); };
   f.ServerDir = read("ServerDirectory");
   f.InstallDir = read("InstallDirectory");
   f.DataDir = read("DataDirectory");
   f.PrivateDir = f.InstallDir.empty() ? std::string() : f.InstallDir + "private/";
   if (store.status().status == platform::ProfileStatus::unreadable) return false;
+  if (relativeFolder(f.ServerDir) || relativeFolder(f.InstallDir) || relativeFolder(f.DataDir)) return false;
   if (f.InstallDir.empty() || f.DataDir.empty()) return false;
   if (f.ServerDir.empty()) f.ServerDir = parentFolder(f.DataDir);
   // A data folder without a parent gives no server folder: the start is refused.

@@ -13,6 +13,9 @@ namespace core {
 // creates the private folder. True when the server, install, data and
 // private folders all exist.
 bool LoadDirectorySettings(Core& core);
+// False too when a folder key holds a relative path: this names the first
+// such setting for the user, or is "" when there is none.
+std::string RelativeFolderSettingText(Core& core);
 
 // True when the install folder is empty or is the running program's folder.
 bool IsRunningFromInstallDirectory(const Core& core);

@@ -1,5 +1,7 @@
 #include "core/folders.h"
 
+#include <filesystem>
+
 #include "common/rwt_ini_file.h"
 #include "core/settings_io.h"
 #include "core/test_support.h"
@@ -43,6 +45,28 @@ TEST_F(CoreFolders, LoadFailsWithoutInstallOrDataOrWhenAFolderIsMissing) {
   user().writeString("General", "DataDirectory", "nodrive");  // no parent: no server folder
   EXPECT_FALSE(LoadDirectorySettings(*c));
   EXPECT_EQ(c->folders.ServerDir, "");
+}
+
+// A relative folder resolves against whatever folder the program runs in:
+// refused even where it happens to exist, and the setting is named.
+TEST_F(CoreFolders, ARelativeFolderIsRefusedByName) {
+  std::filesystem::create_directories(root + "/rel/datazen");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(root);
+  user().writeString("General", "InstallDirectory", install);
+  user().writeString("General", "DataDirectory", "rel\\datazen");
+  EXPECT_FALSE(LoadDirectorySettings(*c));
+  EXPECT_EQ(RelativeFolderSettingText(*c),
+            "The folder setting DataDirectory (rel/datazen/) is not a full path. Set it to the folder's full path, "
+            "starting at the root.");
+  user().writeString("General", "DataDirectory", data);
+  user().writeString("General", "ServerDirectory", "rel");
+  EXPECT_FALSE(LoadDirectorySettings(*c));
+  EXPECT_NE(RelativeFolderSettingText(*c).find("ServerDirectory (rel/)"), std::string::npos);
+  user().writeString("General", "ServerDirectory", server);
+  EXPECT_TRUE(LoadDirectorySettings(*c));
+  EXPECT_EQ(RelativeFolderSettingText(*c), "");
+  std::filesystem::current_path(before);
 }
 
 TEST_F(CoreFolders, LaunchCheckComparesWithTheProgramsFolder) {

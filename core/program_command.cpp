@@ -162,7 +162,8 @@ bool WaitHidden(platform::SpawnResult& spawned, std::uint32_t timeoutMs, std::ui
   const int wait = timeoutMs == platform::kWaitForever || timeoutMs > 0x7FFFFFFFu ? -1 : static_cast<int>(timeoutMs);
   const platform::ProcessStatus status = spawned.child.wait(wait);
   if (status.state == platform::ProcessState::Running) {
-    spawned.child.terminate();
+    // Left to run on: ending a report manager in the middle of an archive
+    // would leave the archive half-written. The child is reaped later.
     exitCode = platform::kRunTimedOut;
     return false;
   }

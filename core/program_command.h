@@ -59,9 +59,8 @@ bool ParseProgramCommand(const Core& core, std::string_view command, std::string
 // through a shell) in workingFolder (empty: the program folder), the program
 // looked for in the program folder, and waits up to timeoutMs (0xFFFFFFFF:
 // no limit). True with the exit code when it ended by itself in time; else
-// False with 98 (not started), 97 (time-out; the child and what it started
-// are ended first, so nothing writes on after the caller moves on) or 96
-// (the wait failed, or a signal killed it).
+// False with 98 (not started), 97 (time-out; the wait stops and the child is
+// left running) or 96 (the wait failed, or a signal killed it).
 bool RunHiddenAndWait(const Core& core, std::string_view commandLine, std::uint32_t timeoutMs,
                       std::uint32_t& exitCode, std::string_view workingFolder = {});
 // The same for a program and its arguments as they stand (arguments[0] the

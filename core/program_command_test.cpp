@@ -168,13 +168,17 @@ TEST_F(CoreProgramCommand, RunHiddenAndWaitReportsExitCodesAndFailures) {
   EXPECT_FALSE(RunHiddenAndWait(*c, "/bin/sh -c \"kill -9 $$\"", 10000, code));
   EXPECT_EQ(code, 96u);  // killed by a signal: no success
 
-  // A child that outlives its time is ended, with what it started, before
-  // the caller goes on.
-  EXPECT_FALSE(RunHiddenAndWait(*c, "/bin/sh -c \"sleep 30 & echo $! > pid.txt; wait\"", 300, code));
+  // A child that outlives its time is left running: the wait stops, and the
+  // child still finishes its work (a report archive half-written otherwise).
+  EXPECT_FALSE(RunHiddenAndWait(
+      *c, "/bin/sh -c \"echo $$ > pid.txt; while [ ! -e go ]; do sleep 0.05; done; echo done > done.txt\"", 300, code));
   EXPECT_EQ(code, 97u);
+  for (int i = 0; i < 500 && readFile(install + "pid.txt").empty(); ++i) ::usleep(20000);
   const int pid = std::stoi(readFile(install + "pid.txt"));
-  for (int i = 0; i < 100 && platform::isProcessAlive(pid); ++i) ::usleep(20000);
-  EXPECT_FALSE(platform::isProcessAlive(pid));
+  EXPECT_TRUE(platform::isProcessAlive(pid));
+  writeFile(install + "go", "");
+  for (int i = 0; i < 500 && readFile(install + "done.txt").empty(); ++i) ::usleep(20000);
+  EXPECT_EQ(readFile(install + "done.txt"), "done\n");
 
   // Another working folder; the program is still looked for in the program folder.
   std::filesystem::create_directories(root + "/work");

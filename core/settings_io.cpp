@@ -299,7 +299,7 @@ bool SaveUserSettings(Core& core) {
       ok = kept && ok;
       continue;
     }
-    user.writeString(e.section, e.key, text);
+    ok = user.writeString(e.section, e.key, text).ok() && ok;
   }
   ok = user.endUpdate().ok() && ok;
 

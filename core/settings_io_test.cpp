@@ -325,6 +325,24 @@ TEST_F(CoreSettingsLoad, SaveWritesUserValuesAndTheyComeBack) {
   EXPECT_EQ(next.settings.MaxWaitRLE, 180000u);
 }
 
+// The per-user store refuses a value holding a line break: the save says so
+// and still writes the other values.
+TEST_F(CoreSettingsLoad, AValueTheUserStoreRefusesFailsTheSave) {
+  useFolders();
+  writeSite("[General]\r\n");
+  LoadSettings(*c);
+  const std::string before = c->settings.DatabaseBackupPath;
+  c->settings.DatabaseBackupPath = "/backup\r\n/second";
+  c->settings.AutoTabInForms = false;
+  EXPECT_FALSE(SaveUserSettings(*c));
+  Core next;
+  next.environment = c->environment;
+  next.folders = c->folders;
+  LoadSettings(next);
+  EXPECT_EQ(next.settings.DatabaseBackupPath, before);
+  EXPECT_FALSE(next.settings.AutoTabInForms);
+}
+
 TEST_F(CoreSettingsLoad, ClosingWorkstationDoesNotRevertAnotherWorkstationsSiteChange) {
   useFolders();
   writeSite("[General]\r\nEnableIcd10CodeSupport=1\r\n[Claim]\r\nEnableUB92NcciEdits=0\r\n"

@@ -310,8 +310,7 @@ std::vector<std::string> SplitDiagnosisPointers(std::string_view text) {
   return pointers;
 }
 
-void RecomputeLineNcciModifiers(ClaimEditSession& session, std::string_view exceptionList) {
-  const bool loaded = ncciLoader().NcciDataLoaded;
+void RecomputeLineNcciModifiers(ClaimEditSession& session, std::string_view exceptionList, bool loaded) {
   for (auto& [key, line] : session.Lines.Rows) {
     if (loaded) {
       SummarizeLineModifiers(line.Modifiers, exceptionList, line.ModifierSummary, line.HasExceptionModifier);

@@ -139,7 +139,7 @@ std::vector<std::string> SplitDiagnosisPointers(std::string_view text);
 // "|" + sorted distinct modifiers + "|" without the exception modifiers.
 // Every cached line's NCCI exception flag and modifier key against the
 // exception list; cleared when the NCCI data is not loaded.
-void RecomputeLineNcciModifiers(ClaimEditSession& session, std::string_view exceptionList);
+void RecomputeLineNcciModifiers(ClaimEditSession& session, std::string_view exceptionList, bool loaded);
 void SummarizeLineModifiers(const std::string (&modifiers)[4], std::string_view exceptionList, std::string& summary,
                             bool& hasException);
 

@@ -110,7 +110,7 @@ LiveFiles EditTableFiles() {
 
 // The merge works on copies of EDIT's three files in a work folder beside
 // them and puts the copies in place as one set at the end, so a failure at
-// any row (or a crash) leaves EDIT as it was.
+// any row (or a crash) leaves EDIT either as it was or wholly merged.
 bool MergeImportedEdits(const std::vector<std::string>& clearList) {
   const core::Core& c = core::core();
   const std::string work = c.folders.DataDir + "EDITMRG.$$$/";
@@ -123,6 +123,10 @@ bool MergeImportedEdits(const std::vector<std::string>& clearList) {
     if (!staging.FileLock()) throw Failure("Unable to lock import edit database records");
 
     const LiveFiles live = EditTableFiles();
+    // An earlier swap left unfinished still needs its staged files in the
+    // work folder: finish it before the folder is cleared.
+    if (platform::FinishFileSetSwap(platform::FileSetSwapJournalPath(live.dbf)) == platform::SwapRecovery::InProgress)
+      throw Failure("Unable to open current edit database");
     std::filesystem::remove_all(work, ec);
     std::filesystem::create_directories(work);
     std::vector<platform::FileSwapEntry> swap;
@@ -180,13 +184,24 @@ bool MergeImportedEdits(const std::vector<std::string>& clearList) {
       edit.Close();
     }
     staging.Close();
-    platform::SwapFileSet(platform::FileSetSwapJournalPath(live.dbf), swap);
+    const std::string journal = platform::FileSetSwapJournalPath(live.dbf);
+    try {
+      platform::SwapFileSet(journal, swap);
+    } catch (const std::exception&) {
+      // Nothing renamed: the old set is whole. Else the set is completed
+      // from the journal now, or at the next open if that fails too.
+      if (!platform::FileSetSwapPending(journal) || platform::FinishFileSetSwap(journal) != platform::SwapRecovery::Finished)
+        throw;
+    }
     std::filesystem::remove_all(work, ec);
     return true;
   } catch (const std::exception& e) {
     if (const CODE4 c4 = MainEngine() != nullptr ? MainEngine()->Handle() : 0; c4 != 0) code4errorCode(c4, 0);
     Log("ERROR: Importing edits [" + std::string(e.what()) + "].");
-    std::filesystem::remove_all(work, ec);
+    // A swap that failed after its first rename is finished from the staged
+    // files in the work folder; they stay until the journal is gone.
+    if (!platform::FileSetSwapPending(platform::FileSetSwapJournalPath(EditTableFiles().dbf)))
+      std::filesystem::remove_all(work, ec);
     return false;
   }
 }

@@ -111,13 +111,16 @@ void CheckNcciEdits(const EditCall& call, std::string& result) {
   NcciLoaderState& ncci = ncciLoader();
   ClaimEditSession& session = claimEditSession();
   const bool cache = ClaimEditSessionActive() && session.Lines.Loaded;
+  // Read once: the loader may set it at any moment, and the modifiers
+  // computed below must agree with the search that follows.
+  const bool dataLoaded = ncci.NcciDataLoaded.load(std::memory_order_acquire);
   const std::string exceptions = ExceptionListOf(rest);
   if (cache) {
     if (!exceptions.empty()) {
-      RecomputeLineNcciModifiers(session, exceptions);
-    } else if (!session.LinesNcciModifiersComputed && ncci.NcciDataLoaded) {
+      RecomputeLineNcciModifiers(session, exceptions, dataLoaded);
+    } else if (!session.LinesNcciModifiersComputed && dataLoaded) {
       // Built while the loader still ran: the flags and keys were left empty.
-      RecomputeLineNcciModifiers(session, *settings.exceptionModifiers);
+      RecomputeLineNcciModifiers(session, *settings.exceptionModifiers, dataLoaded);
     }
   }
 
@@ -125,7 +128,7 @@ void CheckNcciEdits(const EditCall& call, std::string& result) {
   ncci.LastColumn1.clear();
   ncci.LastColumn2 = code;
   result = EditLogical(true);
-  if (code.size() != 5 || !settings.enabled || !ncci.NcciDataLoaded || !cache) return;
+  if (code.size() != 5 || !settings.enabled || !dataLoaded || !cache) return;
 
   const auto current = session.Lines.Rows.find(CurrentLineNumber(call, institutional ? "BCLINES" : "BSLINES"));
   if (current == session.Lines.Rows.end()) return;

@@ -2,6 +2,8 @@
 // the kill file and the NPI rule update file, with their log lines.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -13,6 +15,10 @@
 #include "edits/distribution/edit_import_file.h"
 #include "edits/distribution/edit_kill_file.h"
 #include "edits/tests/edit_fixture.h"
+#include "platform/fileswap/file_set_swap.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace edits {
 namespace {
@@ -196,6 +202,93 @@ TEST_F(DistributedUpdatesTest, AFailedMergeLeavesTheRuleTableAsItWas) {
   Import(text, ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(Rules().size(), 3u);
+}
+
+// The merged set replaces EDIT.DBF, EDIT.DBT and EDIT.MDX one rename at a
+// time. A failure at any rename, whether it clears or persists, and a kill at
+// any step of the merge leave the old rules or the merged ones, never a mix.
+class RuleSetSwapTest : public DistributedUpdatesTest {
+ protected:
+  void TearDown() override {
+    platform::SetFileSetSwapStepHook(nullptr);
+    DistributedUpdatesTest::TearDown();
+  }
+  const std::string text = ImportFile(DeleteBlock("BCLINES L_HCPCS") + EditBlock("BCLINES L_HCPCS F 10 A1 9 P") +
+                                      EditBlock("BCLINES L_HCPCS F 10 A2 9 P", "L_HCPCS<>'A2'"));
+  const std::vector<RuleRow> merged = {
+      {"BCLINES", "L_HCPCS", "F", "A1", "9", "", ".T."},
+      {"BCLINES", "L_HCPCS", "F", "A2", "9", "", "L_HCPCS<>'A2'"},
+      {"BCLINES", "L_REVCD", "F", "R1", "9", "", ".T."},
+  };
+  // Read through the index: a mixed set reads as neither.
+  void ExpectOldOrMerged() {
+    const std::vector<RuleRow> rules = Rules();
+    if (rules.size() != 5u) EXPECT_EQ(rules, merged);
+  }
+};
+
+TEST_F(RuleSetSwapTest, AFailedRenameLeavesTheOldOrTheMergedRules) {
+  for (const bool persists : {false, true}) {
+    for (int failing = 0; failing < 3; ++failing) {
+      SCOPED_TRACE(std::string(persists ? "persisting" : "passing") + " failure at rename " + std::to_string(failing));
+      if (persists && failing == 0) continue;  // the old set is whole: covered by the passing case
+      RestoreEdit();
+      const std::string blocker = data + std::array{"EDIT.DBF", "EDIT.DBT", "EDIT.MDX"}[failing];
+      platform::SetFileSetSwapStepHook([&, failing, persists](int step) {
+        if (step != failing) return;
+        if (!persists) throw std::runtime_error("rename failed");
+        // The live file turns into a folder: this rename and its retry fail.
+        std::filesystem::remove(blocker);
+        std::filesystem::create_directory(blocker);
+      });
+      bool ok = false;
+      Import(text, ok);
+      platform::SetFileSetSwapStepHook(nullptr);
+      EXPECT_EQ(ok, !persists);
+      if (persists) {
+        EXPECT_TRUE(std::filesystem::exists(data + "EDITMRG.$$$"));  // kept for the journal
+        std::filesystem::remove(blocker);
+      }
+      EXPECT_EQ(Rules(), merged);
+      ExpectOldOrMerged();
+      EXPECT_FALSE(std::filesystem::exists(data + "EDIT.SWP"));
+    }
+  }
+}
+
+TEST_F(RuleSetSwapTest, AKillAtAnyStepLeavesTheOldOrTheMergedRules) {
+  // Kill points: before merge rows 0 and 1, before renames 0..2, after the last.
+  for (int point = 0; point < 6; ++point) {
+    SCOPED_TRACE("kill point " + std::to_string(point));
+    RestoreEdit();
+    std::filesystem::remove_all(data + "EDITMRG.$$$");
+    Write(server + "EDITDIST.TXT", text);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (point < 2)
+        EditMergeRowHook() = [point](int row) {
+          if (row == point) raise(SIGKILL);
+        };
+      else
+        platform::SetFileSetSwapStepHook([point](int step) {
+          if (step == point - 2) raise(SIGKILL);
+        });
+      ImportDistributionEdits(server + "EDITDIST.TXT");
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ExpectOldOrMerged();
+    if (point >= 2) EXPECT_EQ(Rules(), merged);  // the journal was written: finished at open
+    // The next import runs over whatever the kill left.
+    RestoreEdit();
+    bool ok = false;
+    Import(text, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Rules(), merged);
+  }
 }
 
 TEST(EditKillLine, ReadsTheThreeFormsAndRefusesBadValues) {

@@ -2,7 +2,9 @@
 // cache, against NCCI data put in place as the loader leaves it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "dbaccess/cb_values.h"
 #include "edits/edit_functions.h"
@@ -213,6 +215,34 @@ TEST_F(NcciCheckTest, ASessionBegunBeforeTheDataGetsItsModifiersBeforeTheCheck) 
   ASSERT_TRUE(Check(t, "L_HCPCS", result));
   EXPECT_EQ(result, ".T.");
   EXPECT_TRUE(claimEditSession().Lines.Rows.at("1").HasExceptionModifier);
+}
+
+// The loader sets the flag on its own thread while edits run (after the wait
+// for it gave up): every check must see one state, never modifiers left
+// uncomputed beside a search of the pairs.
+TEST_F(NcciCheckTest, ALoaderSettingTheFlagDuringChecksNeverFailsAnAllowedPair) {
+  ncciLoader().NcciDataLoaded = false;
+  dbaccess::TCBTable& t = Claim(true, {{"1", "10001", {"59"}}, {"2", "20001"}}, "1");
+  ClaimEditSession& session = claimEditSession();
+  std::atomic<bool> stop{false};
+  std::thread loader([&] {
+    while (!stop.load()) ncciLoader().NcciDataLoaded = !ncciLoader().NcciDataLoaded.load();
+  });
+  int failures = 0;
+  for (int i = 0; i < 20000 && failures == 0; ++i) {
+    // The session as one begun before the data leaves it.
+    session.LinesNcciModifiersComputed = false;
+    for (auto& [key, line] : session.Lines.Rows) {
+      line.ModifierSummary.clear();
+      line.HasExceptionModifier = false;
+    }
+    std::string result;
+    if (!Check(t, "L_HCPCS", result) || result != ".T.") ++failures;
+  }
+  stop = true;
+  loader.join();
+  ncciLoader().NcciDataLoaded = true;
+  EXPECT_EQ(failures, 0);
 }
 
 TEST_F(NcciCheckTest, InformationalModeGivesResultOneThroughTheRun) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include "common/flatfile/field_digits.h"
 #include "common/flatfile/text_fields.h"
 #include "common/text_util.h"
+#include "platform/locks/byte_range_lock.h"
 #include "libs/prepcore/write_behind.h"
 #include "platform/paths/paths.h"
 
@@ -551,6 +553,9 @@ void FlatFileWriter::Create(const std::string& path) {
     ::unlink(temp.c_str());
     throw FlatFileError("Unable to create " + path + ": " + std::strerror(error));
   }
+  // Held for the run's life: a file under a temporary name that no one holds
+  // is what a killed run left, and the next start removes it.
+  platform::tryLockRange(fd_, 0, 1, platform::LockKind::Exclusive);
   path_ = path;
   tempPath_ = std::move(temp);
   behind_ = std::make_unique<WriteBehind>(fd_);
@@ -821,6 +826,36 @@ bool FlatFileWriter::Close(bool remove) {
   path_.clear();
   tempPath_.clear();
   return done;
+}
+
+int RemoveAbandonedOutputFiles(const std::string& path, std::string_view keepSuffix) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string prefix = path.substr(folder.size()) + ".";
+  int removed = 0;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return 0;
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    // The name Create gives: the output's name and six characters.
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+        !(!keepSuffix.empty() && platform::endsWithIgnoringAsciiCase(name, keepSuffix)))
+      names.push_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : names) {
+    const std::string file = folder + name;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        platform::tryLockRange(fd, 0, 1, platform::LockKind::Exclusive) == platform::LockResult::Locked &&
+        ::unlink(file.c_str()) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  return removed;
 }
 
 }  // namespace prepcore

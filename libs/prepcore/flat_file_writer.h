@@ -463,4 +463,10 @@ class FlatRecordSink {
   std::vector<FlatRecord>* list_ = nullptr;
 };
 
+// Removes the files under a temporary name of `path` (Create's) that no
+// running writer holds: the partial output of a run that was killed.
+// Names ending in keepSuffix (a file set aside under a suffix of the same
+// length) stay. Returns how many went.
+int RemoveAbandonedOutputFiles(const std::string& path, std::string_view keepSuffix);
+
 }  // namespace prepcore

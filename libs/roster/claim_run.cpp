@@ -143,6 +143,8 @@ class Run {
   std::int64_t generatedAmount_ = 0, rejectedAmount_ = 0;
   bool rejectFlag_ = false;
   bool headerReleaseFailed_ = false;
+  // A dead run of this roster left claims behind: its lines are not billed again.
+  bool earlierRunLeftClaims_ = false;
 };
 
 bool Run::openTables() {
@@ -656,9 +658,18 @@ int Run::Execute() {
     resetError();
     return r;
   };
-  recovery.report = [this](const AbandonedRun& run, const std::vector<long>& left) { reportLeftClaims(run, left); };
+  recovery.report = [this](const AbandonedRun& run, const std::vector<long>& left) {
+    reportLeftClaims(run, left);
+    if (run.roster == rosterNumber_) earlierRunLeftClaims_ = true;
+  };
+  recovery.held = [this](const AbandonedRun& run) {
+    if (run.roster == rosterNumber_) earlierRunLeftClaims_ = true;
+  };
   RecoverAbandonedRuns(dataDir_, recovery);
   resetError();
+  // Generating the roster again would bill the lines of those claims twice:
+  // the run stops, and the user has been told which claims to look at.
+  if (earlierRunLeftClaims_) code = kRosterReverseFailed;
 
   if (code == 0 && !buildValidationList()) code = kRosterValidationListFailed;
   resetError();

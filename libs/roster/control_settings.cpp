@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/control_file.h"
+#include "platform/paths/paths.h"
 
 namespace roster {
 
@@ -81,7 +82,8 @@ TRosterControlSettings ParseRosterControlText(std::string_view text) {
 
 TRosterControlSettings ReadRosterControlFile(const std::string& dataDir) {
   common::NameValueFile file;
-  if (!file.Load(dataDir + std::string(kRosterControlFileName))) return {};
+  // Found whatever the case of its name, as the table files are.
+  if (!file.Load(platform::resolvePath(dataDir + std::string(kRosterControlFileName)))) return {};
   return settingsOf(file);
 }
 

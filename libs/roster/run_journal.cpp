@@ -122,6 +122,7 @@ bool recoverJournal(int fd, const std::string& text, const RunRecovery& recovery
       return true;
     }
   }
+  if (recovery.held) recovery.held(run);
   platform::writeAll(fd, "RETRY=YES\n");
   ::fdatasync(fd);
   return false;

@@ -64,6 +64,8 @@ struct RunRecovery {
   std::function<ClaimReversal(long number, platform::delphi::TDateTime runDate, bool headerToo)> reverse;
   // Claims of a dead run that stay: the user is told once, and the journal goes.
   std::function<void(const AbandonedRun&, const std::vector<long>& left)> report;
+  // A journal that stays for a later run, its claims not all taken back yet.
+  std::function<void(const AbandonedRun&)> held;
 };
 
 // Goes through the journals of runs that are gone (journals of live runs

@@ -1,6 +1,9 @@
 #include "prepare/recovery/interrupted_run_repair.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -16,6 +19,8 @@
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_table.h"
+#include "libs/prepcore/flat_file_writer.h"
+#include "platform/delphi/date_time.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/engine/include/engine4.h"
 #include "platform/paths/paths.h"
@@ -127,6 +132,21 @@ void SetAside(const std::string& path, InterruptedRunRepair& r) {
   ++r.FilesSetAside;
 }
 
+// Whether the file was last written at or after the run's start: a run
+// killed before its output was renamed into place leaves an earlier run's
+// file there, which is not this run's to set aside.
+bool WrittenSinceRunStart(const std::string& path, const InterruptedRunMarker& m) {
+  const std::optional<platform::delphi::TDateTime> start = MarkerRunStart(m);
+  struct stat st {};
+  if (!start || ::stat(platform::resolvePath(path).c_str(), &st) != 0) return true;
+  std::tm local {};
+  if (::localtime_r(&st.st_mtime, &local) == nullptr) return true;
+  const platform::delphi::TDateTime written = platform::delphi::EncodeDateTime(
+      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0);
+  // Both are whole seconds: half a second absorbs the floating-point error.
+  return written > *start - 0.5 / 86400;
+}
+
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
   std::error_code ec;
@@ -217,6 +237,10 @@ bool InterruptedRunWasLogged(const run::PrepareFamily& family, const Interrupted
 InterruptedRunRepair RepairInterruptedRun(core::Core& core, const run::PrepareFamily& family,
                                           const InterruptedRunMarker& marker, TCBTable& processTable) {
   InterruptedRunRepair r;
+  // The partial output a killed library left under its temporary name.
+  if (!marker.OutputFileName.empty() && marker.OutputFileName.find('/') == std::string::npos)
+    prepcore::RemoveAbandonedOutputFiles(platform::resolvePath(core.folders.ServerDir + marker.OutputFileName),
+                                         kUnsentFileSuffix);
   if (InterruptedRunWasLogged(family, marker, r.LogFileName)) {
     // The run had committed: what is left is its last-prepare keys.
     r.Case = InterruptedRunCase::committed;
@@ -225,7 +249,8 @@ InterruptedRunRepair RepairInterruptedRun(core::Core& core, const run::PrepareFa
     return r;
   }
   ResetRows(family, processTable, r);
-  SetAside(core.folders.ServerDir + marker.OutputFileName, r);
+  if (WrittenSinceRunStart(core.folders.ServerDir + marker.OutputFileName, marker))
+    SetAside(core.folders.ServerDir + marker.OutputFileName, r);
   SetAsideSplitFiles(marker, r);
   RemoveCommitCopies(core, family, marker.TransmitLogFileName);
   r.SubmitterPutBack = PutBackSubmitterSequence(core, family, marker);

@@ -146,7 +146,9 @@ StartupResult RunProgramStartup(core::Core& core, platform::UserInteraction& int
   if (!foldersOk) {
     const auto& f = core.folders;
     const bool anyKnown = !f.ServerDir.empty() || !f.DataDir.empty() || !f.InstallDir.empty();
-    interaction.message(anyKnown ? MissingFoldersText(f) : MissingRegistryText(), platform::MessageKind::error);
+    const std::string relative = core::RelativeFolderSettingText(core);
+    interaction.message(!relative.empty() ? relative : anyKnown ? MissingFoldersText(f) : MissingRegistryText(),
+                        platform::MessageKind::error);
     return end(StartupEnd::MissingFolders);
   }
 

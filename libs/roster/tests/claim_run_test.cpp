@@ -456,6 +456,36 @@ TEST(RosterClaimRun, ClaimsADeadRunLeftAreReportedOnce) {
   }
 }
 
+// Rerunning the roster of a dead run whose claims are not all taken back
+// would bill their lines twice: the rerun stops, generating nothing.
+TEST(RosterClaimRun, ARerunOfARosterWhoseDeadRunLeftClaimsStops) {
+  for (const bool moveOn : {true, false}) {
+    SCOPED_TRACE(moveOn ? "a claim moved on by a user" : "payer rows locked");
+    RosterDataFolder data;
+    data.AddStandardRoster(1, "I", 2);
+    int lineLocks = 0;
+    killChildRunAt(data, 1, [&](std::string_view step, std::string_view table) {
+      return step == "lock" && table == "BSROSTLN" && ++lineLocks == 2;
+    });
+    ASSERT_EQ(live(data, "BSCLAIM").size(), 2u);
+    const std::string moved = moveOn ? moveFirstClaim(data, "TR") : "";
+    ScopedFaults faults([&](std::string_view step, std::string_view table) {
+      return moveOn || !(step == "lock" && table == "BSCPAYER");
+    });
+    platform::RecordingInteraction recording;
+    platform::ScopedInteraction scoped(recording);
+    const RunResult r = run(data, 1);
+    EXPECT_EQ(r.code, kRosterReverseFailed);
+    EXPECT_EQ(r.generated, 0);
+    EXPECT_EQ(live(data, "BSCLAIM").size(), moveOn ? 1u : 0u);  // none generated again
+    EXPECT_NE(rosterHeader(data, 1).at("R_LOCATION"), "GR");
+    if (moveOn) {
+      ASSERT_EQ(recording.calls().size(), 1u);
+      EXPECT_NE(recording.calls()[0].text.find("Review claims " + moved + " before"), std::string::npos);
+    }
+  }
+}
+
 TEST(RosterClaimRun, LiveRunInAnotherProcessIsNeverReversed) {
   RosterDataFolder data;
   data.AddStandardRoster(1, "I", 2);

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "libs/roster/code_lists.h"
 #include "libs/roster/control_settings.h"
@@ -50,6 +54,14 @@ TEST(RosterControlFile, MissingFileGivesTheDefaults) {
   EXPECT_TRUE(s.AutoGeneratePatientControlNumbers);
   EXPECT_EQ(s.MaxLinesPerRoster, 99);
   EXPECT_FALSE(s.NeedsCentralFluBillerPrompt);
+}
+
+TEST(RosterControlFile, FoundWhateverTheCaseOfItsName) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("roster_ctl_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "bsrster.ctl") << "Max_Lines_Per_Roster_Billing=7\n";
+  EXPECT_EQ(ReadRosterControlFile(dir.string() + "/").MaxLinesPerRoster, 7);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(RosterVaccineCodes, BuiltInListsCountsOrderAndForm) {

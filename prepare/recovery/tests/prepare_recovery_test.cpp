@@ -3,6 +3,9 @@
 // cancel, skip, refused access and a record locked elsewhere.
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +15,7 @@
 #include "core/activity_log.h"
 #include "core/test_support.h"
 #include "dbaccess/cb_table.h"
+#include "libs/prepcore/flat_file_writer.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/profile/profile.h"
 #include "prepare/recovery/interrupted_run_marker.h"
@@ -238,6 +242,62 @@ TEST_F(PrepareRecoveryTest, AnUnloggedRunIsReversedAndItsFilesSetAsideNeverToBeS
       EXPECT_EQ(host.shown[0].userID, "ANNE");
     }
     fs::remove(server + Output(family) + ".UNSENT");
+  }
+}
+
+// A library killed while it wrote leaves its partial output under a
+// temporary name, patient data and all: the recovery removes it, but not the
+// file a writer still running holds.
+TEST_F(PrepareRecoveryTest, ThePartialOutputOfAKilledRunIsRemoved) {
+  for (const bool institutional : {true, false}) {
+    const PrepareFamily& family = run::PrepareFamilyOf(institutional);
+    SCOPED_TRACE(family.kindWord);
+    Fresh();
+    InterruptedRun(family);
+    const std::string partial = server + Output(family) + ".hN3f9f";
+    std::ofstream(partial) << "partial rows";
+    std::ofstream(server + Output(family) + ".UNSENT") << "set aside by an earlier recovery";
+    prepcore::FlatFileWriter live;
+    live.Create(server + Output(family));
+    ASSERT_TRUE(Recover(family, false));
+    EXPECT_FALSE(Exists(partial));
+    std::size_t held = 0;
+    for (const auto& e : fs::directory_iterator(server)) {
+      const std::string name = e.path().filename().string();
+      if (name.size() == Output(family).size() + 7 && name.rfind(Output(family) + ".", 0) == 0 && !name.ends_with(".UNSENT"))
+        ++held;
+    }
+    EXPECT_EQ(held, 1u) << "the running writer's file stays";
+    EXPECT_TRUE(Exists(server + Output(family) + ".UNSENT"));
+    live.Close(true);
+    fs::remove(server + Output(family) + ".UNSENT");
+  }
+}
+
+// Killed before its output was renamed into place, the run leaves the file
+// of an earlier run under the output's name: that one is not set aside.
+TEST_F(PrepareRecoveryTest, AnEarlierRunsFileUnderTheOutputNameStays) {
+  for (const bool institutional : {true, false}) {
+    const PrepareFamily& family = run::PrepareFamilyOf(institutional);
+    SCOPED_TRACE(family.kindWord);
+    Fresh();
+    InterruptedRun(family);  // started 01/04/2025 12:00:00
+    std::tm written{};
+    written.tm_year = 2025 - 1900;
+    written.tm_mon = 0;
+    written.tm_mday = 4;
+    written.tm_hour = 11;
+    written.tm_min = 59;
+    written.tm_sec = 58;
+    written.tm_isdst = -1;
+    const std::time_t before = std::mktime(&written);
+    const struct timeval times[2] = {{before, 0}, {before, 0}};
+    ASSERT_EQ(::utimes((server + Output(family)).c_str(), times), 0);
+    ASSERT_TRUE(Recover(family, false));
+    EXPECT_TRUE(Exists(server + Output(family)));
+    EXPECT_FALSE(Exists(server + Output(family) + ".UNSENT"));
+    EXPECT_EQ(Claim(family, 1), kReset);
+    EXPECT_TRUE(Exists(outgoing + "P1.837I.UNSENT")) << "the run's split files still go aside";
   }
 }
 
