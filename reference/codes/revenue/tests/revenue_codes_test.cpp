@@ -129,6 +129,7 @@ TEST_F(RevenueCodesTest, CodesAreStoredAsFourDigitsAndCheckedInOrder) {
   }
   EXPECT_EQ(CodeOnLeaving("7"), "0007");
   EXPECT_EQ(CodeOnLeaving("7B"), "7B");
+  EXPECT_EQ(CodeOnLeaving("-1"), "-1");
 }
 
 TEST_F(RevenueCodesTest, AddingAndChangingStoreTheUserAndTheDates) {
