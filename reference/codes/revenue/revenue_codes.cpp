@@ -107,6 +107,7 @@ CodeMember MakeRevenueCodeMember() {
   m.Texts.DeleteConfirm = "Ready to delete the selected revenue code and all associated TOB details?";
   m.Texts.LockLabel = kLockLabel;
   m.AuditFields = true;
+  m.FalseWhenAdded = {"REV_DETAIL"};  // no assignments yet
   m.UserField = "REV_USERID";
   m.AddDateField = "REV_ADD_DT";
   m.ChangeDateField = "REV_CHG_DT";
