@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include "dbaccess/cb_database.h"
 #include "dbaccess/cb_engine.h"
@@ -24,6 +25,14 @@ bool isMemoType(char t) { return t == 'B' || t == 'G' || t == 'M'; }
 void eraseLink(std::vector<TCBSourceLink*>& list, TCBSourceLink* link) {
     auto it = std::find(list.begin(), list.end(), link);
     if (it != list.end()) list.erase(it);
+}
+
+// Byte 28 of a dBASE IV header marks a table that has a production index.
+bool HasProductionIndexFlag(const char* dataFile) {
+    if (!dataFile) return false;
+    std::ifstream in(dataFile, std::ios::binary);
+    char header[29] = {};
+    return in.read(header, sizeof header) && header[28] != 0;
 }
 
 }  // namespace
@@ -119,7 +128,16 @@ void TCBDataSource::Open() {
             ClearEngineError();
             throw ECBOpenError("Error opening: " + dataFile_);
         }
-        // A table that was created without tags has no production index to open.
+        // A table that was created without tags has no production index to
+        // open; one whose index file has gone is refused, so no row is
+        // appended without its keys.
+        if (!IsClientServer() && AutoOpenIndex && !cloned && !platform::fileExists(indexFile_) &&
+            HasProductionIndexFlag(d4fileName(data_))) {
+            ClearEngineError();
+            d4close(data_);
+            data_ = 0;
+            throw ECBOpenError("Error opening index: " + indexFile_);
+        }
         if (!IsClientServer() && AutoOpenIndex && !cloned && platform::fileExists(indexFile_)) {
             code4errDefaultUnique(c4_, UniqueSetting());
             if (!ec::IndexOpen(data_, indexFile_.c_str())) {

@@ -35,6 +35,7 @@ void TCBQuery::Open() {
     queryText_.clear();
     sortText_.clear();
     resultCount_ = -1;
+    indexCounted_ = false;
     positioned_ = false;
     if (HideDeleted()) {
         if (ec::RelateQuerySet(relation_, kNotDeleted) < 0) {
@@ -75,6 +76,7 @@ void TCBQuery::SetQueryNT(const std::string& Expression) {
     }
     queryText_.clear();
     resultCount_ = -1;
+    indexCounted_ = false;
     positioned_ = false;
 }
 
@@ -101,13 +103,13 @@ void TCBQuery::GoTop() {
     if (rc == 0) {
         position_ = 1;
         // Known at once where the index holds exactly the rows; else learned.
-        resultCount_ = static_cast<std::int32_t>(ec::RelateCount(relation_));
-        if (resultCount_ < 0) ClearEngineError();
-        if (resultCount_ < 1) resultCount_ = -1;
+        indexCounted_ = true;
+        RecountFromIndex();
         bofFlag_ = false;
     } else if (rc == r4eof) {
         position_ = 0;
         resultCount_ = 0;
+        indexCounted_ = false;
         d4goEof(data_);
         bofFlag_ = true;
     } else {
@@ -119,10 +121,23 @@ void TCBQuery::GoTop() {
     TCBDataSource::GoTop();
 }
 
+void TCBQuery::RecountFromIndex() {
+    if (!indexCounted_) return;
+    const long count = ec::RelateCount(relation_);
+    if (count < 0) ClearEngineError();
+    if (count < 1) {
+        indexCounted_ = false;
+        resultCount_ = -1;
+        return;
+    }
+    resultCount_ = static_cast<std::int32_t>(count);
+}
+
 void TCBQuery::Skip(int Count) {
     CheckOpen("Skip");
     FlushRecord();
     RequireTop("Skip");
+    if (Count > 1 || Count < -1 || (Count < 0 && position_ == 0)) RecountFromIndex();
     if (resultCount_ > 0 && (Count > 1 || Count < -1)) {
         // With the count known, a long move is one engine call (by key
         // number where the index holds the rows): row 1 before the first,
@@ -186,6 +201,7 @@ void TCBQuery::GoBottom() {
     CheckOpen("GoBottom");
     FlushRecord();
     RequireTop("GoBottom");
+    RecountFromIndex();
     if (resultCount_ == -1) {
         while (!Eof()) Skip(1);
     }
@@ -205,6 +221,7 @@ void TCBQuery::GoBookMark(std::int32_t BookMark) {
     FlushRecord();
     if (BookMark > 0) RequireTop("GoBookMark");
     if (positioned_) {
+        RecountFromIndex();
         if (BookMark > 0 && position_ != 0) {
             Skip(BookMark - position_);
         } else if (BookMark > 0 && resultCount_ > 0) {
@@ -231,6 +248,7 @@ bool TCBQuery::FirstInFile() { return !positioned_ || position_ == 1; }
 
 bool TCBQuery::LastInFile() {
     if (!positioned_) return true;
+    RecountFromIndex();
     if (resultCount_ == -1) {
         TStateRecord state;
         GetState(state);

@@ -41,11 +41,16 @@ public:
     std::int32_t ResultCount() const { return resultCount_; }
 
 private:
+    // Where the index holds exactly the rows, the count is read again from
+    // it before it is relied on: rows other stations add since GoTop count.
+    void RecountFromIndex();
+
     std::uint32_t relation_ = 0;
     std::string queryText_, sortText_;
     std::int32_t position_ = 0;
     std::int32_t resultCount_ = -1;
     bool positioned_ = false;
+    bool indexCounted_ = false;
 };
 
 }  // namespace dbaccess

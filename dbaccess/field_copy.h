@@ -43,9 +43,13 @@ std::vector<FieldCopyPair> PlanCommonFields(CODE4 c4, DATA4 from, DATA4 to, Fiel
 struct FieldCopyFailure {
     std::string field;  // the target field
     bool tooWide = false;  // the value does not fit the field (else: the write failed)
+    std::string value;  // the source's value, as stored (trailing blanks aside)
 };
 
 // Copies the current record of the source into the target's record buffer.
-std::optional<FieldCopyFailure> CopyRowFields(const std::vector<FieldCopyPair>& plan);
+// With setAside, a value that does not fit is listed there and the copy goes
+// on: a number leaves its field blank, a text keeps what fits.
+std::optional<FieldCopyFailure> CopyRowFields(const std::vector<FieldCopyPair>& plan,
+                                              std::vector<FieldCopyFailure>* setAside = nullptr);
 
 }  // namespace dbaccess

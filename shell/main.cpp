@@ -138,9 +138,12 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(platform::fromAnsi(title));
   };
 
+  // The search for a running copy takes the name when it is free, so two
+  // starts that overlap cannot both run as the single copy.
+  shell::SingleInstance single;
   shell::StartupHooks hooks;
-  hooks.findRunningCopy = [](const std::string& title) {
-    return shell::SingleInstance::FindRunningCopy(platform::fromAnsi(title));
+  hooks.findRunningCopy = [&single](const std::string& title) {
+    return single.AnotherCopyHolds(platform::fromAnsi(title));
   };
   hooks.showRunningCopy = [](const std::string& title) {
     shell::SingleInstance::ShowRunningCopy(platform::fromAnsi(title));
@@ -158,7 +161,6 @@ int main(int argc, char* argv[]) {
       shell::RunProgramStartup(core, interaction, arguments, shell::InvocationText(all), hooks);
   if (!start.runMainWindow()) return start.exitStatus();
 
-  shell::SingleInstance single;
   if (!start.title.empty()) single.Listen(platform::fromAnsi(start.title));
 
   shell::TfrmMenu window;

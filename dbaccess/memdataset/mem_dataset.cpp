@@ -186,9 +186,18 @@ void TMemDataSet::CheckFieldsIndex(const std::string& fields, std::vector<int>& 
 
 int TMemDataSet::CompareValues(TMemFieldType type, const TMemValue& a, const TMemValue& b, bool caseless,
                                bool partial) const {
-    const bool an = std::holds_alternative<std::monostate>(a), bn = std::holds_alternative<std::monostate>(b);
-    if (an || bn) return an && bn ? 0 : (an ? -1 : 1);
     if (IsBlob(type) || type == TMemFieldType::ftCursor) return 0;
+    // A null compares as the type's empty value: blank text, zero, False.
+    const bool an = std::holds_alternative<std::monostate>(a), bn = std::holds_alternative<std::monostate>(b);
+    if (an && bn) return 0;
+    if (an || bn) {
+        const TMemValue empty = IsText(type)      ? TMemValue(std::string())
+                                : IsInteger(type) || type == TMemFieldType::ftSmallint || type == TMemFieldType::ftWord
+                                    ? TMemValue(std::int32_t{0})
+                                : IsDouble(type) ? TMemValue(0.0)
+                                                 : TMemValue(false);
+        return an ? CompareValues(type, empty, b, caseless, partial) : CompareValues(type, a, empty, caseless, partial);
+    }
     if (IsText(type)) return CompareBytes(std::get<std::string>(a), std::get<std::string>(b), caseless, partial);
     if (type == TMemFieldType::ftSmallint || type == TMemFieldType::ftWord)
         return Sign(static_cast<std::int16_t>(std::get<std::int32_t>(a)),

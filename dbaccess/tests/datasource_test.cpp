@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/tests/fixture.h"
+#include "platform/paths/paths.h"
 #include "platform/delphi/date_time.h"
 
 namespace dbaccess {
@@ -69,6 +71,24 @@ TEST_F(DbaccessDataSource, NameResolutionErrorsNameWhatIsMissing) {
     EXPECT_EQ(closed->GetMemoFileName(), dir + "CLAIMS.DBT");
     db->SetIndexPath(dir + "idx");
     EXPECT_EQ(closed->GetIndexFileName(), dir + "idx/CLAIMS.MDX");
+}
+
+TEST_F(DbaccessDataSource, AGoneProductionIndexIsReportedAndATaglessTableOpens) {
+    CreateTables({"Keyed"});
+    ASSERT_EQ(std::remove((dir + "KEYED.MDX").c_str()), 0);
+    auto keyed = MakeTable("KEYED");
+    EXPECT_EQ(message([&] { keyed->Open(); }), "Error opening index: " + dir + "KEYED.MDX");
+    EXPECT_FALSE(keyed->IsOpen());
+    // Without its production index it opens, as the rebuild opens it.
+    keyed->AutoOpenIndex = false;
+    keyed->Open();
+    EXPECT_FALSE(keyed->TagExists("CODE"));
+    keyed->Close();
+    // CLAIMS was made without tags: no index file, and it opens.
+    t->Close();
+    ASSERT_FALSE(platform::fileExists(dir + "CLAIMS.MDX"));
+    t->Open();
+    EXPECT_TRUE(t->IsOpen());
 }
 
 TEST_F(DbaccessDataSource, OpenCheckNamesTheOperation) {

@@ -87,5 +87,39 @@ TEST_F(DbaccessQuery, PositionsCountLazilyAndBookmarksTakeTheNearerEnd) {
     EXPECT_THROW(q->SetSort("CLAIM +"), ECBQueryError);
 }
 
+TEST_F(DbaccessQuery, RowsAddedAfterGoTopAreFoundWhenDeletedRowsAreShown) {
+    CreateTables({"Keyed"});
+    auto keyed = MakeTable("KEYED");
+    keyed->Open();
+    auto add = [&](const char* code) {
+        keyed->AppendStart();
+        keyed->ReplaceString("CODE", code);
+        keyed->AppendEnd();
+    };
+    for (const char* code : {"A1", "A2", "A3", "A4", "A5", "A6"}) add(code);
+    auto q = std::make_unique<TCBQuery>();
+    q->DataBaseName = "cdbTest";
+    q->SetFileAlias("KEYED");
+    q->SetDeleted = TSetDeleted::sdFalse;
+    q->Open();
+    q->SetSort("CODE");
+    q->SetQuery("CODE >= 'A'");
+    q->GoTop();
+    q->Skip(5);
+    add("A7");  // another workstation's row
+    EXPECT_EQ(q->FieldAsString("CODE").substr(0, 2), "A6");
+    EXPECT_FALSE(q->LastInFile());
+    q->GoBottom();
+    EXPECT_EQ(q->FieldAsString("CODE").substr(0, 2), "A7");
+    EXPECT_EQ(q->BookMark(), 7);
+    add("A8");
+    q->GoTop();
+    q->Skip(3);
+    add("A9");
+    q->GoBookMark(9);
+    EXPECT_EQ(q->FieldAsString("CODE").substr(0, 2), "A9");
+    keyed->Close();
+}
+
 }  // namespace
 }  // namespace dbaccess

@@ -152,19 +152,42 @@ bool UpdateRun::CopyCommonFields(const std::string& oldFolder, const std::string
   // The index is rebuilt once at the end instead of entry by entry.
   i4close(to.index());
   long live = 0;
+  // A value its new field cannot hold does not stop the copy: it is kept,
+  // with its row and field, in a list beside the backup of the old table.
+  std::string list;
+  std::vector<dbaccess::FieldCopyFailure> notFit;
   for (; rc == 0; rc = d4skip(source, 1)) {
     if (d4deleted(source) > 0) continue;
     if (d4appendBlank(target) != 0) return false;
-    if (dbaccess::CopyRowFields(plan)) return false;
+    notFit.clear();
+    if (dbaccess::CopyRowFields(plan, &notFit)) return false;
+    for (const dbaccess::FieldCopyFailure& f : notFit)
+      list += UpperCased(table) + "\t" + std::to_string(d4recNo(source)) + "\t" + f.field + "\t" + f.value + "\n";
     if (d4writeLow(target, d4recNoLow(target), 0, 1) != 0) return false;
     ++live;
   }
   if (rc != r4eof) return false;
-  // Every live row arrived, and no value was cut on the way.
+  // Every live row arrived.
   if (d4recCount(target) != live) return false;
   if (!i4open(target, newIndex.c_str())) return false;
   if (d4reindex(target) != 0) return false;
-  return to.close() == 0 && from.close() == 0;
+  if (to.close() != 0 || from.close() != 0) return false;
+  if (list.empty()) return true;
+  const std::string path = TableFile(oldFolder, table, kNotFitExtension, seen);
+  if (!WriteFileDurably(path, std::string(kNotFitHeader) + list, seen)) return false;
+  notFit_.push_back(NotFitList{path, list});
+  return true;
+}
+
+void UpdateRun::noteValuesSetAside(const StepDescription& step, std::size_t from) {
+  for (std::size_t i = from; i < notFit_.size(); ++i) {
+    const NotFitList& l = notFit_[i];
+    const std::size_t rows = static_cast<std::size_t>(std::count(l.lines.begin(), l.lines.end(), '\n'));
+    notices_ += StepFailureText(step.number, "- ") + std::to_string(rows) +
+                (rows == 1 ? " value does not fit its new field and was set aside in "
+                           : " values do not fit their new fields and were set aside in ") +
+                l.path + ":\n" + l.lines;
+  }
 }
 
 std::vector<JournalFolder> UpdateRun::folderList(const StepDescription& step) {
@@ -252,10 +275,12 @@ bool UpdateRun::replaceTables(const StepDescription& step) {
                CopyFileSet(folders_.data + f.entry, folders_.backup + f.entry, t.name, t.files, &seen_);
       }))
     return fail(step, Stage::backupCopy);
+  const std::size_t listsBefore = notFit_.size();
   if (injected(step, Stage::commonCopy) || !each(true, [&](const JournalFolder& f, const StepTable& t) {
         return CopyCommonFields(folders_.backup + f.entry, folders_.work + f.entry, t.name, &seen_);
       }))
     return fail(step, Stage::commonCopy);
+  noteValuesSetAside(step, listsBefore);
   // The engine has written in the new tables since their folders were read.
   for (const JournalFolder& f : list) seen_.forget(folders_.work + f.entry);
 
@@ -439,6 +464,8 @@ bool UpdateRun::RunUpdateSteps(int first) {
   if (!adopted_) journal_ = RunJournal{};
   seen_.clear();
   failure_.clear();
+  notices_.clear();
+  notFit_.clear();
   bool ok = true;
   for (const StepDescription& step : catalogue_) {
     if (step.number < first) continue;
@@ -455,6 +482,9 @@ bool UpdateRun::RunUpdateSteps(int first) {
   }
   if (journalWritten_ && RemoveJournal(JournalPath())) journalWritten_ = false;
   journal_ = RunJournal{};
+  // The run's log names every value set aside; a log that cannot be written
+  // leaves the lists beside the backups.
+  if (!notices_.empty()) WriteFileDurably(LogPath(), notices_, &seen_);
   return true;
 }
 

@@ -40,6 +40,11 @@ std::string StepFailureText(int number, const char* ending);
 using StageFailureHook = std::function<bool(int number, Stage stage)>;
 void SetStageFailureHook(StageFailureHook hook);
 
+// The list of values a common-field copy could not put in their new fields,
+// beside the backup of the old table: <TABLE>.NOFIT.TXT.
+inline constexpr const char* kNotFitExtension = ".NOFIT.TXT";
+inline constexpr const char* kNotFitHeader = "table\trow\tfield\tvalue\n";
+
 class UpdateRun {
  public:
   UpdateRun(const UpdateFolders& folders, const EngineContext& c4, const std::vector<StepDescription>& catalogue);
@@ -54,6 +59,10 @@ class UpdateRun {
   bool RunUpdateSteps(int first);
 
   const std::string& FailureText() const { return failure_; }
+  // What a run that succeeded has to tell: the values set aside, by step,
+  // each list with its table, row, field and value. Also in LogPath().
+  const std::string& NoticeText() const { return notices_; }
+  std::string LogPath() const { return folders_.backup + "UPDATE.LOG"; }
   std::set<int> AppliedSteps() const;
   std::string JournalPath() const { return folders_.work + "UPDATE.JNL"; }
 
@@ -78,6 +87,11 @@ class UpdateRun {
   void restoreStep(const StepDescription& step, const JournalStep& done, std::vector<std::string>& left);
   const StepDescription* findStep(int number) const;
   bool finishSwapPhase();
+  void noteValuesSetAside(const StepDescription& step, std::size_t from);
+
+  struct NotFitList {
+    std::string path, lines;
+  };
 
   UpdateFolders folders_;
   const EngineContext& c4_;
@@ -86,6 +100,8 @@ class UpdateRun {
   bool journalWritten_ = false;
   bool adopted_ = false;
   std::string failure_;
+  std::string notices_;
+  std::vector<NotFitList> notFit_;
   // The folders the run's steps read, between the stages where the engine
   // (or a converter) writes in them.
   FolderListings seen_;

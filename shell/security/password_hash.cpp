@@ -5,6 +5,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <optional>
 #include <stdexcept>
@@ -81,8 +82,11 @@ std::string_view stripPadding(std::string_view text) {
   return text;
 }
 
+std::atomic<std::uint64_t> derivations{0};
+
 bool derive(std::string_view plain, const unsigned char* salt, std::size_t saltLen, int iterations,
             unsigned char* out) {
+  derivations.fetch_add(1, std::memory_order_relaxed);
   return PKCS5_PBKDF2_HMAC(plain.data(), static_cast<int>(plain.size()), salt, static_cast<int>(saltLen),
                            iterations, EVP_sha256(), static_cast<int>(kHashBytes), out) == 1;
 }
@@ -132,6 +136,15 @@ bool VerifyPasswordHash(std::string_view stored, std::string_view plain) {
   OPENSSL_cleanse(hash.data(), hash.size());
   return same;
 }
+
+void DeriveForNoStoredHash(std::string_view plain) {
+  const std::array<unsigned char, kSaltBytes> salt{};
+  std::array<unsigned char, kHashBytes> hash{};
+  derive(plain, salt.data(), salt.size(), kPasswordHashIterations, hash.data());
+  OPENSSL_cleanse(hash.data(), hash.size());
+}
+
+std::uint64_t PasswordDerivationCount() { return derivations.load(std::memory_order_relaxed); }
 
 bool CredentialMatches(std::string_view stored, std::string_view typed) {
   // An empty setting must not let an empty entry through.

@@ -4,6 +4,7 @@
 // 78 characters with the default iteration count.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,14 @@ bool IsPasswordHash(std::string_view stored);
 // True when `stored` is a well-formed hash form of `plain`. A malformed or
 // truncated hash form never matches; the compare takes constant time.
 bool VerifyPasswordHash(std::string_view stored, std::string_view plain);
+
+// Runs the key derivation a stored hash form costs, on a fixed salt, and
+// throws the result away: a refusal that has no stored hash to check (an
+// unknown user ID, an old-form password) takes as long as one that has.
+void DeriveForNoStoredHash(std::string_view plain);
+
+// How many key derivations this process has run.
+std::uint64_t PasswordDerivationCount();
 
 // A credential kept in a setting (AdministratorPassword, SuperuserPassword):
 // the hash form is verified; any other text is an old plain value (or the

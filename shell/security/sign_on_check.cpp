@@ -29,6 +29,7 @@ void signOnAsAdministrator(core::Core& core, const std::string& password) {
 
 bool storedPasswordMatches(const SecRow& row, const std::string& typed) {
   if (IsPasswordHash(row.storedPassword)) return VerifyPasswordHash(row.storedPassword, typed);
+  DeriveForNoStoredHash(typed);  // as long as a hash form takes
   if (row.secFlag == "Y") return common::MatchesShiftAndReverseText(row.storedPassword, typed);
   return row.storedPassword == typed;
 }
@@ -106,6 +107,8 @@ SignOnDecision CheckSignOn(core::Core& core, bool adminMode, const std::string& 
   try {
     table.Open();
     if (!SeekSecUser(table, userID)) {
+      // An unknown ID takes as long to refuse as a wrong password.
+      if (level != '3' && !common::TrimView(password).empty()) DeriveForNoStoredHash(password);
       decision = refuse(notFound);
     } else {
       const SecRow row = ReadSecRow(table);

@@ -26,9 +26,15 @@ class SingleInstance : public QObject {
   static bool ShowRunningCopy(const QString& title);
 
   // Starts answering under the title (a stale server left by a copy that
-  // died is replaced). False when the server cannot be set up.
+  // died is replaced; a copy that still answers keeps its name). False when
+  // the name is held or the server cannot be set up. A new title replaces
+  // the one this copy held.
   bool Listen(const QString& title);
   bool Listening() const;
+  // Takes the title's name when it is free and tells whether another copy,
+  // still running, holds it: the search and the claim are one step, so two
+  // starts at once cannot both find nobody.
+  bool AnotherCopyHolds(const QString& title);
 
  signals:
   // Another start asked this copy to come to the front.
@@ -37,6 +43,7 @@ class SingleInstance : public QObject {
  private:
   void acceptConnection();
   QLocalServer* server_ = nullptr;
+  QString name_;
 };
 
 }  // namespace shell

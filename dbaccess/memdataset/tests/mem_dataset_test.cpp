@@ -404,7 +404,7 @@ TEST(MemDataSetRecords, TypedComparison) {
         ds.Post();
     }
     ds.Append();
-    ds.SetValue("N", 5);  // nulls first
+    ds.SetValue("N", 5);  // nulls compare as zero and False
     ds.Post();
     auto order = [&](const char* by) {
         ds.SetOrderBy(by);
@@ -412,9 +412,9 @@ TEST(MemDataSetRecords, TypedComparison) {
         for (ds.First(); !ds.Eof(); ds.Next()) out.push_back(ds.AsString("N"));
         return out;
     };
-    EXPECT_EQ(order("S"), (std::vector<std::string>{"5", "4", "1", "3", "2"}));
-    EXPECT_EQ(order("D"), (std::vector<std::string>{"5", "2", "4", "1", "3"}));
-    EXPECT_EQ(order("B;N"), (std::vector<std::string>{"5", "2", "4", "1", "3"}));
+    EXPECT_EQ(order("S"), (std::vector<std::string>{"4", "1", "3", "5", "2"}));
+    EXPECT_EQ(order("D"), (std::vector<std::string>{"2", "5", "4", "1", "3"}));
+    EXPECT_EQ(order("B;N"), (std::vector<std::string>{"2", "4", "5", "1", "3"}));
     ds.Edit();
     EXPECT_THROW(ds.SetValue("S", 40000), EDatabaseError);
     ds.Cancel();

@@ -111,16 +111,49 @@ TEST_F(DbshapeStepProcedure, AJournalWriteThatFailsAfterAGoodOneStopsTheRun) {
   fs::remove(journal + ".$TMP");
 }
 
-TEST_F(DbshapeStepProcedure, AValueThatDoesNotFitItsNewFieldFailsTheCopy) {
+// A value its new field cannot hold does not block the update: the number
+// is left blank, the text keeps what fits, and each goes with its table, row
+// and field into a list beside the backup and into the run's log.
+TEST_F(DbshapeStepProcedure, AValueThatDoesNotFitItsNewFieldIsSetAsideAndTheCopyGoesOn) {
   createTables(server + "update/clone/updt0052/",
-               {withWidth(withFields(struBlock("BCCPYMNT"), {"DEFINEFIELD('XNEWFLD','C',12,0)"}), "CY_PAYDESC", 2)});
+               {withWidth(withWidth(withFields(struBlock("BCCPYMNT"), {"DEFINEFIELD('XNEWFLD','C',12,0)"}),
+                                    "CY_PAYDESC", 2),
+                          "CY_PAYAMT", 4)});
   std::vector<StepDescription> table = steps();
   table[0].cloneFolder = "updt0052";
-  const Snapshot before = liveTables();
+  const auto before = rowsOf(data + "BCCPYMNT.DBF");
   std::string failure;
-  EXPECT_EQ(runUpdate(table, kFrom150, &failure), -1);
-  EXPECT_EQ(failure, "Update0150- Unable to perform common field copy.");
-  EXPECT_TRUE(liveTables() == before);
+  ASSERT_EQ(runUpdate(table, kFrom150, &failure), 0) << failure;
+  const std::string list = install + "update/backup/BCCPYMNT.NOFIT.TXT";
+  ASSERT_TRUE(fs::exists(list));
+  // Live rows 1, 2, 4, 5 and 7 of the old table: the amount, then the text.
+  std::string expected = kNotFitHeader;
+  for (const int row : {1, 2, 4, 5, 7}) {
+    const std::string& old = before[static_cast<std::size_t>(row - 1)];
+    auto valueOf = [&](const std::string& field) {
+      const std::size_t at = old.find(field + "=") + field.size() + 1;
+      std::string v = old.substr(at, old.find('|', at) - at);
+      v.erase(0, v.find_first_not_of(' '));
+      v.erase(v.find_last_not_of(' ') + 1);
+      return v;
+    };
+    expected += "BCCPYMNT\t" + std::to_string(row) + "\tCY_PAYAMT\t" + valueOf("CY_PAYAMT") + "\n";
+    expected += "BCCPYMNT\t" + std::to_string(row) + "\tCY_PAYDESC\t" + valueOf("CY_PAYDESC") + "\n";
+  }
+  EXPECT_EQ(readFile(list), expected);
+  const std::string log = readFile(install + "update/backup/UPDATE.LOG");
+  EXPECT_EQ(log.substr(0, log.find('\n')),
+            "Update0150- 10 values do not fit their new fields and were set aside in " + list + ":");
+  EXPECT_NE(log.find(expected.substr(std::string(kNotFitHeader).size())), std::string::npos);
+  const auto after = rowsOf(data + "BCCPYMNT.DBF");
+  ASSERT_EQ(after.size(), 5u);
+  // The later step widens the field again: the text kept is what fitted.
+  for (const std::string& row : after) {
+    const std::size_t at = row.find("CY_PAYDESC=") + 11;
+    EXPECT_EQ(row.substr(at + 2, 3), "   ") << row;
+  }
+  // A second run has nothing left to do.
+  ASSERT_EQ(runUpdate(table, kFrom150, &failure), 0) << failure;
 }
 
 TEST_F(DbshapeStepProcedure, MissingFilesFailTheirStage) {

@@ -538,6 +538,8 @@ void CodeListController::WriteRow(dbaccess::TCBDataSet& ds, const EditRequest& r
     }
   }
   if (!member_.TypeField.empty() && adding) ds.ReplaceString(member_.TypeField, std::string(1, type_));
+  if (adding)
+    for (const std::string& field : member_.FalseWhenAdded) ds.ReplaceBoolean(field, false);
   if (member_.AuditFields) {
     ds.ReplaceString(member_.UserField, core_.SessionUserID);
     ds.ReplaceDate(adding ? member_.AddDateField : member_.ChangeDateField, platform::delphi::Date());

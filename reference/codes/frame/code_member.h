@@ -189,6 +189,7 @@ struct CodeMember {
   // Variants.
   bool ChangeableCode = false;       // View/Update may change the code (checked when changed)
   bool AuditFields = false;          // user, added and changed date
+  std::vector<std::string> FalseWhenAdded;  // logical fields a new row stores as False
   std::string UserField, AddDateField, ChangeDateField;
   bool SelectIsDefault = false;      // BtnSelect is the default button
   bool TabMovesRows = true;          // Tab and Shift+Tab in the grid move the selection

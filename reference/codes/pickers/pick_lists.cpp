@@ -51,16 +51,21 @@ void BuildRevenueCodeList(DynaWorkTable& work, const TRevCodeSelectionOptions& o
   const std::string cls = inpatient.find(probe) != std::string::npos    ? "IP"
                           : outpatient.find(probe) != std::string::npos ? "OP"
                                                                         : "";
-  assignments::WorkTableShape shape;
-  shape.Fields = {{"REV_CODE", 'C', 4, 0}, {"REV_DESC", 'C', 40, 0}, {"REV_CHGS", 'N', 9, 2}};
-  shape.Tags = {{"BY_CODE", "", "REV_CODE", false, false}, {"BY_DESC15", "", "LEFT(REV_DESC,15)", false, false}};
-  shape.OpenTag = "BY_CODE";
-  work.Build(shape);
-  dbaccess::TCBTable& out = work.Set().Table();
-  d4optimize(out.DataHandle(), 1);
   {
     ScopedTable revl("REVL", "BY_REVLKEY", "cdbOrb", true);
     ScopedTable rev("REVCODE", "BY_CODE", "cdbOrb", true);
+    // The charge column takes the table's own width, so no stored charge
+    // is too wide for the list.
+    FIELD4 charge = d4field(rev->DataHandle(), "REV_CHGS");
+    assignments::WorkTableShape shape;
+    shape.Fields = {{"REV_CODE", 'C', 4, 0},
+                    {"REV_DESC", 'C', 40, 0},
+                    {"REV_CHGS", 'N', charge ? static_cast<int>(f4len(charge)) : 11, charge ? f4decimals(charge) : 2}};
+    shape.Tags = {{"BY_CODE", "", "REV_CODE", false, false}, {"BY_DESC15", "", "LEFT(REV_DESC,15)", false, false}};
+    shape.OpenTag = "BY_CODE";
+    work.Build(shape);
+    dbaccess::TCBTable& out = work.Set().Table();
+    d4optimize(out.DataHandle(), 1);
     const std::string l = Padded(options.LOB, 3);
     const std::string blank(3, ' ');
     for (rev->GoTop(); !rev->Eof(); rev->Skip(1)) {
@@ -88,8 +93,8 @@ void BuildRevenueCodeList(DynaWorkTable& work, const TRevCodeSelectionOptions& o
       out.ReplaceFloat("REV_CHGS", charges);
       out.AppendEnd();
     }
+    out.Flush();
   }
-  out.Flush();
   Position(work, options.StartCode);
 }
 

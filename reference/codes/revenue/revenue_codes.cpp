@@ -1,8 +1,6 @@
 #include "reference/codes/revenue/revenue_codes.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/core_state.h"
 #include "core/record_lock.h"
@@ -24,13 +22,16 @@ namespace {
 constexpr const char* kLockLabel = "Revenue Code";
 constexpr const char* kAssignmentLockLabel = "Revenue Code Assignment";
 
-std::optional<long> ReadInteger(std::string_view text) {
+// A code is one to four digits and nothing else: a sign, a space inside or
+// a fifth digit would not survive being formatted into the 4-character field.
+std::optional<long> ReadCode(std::string_view text) {
   const std::string t = dbaccess::TrimBlanks(text);
-  if (t.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(t.c_str(), &end, 10);
-  if (errno != 0 || end != t.c_str() + t.size()) return std::nullopt;
+  if (t.empty() || t.size() > 4) return std::nullopt;
+  long value = 0;
+  for (const char ch : t) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    value = value * 10 + (ch - '0');
+  }
   return value;
 }
 
@@ -106,6 +107,7 @@ CodeMember MakeRevenueCodeMember() {
   m.Texts.DeleteConfirm = "Ready to delete the selected revenue code and all associated TOB details?";
   m.Texts.LockLabel = kLockLabel;
   m.AuditFields = true;
+  m.FalseWhenAdded = {"REV_DETAIL"};  // no assignments yet
   m.UserField = "REV_USERID";
   m.AddDateField = "REV_ADD_DT";
   m.ChangeDateField = "REV_CHG_DT";
@@ -123,7 +125,7 @@ std::string DetailText(std::string_view stored) {
 }
 
 std::optional<std::string> FourDigitCode(std::string_view text) {
-  const std::optional<long> value = ReadInteger(text);
+  const std::optional<long> value = ReadCode(text);
   if (!value) return std::nullopt;
   return Formatted(*value);
 }
@@ -135,8 +137,8 @@ std::string CodeOnLeaving(std::string_view text) {
 
 std::optional<frame::EntryProblem> CheckRevenueEntries(const CodeMember& member,
                                                        std::vector<frame::FieldValue>& values) {
-  const std::optional<long> value = ReadInteger(values[kRevCode].Text);
-  if (!value || *value < 0) return frame::EntryProblem{kRevCode, kNumericRevenueCodeMessage};
+  const std::optional<long> value = ReadCode(values[kRevCode].Text);
+  if (!value) return frame::EntryProblem{kRevCode, kNumericRevenueCodeMessage};
   values[kRevCode].Text = Formatted(*value);
   return frame::CheckEntries(member, values);
 }

@@ -145,6 +145,30 @@ TEST_F(ShellSecuritySignOn, RefusalsInTheirOrderWithTheirTexts) {
   EXPECT_EQ(storedPassOf(" ALICE     "), "PW");  // a refusal upgrades nothing
 }
 
+// A refusal costs the same key derivation whether the ID is unknown, holds
+// a hash form or an old form, so its time tells no ID from another.
+TEST_F(ShellSecuritySignOn, EveryRefusedPasswordCostsOneKeyDerivation) {
+  AddRow("ALICE", HashPassword("PW", 1000), "", 1, 0);
+  AddRow("BOB", "PW", "", 1, 0);
+  struct Case {
+    const char* level;
+    const char* id;
+    const char* pw;
+    std::uint64_t derivations;
+  } cases[] = {
+      {"1", "NOBODY", "WRONG", 1}, {"1", "ALICE", "WRONG", 1}, {"1", "BOB", "WRONG", 1},
+      {"2", "NOBODY", "WRONG", 1}, {"2", "ALICE", "WRONG", 1}, {"2", "BOB", "WRONG", 1},
+      {"1", "NOBODY", " ", 0},     {"1", "ALICE", " ", 0},     {"3", "NOBODY", "", 0},
+  };
+  for (const auto& k : cases) {
+    ClearSignOn(*c);
+    c->settings.SecurityLevel = k.level;
+    const std::uint64_t before = PasswordDerivationCount();
+    EXPECT_FALSE(signOn(k.id, k.pw).signedOn);
+    EXPECT_EQ(PasswordDerivationCount() - before, k.derivations) << k.level << " " << k.id << "/" << k.pw;
+  }
+}
+
 TEST_F(ShellSecuritySignOn, AUserStoredWithoutAPasswordCannotSignOnWithAnEmptyOne) {
   AddRow("NOPASS", HashPassword("", 1000), "", 1, 0);
   AddRow("BLANK", "", "", 1, 0);

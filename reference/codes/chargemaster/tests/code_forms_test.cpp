@@ -167,6 +167,49 @@ TEST_F(ChargeCodeForms, TheRevenueCodeListOpensTheAssignmentsAndShowsTheDetailFl
   EXPECT_TRUE(ran);
 }
 
+TEST_F(ChargeCodeForms, ANewRevenueCodeThatIsNotFourDigitsIsRefusedAsTyped) {
+  int tried = 0;
+  frame::SetListWindowExec([&](frame::CodeListWindow& list) {
+    auto& w = dynamic_cast<TfrmRevCDList&>(list);
+    w.show();
+    QApplication::processEvents();
+    for (const char* typed : {"-1", "+12", "1 2"}) {
+      SCOPED_TRACE(typed);
+      w.ExecEditDialog = [&](frame::CodeUpDialog& d) {
+        ++tried;
+        d.show();
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto* code = d.findChild<dbaccess::TCBEdit*>("cbeCode");
+        code->setFocus();
+        QTest::keyClicks(code, typed);
+        auto* desc = d.findChild<QLineEdit*>("cbeDesc");
+        desc->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(code->Text(), typed);  // left as typed, not formatted
+        QTest::keyClicks(desc, "NOT A CODE");
+        ui.clear();
+        d.BtnOK->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{kNumericRevenueCodeMessage});
+        return int(QDialog::Rejected);
+      };
+      w.BtnNewClick();
+    }
+    return int(QDialog::Rejected);
+  });
+  MaintainRevenueCodes();
+  EXPECT_EQ(tried, 3);
+  dbaccess::TCBTable rev;
+  rev.DataBaseName = core::kMainDataBaseName;
+  rev.SetFileAlias("REVCODE");
+  rev.Open();
+  int rows = 0;
+  for (rev.GoTop(); !rev.Eof(); rev.Skip(1)) ++rows;
+  rev.Close();
+  EXPECT_EQ(rows, 2);
+}
+
 TEST_F(ChargeCodeForms, TheLobFilteredChargesMasterListAndItsDialog) {
   frame::SetListWindowExec([&](frame::CodeListWindow& list) {
     auto& w = dynamic_cast<TfrmChargesMasterList&>(list);

@@ -91,6 +91,14 @@ TEST_F(PickLists, RevenueCodesFollowTheMostSpecificAssignment) {
   }
 }
 
+TEST_F(PickLists, TheLargestStoredChargeIsListedWhole) {
+  Rev("0300", false, 12345678.91);
+  DynaWorkTable work;
+  BuildRevenueCodeList(work, {"MC", "11", "0300", true});
+  ASSERT_EQ(dbaccess::TrimBlanks(work.Set().FieldAsString("REV_CODE")), "0300");
+  EXPECT_DOUBLE_EQ(work.Set().FieldAsFloat("REV_CHGS"), 12345678.91);
+}
+
 TEST_F(PickLists, TheOtherListsReadOnlyTheirLobsAssignments) {
   DynaWorkTable work;
   BuildPosList(work, {"", "12"});

@@ -125,10 +125,11 @@ TEST_F(RevenueCodesTest, CodesAreStoredAsFourDigitsAndCheckedInOrder) {
     ASSERT_TRUE(controller->HasRow());
     EXPECT_EQ(controller->DataSet().FieldAsStringRaw("REV_CODE"), k.stored);
     EXPECT_DOUBLE_EQ(controller->DataSet().FieldAsFloat("REV_CHGS"), 125.5);
-    EXPECT_FALSE(controller->DataSet().FieldAsBoolean("REV_DETAIL"));
+    EXPECT_EQ(controller->DataSet().FieldAsStringRaw("REV_DETAIL"), "F");  // stored False, not blank
   }
   EXPECT_EQ(CodeOnLeaving("7"), "0007");
   EXPECT_EQ(CodeOnLeaving("7B"), "7B");
+  EXPECT_EQ(CodeOnLeaving("-1"), "-1");
 }
 
 TEST_F(RevenueCodesTest, AddingAndChangingStoreTheUserAndTheDates) {
