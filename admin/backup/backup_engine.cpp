@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "admin/backup/backup_lists.h"
@@ -678,9 +679,8 @@ constexpr std::uint64_t kLargestRestoredMember = std::uint64_t{4} << 30;
 // Whether the current map's INSTALL section names an install-folder entry:
 // the install folder holds the programs, and a backup takes only what the
 // map lists there, so anything else in an archive was not put there by us.
-bool MapNamesInstallEntry(const core::Folders& folders, const std::vector<std::string>& parts) {
-  std::vector<std::string> entries;
-  ReadBackupMapSection(folders.DataDir, WordsOf(BackupRoot::Install).section, entries, true);
+bool MapNamesInstallEntry(const core::Folders& folders, const std::vector<std::string>& entries,
+                          const std::vector<std::string>& parts) {
   std::string folder;
   for (std::size_t i = 1; i + 1 < parts.size(); ++i) folder += (folder.empty() ? "" : "\\") + parts[i];
   for (const std::string& entry : entries) {
@@ -714,19 +714,27 @@ bool HoldsProgram(const std::string& path) {
 // until the swap).
 std::string RestoreRefusal(const core::Folders& folders, const platform::ZipArchiveReader& reader,
                            const std::vector<std::size_t>& picked) {
+  // The map's INSTALL section, read once for all the entries.
+  std::vector<std::string> installEntries;
+  ReadBackupMapSection(folders.DataDir, WordsOf(BackupRoot::Install).section, installEntries, true);
+  // The file system of each root folder, looked up once.
+  std::map<BackupRoot, std::optional<dev_t>> devices;
+  for (const BackupRootWords& r : kBackupRoots) {
+    struct stat st {};
+    if (::stat(FolderOfRoot(r.root, folders).c_str(), &st) == 0) devices[r.root] = st.st_dev;
+  }
   std::map<dev_t, std::pair<std::string, std::uint64_t>> needed;  // file system: a folder on it, bytes
   for (const std::size_t i : picked) {
     const platform::ZipEntryInfo& entry = reader.Entries()[i];
     const auto parts = *platform::CheckStoredEntry(entry);
     if (entry.size > kLargestRestoredMember) return "'" + entry.name + "' is larger than any file of a backup";
     const BackupRoot root = RootOfStoredWord(parts.front())->root;
-    if (root == BackupRoot::Install && !MapNamesInstallEntry(folders, parts))
+    if (root == BackupRoot::Install && !MapNamesInstallEntry(folders, installEntries, parts))
       return "'" + entry.name + "' is not named by the backup map";
-    const std::string& folder = FolderOfRoot(root, folders);
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) continue;
-    auto& [at, bytes] = needed[st.st_dev];
-    at = folder;
+    const std::optional<dev_t>& device = devices[root];
+    if (!device) continue;
+    auto& [at, bytes] = needed[*device];
+    at = FolderOfRoot(root, folders);
     bytes += entry.size;
   }
   for (const auto& [device, need] : needed) {
