@@ -16,6 +16,7 @@
 #include "claims/document/testing/lob_control_file.h"
 #include "claims/framework/qt/tests/type_into_control.h"
 #include "claims/professional/document/tests/document_fixture.h"
+#include "claims/professional/form/qt/tests/window_test.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "platform/qtgui/test_app.h"
 #include "claims/professional/form/form_controls.h"
@@ -29,21 +30,17 @@ using namespace claims::professional::document::testing_support;
 
 constexpr const char* kPayer02Required = "Payer 02 - Payer ID Is Required (Unless Payer Is Cleared)";
 
-class MaskedValuesGui : public DocumentTest {
+class MaskedValuesGui : public testing_support::WindowTest {
  protected:
   void SetUp() override {
-    platform::testing::testApp();
-    DocumentTest::SetUp();
-    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
-    claims::document::testing_support::WriteLobControlFile(data, false, {{"MCB", 12}});
+    WindowTest::SetUp();
+    if (HasFatalFailure()) return;
     // One payer; its zip and phone and the patient's as a claim keyed
     // before holds them.
     addRow("BSCLAIM", {{"CLAIM", S(kClaim)}, {"STATUS", "UNP"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"},
                        {"C_PCN", "MASK0001"}, {"C_PATLNAME", "SMITH"}, {"C_PATFNAME", "JOHN"},
                        {"C_PATZIP", "78664"}, {"C_PATPHONE", "5125550102"}, {"MEDIA", "P"}});
-    FieldValues payer = Payer("01");
-    payer.push_back({"CP_PAYID", "04412"});
-    payer.push_back({"CP_PAYLOB", "MCB"});
+    FieldValues payer = MedicarePayer();
     payer.push_back({"CP_IZIP", "787011234"});
     payer.push_back({"CP_IPHONE", "5125550103"});
     addRow("BSCPAYER", payer);
@@ -52,10 +49,7 @@ class MaskedValuesGui : public DocumentTest {
     l.push_back({"L_CHARGES", "100"});
     l.push_back({"L_UNITS", "1"});
     addRow("BSLINES", l);
-    headerTable.DataBaseName = core::kMainDataBaseName;
-    headerTable.SetFileAlias("BSCLAIM");
-    headerTable.Open();
-    headerTable.SetTag("C_CLAIM");
+    OpenHeaderTable();
   }
   void TearDown() override {
     window.reset();

@@ -15,6 +15,7 @@
 #include "claims/document/testing/lob_control_file.h"
 #include "claims/framework/qt/tests/whole_values.h"
 #include "claims/professional/document/tests/document_fixture.h"
+#include "claims/professional/form/qt/tests/window_test.h"
 #include "claims/professional/form/form_controls.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "platform/qtgui/test_app.h"
@@ -26,18 +27,14 @@ namespace {
 
 using namespace claims::professional::document::testing_support;
 
-class NumberEntry : public DocumentTest {
+class NumberEntry : public testing_support::WindowTest {
  protected:
   void SetUp() override {
-    platform::testing::testApp();
-    DocumentTest::SetUp();
-    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
-    claims::document::testing_support::WriteLobControlFile(data, false, {{"MCB", 12}});
+    WindowTest::SetUp();
+    if (HasFatalFailure()) return;
     addRow("BSCLAIM", {{"CLAIM", S(kClaim)}, {"STATUS", "ERR"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"},
                        {"C_PCN", "NUMBERS1"}, {"C_PATLNAME", "SMITH"}, {"MEDIA", "P"}});
-    FieldValues payer = Payer("01");
-    payer.push_back({"CP_PAYID", "04412"});
-    payer.push_back({"CP_PAYLOB", "MCB"});
+    FieldValues payer = MedicarePayer();
     addRow("BSCPAYER", payer);
     FieldValues line = Line(1);
     line.push_back({"L_FROM", "20261201"});
@@ -46,10 +43,7 @@ class NumberEntry : public DocumentTest {
     addRow("BSLINES", line);
     addRow("CHGMAST", {{"CM_CODE", "99214"}, {"CM_LOB", "MCB"}, {"CM_DESC", "OFFICE VISIT"}, {"CM_CHARGE", "40.50"}});
     c->settings.Use1500ChargeMaster = true;
-    headerTable.DataBaseName = core::kMainDataBaseName;
-    headerTable.SetFileAlias("BSCLAIM");
-    headerTable.Open();
-    headerTable.SetTag("C_CLAIM");
+    OpenHeaderTable();
   }
   void TearDown() override {
     window.reset();

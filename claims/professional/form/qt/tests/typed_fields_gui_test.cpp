@@ -23,6 +23,7 @@
 #include "claims/framework/control_table.h"
 #include "claims/framework/linked_field.h"
 #include "claims/professional/document/tests/document_fixture.h"
+#include "claims/professional/form/qt/tests/window_test.h"
 #include "claims/professional/form/form_controls.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "claims/save/edit_status.h"
@@ -49,19 +50,15 @@ struct RowChoice {
   std::string cmnType{};  // the certificate's code, whose pages show its answers
 };
 
-class ClaimFormTypedFields : public DocumentTest {
+class ClaimFormTypedFields : public testing_support::WindowTest {
  protected:
   void SetUp() override {
-    platform::testing::testApp();
-    DocumentTest::SetUp();
-    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
-    claims::document::testing_support::WriteLobControlFile(data, false, {{"MCB", 12}});
+    WindowTest::SetUp();
+    if (HasFatalFailure()) return;
     // A claim with COB on, one payer and one line with its companions.
     addRow("BSCLAIM", {{"CLAIM", S(kClaim)}, {"STATUS", "ERR"}, {"LOCATION", "CL"}, {"C_COBIND", "Y"},
                        {"C_LOB", "MCB"}, {"C_PCN", "TYPED001"}, {"C_PATLNAME", "SMITH"}, {"MEDIA", "P"}});
-    FieldValues payer = Payer("01");
-    payer.push_back({"CP_PAYID", "04412"});
-    payer.push_back({"CP_PAYLOB", "MCB"});
+    FieldValues payer = MedicarePayer();
     rows["BSCPAYER"] = addRow("BSCPAYER", payer);
     // A second payer with its ID: values typed into the second payer's
     // controls then make no claim finding that stops the save.
@@ -108,10 +105,7 @@ class ClaimFormTypedFields : public DocumentTest {
       cob.push_back({std::string_view(type) == "MP" ? "CO_AMTCD" : "CO_GRPCD", "CO"});
       rows[std::string("BSCOB.") + type] = addRow("BSCOB", cob);
     }
-    headerTable.DataBaseName = core::kMainDataBaseName;
-    headerTable.SetFileAlias("BSCLAIM");
-    headerTable.Open();
-    headerTable.SetTag("C_CLAIM");
+    OpenHeaderTable();
   }
   void TearDown() override {
     core::AttachmentTriggers().clear();
