@@ -123,6 +123,52 @@ std::vector<ControlTableProblem> CheckTypedWidths(const ControlTable& table, Lin
   return problems;
 }
 
+namespace {
+
+std::string UpperCase(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+// The bindings the table's controls edit, as BindingsWithoutControl
+// names them.
+std::set<std::string> BoundKeys(const ControlTable& table, LinkedPrefixTable prefixes) {
+  std::set<std::string> keys;
+  for (const ControlSpec& c : table.controls()) {
+    if (!IsDataClass(c.cls) || c.cls == ControlClass::Anchor) continue;
+    if (!c.fieldName.empty()) keys.insert(UpperCase(c.fieldName));
+    const std::string text = BindingText(c);
+    if (text.empty()) continue;
+    LinkedBinding b;
+    try {
+      if (!TryResolveLinkedField(prefixes, text, nullptr, b)) continue;
+    } catch (const std::invalid_argument&) {
+      continue;
+    }
+    keys.insert(UpperCase(b.fieldName));
+    if (!b.typeCode().empty()) keys.insert(UpperCase(b.fieldName + "," + b.typeCode()));
+  }
+  return keys;
+}
+
+}  // namespace
+
+std::vector<std::string> BindingsWithoutControl(const ControlTable& table, LinkedPrefixTable prefixes,
+                                                const std::vector<std::string>& required) {
+  const std::set<std::string> keys = BoundKeys(table, prefixes);
+  std::vector<std::string> missing;
+  for (const std::string& r : required)
+    if (!keys.contains(UpperCase(r))) missing.push_back(r);
+  return missing;
+}
+
+std::vector<std::string> ControlsNotInTable(const ControlTable& table, const std::vector<std::string>& names) {
+  std::vector<std::string> missing;
+  for (const std::string& n : names)
+    if (!table.find(n)) missing.push_back(n);
+  return missing;
+}
+
 const dbaccess::TFieldNode* BoundFieldOf(const ControlSpec& control, LinkedPrefixTable prefixes,
                                          std::string_view headerTable,
                                          const std::vector<dbaccess::TFileNode>& structures) {

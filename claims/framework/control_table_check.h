@@ -38,6 +38,18 @@ std::vector<ControlTableProblem> CheckTypedWidths(const ControlTable& table, Lin
 // row), SN (first empty row) or NS (name group).
 bool IsGroupAnchorName(std::string_view field);
 
+// The bindings a form must edit that no control of the table edits. A
+// binding is a field ("C_FEDTAXID", "LA_SHIPDDT") or, for the typed groups,
+// a field and its type code ("NM_MI,OPRL", "CD_CODE,C"); a control counts
+// for it through its FieldName or its LinkedField, whatever its row. The
+// answer keeps the order of required.
+std::vector<std::string> BindingsWithoutControl(const ControlTable& table, LinkedPrefixTable prefixes,
+                                                const std::vector<std::string>& required);
+
+// The names of controls that code writes into and the table lacks, in the
+// order given.
+std::vector<std::string> ControlsNotInTable(const ControlTable& table, const std::vector<std::string>& names);
+
 // The field's declared shape, or nullptr when the table or field is not in
 // the structures.
 const dbaccess::TFieldNode* FindStructureField(const std::vector<dbaccess::TFileNode>& structures,

@@ -1,5 +1,6 @@
 #include "claims/professional/form/form_controls.h"
 
+#include <cstdio>
 #include <string>
 
 #include "claims/professional/attachments/attachment_kinds.h"
@@ -118,6 +119,18 @@ void PatientDetails(Builder& b, const std::string& p) {
   b.header("LegalPhone", "Phone", ControlClass::PhoneEdit, g, 3, 2, "C_RPPHONE");
 }
 
+// What the billing provider's record gives the claim: its group, tax ID,
+// assignment, dental flag and signature, beside the provider rows.
+void ProviderDetails(Builder& b, const std::string& p) {
+  b.header("PhysGrpNo", "Group Provider", ControlClass::Edit, p, 7, 6, "C_GRP_PROV", 0, 15);
+  b.header("FedTaxID", "Fed. Tax ID", ControlClass::Edit, p, 5, 6, "C_FEDTAXID", 0, 15);
+  b.header("FedTaxIDType", "Tax ID Type", ControlClass::Edit, p, 6, 6, "C_FEDTAXTP", 0, 1);
+  b.header("AcceptAssign", "Accept Assign.", ControlClass::Edit, p, 1, 6, "C_PRVASSN", 0, 1);
+  b.header("DentalInd", "Dental", ControlClass::Edit, p, 4, 6, "C_DENTAL", 0, 1);
+  b.header("ProviderSOF", "Provider Signature", ControlClass::Edit, p, 2, 6, "C_PRVSIGI", 0, 1);
+  b.header("ProviderSigDate", "Signature Date", ControlClass::DateEdit, p, 3, 6, "C_PRVSIGD");
+}
+
 void PatientPage(Builder& b) {
   const std::string p(kPatientPage);
   b.header("PCN", "Patient Control No.", ControlClass::Edit, p, 0, 0, "C_PCN", 1);
@@ -145,6 +158,7 @@ void PatientPage(Builder& b) {
   b.header("PhysPinNo", "PIN Provider", ControlClass::Edit, p, 7, 0, "C_PIN_PROV", 9);
   b.header("PinProvRecSeq", "Seq", ControlClass::NumEdit, p, 7, 2, "C_PINPRSEQ");
   b.header("PinProvType", "Type", ControlClass::Edit, p, 7, 4, "C_PINTYPE");
+  ProviderDetails(b, p);
   b.label("lblDiagCodes", p, 8, 0, "Diagnosis Codes", 6);
   for (int i = 1; i <= 12; ++i)
     b.header("DiagCode" + std::to_string(i), std::to_string(i) + ".", ControlClass::Edit, p, 9 + (i - 1) / 3,
@@ -192,7 +206,8 @@ void PayerPage(Builder& b) {
                       {"InsSig", "Signature Source", "CP_SIGSRC", 0},
                       {"InsAOB", "Assignment of Benefits", "CP_ASNBEN", 0},
                       {"InsStat", "Employment Status", "CP_ESTAT", 0},
-                      {"GroupNumber", "Group No.", "CP_GRPNO", 0}};
+                      {"GroupNumber", "Group No.", "CP_GRPNO", 0},
+                      {"PatientID", "Patient ID", "CP_PATID", 0}};
   int r = 1;
   for (const Row& row : rows) {
     b.label(std::string("lbl") + row.stem, p, r, 0, row.caption);
@@ -325,32 +340,46 @@ void LinesPage(Builder& b) {
   b.linked("PurSvc", "Purchased Service", ControlClass::Edit, e1, 4, 0, "L_PURSVC");
   b.linked("PurSvcCharges", "Charges", ControlClass::NumEdit, e1, 4, 2, "L_PURSVCCH").decimals = 2;
   b.linked("HospiceEmployed", "Hospice Employed", ControlClass::Edit, e1, 5, 0, "LA_HOSPICE");
+  b.linked("InitialTreatmentDate", "Initial Treatment", ControlClass::DateEdit, e1, 6, 0, "LA_INITRDT");
+  b.linked("ShippedDate", "Shipped Date", ControlClass::DateEdit, e1, 6, 2, "LA_SHIPDDT");
+  b.linked("SalesTax", "Sales Tax", ControlClass::NumEdit, e1, 7, 0, "LA_SALETAX").decimals = 2;
+  b.linked("Postage", "Postage", ControlClass::NumEdit, e1, 7, 2, "LA_POSTTAX").decimals = 2;
+  b.linked("AnesthesiaUnits", "Add'l Anesthesia Units", ControlClass::NumEdit, e1, 8, 0, "LA_OBASUNT").decimals = 3;
 
   b.page("tabLineDetailExt2", "PageControlLines", "Ext Details 2 (Line 99)");
   const std::string e2 = "tabLineDetailExt2";
   b.linked("LinePurSvcsID", "Purchased Service Provider", ControlClass::Edit, e2, 0, 0, "ID_ID(1),PSSL", 480, 35);
   b.linked("LineNdcCode", "National Drug Code", ControlClass::Edit, e2, 1, 0, "LA_NDCODE");
   b.linked("LineNdcType", "Qualifier", ControlClass::Edit, e2, 1, 2, "LA_NDCTP");
+  b.linked("LineNdcUnitPrice", "Unit Price", ControlClass::NumEdit, e2, 1, 4, "LA_NDCCOST").decimals = 3;
   b.linked("LineNdcUnits", "Units", ControlClass::NumEdit, e2, 2, 0, "LA_NDUNITS").decimals = 3;
   b.linked("LineNdcUnitsType", "Unit Type", ControlClass::Edit, e2, 2, 2, "LA_NDUNTYP");
   b.linked("LineScriptNo", "Prescription No.", ControlClass::Edit, e2, 3, 0, "LA_SCRPTNO");
   b.linked("LineScriptDate", "Prescription Date", ControlClass::DateEdit, e2, 3, 2, "LA_SCRPTDT");
+  b.linked("LineScriptType", "Type", ControlClass::Edit, e2, 3, 4, "LA_SCRPTYP", 0, 0, 3);
   b.linked("LineDmeLength", "DME Length", ControlClass::NumEdit, e2, 4, 0, "LA_DMELEN");
   b.linked("LineDmeRental", "DME Rental", ControlClass::NumEdit, e2, 4, 2, "LA_DMERENT").decimals = 2;
+  b.linked("LineDmePurchase", "DME Purchase", ControlClass::NumEdit, e2, 4, 4, "LA_DMEPURC").decimals = 2;
+  b.linked("LineDmeFrequency", "Rental Period", ControlClass::Edit, e2, 5, 0, "LA_DMEFREQ", 0, 0, 1);
 
   b.page("tabLineDetailExt3", "PageControlLines", "Ext Details 3 (Line 99)");
   const std::string e3 = "tabLineDetailExt3";
   b.linked("LineFacilityName", "Facility", ControlClass::Edit, e3, 0, 0, "LA_FACNAME", 0, 36);
+  b.linked("LineFacilityType", "Type", ControlClass::Edit, e3, 0, 2, "LA_FACTP", 0, 0, 3);
   b.linked("LineFacilityAddress1", "Address", ControlClass::Edit, e3, 1, 0, "LA_FACADD1");
+  b.linked("LineFacilityAddress2", "", ControlClass::Edit, e3, 1, 2, "LA_FACADD2");
   b.linked("LineFacilityCity", "City", ControlClass::Edit, e3, 2, 0, "LA_FACCITY");
   b.linked("LineFacilityState", "State", ControlClass::Edit, e3, 2, 2, "LA_FACST");
   b.label("lblLineFacilityZip", e3, 2, 4, "Zip");
   b.t.add({.name = "LineFacilityZip", .cls = ControlClass::Edit, .parent = e3, .tabOrder = kNext, .place = {2, 5},
            .linkedField = "LA_FACZIP", .textCase = TextCase::Upper, .mask = std::string(kZipMask), .handlers = kField});
+  b.linked("LineFacilityCountry", "Country", ControlClass::Edit, e3, 2, 6, "LA_FACCTRY", 0, 0, 3);
   b.linked("LineOrdProvAddress1", "Ordering Provider Address", ControlClass::Edit, e3, 3, 0, "LA_ORDRAD1");
+  b.linked("LineOrdProvAddress2", "", ControlClass::Edit, e3, 3, 2, "LA_ORDRAD2");
   b.linked("LineOrdProvCity", "City", ControlClass::Edit, e3, 4, 0, "LA_ORDRCTY");
   b.linked("LineOrdProvState", "State", ControlClass::Edit, e3, 4, 2, "LA_ORDRST");
   b.linked("LineOrdProvZip", "Zip", ControlClass::Edit, e3, 4, 4, "LA_ORDRZIP");
+  b.linked("LineOrdProvCountry", "Country", ControlClass::Edit, e3, 4, 6, "LA_ORDRCNT", 0, 0, 3);
 
   b.page("tabLineLocalFields", "PageControlLines", "Local Fields (Line 99)");
   // The captions, and which of the ten show, come from the local field set-up.
@@ -474,6 +503,90 @@ void FacilityAddress(Builder& b) {
   b.header("FacilityInfoInd", "Info", ControlClass::Edit, g, 5, 2, "C_FACIND");
 }
 
+// The claim's further details: the condition's causes and dates, the
+// programmes, codes and printed boxes of the claim, below the facility.
+void MiscPatient(Builder& b) {
+  b.panel("grpMiscPatient", "tabExtPatient", 1);
+  const std::string g = "grpMiscPatient";
+  constexpr ControlClass kText = ControlClass::Edit, kDate = ControlClass::DateEdit, kNum = ControlClass::NumEdit;
+  struct Field {
+    const char* name;
+    const char* caption;
+    ControlClass cls;
+    const char* field;
+    int length;  // 0: the field's
+    int lookup = 0;
+    int decimals = 0;
+  };
+  // Four to a row, in tab order.
+  const Field fields[] = {
+      {"EmploymentRelated", "Employment Related", kText, "C_EMPLREL", 1},
+      {"AccidentRelated", "Auto Accident", kText, "C_ACCIREL", 1},
+      {"OtherCauseInd", "Other Cause", kText, "C_RESPIND", 1},
+      {"PregnancyInd", "Pregnancy", kText, "C_PREGIND", 1},
+      {"AccidentDate", "Accident Date", kDate, "C_ACCDATE", 0},
+      {"AccidentState", "Accident State", kText, "C_ACCSTATE", 2},
+      {"AccidentCountry", "Country", kText, "C_ACCCNTRY", 3},
+      {"AccidentHour", "Hour", kText, "C_ACCHOUR", 2},
+      {"SymptomInd", "Similar Symptoms", kText, "C_SYMPTOM", 1},
+      {"SymptomDate", "Onset Date", kDate, "C_SYMDATE", 0},
+      {"SameIllnessDate", "Same Illness", kDate, "C_SAMEDATE", 0},
+      {"HomeboundInd", "Homebound", kText, "C_HOMEBND", 1},
+      {"DisabilityType", "Disability Type", kText, "C_DISTYPE", 1},
+      {"DisabilityFromDate", "Disability From", kDate, "C_DISFDATE", 0},
+      {"DisabilityThruDate", "Thru", kDate, "C_DISTDATE", 0},
+      {"PatWeight", "Weight (lbs)", kNum, "C_PATWGHT", 0},
+      {"HospitalFromDate", "Hospitalized From", kDate, "C_ADMIT1", 0},
+      {"HospitalThruDate", "Thru", kDate, "C_DISCHG1", 0},
+      {"LastWorkedDate", "Last Worked", kDate, "C_LSTWRKDT", 0},
+      {"ReturnToWorkDate", "Return to Work", kDate, "C_RETOWORK", 0},
+      {"CareAssumedDate", "Care Assumed", kDate, "C_CAREASU", 0},
+      {"CareRelinquishedDate", "Care Relinquished", kDate, "C_CAREREL", 0},
+      {"LastSeenDate", "Last Seen", kDate, "C_LASTSEEN", 0},
+      {"VisionRxDate", "Hearing/Vision Rx", kDate, "C_HRVSDATE", 0},
+      {"FirstConsultDate", "First Consultation", kDate, "C_PCFRSTDT", 0},
+      {"SpecialProgram", "Special Program", kText, "C_SPECPRGI", 2},
+      {"SubmissionReason", "Submission Reason", kText, "C_SUBRSNCD", 2},
+      {"DelayReason", "Delay Reason", kText, "C_DELRSNCD", 2},
+      {"EpsdtReferral", "EPSDT Referral", kText, "C_EPREFIND", 1},
+      {"EpsdtCondition1", "EPSDT Cond. 1", kText, "C_EPREFCD1", 2},
+      {"EpsdtCondition2", "EPSDT Cond. 2", kText, "C_EPREFCD2", 2},
+      {"EpsdtCondition3", "EPSDT Cond. 3", kText, "C_EPREFCD3", 2},
+      {"ResubmissionCode", "Resubmission Code", kText, "C_RSUBCD", 12},
+      {"ResubmissionRefNo", "Original Ref. No.", kText, "C_RSUBNO", 30},
+      {"OutsideLab", "Outside Lab", kText, "C_LABIND", 1},
+      {"OutsideLabCharges", "Lab Charges", kNum, "C_LABCHGS", 0, 0, 2},
+      {"AnesthesiaProc1", "Anesthesia Proc. 1", kText, "C_ANSPROC1", 5, 13},
+      {"AnesthesiaProc2", "Anesthesia Proc. 2", kText, "C_ANSPROC2", 5, 13},
+      {"DiagCodeMethod", "Diag. Code Method", kText, "C_CDMETHOD", 1},
+      {"NPIExempt", "NPI Exempt", kText, "C_NPIEXPT", 1},
+      {"FrequencyType", "Claim Frequency", kText, "C_FREQTYPE", 1},
+      {"ClaimTag", "Tag", kText, "C_TAG", 1},
+      {"MedicalRecordNo", "Medical Rec. No.", kText, "C_MEDRECNO", 30},
+      {"IdeNumber", "IDE No.", kText, "C_IDENO", 30},
+      {"Loc19", "Box 19", kText, "C_LOC19", 50},
+      {"Loc10d", "Box 10d", kText, "C_LOC10D", 12},
+      {"Loc31", "Box 31", kText, "C_LOC31", 21},
+  };
+  int i = 0;
+  for (const Field& f : fields) {
+    b.header(f.name, f.caption, f.cls, g, i / 4, (i % 4) * 2, f.field, f.lookup, f.length).decimals = f.decimals;
+    ++i;
+  }
+}
+
+// The twelve condition codes, three rows of four below the claim's roles.
+void ConditionCodes(Builder& b) {
+  const std::string box = "ScrollBoxExtPatient2";
+  b.label("lblCondCodes", box, 9, 0, "Condition Codes");
+  for (int i = 1; i <= 12; ++i) {
+    char field[16];
+    std::snprintf(field, sizeof field, "C_CONDCD%02d", i);
+    b.header("CondCode" + std::to_string(i), std::to_string(i) + ".", ControlClass::Edit, box, 10 + (i - 1) / 4,
+             ((i - 1) % 4) * 2, field, 0, 2);
+  }
+}
+
 // The claim's local fields; which show, and their captions, come from the
 // local field set-up.
 void ClaimLocalFields(Builder& b) {
@@ -512,6 +625,8 @@ ControlTable Build() {
   // The recurring groups' pages and controls (those not already here).
   recurring::AddRecurringControls(b.t);
   FacilityAddress(b);
+  MiscPatient(b);
+  ConditionCodes(b);
   ClaimLocalFields(b);
   return b.t;
 }
