@@ -98,4 +98,23 @@ void ExpectTypedWidthsAgreeWithFields(const ControlTable& table, LinkedPrefixTab
     ADD_FAILURE() << table.formName() << "." << p.control << ": " << p.text;
 }
 
+void ExpectEveryBindingHasAControl(const ControlTable& table, LinkedPrefixTable prefixes,
+                                   const std::vector<std::string>& bindings) {
+  for (const std::string& field : BindingsWithoutControl(table, prefixes, bindings))
+    ADD_FAILURE() << table.formName() << ": no control edits " << field;
+}
+
+void ExpectEveryFilledControlIsOnTheForm(const ControlTable& table, const std::vector<std::string>& written) {
+  for (const std::string& name : ControlsNotInTable(table, written))
+    ADD_FAILURE() << table.formName() << ": a fill writes " << name << ", which is not on the form";
+}
+
+void AddNumbered(std::vector<std::string>& out, const std::string& stem, int first, int last, int width) {
+  for (int n = first; n <= last; ++n) {
+    std::string k = std::to_string(n);
+    if (static_cast<int>(k.size()) < width) k.insert(0, static_cast<std::size_t>(width) - k.size(), '0');
+    out.push_back(stem + k);
+  }
+}
+
 }  // namespace claims::framework::testing

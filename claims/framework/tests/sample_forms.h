@@ -3,6 +3,7 @@
 // installed structure dictionary to check them against.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "claims/framework/control_table.h"
@@ -26,5 +27,15 @@ void ExpectControlTablePasses(const ControlTable& table, LinkedPrefixTable prefi
 // The same for the typed controls' decimals and widths.
 void ExpectTypedWidthsAgreeWithFields(const ControlTable& table, LinkedPrefixTable prefixes,
                                       std::string_view headerTable);
+
+// The check that every binding a form must edit has a control, and that
+// every control a fill writes is on the form, as a test assertion.
+void ExpectEveryBindingHasAControl(const ControlTable& table, LinkedPrefixTable prefixes,
+                                   const std::vector<std::string>& bindings);
+void ExpectEveryFilledControlIsOnTheForm(const ControlTable& table, const std::vector<std::string>& written);
+
+// stem + first .. stem + last, the numbers padded with zeros to width
+// digits: ("C_CONDCD", 1, 12, 2) gives C_CONDCD01 .. C_CONDCD12.
+void AddNumbered(std::vector<std::string>& out, const std::string& stem, int first, int last, int width = 1);
 
 }  // namespace claims::framework::testing

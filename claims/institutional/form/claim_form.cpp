@@ -1211,6 +1211,12 @@ void InstitutionalClaimForm::FillClaimFromPatient(const reference::parties::TPat
   ui_.endBusy();
 }
 
+const std::vector<std::string_view>& PhysicianFillParts() {
+  static const std::vector<std::string_view> parts = {"LastOrgName", "FirstName", "MiddleName",
+                                                      "Suffix",      "ID",        "IDType"};
+  return parts;
+}
+
 void InstitutionalClaimForm::FillClaimFromPhysician(const reference::parties::TUPINSelection& physician,
                                                     std::string_view control) {
   framework::LoadScope loading(doc_.guards.load);
@@ -1240,10 +1246,11 @@ void InstitutionalClaimForm::FillClaimFromPhysician(const reference::parties::TU
     }
   }
   if (stem.empty()) return;
-  setAndStore(stem + "LastOrgName", Trim(physician.LastName));
-  setAndStore(stem + "FirstName", Trim(physician.FirstName));
-  if (controls().find(stem + "MiddleName")) setAndStore(stem + "MiddleName", Trim(physician.MI));
-  if (controls().find(stem + "Suffix")) setAndStore(stem + "Suffix", Trim(physician.Suffix));
+  // Every role has the four name edits, the line roles' middle name and
+  // suffix included.
+  const std::string names[] = {Trim(physician.LastName), Trim(physician.FirstName), Trim(physician.MI),
+                               Trim(physician.Suffix)};
+  for (std::size_t i = 0; i < std::size(names); ++i) setAndStore(stem + std::string(PhysicianFillParts()[i]), names[i]);
 
   const document::PhysicianIds ids{Trim(physician.NPI),    Trim(physician.UPIN),   Trim(physician.IDType),
                                    Trim(physician.TaxID),  Trim(physician.TaxType), Trim(physician.Taxonomy)};

@@ -59,6 +59,10 @@ struct FormPlacement {
 // work area less 8 pixels when it is larger than the work area.
 FormPlacement PlaceForm(int formWidth, int formHeight, int workWidth, int workHeight);
 
+// The edits the physician fill writes, each the role's stem followed by one
+// of these: the names, then the first ID row and its qualifier.
+const std::vector<std::string_view>& PhysicianFillParts();
+
 class InstitutionalClaimForm {
  public:
   InstitutionalClaimForm(core::Core& core, platform::UserInteraction& interaction, framework::FormView& view);

@@ -347,6 +347,8 @@ void AddLinePages(ControlTable& t) {
     const std::string s = r.stem, c = r.code;
     ext2Rest.linked(s + "LastOrgName", "Last/Org", "NM_LNAME," + c, ControlClass::Edit, Tag(0, lkPhysicianName));
     ext2Rest.linked(s + "FirstName", "First", "NM_FNAME," + c);
+    ext2Rest.linked(s + "MiddleName", "Middle", "NM_MI," + c);
+    ext2Rest.linked(s + "Suffix", "Suffix", "NM_SUFX," + c);
     ext2Rest.linked(s + "ID", "ID", "ID_ID(1)," + c, ControlClass::Edit, Tag(r.group, lkPhysicianId));
     ext2Rest.linked(s + "IDType", "ID Type", "ID_IDTP(1)," + c, ControlClass::Edit, Tag(r.group, lkNone));
     ext2Rest.linked(s + "IDPayerID", "Payer ID", "ID_PAYID(1)," + c, ControlClass::Edit, Tag(r.group, lkNone));
@@ -387,7 +389,7 @@ const PayerField kPayerPanelRows[][4] = {
      {"GroupName", "Group Name", "CP_GROUPNM"},
      {"GroupNumber", "Group No.", "CP_GROUPNO"},
      {"TreatAuth", "Treat. Auth.", "CP_TRAUTH"}},
-    {{"EmpStat", "Empl. Status", "CP_EMPSTAT"}, {"EmpName", "Employer", "CP_ENAME"}},
+    {{"TreatAuthType", "Type", "CP_TRAUTP"}, {"EmpStat", "Empl. Status", "CP_EMPSTAT"}, {"EmpName", "Employer", "CP_ENAME"}},
 };
 
 void AddPayerPage(ControlTable& t) {
@@ -416,6 +418,9 @@ void AddPayerPage(ControlTable& t) {
     p.hidden("ProvNPI" + k, "CP_PROVNPI" + row).tag = Tag(g + 3, lkNone);
     p.skipRows(1);
   }
+  // The claim's own prior payments and estimated amount due, below the payers.
+  p.field("ClaimPriorPayments", "Claim Prior Pmts", "C_PAYREC", ControlClass::NumEdit).decimals = 2;
+  p.field("ClaimEstAmountDue", "Claim Est. Due", "C_EAMTDUE", ControlClass::NumEdit).decimals = 2;
 }
 
 void AddExtPayerPages(ControlTable& t) {
@@ -505,6 +510,8 @@ void AddDiagnosisPages(ControlTable& t) {
     p.field("OProc" + k, "Other Proc. " + k, "C_OPROCCD" + k, ControlClass::Edit, Tag(0, lkProcedure));
     p.field("OProcDate" + k, "Date", "C_OPROCDT" + k, ControlClass::DateEdit);
   }
+  p.newRow();
+  p.field("AdmitDiagType", "Adm. Diag. Type", "C_ADIAGTP");
   p.newRow();
   struct HeaderRole {
     const char* stem;
@@ -613,11 +620,19 @@ void AddExtendedGeneralPages(ControlTable& t) {
   p.field("FacilityType", "Type", "C_FACTP");
   p.field("FacilityTaxID", "Tax ID", "C_FACTAXID");
   p.field("FacilityTaxIDType", "Tax ID Type", "C_FACTAXTP");
+  p.field("FacilityCountry", "Country", "C_FACCNTRY");
   p.newRow();
   p.field("DRG", "DRG", "C_DRG");
   p.field("CobInd", "COB", "C_COBIND");
   p.field("NPIExempt", "NPI Exempt", "C_NPIEXPT");
   p.field("PCMethod", "Code Method", "C_CDMETHOD");
+  p.newRow();
+  p.field("POAType", "POA Type", "C_POATYPE");
+  p.field("DelayReason", "Delay Reason", "C_DELRSNCD");
+  p.field("ClaimTag", "Claim Tag", "C_TAG");
+  p.field("EpsdtReferral", "EPSDT Referral", "C_EPREFIND");
+  for (int n = 1; n <= 3; ++n)
+    p.field("EpsdtCondition" + std::to_string(n), "EPSDT Cond. " + std::to_string(n), "C_EPREFCD" + std::to_string(n));
   p.newRow();
   // The home-health trigger stays outside the tab it shows, and outside its
   // group, which the trigger's "N" empties.
@@ -642,6 +657,9 @@ void AddExtendedGeneralPages(ControlTable& t) {
   alt.field("Alt04FL7", "FL 7", "C_04FL7");
   alt.field("Alt04FL30", "FL 30", "C_04FL30");
   alt.field("Alt04FL37", "FL 37", "C_04FL37");
+  alt.field("Alt04FL68", "FL 68", "C_04FL68");
+  alt.field("Alt04FL73", "FL 73", "C_04FL73");
+  alt.field("Alt04FL75", "FL 75", "C_04FL75");
 }
 
 void AddHomeHealthPage(ControlTable& t) {
@@ -656,6 +674,20 @@ void AddHomeHealthPage(ControlTable& t) {
   p.field("HHLastSeen", "Last Seen", "C_PHYLSAW", ControlClass::DateEdit, Tag(31, lkNone));
   p.field("HHAdmitted", "HH Admit", "C_ADMITHH", ControlClass::DateEdit, Tag(31, lkNone));
   p.field("HHDischarged", "HH Discharge", "C_DSCHRGHH", ControlClass::DateEdit, Tag(31, lkNone));
+  p.newRow();
+  p.field("HHLastContact", "Last Contact", "C_PHYLCON", ControlClass::DateEdit, Tag(31, lkNone));
+  p.field("HHSurgProcCode", "Surg. Proc.", "C_SPROCCD", ControlClass::Edit, Tag(31, lkNone));
+  p.field("HHSurgProcDate", "Surg. Proc. Date", "C_SPROCDT", ControlClass::DateEdit, Tag(31, lkNone));
+  p.field("HHPrinDiagDate", "Prin. Diag. Date", "C_PDIAGDT", ControlClass::DateEdit, Tag(31, lkNone));
+  p.newRow();
+  for (int n = 1; n <= 4; ++n)
+    p.field("HHOtherDiagDate" + std::to_string(n), "Other Diag. " + std::to_string(n) + " Date",
+            "C_ODIAGDT" + std::to_string(n), ControlClass::DateEdit, Tag(31, lkNone));
+  p.newRow();
+  p.field("HH1861J1", "1861(J)(1)", "C_1861J1", ControlClass::Edit, Tag(31, lkNone));
+  p.field("HHMedicareCovered", "Medicare Covered", "C_MEDCOVER", ControlClass::Edit, Tag(31, lkNone));
+  p.field("HHCertRecertMod", "Cert/Recert/Mod", "C_CRTRECMO", ControlClass::Edit, Tag(31, lkNone));
+  p.field("HHFacility", "Facility", "C_FACILITY", ControlClass::Edit, Tag(31, lkNone));
 }
 
 void AddButtonPanel(ControlTable& t) {

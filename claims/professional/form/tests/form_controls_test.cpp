@@ -24,19 +24,11 @@ TEST(ClaimForm1500Controls, TypedControlsTakeTheirFieldsDecimalsAndWidths) {
   framework::testing::ExpectTypedWidthsAgreeWithFields(ClaimForm1500Controls(), framework::ProfessionalPrefixes(), "BSCLAIM");
 }
 
-// Numbered fields: stem + 1..last, the numbers padded to width digits.
-void AddNumbered(std::vector<std::string>& out, const std::string& stem, int first, int last, int width = 1) {
-  for (int n = first; n <= last; ++n) {
-    std::string k = std::to_string(n);
-    if (static_cast<int>(k.size()) < width) k.insert(0, static_cast<std::size_t>(width) - k.size(), '0');
-    out.push_back(stem + k);
-  }
-}
-
 // The fields the claim document binds to the form: the header fields marked
 // form, every payer field but the keys and the COB frames' own, every line
 // field and every extended line field.
 std::vector<std::string> FormBindings() {
+  using framework::testing::AddNumbered;
   std::vector<std::string> f = {
       "C_LOB", "C_TAG", "C_COBIND", "C_DENTAL", "C_NPIEXPT", "C_FREQTYPE", "C_TOTCHGS", "C_AMTPAID", "C_BALDUE",
       "C_TOTUNITS", "C_PCN", "C_PATLNAME", "C_PATFNAME", "C_PATINIT", "C_PATGEN", "C_PATDOB", "C_PATDOD",
@@ -79,9 +71,8 @@ std::vector<std::string> FormBindings() {
 }
 
 TEST(ClaimForm1500Controls, EveryFieldTheDocumentBindsHasAControl) {
-  for (const std::string& field :
-       framework::BindingsWithoutControl(ClaimForm1500Controls(), framework::ProfessionalPrefixes(), FormBindings()))
-    ADD_FAILURE() << field << " has no control";
+  framework::testing::ExpectEveryBindingHasAControl(ClaimForm1500Controls(), framework::ProfessionalPrefixes(),
+                                                    FormBindings());
 }
 
 // The controls the provider, facility and physician fills write into.
@@ -99,8 +90,7 @@ TEST(ClaimForm1500Controls, EveryControlAFillWritesIsInTheTable) {
       // The line's ordering provider's address.
       "LineOrdProvAddress1", "LineOrdProvAddress2", "LineOrdProvCity", "LineOrdProvState", "LineOrdProvZip",
       "LineOrdProvCountry"};
-  for (const std::string& name : framework::ControlsNotInTable(ClaimForm1500Controls(), written))
-    ADD_FAILURE() << name << " is written by a fill and is not on the form";
+  framework::testing::ExpectEveryFilledControlIsOnTheForm(ClaimForm1500Controls(), written);
 }
 
 }  // namespace
