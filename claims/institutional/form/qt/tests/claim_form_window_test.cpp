@@ -487,6 +487,40 @@ class ProgramEntry : public ClaimFormWindow {
     return out;
   }
 
+  // Claim 1002, which a save finds clean: a Medicare claim with its payer
+  // and one line, the edit run's reference tables empty; extra are further
+  // header fields.
+  void addCleanClaim(core::testing::FieldValues extra = {}) {
+    for (const char* table : claims::save::testing_support::kEditReferenceTables) CreateTables({table});
+    claims::save::testing_support::BeginEditEnvironment(*c);
+    core::core().SessionUserID = "DEMO";
+    ::claims::document::testing_support::WriteLobControlFile(data, true, {{"MCR"}});
+    addRow("PAYER", {{"PAYID", "MCR01"}, {"PAYLOB", "MCR"}, {"PAYFULDESC", "MEDICARE"}});
+    core::testing::FieldValues header = {{"STATUS", "ERR"}, {"C_LOB", "MCR"}, {"C_PCN", "PCN1002"}, {"C_TOB", "131"},
+                          {"C_PATLNAME", "DOE"}, {"C_TOTUNITS", "1"}, {"C_TOTCHGS", "10"}};
+    header.insert(header.end(), extra.begin(), extra.end());
+    addClaim(1002, header);
+    addRow("BCCPAYER", {{"CP_CLAIM", "1002"}, {"CP_PAYSEQ", "01"}, {"CP_ANSICVT", "A"}, {"CP_PAYID", "MCR01"},
+                        {"CP_PAYLOB", "MCR"}, {"CP_PAYNAME", "MEDICARE"}, {"CP_CERT", "1EG4TE5MK73"}});
+    addRow("BCLINES",
+           {{"CLAIM", "1002"}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_UNITS", "1"}, {"L_TOTCHGS", "10"}});
+  }
+  // The trimmed value of field in the first live row of a table whose
+  // keyField holds n, read by another handle.
+  std::string storedWhere(const char* alias, const char* keyField, long n, const char* field) {
+    const DATA4 d = d4open(other, (data + alias).c_str());
+    std::string value;
+    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1))
+      if (!d4deleted(d) && f4long(d4field(d, keyField)) == n) {
+        value = f4str(d4field(d, field));
+        break;
+      }
+    d4close(d);
+    value.erase(value.find_last_not_of(' ') + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    return value;
+  }
+
   long line_ = 0;
   bool ran_ = false;
 
@@ -585,17 +619,7 @@ TEST_F(ProgramEntry, AltQAnsweredNoKeepsTheClaimOpenAndWithdrawsTheStop) {
 // Save closes the form as saved without the abandon question; ShowClaim
 // reports it, the backup copy goes, and the claim opens again as keyed.
 TEST_F(ProgramEntry, SaveClosesAsSavedAndTheClaimOpensAgainAsKeyed) {
-  // The reference tables a save's edit run reads, empty: no rule finds anything.
-  for (const char* table : claims::save::testing_support::kEditReferenceTables) CreateTables({table});
-  claims::save::testing_support::BeginEditEnvironment(*c);
-  core::core().SessionUserID = "DEMO";
-  ::claims::document::testing_support::WriteLobControlFile(data, true, {{"MCR"}});
-  addRow("PAYER", {{"PAYID", "MCR01"}, {"PAYLOB", "MCR"}, {"PAYFULDESC", "MEDICARE"}});
-  addClaim(1002, {{"STATUS", "ERR"}, {"C_LOB", "MCR"}, {"C_PCN", "PCN1002"}, {"C_TOB", "131"},
-                  {"C_PATLNAME", "DOE"}, {"C_TOTUNITS", "1"}, {"C_TOTCHGS", "10"}});
-  addRow("BCCPAYER", {{"CP_CLAIM", "1002"}, {"CP_PAYSEQ", "01"}, {"CP_ANSICVT", "A"}, {"CP_PAYID", "MCR01"},
-                      {"CP_PAYLOB", "MCR"}, {"CP_PAYNAME", "MEDICARE"}, {"CP_CERT", "1EG4TE5MK73"}});
-  addRow("BCLINES", {{"CLAIM", "1002"}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_UNITS", "1"}, {"L_TOTCHGS", "10"}});
+  addCleanClaim();
   whileShown([](TfrmClaimEntryUB92& shown) {
     shown.view().showPage("tabPatient");
     ASSERT_TRUE(shown.view().setFocus("MedRec"));
@@ -619,6 +643,94 @@ TEST_F(ProgramEntry, SaveClosesAsSavedAndTheClaimOpensAgainAsKeyed) {
   EXPECT_EQ(medRec, "MR1002");
   EXPECT_EQ(status, "not editing");  // saved clean
   EXPECT_TRUE(abandonDefaults().empty());
+}
+
+
+// The fields the form had no control for: typed with real keys into their
+// controls, stored by Save in their rows (a date as its digits, a number
+// with its decimals, a text in upper case), and shown again when the claim
+// opens once more.
+TEST_F(ProgramEntry, FieldsKeyedIntoTheirControlsAreSavedAndShownAgain) {
+  struct Case {
+    const char* page;
+    const char* control;
+    const char* keys;
+    const char* table;
+    const char* keyField;
+    const char* field;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"tabHomeHealth", "HHSurgProcDate", "03012026", "BCCLAIM", "CLAIM", "C_SPROCDT", "20260301"},
+      {"tabHomeHealth", "HH1861J1", "y", "BCCLAIM", "CLAIM", "C_1861J1", "Y"},
+      {"tabPayer", "ClaimPriorPayments", "12.50", "BCCLAIM", "CLAIM", "C_PAYREC", "12.50"},
+      {"tabExtPatient", "ClaimTag", "urgent", "BCCLAIM", "CLAIM", "C_TAG", "URGENT"},
+      {"tabExtPatient2", "Alt04FL68", "fl sixty-eight", "BCCLAIM", "CLAIM", "C_04FL68", "FL SIXTY-EIGHT"},
+      {"tabDiagnosis", "AdmitDiagType", "abk", "BCCLAIM", "CLAIM", "C_ADIAGTP", "ABK"},
+      {"tabPayer", "TreatAuthType1", "g1", "BCCPAYER", "CP_CLAIM", "CP_TRAUTP", "G1"},
+  };
+  // The home-health tab shows for a claim with the trigger on.
+  addCleanClaim({{"C_HHTRIGR", "Y"}});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.control);
+    ui.clear();
+    std::string typed;
+    whileShown([&](TfrmClaimEntryUB92& shown) {
+      shown.view().showPage(k.page);
+      ASSERT_TRUE(shown.view().setFocus(k.control));
+      QApplication::processEvents();
+      auto* edit = qobject_cast<QLineEdit*>(shown.view().widget(k.control));
+      ASSERT_NE(edit, nullptr);
+      edit->setCursorPosition(0);  // a date's mask puts the cursor after its literals
+      QTest::keyClicks(edit, k.keys);
+      typed = shown.view().value(k.control);
+      QTest::keyClick(edit, Qt::Key_Tab);
+      QApplication::processEvents();
+      click(shown, "BtnSave");
+    });
+    EXPECT_TRUE(ClaimEntry::ShowClaim(1002, false, false, false, false, false, nullptr));
+    for (const std::string& t : ui.texts()) ADD_FAILURE() << "asked or told: " << t;
+    EXPECT_EQ(storedWhere(k.table, k.keyField, 1002, k.field), k.stored);
+
+    std::string shownAgain;
+    whileShown([&](TfrmClaimEntryUB92& shown) {
+      shownAgain = shown.view().value(k.control);
+      click(shown, "BtnClose");
+    });
+    EXPECT_TRUE(ClaimEntry::ShowClaim(1002, false, false, false, false, false, nullptr));
+    EXPECT_FALSE(typed.empty());
+    EXPECT_EQ(shownAgain, typed);
+  }
+}
+
+// A physician keyed by ID into a line role fills the role's four name
+// edits, the middle name and suffix included, and Save writes them to the
+// line's name row.
+TEST_F(ProgramEntry, APhysicianKeyedIntoALineRoleFillsAllFourNames) {
+  CreateTables({"Physicians"});
+  addRow("UPIN", {{"UPIN", "U12345"}, {"IDTP", "1G"}, {"LASTNAME", "WELBY"}, {"FIRSTNAME", "MARCUS"},
+                  {"MI", "QUINCY"}, {"SUFFIX", "JR"}});
+  addCleanClaim();
+  std::map<std::string, std::string> names;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    shown.view().showPage("tabLines");
+    shown.view().showPage("tabLineDetailExt2");
+    ASSERT_TRUE(shown.view().setFocus("LineOperPhysID"));
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), "U12345");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    for (const char* part : {"LastOrgName", "FirstName", "MiddleName", "Suffix"})
+      names[part] = shown.view().value(std::string("LineOperPhys") + part);
+    click(shown, "BtnSave");
+  });
+  EXPECT_TRUE(ClaimEntry::ShowClaim(1002, false, false, false, false, false, nullptr));
+  const std::map<std::string, std::string> expected = {
+      {"LastOrgName", "WELBY"}, {"FirstName", "MARCUS"}, {"MiddleName", "QUINCY"}, {"Suffix", "JR"}};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(storedWhere("BCRECNM", "NM_CLAIM", 1002, "NM_TYPE"), "OPRL");
+  EXPECT_EQ(storedWhere("BCRECNM", "NM_CLAIM", 1002, "NM_MI"), "QUINCY");
+  EXPECT_EQ(storedWhere("BCRECNM", "NM_CLAIM", 1002, "NM_SUFX"), "JR");
 }
 
 }  // namespace
