@@ -582,13 +582,21 @@ class ProgramSession : public ProgramEntry {
     d4close(d);
     return rows;
   }
-  std::string storedOf(long claim, const char* field) {
-    const DATA4 d = d4open(other, (data + "BSCLAIM").c_str());
+  std::string storedOf(long claim, const char* field) { return storedWhere("BSCLAIM", "CLAIM", claim, field); }
+  // The trimmed value of field in the first live row of a table whose
+  // keyField holds n (the first payer's, the first line's), read by another
+  // handle.
+  std::string storedWhere(const char* alias, const char* keyField, long n, const char* field) {
+    const DATA4 d = d4open(other, (data + alias).c_str());
     std::string value;
     for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1))
-      if (!d4deleted(d) && f4long(d4field(d, "CLAIM")) == claim) value = f4str(d4field(d, field));
+      if (!d4deleted(d) && f4long(d4field(d, keyField)) == n) {
+        value = f4str(d4field(d, field));
+        break;
+      }
     d4close(d);
     value.erase(value.find_last_not_of(' ') + 1);
+    value.erase(0, value.find_first_not_of(' '));
     return value;
   }
 };
@@ -673,6 +681,91 @@ TEST_F(ProgramSession, AForcedCloseAsksNothingAndAltQAnsweredNoWithdrawsTheStop)
   EXPECT_FALSE(first);
   EXPECT_EQ(abandonQuestions(), 1);  // Alt+Q's; the forced close asked nothing
   EXPECT_EQ(storedOf(6, "C_PATLNAME"), "SMITH");
+}
+
+// Keying the billing provider fills what its provider row gives the claim
+// (group, tax ID and type, assignment, dental flag, signature and its date)
+// into the form's controls, and Save writes them to the header.
+TEST_F(ProgramSession, TheBillingProvidersRowFillsTheHeader) {
+  addRow("BSPROV", {{"P_RECSEQ", "7"}, {"P_TYPE", "G"}, {"P_ID", "GRP100"}, {"P_ID_LOB", "MCB"},
+                    {"P_ID_PAYER", "04412"}, {"P_GRPNUM", "G1"}, {"P_FEDTAXID", "123456789"}, {"P_FEDTAXTP", "E"},
+                    {"P_ASSIGNED", "Y"}, {"P_DENTAL", "N"}, {"P_SIGIND", "Y"}, {"P_SIGDATE", "20260105"}});
+  std::string shownTaxId;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    type(form, "tabPatient", "BillProviderID", "GRP100");
+    QTest::keyClick(form.view().widget("BillProviderID"), Qt::Key_Tab);
+    QApplication::processEvents();
+    shownTaxId = form.view().value("FedTaxID");
+    click(form, "BtnSave");
+  });
+  EXPECT_TRUE(claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr));
+  for (const std::string& t : ui.texts()) ADD_FAILURE() << "asked or told: " << t;
+  EXPECT_EQ(shownTaxId, "123456789");
+  const std::pair<const char*, const char*> expected[] = {
+      {"C_BILLPROV", "GRP100"}, {"C_BILLSEQ", "7"},   {"C_FEDTAXID", "123456789"}, {"C_FEDTAXTP", "E"},
+      {"C_GRP_PROV", "GRP100"}, {"C_PRVASSN", "Y"}, {"C_PRVSIGI", "Y"},           {"C_PRVSIGD", "20260105"},
+      {"C_DENTAL", "N"}};
+  for (const auto& [field, value] : expected) EXPECT_EQ(storedOf(6, field), value) << field;
+}
+
+// Fields the form had no control for: typed with real keys, stored by Save
+// in their rows (a date as its digits, a number with its decimals, a text in
+// upper case), and shown again when the claim opens once more.
+TEST_F(ProgramSession, FieldsKeyedIntoTheirControlsAreSavedAndShownAgain) {
+  struct Case {
+    const char* pages;  // the page, then a sub-page
+    const char* control;
+    const char* keys;
+    const char* table;
+    const char* keyField;
+    const char* field;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"tabExtPatient", "HospitalFromDate", "11032026", "BSCLAIM", "CLAIM", "C_ADMIT1", "20261103"},
+      {"tabExtPatient", "OutsideLabCharges", "12.50", "BSCLAIM", "CLAIM", "C_LABCHGS", "12.50"},
+      {"tabExtPatient", "PatWeight", "180", "BSCLAIM", "CLAIM", "C_PATWGHT", "180"},
+      {"tabExtPatient", "ResubmissionRefNo", "icn 42", "BSCLAIM", "CLAIM", "C_RSUBNO", "ICN 42"},
+      {"tabExtPatient2", "CondCode1", "a1", "BSCLAIM", "CLAIM", "C_CONDCD01", "A1"},
+      {"tabPayer", "PatientID1", "mem7", "BSCPAYER", "CP_CLAIM", "CP_PATID", "MEM7"},
+      {"tabLines,tabLineDetailExt", "ShippedDate", "11022026", "BSLINESA", "CLAIM", "LA_SHIPDDT", "20261102"},
+      {"tabLines,tabLineDetailExt", "SalesTax", "3.25", "BSLINESA", "CLAIM", "LA_SALETAX", "3.25"},
+      {"tabLines,tabLineDetailExt3", "LineFacilityCountry", "can", "BSLINESA", "CLAIM", "LA_FACCTRY", "CAN"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.control);
+    ui.clear();
+    std::string typed;
+    whenShown([&](TfrmClaimEntry1500& form) {
+      const std::string pages = k.pages;
+      const auto comma = pages.find(',');
+      form.view().showPage(pages.substr(0, comma));
+      if (comma != std::string::npos) form.view().showPage(pages.substr(comma + 1));
+      ASSERT_TRUE(form.view().setFocus(k.control));
+      QApplication::processEvents();
+      auto* edit = qobject_cast<QLineEdit*>(form.view().widget(k.control));
+      ASSERT_NE(edit, nullptr);
+      edit->setCursorPosition(0);  // a date's mask puts the cursor after its literals
+      QTest::keyClicks(edit, k.keys);
+      typed = form.view().value(k.control);
+      QTest::keyClick(edit, Qt::Key_Tab);
+      QApplication::processEvents();
+      click(form, "BtnSave");
+    });
+    EXPECT_TRUE(claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr));
+    for (const std::string& t : ui.texts()) ADD_FAILURE() << "asked or told: " << t;
+    EXPECT_EQ(storedWhere(k.table, k.keyField, 6, k.field), k.stored);
+
+    std::string shownAgain;
+    whenShown([&](TfrmClaimEntry1500& form) {
+      shownAgain = form.view().value(k.control);
+      click(form, "BtnClose");
+    });
+    EXPECT_TRUE(claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr));
+    EXPECT_FALSE(typed.empty());
+    // A number shows right-aligned in its field's width.
+    EXPECT_EQ(QString::fromStdString(shownAgain).trimmed().toStdString(), typed);
+  }
 }
 
 }  // namespace
