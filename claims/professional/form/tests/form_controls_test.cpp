@@ -25,8 +25,8 @@ TEST(ClaimForm1500Controls, TypedControlsTakeTheirFieldsDecimalsAndWidths) {
 }
 
 // The fields the claim document binds to the form: the header fields marked
-// form, every payer field but the keys and the COB frames' own, every line
-// field and every extended line field.
+// form, every payer field but the keys, every line field and every extended
+// line field.
 std::vector<std::string> FormBindings() {
   using framework::testing::AddNumbered;
   std::vector<std::string> f = {
@@ -50,6 +50,8 @@ std::vector<std::string> FormBindings() {
       "CP_PAYSRC", "CP_INSTYP", "CP_INSID", "CP_PATID", "CP_RELINS", "CP_LNAME", "CP_FNAME", "CP_MI", "CP_GEN",
       "CP_DOB", "CP_SEX", "CP_SIGSRC", "CP_ASNBEN", "CP_IADDR1", "CP_IADDR2", "CP_ICITY", "CP_ISTATE", "CP_IZIP",
       "CP_ICNTRY", "CP_IPHONE", "CP_IPHNEXT", "CP_ICNTACT", "CP_ESTAT", "CP_ENAME", "CP_GRPNM", "CP_GRPNO",
+      // The prior payers' COB values, on the COB frames.
+      "CP_ZROPAY", "CP_OTAF", "CP_ADJDT", "LA_APPROV", "LA_OBLIGAC",
       // The lines.
       "L_FROM", "L_TO", "L_POS", "L_HCPCS", "L_DIAG", "L_CHARGES", "L_UNITS", "L_EPSDT", "L_FAMILY", "L_EMER",
       "L_ATT_NAR", "L_RENDER", "L_RENDSEQ", "L_MINUTES", "L_PROCTYP", "L_UNITSTYP", "L_COPAYSTA", "L_PURSVC",
@@ -64,6 +66,7 @@ std::vector<std::string> FormBindings() {
   AddNumbered(f, "C_CONDCD", 1, 12, 2);
   AddNumbered(f, "C_LOCAL", 1, 8);
   AddNumbered(f, "CP_LOCAL", 1, 4);
+  AddNumbered(f, "CP_REMRK", 1, 5);
   AddNumbered(f, "L_MOD", 1, 4);
   AddNumbered(f, "L_LOCAL", 1, 3);
   AddNumbered(f, "LA_LOCAL", 1, 7);
