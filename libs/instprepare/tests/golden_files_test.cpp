@@ -308,6 +308,14 @@ TEST_F(GoldenFiles, ProtectedPasswordsAreWrittenAsTyped) {
   EXPECT_EQ(sealed.find("KC1:"), std::string::npos);
   EXPECT_NE(sealed.find("AUTHOR10  SECUR9"), std::string::npos);
   EXPECT_EQ(sealed, write(false));
+
+  // Without the key the run stops and says why: never a wrong password.
+  write(true);
+  std::filesystem::remove(server() + std::string(common::kSiteKeyFileName));
+  std::filesystem::remove(outputPath());
+  EXPECT_EQ(prepare(), 98);
+  EXPECT_NE(std::string(message_(98)).find("site key"), std::string::npos) << message_(98);
+  EXPECT_FALSE(std::filesystem::exists(outputPath()));
 }
 
 }  // namespace
