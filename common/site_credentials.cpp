@@ -186,4 +186,8 @@ std::string SiteCredentials::RevealStored(std::string_view flag, std::string_vie
   return Reveal(stored);
 }
 
+std::string SiteCredentials::RevealSealedOrTyped(std::string_view stored) const {
+  return IsProtectedCredential(stored) ? Reveal(stored) : RevealStored("", stored);
+}
+
 }  // namespace common

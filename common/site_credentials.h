@@ -36,6 +36,10 @@ bool IsProtectedCredential(std::string_view stored);
 // end with one key. Throws CredentialError when it cannot be created.
 void EnsureSiteKey(const std::string& serverDir);
 
+// The submitter's passwords in SUBMIT, kept protected like the host
+// credentials; only a prepare run opens them, to write them into its file.
+inline constexpr std::array<std::string_view, 3> kSealedSubmitterFields = {"S_PASSWD", "S_AUTHINF", "S_SECINFO"};
+
 class SiteCredentials {
  public:
   explicit SiteCredentials(std::string serverDir);
@@ -54,6 +58,11 @@ class SiteCredentials {
   // The plain text of a stored value by the row's flag: a blank flag means
   // the value was stored as typed.
   std::string RevealStored(std::string_view flag, std::string_view stored) const;
+
+  // The plain text of a value of a table whose rows carry no flag: the
+  // protected form decrypted, anything else kept as typed by an older
+  // release (trailing blanks aside), so that it reads until its next save.
+  std::string RevealSealedOrTyped(std::string_view stored) const;
 
   std::string KeyPath() const;
 

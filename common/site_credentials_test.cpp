@@ -44,6 +44,7 @@ TEST_F(SiteCredentialsTest, ProtectedValuesRevealAsTypedAndShowNothingOfThem) {
     }
     EXPECT_EQ(SiteCredentials(server_).Reveal(stored + "        "), expected) << plain;
     EXPECT_EQ(site.RevealStored("Y", stored), expected) << plain;
+    EXPECT_EQ(site.RevealSealedOrTyped(stored + "  "), expected) << plain;
   }
   EXPECT_EQ(site.Protect(""), "");
   EXPECT_EQ(site.Protect("   "), "");
@@ -58,6 +59,8 @@ TEST_F(SiteCredentialsTest, OldAndTypedFormsReadWithoutAKey) {
   EXPECT_EQ(site.RevealStored("Y", old), "Secret9");
   EXPECT_EQ(site.RevealStored(" ", "AS TYPED   "), "AS TYPED");
   EXPECT_EQ(site.RevealStored("", ""), "");
+  // A table without a flag: what is not protected was kept as typed.
+  EXPECT_EQ(site.RevealSealedOrTyped("PW123     "), "PW123");
 }
 
 TEST_F(SiteCredentialsTest, KeyFileIsCreatedOnceForOwnerAndGroup) {

@@ -1,5 +1,6 @@
 #include "core/program_command.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/file_helpers.h"
@@ -69,6 +70,69 @@ std::string programFolder(const Core& core) {
   return core.folders.ProgramDir.empty() ? core.programFolder() : core.folders.ProgramDir;
 }
 
+// Whether `pos` of a command text stands inside a quoted part, by the rules
+// the command line is split with (platform::splitCommandLine).
+bool insideQuotedPart(std::string_view text, std::size_t pos) {
+  // The program name first: its backslashes are plain, a quote ends it.
+  std::size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return false;
+  if (text[start] == '"') {
+    const std::size_t close = text.find('"', start + 1);
+    if (close == std::string_view::npos || close > pos) return true;
+    start = close + 1;
+  } else {
+    start = std::min(text.find_first_of(" \t", start), text.size());
+  }
+  bool quoted = false;
+  std::size_t backslashes = 0;
+  for (std::size_t i = start; i < pos && i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"' && backslashes % 2 == 0) {
+      if (quoted && i + 1 < pos && text[i + 1] == '"') {
+        ++i;  // "" inside a quoted part: a literal quote, and the part ends
+        quoted = false;
+      } else {
+        quoted = !quoted;
+      }
+    }
+    backslashes = 0;
+  }
+  return quoted;
+}
+
+// A value written so that splitting the command line gives it back as it is,
+// within the argument where it stands: quotes escaped, blanks outside a
+// quoted part quoted, backslashes before a quote doubled.
+std::string literalArgumentText(std::string_view value, bool quoted, bool quoteFollows) {
+  std::string out;
+  std::size_t backslashes = 0;
+  for (const char c : value) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') {
+      out.append(backslashes * 2 + 1, '\\');
+      out += '"';
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      out.append(backslashes * 2, '\\');
+      out += '"';
+      out += c;
+      out += '"';
+    } else {
+      out.append(backslashes, '\\');
+      out += c;
+    }
+    backslashes = 0;
+  }
+  out.append(quoteFollows ? backslashes * 2 : backslashes, '\\');
+  return out;
+}
+
 }  // namespace
 
 bool ReplaceMacro(std::string& text, std::string_view macro, std::string_view value) {
@@ -104,7 +168,15 @@ void ExpandCommandMacros(std::string_view text, const CommandMacroValues& values
     for (const auto& [macro, value] : folderMacros) replaced = replaceEveryOccurrence(result, macro, *value) || replaced;
     if (!replaced) break;
   }
-  ReplaceMacro(result, "%USER_EMAIL%", values.userEmail);
+  // The address is pasted as one argument: what it holds never splits the
+  // command differently.
+  constexpr std::string_view kEmail = "%USER_EMAIL%";
+  if (const std::size_t at = upperCased(result).find(kEmail); at != std::string::npos) {
+    const std::size_t after = at + kEmail.size();
+    result.replace(at, kEmail.size(),
+                   literalArgumentText(values.userEmail, insideQuotedPart(result, at),
+                                       after < result.size() && result[after] == '"'));
+  }
   for (const ShowMacro& show : kShowMacros) {
     if (ReplaceMacro(result, show.macro, "")) {
       showCmd = show.value;

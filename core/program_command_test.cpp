@@ -1,4 +1,5 @@
 #include "core/program_command.h"
+#include "platform/process/command_line.h"
 #include "platform/process/process.h"
 
 #include <sys/stat.h>
@@ -52,6 +53,33 @@ TEST(CoreCommandMacros, FolderShowAndMailMacrosExpand) {
     ExpandCommandMacros(c.text, sampleValues(), result, show);
     EXPECT_EQ(result, c.result) << c.text;
     EXPECT_EQ(show, c.show) << c.text;
+  }
+}
+
+// The address is one argument whatever it holds, where the macro stands:
+// alone, inside a quoted part, or joined to other text.
+TEST(CoreCommandMacros, TheMailAddressIsPastedAsOneArgument) {
+  const struct {
+    const char* command;
+    std::vector<std::string> arguments;  // "@" stands for the address
+  } commands[] = {
+      {"mail %USER_EMAIL% -s x", {"mail", "@", "-s", "x"}},
+      {"mail --to=%USER_EMAIL% -s", {"mail", "--to=@", "-s"}},
+      {"mail \"to %USER_EMAIL%\" -s", {"mail", "to @", "-s"}},
+      {"\"/opt/my mail\" %USER_EMAIL%", {"/opt/my mail", "@"}},
+  };
+  for (const char* address : {"ann@example.com", "a\"b\" -rm@x.org", "\"ann lee\"@x.org", "a\\\"b\\@x", "x\\"}) {
+    CommandMacroValues v = sampleValues();
+    v.userEmail = address;
+    for (const auto& c : commands) {
+      std::vector<std::string> expected = c.arguments;
+      for (std::string& a : expected)
+        if (const std::size_t at = a.find('@'); at != std::string::npos) a.replace(at, 1, address);
+      std::string result;
+      int show = -1;
+      ExpandCommandMacros(c.command, v, result, show);
+      EXPECT_EQ(platform::splitCommandLine(result), expected) << address << " in " << c.command << ": " << result;
+    }
   }
 }
 

@@ -257,17 +257,15 @@ bool SaveUserSettings(Core& core) {
   auto& user = core.userStore();
 
   s.UserUpdateReminderDate = static_cast<int>(std::trunc(s.UpdateReminderDate));
-  // A per-user value that merely repeats the site's is stored empty, so that
-  // a later change of the site value still reaches this user.
+  // The user's slots are written as they stand, also where they repeat the
+  // site's: what the user set is what the next start reads.
   for (int n = 0; n < kDataCommSlotCount; ++n) {
     const auto& slot = s.DataCommSlots[n];
-    std::string caption = slot.Hint.empty() ? slot.Caption : slot.Caption + "|" + slot.Hint;
-    std::string path = slot.Path;
-    if (slot.Configured && caption == s.SiteDataCommCaption[n]) caption.clear();
-    if (slot.Configured && path == UndoubleQuotes(s.SiteDataCommPath[n])) path.clear();
-    s.UserDataCommCaption[n] = std::move(caption);
-    s.UserDataCommPath[n] = std::move(path);
+    s.UserDataCommCaption[n] = slot.Hint.empty() ? slot.Caption : slot.Caption + "|" + slot.Hint;
+    s.UserDataCommPath[n] = slot.Path;
   }
+  // A per-user remittance path that merely repeats the site's is stored
+  // empty, so that a later change of the site value still reaches this user.
   std::pair<std::string, std::string> ansiPaths[] = {{s.AnsiUB92Path, s.SiteAnsiUB92Path},
                                                       {s.Ansi1500Path, s.SiteAnsi1500Path},
                                                       {s.AnsiCommonPath, s.SiteAnsiCommonPath}};

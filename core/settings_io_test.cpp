@@ -259,9 +259,10 @@ TEST_F(CoreSettingsLoad, PerUserValueAndItsRules) {
   EXPECT_EQ(s.DataCommSlots[2].Usage, 'H');
   EXPECT_EQ(s.DataCommSlots[2].TabIndex, 2);
 
-  // Values that repeat the site's are stored empty, so site changes still reach this user.
+  // The slots are written as they stand, the site's values too; remittance
+  // paths that repeat the site's are stored empty.
   ASSERT_TRUE(SaveUserSettings(*c));
-  EXPECT_EQ(user().readString("Data Comm", "DataComm1Path", "absent"), "");
+  EXPECT_EQ(user().readString("Data Comm", "DataComm1Path", "absent"), "\"site.sh\" -x");
   EXPECT_EQ(user().readString("Data Comm", "DataComm3Path"), "mine3");
   EXPECT_EQ(user().readString("ANSI", "Ansi1500Path", "absent"), "");
   EXPECT_EQ(user().readString("ANSI", "AnsiUB92Path"), "/mine/rmtx");
@@ -271,7 +272,7 @@ TEST_F(CoreSettingsLoad, PerUserValueAndItsRules) {
   next.environment = c->environment;
   next.folders = c->folders;
   LoadSettings(next);
-  EXPECT_EQ(next.settings.DataCommSlots[0].Path, "new.sh");
+  EXPECT_EQ(next.settings.DataCommSlots[0].Path, "\"site.sh\" -x");
   EXPECT_EQ(next.settings.Ansi1500Path, "/site/new1500");
 }
 

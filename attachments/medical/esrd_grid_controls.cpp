@@ -85,7 +85,9 @@ std::string MedControl(std::string_view stem, int column) { return std::string(s
 
 void AddEsrdLabTestGrid(ControlTable& table, const std::string& page) {
   const std::string group = "grpEsrdLabTests";
-  table.add({.name = group, .cls = ControlClass::Panel, .parent = page, .place = {.row = 1, .column = 0},
+  // Below the patient, claim and audit columns, across them: the grid does
+  // not widen the patient's column.
+  table.add({.name = group, .cls = ControlClass::Panel, .parent = page, .place = {.row = 1, .column = 0, .columnSpan = 3},
              .caption = " ESRD Lab Test Results "});
   table.add(label("lblEsrdLabTests", group, 0, 0, "Line"));
   for (int c = 0; c < 7; ++c) table.add(label(std::string("lblLabColumn") + kLab[c].stem, group, 0, c + 1, kLab[c].caption));

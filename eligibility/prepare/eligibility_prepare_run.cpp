@@ -9,6 +9,7 @@
 #include "common/text_util.h"
 #include "eligibility/library/eligibility_library.h"
 #include "eligibility/library/process_table.h"
+#include "eligibility/prepare/prepare_restrictions.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/prepare_table.h"
 #include "platform/delphi/clock.h"
@@ -48,31 +49,6 @@ struct Selected {
   bool isPayer = false;
   TPrepareRequestAnsiInfoRecord ansi;
 };
-
-struct Restriction {
-  std::string lob, payer, format;
-};
-
-std::vector<Restriction> parseRestrictions(const std::string& text) {
-  std::vector<std::string> items;
-  std::size_t start = text.empty() || text[0] != '|' ? 0 : 1;
-  while (start < text.size()) {
-    std::size_t end = text.find('|', start);
-    if (end == std::string::npos) end = text.size();
-    items.push_back(common::Trim(std::string_view(text).substr(start, end - start)));
-    start = end + 1;
-  }
-  std::vector<Restriction> out;
-  for (std::size_t i = 0; i + 2 < items.size(); i += 3) out.push_back({items[i], items[i + 1], items[i + 2]});
-  return out;
-}
-
-const Restriction* findRestriction(const std::vector<Restriction>& list, const std::string& lob,
-                                   const std::string& payer) {
-  for (const Restriction& r : list)
-    if (r.format == "A" && r.lob == lob && r.payer == payer) return &r;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -218,7 +194,7 @@ bool EligibilityPrepareRun::BuildEligibilityProcessTable(TEligibilityPrepareRequ
     if (restricted.empty()) restricted = "|";
     restricted += std::string(kind_.medicareLob) + "||A|";
   }
-  const std::vector<Restriction> restrictions = parseRestrictions(restricted);
+  const std::vector<PrepareRestriction> restrictions = ParsePrepareRestrictions(restricted);
 
   // Second pass: each request locked (held until the run ends) and appended.
   const std::string runDate = dateText(request.Head.RunDateTime);
@@ -256,9 +232,9 @@ bool EligibilityPrepareRun::BuildEligibilityProcessTable(TEligibilityPrepareRequ
         multipleMedicarePayers = true;
     }
 
-    const Restriction* hit = findRestriction(restrictions, s.lob, s.payer);
-    if (hit == nullptr && s.payer.size() > 5) hit = findRestriction(restrictions, s.lob, s.payer.substr(0, 5));
-    if (hit == nullptr) hit = findRestriction(restrictions, s.lob, "");
+    const PrepareRestriction* hit = FindPrepareRestriction(restrictions, s.lob, s.payer);
+    if (hit == nullptr && s.payer.size() > 5) hit = FindPrepareRestriction(restrictions, s.lob, s.payer.substr(0, 5));
+    if (hit == nullptr) hit = FindPrepareRestriction(restrictions, s.lob, "");
     if (hit != nullptr &&
         (s.lob != lobFilter || (!hit->payer.empty() && hit->payer != payerFilter.substr(0, hit->payer.size()))) &&
         (!violation.Found || hit->payer.size() > violation.PayerID.size())) {

@@ -168,6 +168,8 @@ std::vector<StepDescription> catalogue() {
   s.push_back(archived(201, "updt0071", {{"bsclaim", memo}}, lacks("C_ACCDATE"), "bsclaim.dbf"));
   s.push_back(single(202, "updt0072", "isec", dbf, lacks("SEC_EMAIL")));
   s.push_back(single(203, "updt0073", "bcpoc", K::dbtRequiredLast, lacks("T_PDIAGVS")));
+  // The submitter's passwords widened to their protected form.
+  s.push_back(single(204, "updt0074", "submit", dbf, narrower("S_AUTHINF", 68), true));
   return s;
 }
 

@@ -428,7 +428,8 @@ int InstitutionalRun::OpenTables(prepcore::PrepareRunContext& ctx) {
   open(t.RevenueCodeByLob, "REVL", "BY_REVLKEY", false);
   process_ = ctx.OpenTable(kProcessTableName, "CLIST");
   const prepcore::PrepareTable submit = ctx.OpenTable("SUBMIT", "BY_TYLOBPY");
-  run.submitters = prepcore::SubmitterTable(ctx.session, submit.data, 'U', InstitutionalSubmitterLayout());
+  run.submitters =
+      prepcore::SubmitterTable(ctx.session, submit.data, 'U', InstitutionalSubmitterLayout(), ctx.serverDir);
   run.submitters.ReadSubmitterAnsiInfo(run.DefaultSubmitter, "", "", false);
   if (!run.DefaultSubmitter.Found) return prepcore::kPrepareNoDefaultSubmitter;
   run.m.CurrentSubmitter = run.DefaultSubmitter;

@@ -1,5 +1,6 @@
 #include "libs/prepcore/submitter_info.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/flatfile/text_fields.h"
@@ -120,11 +121,18 @@ std::string NormaliseAnsiVersionWith4010Prefix(std::string version) {
   return version.starts_with("004010") ? version : "004010" + version;
 }
 
-SubmitterTable::SubmitterTable(CODE4 session, DATA4 data, char type, std::span<const SwitchFieldGroup> switchGroups)
-    : SubmitterTable(session, data, type, SubmitterLayout{kSubmitterFields, switchGroups, nullptr}) {}
+SubmitterTable::SubmitterTable(CODE4 session, DATA4 data, char type, std::span<const SwitchFieldGroup> switchGroups,
+                               const std::string& serverDir)
+    : SubmitterTable(session, data, type, SubmitterLayout{kSubmitterFields, switchGroups, nullptr}, serverDir) {}
 
-SubmitterTable::SubmitterTable(CODE4 session, DATA4 data, char type, const SubmitterLayout& layout)
-    : session_(session), data_(data), type_(type), defs_(layout.fields), normalise_(layout.normaliseVersion) {
+SubmitterTable::SubmitterTable(CODE4 session, DATA4 data, char type, const SubmitterLayout& layout,
+                               const std::string& serverDir)
+    : session_(session),
+      data_(data),
+      type_(type),
+      defs_(layout.fields),
+      normalise_(layout.normaliseVersion),
+      site_(std::make_shared<const common::SiteCredentials>(serverDir)) {
   const auto switchGroups = layout.switchGroups;
   for (const auto& def : defs_) {
     const FIELD4 presence = BindField(session, data, def.presence);
@@ -161,7 +169,13 @@ std::string SubmitterTable::RowAnsiVersion(bool dental) const {
 std::string SubmitterTable::RowIntermediaryCode() const { return GetFieldText(field("S_INTER")); }
 
 void SubmitterTable::ReadRow(TSubmitterInfoRecord& info, bool dental) const {
-  for (const auto& def : defs_) info.*def.member = cut(GetFieldText(field(def.field)), def.width);
+  for (const auto& def : defs_) {
+    std::string text = GetFieldText(field(def.field));
+    if (std::find(common::kSealedSubmitterFields.begin(), common::kSealedSubmitterFields.end(), def.field) !=
+        common::kSealedSubmitterFields.end())
+      text = site_->RevealSealedOrTyped(text);
+    info.*def.member = cut(std::move(text), def.width);
+  }
   info.AnsiVersion = RowAnsiVersion(dental);
   info.AnsiVersionOrdinal = AnsiVersionOrdinal(info.AnsiVersion);
   info.Switches.clear();

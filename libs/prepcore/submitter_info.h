@@ -91,12 +91,17 @@ bool SeekLiveRow(DATA4 data, const std::string& key);
 
 // The SUBMIT table of a run, its fields bound by name once. Fields the
 // site's table lacks read as empty, by the groups their presence is tested in.
+// The passwords are opened with the site key of the server folder (an older
+// release's clear value reads as it is); one that cannot be opened throws
+// common::CredentialError, never a wrong password.
 class SubmitterTable {
  public:
   SubmitterTable() = default;
   // The professional record's fields with the library's switch groups.
-  SubmitterTable(CODE4 session, DATA4 data, char type, std::span<const SwitchFieldGroup> switchGroups);
-  SubmitterTable(CODE4 session, DATA4 data, char type, const SubmitterLayout& layout);
+  SubmitterTable(CODE4 session, DATA4 data, char type, std::span<const SwitchFieldGroup> switchGroups,
+                 const std::string& serverDir = {});
+  SubmitterTable(CODE4 session, DATA4 data, char type, const SubmitterLayout& layout,
+                 const std::string& serverDir = {});
 
   DATA4 Data() const { return data_; }
   // The row in hand into the record (the version with the dental rule).
@@ -134,6 +139,7 @@ class SubmitterTable {
   std::span<const SubmitterFieldDef> defs_;
   std::vector<std::string> switchNames_;
   std::string (*normalise_)(std::string) = nullptr;
+  std::shared_ptr<const common::SiteCredentials> site_;
   const common::TPrepare5010ControlList* rules_ = nullptr;
   double runDate_ = 0;
   // The code and version lookups by their arguments: the writers ask the

@@ -372,7 +372,7 @@ int ProfessionalRun::OpenTables(prepcore::PrepareRunContext& ctx) {
   run.LocalProcedureCodes = prepcore::BoundTable(ctx.session, ctx.OpenTable("HCPCSL", "BY_CODE").data);
   process_ = ctx.OpenTable(kProcessTableName, "CLIST");
   const prepcore::PrepareTable submit = ctx.OpenTable("SUBMIT", "BY_TYLOBPY");
-  run.submitters = prepcore::SubmitterTable(ctx.session, submit.data, '1', ProfessionalSwitchGroups());
+  run.submitters = prepcore::SubmitterTable(ctx.session, submit.data, '1', ProfessionalSwitchGroups(), ctx.serverDir);
   run.submitters.ReadSubmitterAnsiInfo(run.DefaultSubmitter, "", "", false);
   if (!run.DefaultSubmitter.Found) return prepcore::kPrepareNoDefaultSubmitter;
   run.m.CurrentSubmitter = run.DefaultSubmitter;

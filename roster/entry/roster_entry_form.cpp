@@ -661,6 +661,19 @@ reference::parties::TPayerSelectionOptions RosterEntryForm::PayerLookupOptions()
   return o;
 }
 
+reference::parties::TProvider1500SelectionOptions RosterEntryForm::ProviderLookupOptions() const {
+  reference::parties::TProvider1500SelectionOptions o;
+  o.LOB = text("RosterPayerLOB");
+  o.FilterExpression = "((P_TYPE='S').AND.(P_ROLEBILL<>'N')).OR.(P_TYPE='I')";
+  const std::string resolved = text("RosterProviderRecSeq");
+  const int sequence = resolved.empty() ? 0 : std::atoi(resolved.c_str());
+  if (sequence > 0)
+    o.StartRecSeq = sequence;
+  else
+    o.StartText = text("RosterProviderID");
+  return o;
+}
+
 // ---- Keys ----
 
 void RosterEntryForm::FocusAboveGrid() {

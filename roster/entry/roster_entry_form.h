@@ -96,6 +96,8 @@ class RosterEntryForm : public RosterLineHost {
   // The payer look-up: professional payers, only Medicare ones unless the
   // library allows others, from the typed payer and line of business.
   reference::parties::TPayerSelectionOptions PayerLookupOptions() const;
+  // The provider list opens on the resolved provider, else at the typed ID.
+  reference::parties::TProvider1500SelectionOptions ProviderLookupOptions() const;
 
   // The error blinking runs from a refused save until Esc or the next save.
   void StopErrorBlinking() { errorBlinking_ = false; }

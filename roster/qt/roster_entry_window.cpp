@@ -394,10 +394,7 @@ void TfrmRosterBilling1500::headerLookup(std::string_view control) {
       form_->Message("A valid Payer must be specified before performing Provider lookups.");
       return;
     }
-    reference::parties::TProvider1500SelectionOptions o;
-    o.LOB = lob;
-    o.FilterExpression = "((P_TYPE='S').AND.(P_ROLEBILL<>'N')).OR.(P_TYPE='I')";
-    o.StartText = TrimText(v.value("RosterProviderID"));
+    const reference::parties::TProvider1500SelectionOptions o = form_->ProviderLookupOptions();
     TProvider1500Selection p;
     if (reference::parties::SelectProvider1500(o, p) && p.Found) {
       form_->ControlEnter("RosterProviderID");

@@ -565,5 +565,29 @@ TEST_F(RosterEntry, ThePayerLookupListsOnlyMedicarePayersUnlessOthersAreAllowed)
   EXPECT_TRUE(ShowRoster(5, false, false));
 }
 
+// The provider list opens on the resolved provider; at the typed ID only
+// when none is resolved.
+TEST_F(RosterEntry, TheProviderLookupStartsAtTheTypedIdOnlyWithoutAResolvedProvider) {
+  script = [&](RosterEntryForm& f, fw::HeadlessFormView& h, fw::HeadlessFormView&) {
+    f.forcedLookup = [](std::string_view) {};
+    type(f, h, "RosterPayerID", "04412");
+    type(f, h, "RosterProviderID", "P100201");
+    ASSERT_EQ(h.value("RosterProviderRecSeq"), "2");
+    h.setValue("RosterProviderID", "P1002");  // typed over, not left yet
+    reference::parties::TProvider1500SelectionOptions o = f.ProviderLookupOptions();
+    EXPECT_EQ(o.StartRecSeq, 2);
+    EXPECT_EQ(o.StartText, "");
+    EXPECT_EQ(o.LOB, "MCB");
+    EXPECT_EQ(o.FilterExpression, "((P_TYPE='S').AND.(P_ROLEBILL<>'N')).OR.(P_TYPE='I')");
+    type(f, h, "RosterProviderID", "NOBODY");
+    o = f.ProviderLookupOptions();
+    EXPECT_EQ(o.StartRecSeq, 0);
+    EXPECT_EQ(o.StartText, "NOBODY");
+    ui.answerNext(platform::ModalResult::yes);
+    f.Close();
+  };
+  EXPECT_EQ(EnterNewRosterForm(), 0);
+}
+
 }  // namespace
 }  // namespace rosterbilling

@@ -1,7 +1,13 @@
 #include "attachments/medical/qt/esrd_grid_widgets.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QWidget>
+#include <algorithm>
+
+#include "attachments/medical/forms/med_form_controls.h"
+#include "claims/framework/qt/form_builder.h"
+#include "dbaccess/controls/cb_edit.h"
 
 namespace attachments::medical::qt {
 
@@ -52,6 +58,41 @@ void WireEsrdGrids(claims::framework::qt::QtFormView& view, claims::framework::q
       else
         grids.EsrdMedDocOnExit(name);
     });
+  }
+}
+
+namespace {
+
+constexpr int kLongestCode = 6;
+
+bool onEsrdPage(const claims::framework::ControlTable& table, const claims::framework::ControlSpec& spec) {
+  for (const claims::framework::ControlSpec* at = &spec; at; at = table.find(at->parent))
+    if (at->name == kEsrdGeneralPage || at->name == kEsrdMedicalDocsPage) return true;
+  return false;
+}
+
+}  // namespace
+
+void SizeEsrdEditsToTheirTexts(const claims::framework::qt::QtFormView& view,
+                               const claims::framework::ControlTable& table) {
+  for (const claims::framework::ControlSpec& spec : table.controls()) {
+    auto* edit = qobject_cast<QLineEdit*>(view.widget(spec.name));
+    if (!edit || !onEsrdPage(table, spec)) continue;
+    // Typed edits already know their text's width. A code (at most six
+    // characters) takes its length in the widest capitals; a longer text at
+    // most its length in digits, and scrolls where the screen is short.
+    const int length = edit->maxLength();
+    if (edit->minimumWidth() > 0) {
+      edit->setFixedWidth(edit->minimumWidth());
+    } else if (dynamic_cast<const dbaccess::TCBEdit*>(edit) && length > 0 && length < 255) {
+      const bool code = length <= kLongestCode;
+      const int width = claims::framework::qt::EditWidthForText(
+          *edit, QString(std::max(length, 2), QLatin1Char(code ? 'W' : '0')));
+      if (code)
+        edit->setFixedWidth(width);
+      else
+        edit->setMaximumWidth(width);
+    }
   }
 }
 

@@ -20,4 +20,10 @@ std::function<claims::framework::ControlBox(const claims::framework::ControlSpec
 void WireEsrdGrids(claims::framework::qt::QtFormView& view, claims::framework::qt::FormFocus& focus,
                    const claims::framework::ControlTable& table, EsrdLineGrids& grids);
 
+// The edits of the ESRD pages as wide as their texts (a code its whole
+// length, a number or date its own text), so that the form fits the
+// screen and no grid column cuts a code.
+void SizeEsrdEditsToTheirTexts(const claims::framework::qt::QtFormView& view,
+                               const claims::framework::ControlTable& table);
+
 }  // namespace attachments::medical::qt

@@ -83,6 +83,7 @@ TfrmMedicalAttachUB92::TfrmMedicalAttachUB92(core::Core& core, platform::UserInt
   AttachPopups(core);
   ConnectControls();
   if (auto* message = qobject_cast<QLabel*>(view_->widget("lblErrorMessage"))) message->setWordWrap(true);
+  SizeEsrdEditsToTheirTexts(*view_, table);
   FinishWindow(core.settings, *view_);
   resize(1000, 640);
 }

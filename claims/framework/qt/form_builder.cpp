@@ -61,15 +61,6 @@ void setupEdit(dbaccess::TCBEdit& e, const ControlSpec& spec, int width) {
   if (length > 0 && spec.mask.empty()) e.setMaxLength(length);
 }
 
-int widthForText(const QLineEdit& edit, const QString& text) {
-  QStyleOptionFrame option;
-  option.initFrom(&edit);
-  option.lineWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit);
-  const QFontMetrics metrics(edit.font());
-  const QMargins margins = edit.textMargins();
-  const QSize text_size(metrics.horizontalAdvance(text) + margins.left() + margins.right() + 4, metrics.height());
-  return edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, text_size, &edit).width();
-}
 
 QWidget* makeControl(const ControlSpec& spec, ControlClass cls, const dbaccess::TFieldNode* field) {
   const int width = field ? field->Len : 0;
@@ -84,7 +75,7 @@ QWidget* makeControl(const ControlSpec& spec, ControlClass cls, const dbaccess::
     case ControlClass::PhoneEdit: {
       auto* e = new dbaccess::TCBPhoneEdit;
       bind(*e, spec);
-      e->setMinimumWidth(widthForText(*e, QStringLiteral("(999) 999-9999")));
+      e->setMinimumWidth(EditWidthForText(*e, QStringLiteral("(999) 999-9999")));
       return e;
     }
     case ControlClass::DateEdit: {
@@ -92,7 +83,7 @@ QWidget* makeControl(const ControlSpec& spec, ControlClass cls, const dbaccess::
       bind(*e, spec);
       // A grid column may be narrower than a date: the date keeps its ten
       // characters and the column widens instead.
-      e->setMinimumWidth(widthForText(*e, QStringLiteral("00/00/0000")));
+      e->setMinimumWidth(EditWidthForText(*e, QStringLiteral("00/00/0000")));
       return e;
     }
     case ControlClass::NumEdit: {
@@ -103,7 +94,7 @@ QWidget* makeControl(const ControlSpec& spec, ControlClass cls, const dbaccess::
       e->SetDecimals(field ? field->Dec : spec.decimals);
       // The number shows right-aligned in its length: the edit is as wide
       // as that, or a grid column cuts off its first digits.
-      e->setMinimumWidth(widthForText(*e, QString(e->Length(), QLatin1Char('9'))));
+      e->setMinimumWidth(EditWidthForText(*e, QString(e->Length(), QLatin1Char('9'))));
       return e;
     }
     case ControlClass::Memo: {
@@ -147,6 +138,16 @@ QGridLayout* gridOf(QWidget* w) {
 }
 
 }  // namespace
+
+int EditWidthForText(const QLineEdit& edit, const QString& text) {
+  QStyleOptionFrame option;
+  option.initFrom(&edit);
+  option.lineWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit);
+  const QFontMetrics metrics(edit.font());
+  const QMargins margins = edit.textMargins();
+  const QSize text_size(metrics.horizontalAdvance(text) + margins.left() + margins.right() + 4, metrics.height());
+  return edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, text_size, &edit).width();
+}
 
 const std::vector<dbaccess::TFileNode>* DatabaseStructures(const std::string& databaseName) {
   static std::map<std::string, std::vector<dbaccess::TFileNode>> read;  // by structure file

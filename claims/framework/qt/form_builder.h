@@ -13,6 +13,8 @@
 #include "claims/framework/linked_field.h"
 #include "dbaccess/cb_dictionary.h"
 
+class QLineEdit;
+class QString;
 class QWidget;
 
 namespace claims::framework::qt {
@@ -30,6 +32,9 @@ struct FormBinding {
 
 // Builds every control of table into form (which gets a grid layout).
 BuiltForm BuildFormWidgets(QWidget& form, const ControlTable& table, const FormBinding& binding);
+
+// The width an edit needs to show the whole text in its style and font.
+int EditWidthForText(const QLineEdit& edit, const QString& text);
 
 // The file structures of a database's dictionary (its structure file), read
 // once per structure file, so that a form's typed edits take their fields'

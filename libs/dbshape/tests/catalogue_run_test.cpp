@@ -266,7 +266,7 @@ std::vector<std::string> valuesOf(const std::string& dbf, const std::string& fie
 
 TEST_F(CatalogueRun, TheHistoryNamesTheCataloguesStepsFoldersAndTables) {
   const auto& steps = UpdateStepCatalogue();
-  ASSERT_EQ(steps.size(), 88u);
+  ASSERT_EQ(steps.size(), 89u);
   ASSERT_EQ(history.size(), steps.size());
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(history[i].number, steps[i].number);
@@ -415,6 +415,27 @@ TEST_F(CatalogueRun, TheOldestInstallationEndsWithTheCurrentStructureAndEveryRow
   const Snapshot done = snapshotOf(root);
   ASSERT_EQ(runUpdate(UpdateStepCatalogue(), "1.65.0.100", &failure), 0) << failure;
   EXPECT_TRUE(snapshotOf(root) == done);
+}
+
+// The submitter's passwords widened for their protected form: every row
+// keeps its clear values, to be protected at its next save.
+TEST_F(CatalogueRun, ThePasswordStepWidensTheSubmitterAndKeepsEveryValue) {
+  makeInstallation(204);
+  const std::string submit = TableFile(data, "submit", ".dbf");
+  const char* const passwords[] = {"S_PASSWD", "S_AUTHINF", "S_SECINFO"};
+  std::map<std::string, std::vector<std::string>> before;
+  for (const char* f : passwords) {
+    before[f] = valuesOf(submit, f);
+    ASSERT_FALSE(before[f].empty()) << f;
+    EXPECT_NE(before[f].front(), "") << f;
+  }
+  const std::vector<std::string> rowsBefore = liveRows(submit);
+  std::string failure;
+  ASSERT_EQ(runUpdate(UpdateStepCatalogue(), "4.2.0.0", &failure), 0) << failure;
+  EXPECT_EQ(fieldsOf(submit), fieldsOf(TableFile(reference, "submit", ".dbf")));
+  EXPECT_NE(fieldsOf(submit).find("S_AUTHINFC68.0 "), std::string::npos) << fieldsOf(submit);
+  EXPECT_EQ(liveRows(submit).size(), rowsBefore.size());
+  for (const char* f : passwords) EXPECT_EQ(valuesOf(submit, f), before[f]) << f;
 }
 
 // The block of one table in a dictionary text.
@@ -714,7 +735,7 @@ TEST_P(CatalogueCrash, AKillInTheStepIsFinishedByTheNextRun) {
   }, reference, works || !last);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, CatalogueCrash, ::testing::Range(0, 88));
+INSTANTIATE_TEST_SUITE_P(EveryStep, CatalogueCrash, ::testing::Range(0, 89));
 
 }  // namespace
 }  // namespace dbshape::testing

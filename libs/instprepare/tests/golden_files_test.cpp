@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/site_credentials.h"
 #include "libs/instprepare/tests/institutional_file_check.h"
 #include "libs/instprepare/tests/institutional_fixture.h"
 #include "platform/testing/test_paths.h"
@@ -284,6 +285,37 @@ TEST_F(GoldenFiles, AClaimRefusedForAnOverflowBetweenTwoWrittenOnes) {
   EXPECT_EQ(lastCheck.claims, 2);
   EXPECT_EQ(rowField("G2", "PREPARED"), "");
   EXPECT_EQ(rowField("G3", "PREPARED"), "T");
+}
+
+// The submitter's passwords kept protected in SUBMIT reach the file as
+// typed, exactly as an older release's clear values do.
+TEST_F(GoldenFiles, ProtectedPasswordsAreWrittenAsTyped) {
+  const auto write = [&](bool sealed) {
+    Fresh();
+    common::EnsureSiteKey(server());
+    const common::SiteCredentials site(server());
+    const std::string authorization = sealed ? site.Protect("AUTHOR10") : "AUTHOR10";
+    const std::string security = sealed ? site.Protect("SECUR9") : "SECUR9";
+    clearSubmit();
+    addSubmit({.fields = {{"S_AUTHINF", authorization.c_str()}, {"S_SECINFO", security.c_str()}}});
+    makeProcessRows({{"G1", "MCA", "P1", "PR1", 1, "111"}});
+    inpatientClaim(1, {});
+    request_.OutputFormat = 'A';
+    EXPECT_EQ(prepare(), 0);
+    return readFile(outputPath());
+  };
+  const std::string sealed = write(true);
+  EXPECT_EQ(sealed.find("KC1:"), std::string::npos);
+  EXPECT_NE(sealed.find("AUTHOR10  SECUR9"), std::string::npos);
+  EXPECT_EQ(sealed, write(false));
+
+  // Without the key the run stops and says why: never a wrong password.
+  write(true);
+  std::filesystem::remove(server() + std::string(common::kSiteKeyFileName));
+  std::filesystem::remove(outputPath());
+  EXPECT_EQ(prepare(), 98);
+  EXPECT_NE(std::string(message_(98)).find("site key"), std::string::npos) << message_(98);
+  EXPECT_FALSE(std::filesystem::exists(outputPath()));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/site_credentials.h"
 #include "libs/prepcore/testing/record_layout.h"
 #include "libs/profprepare/tests/claim_records_fixture.h"
 #include "platform/testing/test_paths.h"
@@ -217,6 +218,35 @@ TEST_F(GoldenFiles, ARowRefusedAfterASubmitterChangeLeavesNoTrace) {
   };
   const std::string without = write(false);
   EXPECT_EQ(write(true), without);
+}
+
+// The submitter's passwords kept protected in SUBMIT reach the file as
+// typed, exactly as an older release's clear values do.
+TEST_F(GoldenFiles, ProtectedPasswordsAreWrittenAsTyped) {
+  const std::pair<const char*, const char*> passwords[] = {
+      {"S_PASSWD", "PASS8"}, {"S_AUTHINF", "AUTHOR10"}, {"S_SECINFO", "SECUR9"}};
+  for (const bool ansi : {false, true}) {
+    const auto write = [&](bool sealed) {
+      reset();
+      extras_.clear();
+      receiver("", ansi);
+      common::EnsureSiteKey(server());
+      const common::SiteCredentials site(server());
+      const DATA4 submit = openTable("SUBMIT");
+      for (int rc = d4top(submit); rc == 0 && !d4eof(submit); rc = d4skip(submit, 1)) {
+        for (const auto& [field, plain] : passwords)
+          f4assign(d4field(submit, field), sealed ? site.Protect(plain).c_str() : plain);
+      }
+      d4close(submit);
+      fullClaim(1001, "G1");
+      for (const auto& [table, values] : extras_) add(table, values);
+      return run();
+    };
+    const std::string sealed = write(true);
+    EXPECT_EQ(sealed.find("KC1:"), std::string::npos) << ansi;
+    EXPECT_NE(sealed.find(ansi ? "AUTHOR10  SECUR9" : "PASS8"), std::string::npos) << ansi;
+    EXPECT_EQ(sealed, write(false)) << ansi;
+  }
 }
 
 }  // namespace

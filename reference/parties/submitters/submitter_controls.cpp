@@ -38,8 +38,9 @@ const PairedEdit kPaired[] = {
     {"S_SPLT837", P::Prepare, false, "Split ANSI-837 Output By Payer"},
     {"S_INTIDQS", P::AnsiInfo, false, "Submitter Intchg ID Qual."},
     {"S_INTIDQR", P::AnsiInfo, false, "Receiver Intchg ID Qual."},
-    {"S_AUTHINF", P::AnsiInfo, false, "Authorization Info"},
-    {"S_SECINFO", P::AnsiInfo, false, "Security Info"},
+    // The field holds the protected form; the edit takes what the file carries.
+    {"S_AUTHINF", P::AnsiInfo, false, "Authorization Info", nullptr, 0, 10, 10},
+    {"S_SECINFO", P::AnsiInfo, false, "Security Info", nullptr, 0, 10, 10},
     {"S_ANSIACK", P::AnsiInfo, false, "Acknowledgment Requested"},
     {"S_EDICT1", P::AnsiInfo, true, "#1", nullptr, 0, 80, 254},
     {"S_EDITP1", P::AnsiInfo, true, ""},

@@ -1,13 +1,16 @@
 #include "reference/parties/submitters/submitter_form_core.h"
 
 #include <algorithm>
+#include <stdexcept>
 
+#include "common/site_credentials.h"
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "core/sharedtables/global_lists.h"
 #include "core/sharedtables/submitter_lists.h"
 #include "core/table_catalogue.h"
 #include "dbaccess/cb_table.h"
+#include "platform/interaction/interaction.h"
 #include "reference/lookups/lookup_support.h"
 
 namespace reference::parties::submitters {
@@ -177,6 +180,48 @@ bool SubmitterFormCore::InUse(const frame::FrameField& field) const {
 void SubmitterFormCore::Scattered() {
   ScatteredLOB = common::Trim(frame_->Text("S_LOB"));
   ScatteredPayerID = common::Trim(frame_->Text("S_PAYID"));
+  unopened_.clear();
+  const common::SiteCredentials site(core_.folders.ServerDir);
+  std::string problem;
+  for (const std::string_view name : common::kSealedSubmitterFields) {
+    const int index = Field(std::string(name));
+    if (index < 0) continue;
+    std::string& text = frame_->Fields[static_cast<std::size_t>(index)].Text;
+    try {
+      text = site.RevealSealedOrTyped(text);
+    } catch (const common::CredentialError& e) {
+      unopened_.emplace(name, text);
+      text.clear();
+      problem = e.what();
+    }
+  }
+  if (!problem.empty())
+    platform::currentInteraction().message(
+        problem + " The submitter's passwords are shown blank; type them again to replace them.",
+        platform::MessageKind::error);
+}
+
+void SubmitterFormCore::Gather(dbaccess::TCBTable& table) {
+  const common::SiteCredentials site(core_.folders.ServerDir);
+  bool keyMade = false;
+  for (const std::string_view view : common::kSealedSubmitterFields) {
+    const std::string name(view);
+    const std::string text(common::TrimRightView(table.FieldAsString(name)));
+    if (common::IsProtectedCredential(text)) continue;
+    const auto unopened = unopened_.find(name);
+    if (text.empty() && unopened != unopened_.end()) {
+      table.ReplaceString(name, unopened->second);
+      continue;
+    }
+    if (text.empty()) continue;
+    // A table an update has not widened would cut the protected form.
+    if (table.FieldLength(name) < static_cast<int>(common::kProtectedCredentialLength))
+      throw std::runtime_error("The field " + name + " of the submitter table is too narrow for its protected form: " +
+                               "run the structure update of this installation, then save again.");
+    if (!keyMade) common::EnsureSiteKey(core_.folders.ServerDir);
+    keyMade = true;
+    table.ReplaceString(name, site.Protect(text));
+  }
 }
 
 void SubmitterFormCore::LobExit() {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,8 @@ class SubmitterFormCore : public frame::UpdateFormMember {
   int CheckRecord(const frame::FrameField& field, std::string& messages, std::string& fatal) override;
   void AfterWrite() override;
   void Scattered() override;
+  // The passwords go into the row protected under the site key.
+  void Gather(dbaccess::TCBTable& table) override;
 
  private:
   void SetReadOnly(const std::string& field);
@@ -107,6 +110,9 @@ class SubmitterFormCore : public frame::UpdateFormMember {
   std::vector<bool> readOnly_;
   std::array<bool, 8> advancedShown_{};
   bool rulesApplied_ = false;
+  // Stored passwords the site key could not open, by field: shown blank and
+  // kept as they are unless the user types a new one.
+  std::map<std::string, std::string, std::less<>> unopened_;
   std::unique_ptr<frame::UpdateFormCore> frame_;
 };
 

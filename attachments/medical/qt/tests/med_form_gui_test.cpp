@@ -15,6 +15,7 @@
 #include "attachments/medical/forms/med_entry_points.h"
 #include "attachments/medical/forms/med_form_controls.h"
 #include "attachments/medical/qt/med_form_qt.h"
+#include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/tests/type_into_control.h"
 #include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/lookups/tests/lookup_fixture.h"
@@ -130,6 +131,35 @@ TEST_F(MedFormGui, TheSevenPagesOfTheThreeKinds) {
       EXPECT_EQ(hcpcs.toStdString(), "82565");
     }
   }
+}
+
+// The ESRD form as the program opens it fits a 1280-pixel screen, and its
+// edits show their whole texts: a lab code, the widest code of each column.
+TEST_F(MedFormGui, TheEsrdFormFitsTheScreenAndItsEditsShowTheirTexts) {
+  int hinted = 0, least = 0;
+  std::vector<std::string> cut;
+  whileShown([&](TfrmMedicalAttachUB92& form) {
+    hinted = form.sizeHint().width();
+    least = form.minimumSizeHint().width();
+    form.resize(form.sizeHint());
+    const std::pair<const char*, const char*> typed[] = {
+        {"LabMod12", "WW"}, {"MedDocHCPCS1", "WWWWW"}, {"MedDocNDC1", "00000000000"}, {"MedDocFreq1", "WWWWWW"}};
+    for (const auto& [name, text] : typed) form.view().setValue(name, text);
+    for (const char* page : {"tabEsrdGeneral", "tabEsrdMedicalDocs"}) {
+      form.view().showPage(page);
+      QApplication::processEvents();
+      for (QLineEdit* edit : form.view().widget(page)->findChildren<QLineEdit*>()) {
+        if (!edit->isVisible() || edit->text().isEmpty()) continue;
+        if (edit->width() < claims::framework::qt::EditWidthForText(*edit, edit->text()))
+          cut.push_back(edit->objectName().toStdString() + " " + edit->text().toStdString());
+      }
+    }
+    EXPECT_EQ(QString::fromStdString(form.view().value("LabHcpcs1")), QStringLiteral("82565"));
+  });
+  EXPECT_TRUE(ShowMedicalAttachment(9, false, false, nullptr, false));
+  EXPECT_LE(hinted, 1280);
+  EXPECT_LE(least, hinted);
+  EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 TEST_F(MedFormGui, KeysReachTheFormThroughItsWidgets) {

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
+#include "common/site_credentials.h"
 #include "core/sharedtables/global_lists.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
@@ -92,7 +96,7 @@ TEST_F(SubmitterFormTest, ACopyIsBlankedAndRefusedUntilItsKeyIsUnique) {
   for (const char* f : {"S_LOB", "S_PAYID", "S_INTER", "S_SERIAL", "S_FILESEQ", "S_SBRKLOB", "S_DELELMNT", "S_SEPPREP"})
     EXPECT_EQ(form->Frame().Text(f), "") << f;
   EXPECT_EQ(form->Frame().Text("S_ANSIVER"), "005010A2");
-  EXPECT_EQ(form->Frame().Text("S_AUTHINF"), "SECRET1");  // stored unchanged for the prepare
+  EXPECT_EQ(form->Frame().Text("S_AUTHINF"), "SECRET1");  // an older release's clear value reads
 
   frame::SaveOutcome out = form->Frame().Save(false);
   ASSERT_TRUE(out.Refused);
@@ -108,6 +112,48 @@ TEST_F(SubmitterFormTest, ACopyIsBlankedAndRefusedUntilItsKeyIsUnique) {
   ASSERT_TRUE(form->Frame().Save(false).Saved);
   EXPECT_EQ(FieldOfRow("SUBMIT", row, "S_LOB"), "COM");
   EXPECT_EQ(FieldOfRow("SUBMIT", row, "S_INTER"), "");
+}
+
+// The passwords are stored protected under the site key and shown in clear;
+// a clear value of an older release reads, and is protected at the next
+// save; one the key cannot open shows blank and stays as it was.
+TEST_F(SubmitterFormTest, PasswordsAreStoredProtectedAndShownAsTyped) {
+  AddRow("SUBMIT", {{"S_TYPE", "U"}, {"S_LOB", "MCA"}, {"S_AUTHINF", "SECRET1"}, {"S_SECINFO", "SEC2"},
+                    {"S_PASSWD", "PW8"}, {"S_ANSIVER", "005010A2"}});
+  Show(1);
+  EXPECT_EQ(form->Frame().Text("S_AUTHINF"), "SECRET1");
+  EXPECT_EQ(form->Frame().Text("S_SECINFO"), "SEC2");
+  Type("S_SECINFO", "NEWSEC");
+  ASSERT_TRUE(form->Frame().Save(false).Saved);
+  const common::SiteCredentials site(server);
+  const std::pair<const char*, const char*> expected[] = {
+      {"S_AUTHINF", "SECRET1"}, {"S_SECINFO", "NEWSEC"}, {"S_PASSWD", "PW8"}};
+  std::map<std::string, std::string> stored;
+  for (const auto& [field, plain] : expected) {
+    stored[field] = FieldOfRow("SUBMIT", 1, field);
+    EXPECT_TRUE(common::IsProtectedCredential(stored[field])) << field;
+    EXPECT_NE(stored[field], plain) << field;
+    EXPECT_EQ(site.Reveal(stored[field]), plain) << field;
+  }
+  Show(1);
+  EXPECT_EQ(form->Frame().Text("S_AUTHINF"), "SECRET1");
+  EXPECT_EQ(form->Frame().Text("S_SECINFO"), "NEWSEC");
+  form->Release();
+  form.reset();
+
+  // Another site's key: nothing readable, nothing lost.
+  std::filesystem::remove(site.KeyPath());
+  common::EnsureSiteKey(server);
+  ui.clear();
+  Show(1);
+  EXPECT_EQ(form->Frame().Text("S_AUTHINF"), "");
+  ASSERT_EQ(ui.texts().size(), 1u);
+  EXPECT_NE(ui.texts()[0].find("type them again"), std::string::npos) << ui.texts()[0];
+  Type("S_SECINFO", "TYPED");
+  ASSERT_TRUE(form->Frame().Save(false).Saved);
+  EXPECT_EQ(FieldOfRow("SUBMIT", 1, "S_AUTHINF"), stored["S_AUTHINF"]);
+  EXPECT_EQ(FieldOfRow("SUBMIT", 1, "S_PASSWD"), stored["S_PASSWD"]);
+  EXPECT_EQ(common::SiteCredentials(server).Reveal(FieldOfRow("SUBMIT", 1, "S_SECINFO")), "TYPED");
 }
 
 TEST_F(SubmitterFormTest, ACancelledCopyAndARefusedLockLeaveNoRow) {

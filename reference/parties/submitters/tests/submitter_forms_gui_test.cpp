@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "common/site_credentials.h"
 #include "common/text_util.h"
 #include "core/neighbour_services.h"
 #include "core/sharedtables/submitter_lists.h"
@@ -82,6 +83,12 @@ TEST_F(SubmitterFormsGui, TheDefaultSubmitterCheckOpensTheRealForm) {
       form.Edit(field)->selectAll();
       QTest::keyClicks(form.Edit(field), typed);
     }
+    // A password edit takes what the file carries, not the protected form.
+    dbaccess::TCBEdit* auth = form.Edit("S_AUTHINF");
+    form.PageControl1->setCurrentWidget(auth->parentWidget());
+    auth->setFocus();
+    QTest::keyClicks(auth, "auth5678901234");
+    EXPECT_EQ(auth->echoMode(), QLineEdit::Password);
     form.BtnSave->click();
     EXPECT_TRUE(form.Submitter().Frame().Saved);
     return 1;
@@ -92,6 +99,9 @@ TEST_F(SubmitterFormsGui, TheDefaultSubmitterCheckOpensTheRealForm) {
   EXPECT_EQ(FieldOfRow("SUBMIT", 1, "S_INTER"), "00450");
   EXPECT_EQ(common::Trim(FieldOfRow("SUBMIT", 1, "S_SERIAL")), "12");
   EXPECT_EQ(FieldOfRow("SUBMIT", 1, "S_FILESEQ"), "7");
+  const std::string stored = FieldOfRow("SUBMIT", 1, "S_AUTHINF");
+  EXPECT_TRUE(common::IsProtectedCredential(stored)) << stored;
+  EXPECT_EQ(common::SiteCredentials(server).Reveal(stored), "AUTH567890");
 }
 
 TEST_F(SubmitterFormsGui, PagesOfBothKindsAndTheChordThatRevealsTheAdvancedOnes) {
