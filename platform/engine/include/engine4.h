@@ -67,6 +67,9 @@
  *   - in record order (no lock): a changed record from step 4 on, before
  *     its entries move; an appended record once the count is written
  *     (step 4), its keys after step 6 (a seek for them waits for the lock);
+ *     every record whole: a read the mapped header cannot prove (a mark,
+ *     a moved counter, a file system not mapped) is made under the index
+ *     lock held shared, so it waits for a writer at work;
  *   - after a crash between steps 3 and 6: the mark. Whoever next opens the
  *     index or takes the index lock (the writer's lock is gone with it)
  *     checks every tag against the records (entries past the count, keys

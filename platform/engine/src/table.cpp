@@ -183,7 +183,7 @@ int readOutOfOrder(Data4* d, std::uint32_t rec, char* out, bool buffered = true)
     const int rc = file.readMapped(rec, out, stamp) ? 0 : buffered ? file.readStamped(rec, out, stamp) : e4read;
     if (rc == 0 && set->unlockedStamp(false, after) && after == before) return 0;
   }
-  return file.readRecord(rec, out);
+  return file.readRecordWhole(rec, out);
 }
 
 // An indexed table on a file system that keeps mappings coherent (its data
@@ -243,23 +243,28 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
     first = rec > span ? rec - span + 1 : 1;
     n = rec - first + 1;
   }
-  if (n <= 1) return file.readRecord(rec, out);
+  if (n <= 1) return readOutOfOrder(d, rec, out);
   if (d->ahead.size() < static_cast<std::size_t>(n) * len) d->ahead.resize(static_cast<std::size_t>(most) * len);
   d->aheadCount = 0;
   // A file shorter than its count (mid-append or cut) falls back to the
   // record alone; so does a window whose stamp a writer moved meanwhile.
   // A small window (the first after a drop: a claim's few payer rows) is
   // copied from the mapping where the stamp proves it, sparing the read's
-  // system call; a large one costs the same copy either way.
+  // system call; a large one costs the same copy either way. Where no
+  // stamp can prove it (no mapping), the window is read under the index lock.
   std::uint64_t after = 0;
   const bool fromMapping = stamped && static_cast<std::size_t>(n) * len <= kChunkBytes;
-  if ((stamped && !file.index->unlockedStamp(true, now)) ||
+  std::optional<IndexLock> unstamped;
+  if (!stamped && file.index && !file.indexLocksHeld) unstamped.emplace(file, false);
+  if ((unstamped && unstamped->status()) || (stamped && !file.index->unlockedStamp(true, now)) ||
       !((fromMapping && file.readMappedRun(first, n, d->ahead.data(), bufferStampOf(now))) ||
         readAll(file.fd, d->ahead.data(), static_cast<std::size_t>(n) * len, file.recordOffset(first))) ||
       (stamped && !(file.index->unlockedStamp(false, after) && after == now))) {
     d->dropAhead();
-    return file.readRecord(rec, out);
+    unstamped.reset();
+    return file.readRecordWhole(rec, out);
   }
+  unstamped.reset();
   d->aheadStamp = stamped ? bufferStampOf(now) : 0;
   d->aheadFirst = first;
   d->aheadCount = n;
@@ -488,6 +493,13 @@ int DbfFile::readStamped(std::uint32_t rec, char* out, std::uint64_t stamp) {
   const int rc = readRecord(rec, out);
   bufferedReads = false;
   return rc;
+}
+
+int DbfFile::readRecordWhole(std::uint32_t rec, char* out) {
+  if (!index || exclusive || deferring() || indexLocksHeld) return readRecord(rec, out);
+  const IndexLock lock(*this, false);
+  if (lock.status()) return lock.status();
+  return readRecord(rec, out);
 }
 
 const char* DbfFile::heldCopy(std::uint32_t rec) const {
