@@ -1756,23 +1756,25 @@ long repairRecordCount(Code4* c4, const char* name) {
   if (fstat(fd, &st) != 0) return fail(c4, e4read);
   const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   if (size < header.headerLen) return fail(c4, e4header);
-  // Whole records only; a last record that does not start with a deletion
-  // flag is the torn remains of an append.
-  std::uint64_t whole = (size - header.headerLen) / header.recordLen;
-  while (whole > 0) {
-    char flag = 0;
-    if (!readAll(fd, &flag, 1, header.headerLen + (whole - 1) * header.recordLen)) return fail(c4, e4read);
-    if (flag == ' ' || flag == '*') break;
-    --whole;
-  }
+  // Every whole record counts, whatever its first byte. What lies behind
+  // them goes when it is an end mark and what follows it, the start of a
+  // record (an append torn off), or a little else (at most 3 per cent of
+  // the file); more bytes of something else are left where they are.
+  const std::uint64_t whole = (size - header.headerLen) / header.recordLen;
   if (whole > 0xFFFFFFFFull) return fail(c4, e4count);
   header.count = static_cast<std::uint32_t>(whole);
   const std::uint64_t end = header.headerLen + whole * header.recordLen;
+  bool cut = true;
+  if (size > end) {
+    char first = 0;
+    if (!readAll(fd, &first, 1, end)) return fail(c4, e4read);
+    cut = first == kEndMark || first == ' ' || first == '*' || 100.0 * double(size - end) / double(end + 1) <= 3.0;
+  }
   const char mark = kEndMark;
   unsigned char raw[7];
   stampToday(header);
   encodeDateAndCount(header, raw);
-  if (!writeAll(fd, &mark, 1, end) || ::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 ||
+  if ((cut && (!writeAll(fd, &mark, 1, end) || ::ftruncate(fd, static_cast<off_t>(end + 1)) != 0)) ||
       !writeAll(fd, raw, sizeof raw, 1))
     return fail(c4, e4write);
   // The production index follows the records kept: entries of records cut
