@@ -538,9 +538,11 @@ void MenuController::FormActivate() {
   }
   // 4. Prepare recovery.
   const bool ask = !s.SilentPrepareRecovery;
-  // The first that says so ends the program before the second is looked at.
-  if (!maintenance.recoverUB92PrepareRun(ask) || !maintenance.recover1500PrepareRun(ask))
-    return host_.EndApplication();
+  // Both run, so that a professional run left behind is recovered even when
+  // the institutional recovery ends the program; either one may end it.
+  const bool institutionalGoesOn = maintenance.recoverUB92PrepareRun(ask);
+  const bool professionalGoesOn = maintenance.recover1500PrepareRun(ask);
+  if (!institutionalGoesOn || !professionalGoesOn) return host_.EndApplication();
   // 5. Notice of the start.
   if (state.startupNoticePending) {
     state.startupNoticePending = false;

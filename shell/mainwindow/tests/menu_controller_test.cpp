@@ -198,12 +198,12 @@ TEST_F(ShellMainWindowController, NormalStartRunsTheNoticesAndTheTimer) {
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "timerOn"), 1);
 }
 
-TEST_F(ShellMainWindowController, ThePrepareRecoveriesRunInstitutionalFirstAndTheFirstRefusalEndsTheProgram) {
+TEST_F(ShellMainWindowController, BothPrepareRecoveriesRunInstitutionalFirstAndEitherEndsTheProgram) {
   struct Case {
     bool institutionalGoesOn, professionalGoesOn;
     std::vector<std::string> ran;
   };
-  for (const Case& c : {Case{true, true, {"UB92", "1500"}}, Case{false, true, {"UB92"}},
+  for (const Case& c : {Case{true, true, {"UB92", "1500"}}, Case{false, true, {"UB92", "1500"}},
                         Case{true, false, {"UB92", "1500"}}}) {
     SetUp();
     std::vector<std::string> ran;
