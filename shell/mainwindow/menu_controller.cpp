@@ -404,9 +404,12 @@ void MenuController::FormCreate() {
   // 23. Table catalogue.
   core::LoadTableCatalog(f.InstallDir + core::kSiteSettingsFileName);
 
-  // 24. /MAINTAIN: the maintenance dialog runs from the one-shot timer.
+  // 24. /MAINTAIN: the maintenance dialog runs from the one-shot timer. The
+  // superuser mark is the user setting (never saved), which the Preferences
+  // read; the run's flag, which the utilities read, follows it.
+  if (s.IsSuperUser) core_.IsSuperUser = true;
   if (m.MaintainMode) {
-    core_.IsSuperUser = true;
+    core_.IsSuperUser = core_.settings.IsSuperUser = true;
     return;
   }
 

@@ -221,6 +221,23 @@ TEST_F(ShellMainWindowController, BothPrepareRecoveriesRunInstitutionalFirstAndE
   }
 }
 
+// One superuser mark: /MAINTAIN sets the user setting the Preferences read
+// (never saved), and the setting gives the run's flag the utilities read.
+TEST_F(ShellMainWindowController, TheSuperuserMarkIsOneForTheRun) {
+  auto& c = core::core();
+  c.modes.MaintainMode = true;
+  controller->FormCreate();
+  EXPECT_TRUE(c.IsSuperUser);
+  EXPECT_TRUE(c.settings.IsSuperUser);
+  controller->FormDestroy();
+  TearDown();
+  SetUp();
+  core::core().settings.IsSuperUser = true;
+  controller->FormCreate();
+  ASSERT_FALSE(controller->state.startupFailed);
+  EXPECT_TRUE(core::core().IsSuperUser);
+}
+
 TEST_F(ShellMainWindowController, ANewCoreEditSetIsFoundWhateverTheCaseOfItsNames) {
   std::filesystem::create_directories(server + "editcore");
   writeFile(server + "editcore/NewCore.txt", "");

@@ -307,13 +307,15 @@ TEST_F(ShellSecuritySignOn, BuiltInCredentialsBecomeHashesInTheSiteFile) {
   EXPECT_FALSE(AuthorizeSuperuser(*c, "KOVAMBERX"));
   EXPECT_FALSE(AuthorizeSuperuser(*c, ""));
   EXPECT_FALSE(c->IsSuperUser);
+  EXPECT_FALSE(c->settings.IsSuperUser);
   EXPECT_TRUE(AuthorizeSuperuser(*c, "kovAmbert"));
   EXPECT_TRUE(c->IsSuperUser);
+  EXPECT_TRUE(c->settings.IsSuperUser) << "the mark the Preferences read";
   server.UpdateFile();
   const std::string su = server.ReadString("General", "SuperuserPassword", "");
   EXPECT_TRUE(IsPasswordHash(su));
   EXPECT_TRUE(VerifyPasswordHash(su, "KOVAMBERT"));
-  c->IsSuperUser = false;
+  c->IsSuperUser = c->settings.IsSuperUser = false;
   EXPECT_TRUE(AuthorizeSuperuser(*c, "Kovambert"));
 }
 
