@@ -187,9 +187,10 @@ int readOutOfOrder(Data4* d, std::uint32_t rec, char* out, bool buffered = true)
 }
 
 // An indexed table on a file system that keeps mappings coherent (its data
-// file is mapped): a window read ahead holds while the index stamp it was
-// filled under does, which every writer anywhere moves.
-bool windowUnderStamp(const DbfFile& file) { return file.index && file.mapping; }
+// file is mapped, at the first window at the latest): a window read ahead
+// holds while the index stamp it was filled under does, which every writer
+// anywhere moves.
+bool windowUnderStamp(DbfFile& file) { return file.index && file.mapped(); }
 
 // The same buffers for a read in order, when they hold the record already:
 // rows gone to back and forth cost no window of their neighbours.
