@@ -283,9 +283,11 @@ bool setIndexLock(int fd, short type) {
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-// Whether a lock request on the index lock byte of this file waits.
+// Whether a lock request on the index lock byte of this file waits (true
+// where the kernel does not list locks: the wait cannot be seen then).
 bool someoneWaitsForIndexLock(ino_t inode) {
   std::ifstream locks("/proc/locks");
+  if (!locks) return true;
   const std::string needle = ":" + std::to_string(inode) + " " + std::to_string(kIndexLockByte) + " ";
   for (std::string line; std::getline(locks, line);)
     if (line.find("->") != std::string::npos && line.find(needle) != std::string::npos) return true;
