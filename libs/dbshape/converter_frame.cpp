@@ -12,9 +12,17 @@ ConverterRowHook& rowHook() {
   return h;
 }
 
+ConverterRefusalHook& refusalHook() {
+  static ConverterRefusalHook h;
+  return h;
+}
+
+bool refused(const std::string& dbf, const char* operation) { return refusalHook() && refusalHook()(dbf, operation); }
+
 }  // namespace
 
 void SetConverterRowHook(ConverterRowHook hook) { rowHook() = std::move(hook); }
+void SetConverterRefusalHook(ConverterRefusalHook hook) { refusalHook() = std::move(hook); }
 
 std::string TrimmedText(const std::string& text) {
   std::size_t b = 0, e = text.size();
@@ -118,16 +126,19 @@ bool ConverterTable::forEachClaim(long claim, const std::function<bool()>& each)
 }
 
 bool ConverterTable::append(const std::function<void()>& fill) {
-  const DATA4 d = t_.data();
-  written_ = true;
-  if (d4appendBlank(d) != 0) return false;
+  if (!appendBlank()) return false;
   fill();
   return write();
 }
 
+bool ConverterTable::appendBlank() {
+  written_ = true;
+  return !refused(dbf_, "append") && d4appendBlank(t_.data()) == 0;
+}
+
 bool ConverterTable::write() {
   written_ = true;
-  if (d4writeLow(t_.data(), d4recNoLow(t_.data()), 0, 1) != 0) return false;
+  if (refused(dbf_, "write") || d4writeLow(t_.data(), d4recNoLow(t_.data()), 0, 1) != 0) return false;
   if (rowHook()) rowHook()(dbf_);
   return true;
 }

@@ -22,6 +22,10 @@ std::string ClaimKey(long claim, const std::string& type = {});
 // stop a run there, in the middle of a converter.
 using ConverterRowHook = std::function<void(const std::string& dbf)>;
 void SetConverterRowHook(ConverterRowHook hook);
+// Tests make the engine refuse a converter's append or write of a row in a
+// table's file (operation "append" or "write"; true: refuse it).
+using ConverterRefusalHook = std::function<bool(const std::string& dbf, const char* operation)>;
+void SetConverterRefusalHook(ConverterRefusalHook hook);
 
 class ConverterTable {
  public:
@@ -48,6 +52,8 @@ class ConverterTable {
   bool forEachClaim(long claim, const std::function<bool()>& each);
   // A blank row, filled by `fill`, written.
   bool append(const std::function<void()>& fill);
+  // A blank row to fill and write; false when the engine refuses it.
+  bool appendBlank();
   bool write();
   // Marks deleted every live row whose `field` is one of `values`.
   bool deleteWhere(const char* field, const std::vector<std::string>& values);

@@ -1,9 +1,11 @@
 // The four exports of dbshape.so. Each is one job with its own engine
 // context; the result is 0, or -1 with the failure text in the record.
+// A fifth hands over what the last job that succeeded has to tell.
 // Nothing thrown inside leaves the library.
 #include <exception>
 #include <string>
 
+#include "libs/dbshape/job_notices.h"
 #include "libs/dbshape/reindex.h"
 #include "libs/dbshape/revenue_charges.h"
 #include "libs/dbshape/update_folders.h"
@@ -22,6 +24,7 @@ int report(UpdaterMacroRecord* record, const std::string& failure) {
 
 template <class Job>
 int guarded(UpdaterMacroRecord* record, const char* what, Job job) {
+  dbshape::ClearJobNotices();
   try {
     return job();
   } catch (const std::exception& e) {
@@ -70,6 +73,18 @@ __attribute__((visibility("default"))) int RestoreRevenueCodeChargeData(UpdaterM
     const std::string text = withFolders([](const dbshape::UpdateFolders& f) { return dbshape::RestoreCharges(f); });
     return report(record, text.empty() ? text : dbshape::RestoreFailureText(text));
   });
+}
+
+// The notices of the last job (values a structure update set aside) under
+// "%DBSHAPE_NOTE%": 1 when stored, 0 when there are none, -1 when the
+// record cannot take them. A program that never asks loses nothing of the
+// job: the notices are in its log as well.
+__attribute__((visibility("default"))) int ReportUpdateNotices(UpdaterMacroRecord* record) {
+  try {
+    return record ? dbshape::ReportJobNotices(*record) : -1;
+  } catch (...) {
+  }
+  return -1;
 }
 
 }  // extern "C"

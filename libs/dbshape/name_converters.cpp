@@ -189,11 +189,11 @@ bool ConvertProfClaimNames(const EngineContext& c4, const std::string& oldFolder
         any = true;
         return false;
       });
-      if (!any) {
-        const std::string first = old.text("C_REFFNAME");
-        names.append([&] {
-          fillName(names, claim, "REFC", 0, "DN", last, first, old.text("C_REFMI"), old.text("C_REFSUFX"));
-        });
+      // A row the engine refuses to append is passed over; one it cannot
+      // write fails the conversion.
+      if (!any && names.appendBlank()) {
+        fillName(names, claim, "REFC", 0, "DN", last, old.text("C_REFFNAME"), old.text("C_REFMI"), old.text("C_REFSUFX"));
+        if (!names.write()) return false;
       }
     }
     const std::string docType = old.text("C_DOCTYPE"), acn = old.text("C_DOCACN");
@@ -211,7 +211,7 @@ bool ConvertProfClaimNames(const EngineContext& c4, const std::string& oldFolder
                    papers.text("RE_NRTVA") == acn;
           return true;
         });
-        if (!equal && d4appendBlank(papers.data()) == 0) {
+        if (!equal && papers.appendBlank()) {
           papers.set("RE_CLAIM", claim);
           papers.set("RE_TYPE", std::string("PWC"));
           papers.set("RE_SEQA", 0L);
@@ -239,7 +239,7 @@ bool ConvertProfClaimNames(const EngineContext& c4, const std::string& oldFolder
           equal |= facility && ids.text("ID_IDTP") == "LU";
           return true;
         });
-        if (!equal && d4appendBlank(ids.data()) == 0) {
+        if (!equal && ids.appendBlank()) {
           ids.set("ID_CLAIM", claim);
           ids.set("ID_TYPE", std::string(type));
           ids.set("ID_SEQA", 0L);

@@ -8,6 +8,7 @@
 
 #include "dbaccess/field_copy.h"
 #include "libs/dbshape/engine_context.h"
+#include "libs/dbshape/job_notices.h"
 #include "libs/dbshape/updater_record.h"
 #include "libs/dbshape/version_table.h"
 #include "platform/fileversion/file_version.h"
@@ -183,10 +184,12 @@ void UpdateRun::noteValuesSetAside(const StepDescription& step, std::size_t from
   for (std::size_t i = from; i < notFit_.size(); ++i) {
     const NotFitList& l = notFit_[i];
     const std::size_t rows = static_cast<std::size_t>(std::count(l.lines.begin(), l.lines.end(), '\n'));
-    notices_ += StepFailureText(step.number, "- ") + std::to_string(rows) +
-                (rows == 1 ? " value does not fit its new field and was set aside in "
-                           : " values do not fit their new fields and were set aside in ") +
-                l.path + ":\n" + l.lines;
+    const std::string line = StepFailureText(step.number, "- ") + std::to_string(rows) +
+                             (rows == 1 ? " value does not fit its new field and was set aside in "
+                                        : " values do not fit their new fields and were set aside in ") +
+                             l.path;
+    notices_ += line + ":\n" + l.lines;
+    summary_ += line + ".\n";
   }
 }
 
@@ -465,6 +468,7 @@ bool UpdateRun::RunUpdateSteps(int first) {
   seen_.clear();
   failure_.clear();
   notices_.clear();
+  summary_.clear();
   notFit_.clear();
   bool ok = true;
   for (const StepDescription& step : catalogue_) {
@@ -484,11 +488,13 @@ bool UpdateRun::RunUpdateSteps(int first) {
   journal_ = RunJournal{};
   // The run's log names every value set aside; a log that cannot be written
   // leaves the lists beside the backups.
-  if (!notices_.empty()) WriteFileDurably(LogPath(), notices_, &seen_);
+  if (!notices_.empty() && WriteFileDurably(LogPath(), notices_, &seen_))
+    summary_ += "The values are also listed in " + LogPath() + ".\n";
   return true;
 }
 
 int RunStructureUpdate(UpdaterMacroRecord& record, const std::vector<StepDescription>& catalogue) {
+  ClearJobNotices();
   std::string failure;
   UpdateFolders folders;
   if (!LocateUpdateDirectories(folders)) {
@@ -514,10 +520,14 @@ int RunStructureUpdate(UpdaterMacroRecord& record, const std::vector<StepDescrip
           failure = "Unable to start the database engine.";
         } else {
           UpdateRun run(folders, c4, catalogue);
-          if (!run.FinishInterruptedRun() || !run.RunUpdateSteps(first.number))
+          if (!run.FinishInterruptedRun() || !run.RunUpdateSteps(first.number)) {
             failure = run.FailureText();
-          else
+          } else {
             failure.clear();
+            std::string summary = run.SummaryText();
+            if (!summary.empty()) summary.pop_back();
+            AddJobNotice(summary);
+          }
         }
       }
     }

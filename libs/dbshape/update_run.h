@@ -62,6 +62,9 @@ class UpdateRun {
   // What a run that succeeded has to tell: the values set aside, by step,
   // each list with its table, row, field and value. Also in LogPath().
   const std::string& NoticeText() const { return notices_; }
+  // The same for the user: a line a list, without the values, and where
+  // the log is.
+  const std::string& SummaryText() const { return summary_; }
   std::string LogPath() const { return folders_.backup + "UPDATE.LOG"; }
   std::set<int> AppliedSteps() const;
   std::string JournalPath() const { return folders_.work + "UPDATE.JNL"; }
@@ -101,6 +104,7 @@ class UpdateRun {
   bool adopted_ = false;
   std::string failure_;
   std::string notices_;
+  std::string summary_;
   std::vector<NotFitList> notFit_;
   // The folders the run's steps read, between the stages where the engine
   // (or a converter) writes in them.

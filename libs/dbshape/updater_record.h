@@ -34,6 +34,8 @@ static_assert(offsetof(UpdaterMacroRecord, versionText) == 40);
 static_assert(sizeof(UpdaterMacroRecord) == 44);
 
 inline constexpr const char* kResultName = "DBSHAPE_ERR";
+// What a job that succeeded has to tell (see job_notices.h).
+inline constexpr const char* kNoticeName = "DBSHAPE_NOTE";
 
 // Stores value under "%" + name + "%": the first entry of that key (case
 // counts) gets the value, else a new entry is added behind the others.

@@ -14,7 +14,9 @@
 //                      history beside this program (an update job does
 //                      this first, as the real program brings its own)
 // After a job that fails it prints the library's "%DBSHAPE_ERR%" entry and
-// ends with exit code 1; a bad command line ends with 2.
+// ends with exit code 1; a bad command line ends with 2. After a job that
+// succeeded it prints what the library has to tell ("%DBSHAPE_NOTE%", asked
+// through ReportUpdateNotices where the library has it) and goes on.
 #include <unistd.h>
 
 #include <cstdio>
@@ -177,13 +179,26 @@ int main(int argc, char** argv) {
     record.keySlots = keyBuffer.handle();
     record.valueSlots = valueBuffer.handle();
     record.versionText = versionBuffer.handle();
-    if (run(&record) != 0) {
-      const std::string key = "%" + std::string(dbshape::kResultName) + "%";
-      std::string text = "(no failure text)";
+    const auto entry = [&](const char* name, std::string& text) {
+      const std::string key = "%" + std::string(name) + "%";
       for (int i = 0; i < record.entryCount && i < kSlots; ++i)
-        if (key == &keys[static_cast<std::size_t>(i * kKeySize)]) text = &values[static_cast<std::size_t>(i * kValueSize)];
-      std::printf("%s=%s\n", key.c_str(), text.c_str());
+        if (key == &keys[static_cast<std::size_t>(i * kKeySize)]) {
+          text = &values[static_cast<std::size_t>(i * kValueSize)];
+          return true;
+        }
+      return false;
+    };
+    if (run(&record) != 0) {
+      std::string text = "(no failure text)";
+      entry(dbshape::kResultName, text);
+      std::printf("%%%s%%=%s\n", dbshape::kResultName, text.c_str());
       return 1;
+    }
+    std::string unused;
+    if (Export* notices = library.function<Export>("ReportUpdateNotices", unused)) {
+      std::string text;
+      if (notices(&record) > 0 && entry(dbshape::kNoticeName, text))
+        std::printf("%%%s%%=%s\n", dbshape::kNoticeName, text.c_str());
     }
     if (fromMark) platform::writeProfileString(siteSettingsFile(), "General", kMismatchKey, std::nullopt);
     std::printf("KESTRUP: %s done\n", call.job->word);

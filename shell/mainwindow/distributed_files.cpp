@@ -51,6 +51,23 @@ bool renameToBackup(const std::string& folder, const std::string& from, const st
   return std::rename((folder + from).c_str(), target.c_str()) == 0;
 }
 
+// Exclusive system access for one file kind, given back however the imports
+// end (one that throws included).
+class ExclusiveAccess {
+ public:
+  explicit ExclusiveAccess(const DistributedFileServices& svc) : svc_(svc), held_(svc.acquireExclusiveAccess()) {}
+  ~ExclusiveAccess() {
+    if (held_) svc_.releaseExclusiveAccess();
+  }
+  ExclusiveAccess(const ExclusiveAccess&) = delete;
+  ExclusiveAccess& operator=(const ExclusiveAccess&) = delete;
+  explicit operator bool() const { return held_; }
+
+ private:
+  const DistributedFileServices& svc_;
+  bool held_;
+};
+
 }  // namespace
 
 std::vector<std::string> EditDistributionFiles(const std::vector<std::string>& names, std::string_view importFile) {
@@ -93,21 +110,23 @@ DistributedFileOutcome ApplyDistributedFiles(const DistributedFileSettings& s, c
 
   // 1. Edit update files.
   const std::vector<std::string> edits = EditDistributionFiles(names, s.editImportFile);
+  // A file applied but not renamed would be applied again at every start:
+  // it counts as failed.
   if (!edits.empty()) {
-    if (!svc.acquireExclusiveAccess()) {
+    const ExclusiveAccess access(svc);
+    if (!access) {
       out.editImportNoAccess = true;
     } else {
       for (const auto& name : edits) {
         core::ClearReadOnlyAttribute(folder + name);
-        if (!svc.importDistributionEdits(folder + name)) {
+        if (!svc.importDistributionEdits(folder + name) ||
+            !renameToBackup(folder, name, EditDistributionBackupName(name, s.editImportFile))) {
           out.editImportFailed = true;
           out.editImported = false;
           break;
         }
-        renameToBackup(folder, name, EditDistributionBackupName(name, s.editImportFile));
         out.editImported = true;
       }
-      svc.releaseExclusiveAccess();
     }
   }
 
@@ -115,35 +134,32 @@ DistributedFileOutcome ApplyDistributedFiles(const DistributedFileSettings& s, c
   names = folderNames(folder);
   const std::string kill = findName(names, kEditKillFileName);
   if (!out.editImportFailed && !out.editImportNoAccess && !kill.empty()) {
-    if (!svc.acquireExclusiveAccess()) {
+    const ExclusiveAccess access(svc);
+    if (!access) {
       out.editImportNoAccess = true;
     } else {
       core::ClearReadOnlyAttribute(folder + kill);
-      if (svc.applyEditKillFile(folder + kill)) {
-        renameToBackup(folder, kill, BakBackupName(kill));
+      if (svc.applyEditKillFile(folder + kill) && renameToBackup(folder, kill, BakBackupName(kill))) {
         out.editImported = true;
       } else {
         out.editImportFailed = true;
         out.editImported = false;
       }
-      svc.releaseExclusiveAccess();
     }
   }
 
   // 3. NPI rule file.
   const std::string npi = s.npiAutoImport ? findName(names, s.npiImportFile) : std::string();
   if (!npi.empty()) {
-    if (!svc.acquireExclusiveAccess()) {
+    const ExclusiveAccess access(svc);
+    if (!access) {
       out.npiImportNoAccess = true;
     } else {
       core::ClearReadOnlyAttribute(folder + npi);
-      if (svc.importNpiRuleUpdateFile(folder + npi)) {
-        renameToBackup(folder, npi, BakBackupName(npi));
+      if (svc.importNpiRuleUpdateFile(folder + npi) && renameToBackup(folder, npi, BakBackupName(npi)))
         out.npiRulesApplied = true;
-      } else {
+      else
         out.npiImportFailed = true;
-      }
-      svc.releaseExclusiveAccess();
     }
   }
   return out;

@@ -412,7 +412,7 @@ void TfrmMenu::setPositionMethod(int method) {
 }
 
 void TfrmMenu::SuperuserAuthorization() {
-  if (core::core().IsSuperUser) return;
+  if (core::core().IsSuperUser || core::settings().IsSuperUser) return;
   std::string typed;
   if (core::InputQueryDialog(QStringLiteral("Superuser Authorization"), QStringLiteral("Enter superuser password:"),
                              typed, core::kInputQueryPassword)) {

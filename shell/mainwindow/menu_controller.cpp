@@ -404,9 +404,12 @@ void MenuController::FormCreate() {
   // 23. Table catalogue.
   core::LoadTableCatalog(f.InstallDir + core::kSiteSettingsFileName);
 
-  // 24. /MAINTAIN: the maintenance dialog runs from the one-shot timer.
+  // 24. /MAINTAIN: the maintenance dialog runs from the one-shot timer. The
+  // superuser mark is the user setting (never saved), which the Preferences
+  // read; the run's flag, which the utilities read, follows it.
+  if (s.IsSuperUser) core_.IsSuperUser = true;
   if (m.MaintainMode) {
-    core_.IsSuperUser = true;
+    core_.IsSuperUser = core_.settings.IsSuperUser = true;
     return;
   }
 
@@ -538,9 +541,11 @@ void MenuController::FormActivate() {
   }
   // 4. Prepare recovery.
   const bool ask = !s.SilentPrepareRecovery;
-  // The first that says so ends the program before the second is looked at.
-  if (!maintenance.recoverUB92PrepareRun(ask) || !maintenance.recover1500PrepareRun(ask))
-    return host_.EndApplication();
+  // Both run, so that a professional run left behind is recovered even when
+  // the institutional recovery ends the program; either one may end it.
+  const bool institutionalGoesOn = maintenance.recoverUB92PrepareRun(ask);
+  const bool professionalGoesOn = maintenance.recover1500PrepareRun(ask);
+  if (!institutionalGoesOn || !professionalGoesOn) return host_.EndApplication();
   // 5. Notice of the start.
   if (state.startupNoticePending) {
     state.startupNoticePending = false;

@@ -22,13 +22,14 @@ void GrantAllSessionRights(core::Core& core) { core.SessionRights = OfferedRight
 void GrantAllSessionRights() { GrantAllSessionRights(core::core()); }
 
 bool AuthorizeSuperuser(core::Core& core, const std::string& typed) {
-  if (core.IsSuperUser) return true;
+  if (core.IsSuperUser || core.settings.IsSuperUser) return true;
   const std::string upper = common::UpperCase(typed);
   if (upper.empty()) return false;
   const std::string& stored = core.settings.SuperuserPassword;
   const bool match = IsPasswordHash(stored) ? VerifyPasswordHash(stored, upper) : common::UpperCase(stored) == upper;
   if (!match) return false;
-  core.IsSuperUser = true;
+  // The user setting is the mark the Preferences read (never saved).
+  core.IsSuperUser = core.settings.IsSuperUser = true;
   UpgradeCredentialSetting(core, "SuperuserPassword", core.settings.SuperuserPassword, upper);
   return true;
 }

@@ -176,6 +176,43 @@ TEST_F(Converters, ProfessionalClaimNamesPaperworkAndProviderNumbers) {
             (std::vector<std::string>{"12|MSCP|2|1|PRV|1J", "13|FACC|0|1|PRV|LU", "12|MSCP|2|2|PRV|1J"}));
 }
 
+// A row the engine refuses to append is passed over and the rest converted;
+// a row it cannot write fails the conversion.
+TEST_F(Converters, ProfessionalClaimNamesPassOverARefusedAppendAndFailOnAFailedWrite) {
+  struct Case {
+    const char* table;
+    const char* operation;
+    bool converted;
+  };
+  const std::vector<Case> cases{
+      {"bsrecnm", "append", true},
+      {"bsrecnm", "write", false},
+      {"bsrecrn", "write", false},
+      {"bsrecid", "write", false},
+  };
+  for (const Case& c : cases) {
+    const std::string at = std::string(c.table) + " " + c.operation;
+    fs::remove_all(oldDir);
+    fs::remove_all(newDir);
+    tables(167, {"BSCLAIM"}, {"BSRECNM", "BSRECRN", "BSRECID"});
+    add(oldDir, "bsclaim", {{"CLAIM", "11"}, {"C_REFLNAME", "DOE"}, {"C_DOCIND", "2"}, {"C_DOCTYPE", "A"},
+                            {"C_DOCACN", "ACN1"}, {"C_CPPROV", "PRV"}, {"C_PAYER_S", "02"}});
+    SetConverterRefusalHook([&](const std::string& dbf, const char* operation) {
+      std::string stem = fs::path(dbf).stem().string();
+      for (char& ch : stem) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      return stem == c.table && std::string(operation) == c.operation;
+    });
+    EXPECT_EQ(ConvertProfClaimNames(c4, oldDir, newDir), c.converted) << at;
+    SetConverterRefusalHook(nullptr);
+    if (c.converted) {
+      EXPECT_EQ(rows(newDir, "bsrecnm", {"NM_CLAIM", "NM_TYPE", "NM_LNAME"}), std::vector<std::string>{}) << at;
+      EXPECT_EQ(rows(newDir, "bsrecrn", {"RE_CLAIM", "RE_TYPE", "RE_NRTVA"}), std::vector<std::string>{"11|PWC|ACN1"})
+          << at << ": the rest converted";
+      EXPECT_EQ(rows(newDir, "bsrecid", {"ID_CLAIM", "ID_TYPE", "ID_ID"}), std::vector<std::string>{"11|MSCP|PRV"}) << at;
+    }
+  }
+}
+
 TEST_F(Converters, PayerAuthorizationsStayBesidesProviderNumberRowsAndAmountsAreAddedOnce) {
   tables(168, {"BSCPAYER"}, {"BSCPAYER", "BSCOB", "BSRECID"});
   // The claim table as the claim step backed it up.

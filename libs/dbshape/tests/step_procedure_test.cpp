@@ -1,8 +1,11 @@
 #include <filesystem>
 
 #include "libs/dbshape/file_sets.h"
+#include "libs/dbshape/job_notices.h"
 #include "libs/dbshape/tests/dbshape_fixture.h"
 #include "libs/dbshape/update_run.h"
+#include "libs/dbshape/updater_record.h"
+#include "platform/buffers/buffer_registry.h"
 
 namespace fs = std::filesystem;
 
@@ -21,6 +24,23 @@ class DbshapeStepProcedure : public SyntheticInstallation {
 };
 
 const std::string kBlankNew = "XNEWFLD=            |";
+
+// What the update program is handed after the run: the result of asking,
+// and the "%DBSHAPE_NOTE%" entry ("" when none).
+std::pair<int, std::string> noticeHandedOver() {
+  char keys[4][16] = {};
+  char values[4][1024] = {};
+  platform::BufferHandle k(keys, sizeof keys), v(values, sizeof values);
+  UpdaterMacroRecord record{};
+  record.keySlotSize = 16;
+  record.valueSlotSize = 1024;
+  record.keySlots = k.handle();
+  record.valueSlots = v.handle();
+  const int result = ReportJobNotices(record);
+  for (int i = 0; i < record.entryCount; ++i)
+    if (std::string(keys[i]) == "%DBSHAPE_NOTE%") return {result, values[i]};
+  return {result, ""};
+}
 
 TEST_F(DbshapeStepProcedure, ARunBringsEveryFolderToTheNewStructuresAndASecondRunTouchesNothing) {
   const auto paymentsBefore = rowsOf(data + "BCCPYMNT.DBF");
@@ -145,6 +165,10 @@ TEST_F(DbshapeStepProcedure, AValueThatDoesNotFitItsNewFieldIsSetAsideAndTheCopy
   EXPECT_EQ(log.substr(0, log.find('\n')),
             "Update0150- 10 values do not fit their new fields and were set aside in " + list + ":");
   EXPECT_NE(log.find(expected.substr(std::string(kNotFitHeader).size())), std::string::npos);
+  // The update program is told, without a failure: the list and the log.
+  EXPECT_EQ(noticeHandedOver(), std::make_pair(1, "Update0150- 10 values do not fit their new fields and were set aside in " +
+                                                      list + ".\nThe values are also listed in " + install +
+                                                      "update/backup/UPDATE.LOG."));
   const auto after = rowsOf(data + "BCCPYMNT.DBF");
   ASSERT_EQ(after.size(), 5u);
   // The later step widens the field again: the text kept is what fitted.
@@ -152,8 +176,9 @@ TEST_F(DbshapeStepProcedure, AValueThatDoesNotFitItsNewFieldIsSetAsideAndTheCopy
     const std::size_t at = row.find("CY_PAYDESC=") + 11;
     EXPECT_EQ(row.substr(at + 2, 3), "   ") << row;
   }
-  // A second run has nothing left to do.
+  // A second run has nothing left to do, nor to tell.
   ASSERT_EQ(runUpdate(table, kFrom150, &failure), 0) << failure;
+  EXPECT_EQ(noticeHandedOver(), std::make_pair(0, std::string()));
 }
 
 TEST_F(DbshapeStepProcedure, MissingFilesFailTheirStage) {

@@ -136,4 +136,20 @@ TEST_F(KestrupOverTheDemo, RefusesABadCommandLineAndAMissingLibrary) {
   EXPECT_NE(o.output.find("cannot load dbshape"), std::string::npos) << o.output;
 }
 
+// A job that succeeded with something to tell: the notice is shown and the
+// run goes on, exit code 0; a job with nothing to tell shows none.
+TEST_F(KestrupOverTheDemo, ShowsWhatASucceededJobHasToTellAndGoesOn) {
+  const std::string folder = demo_ + "/noticing/";
+  fs::create_directories(folder);
+  for (const std::string& file : {std::string(kestr::testing::kBinFolder) + "KESTRUP",
+                                  std::string(kestr::testing::kBinFolder) + "structure_history.txt",
+                                  std::string(KESTRUP_NOTICE_PROBE)})
+    fs::copy_file(file, folder + fs::path(file).filename().string(), fs::copy_options::overwrite_existing);
+  const Outcome o = kestrup("update reindex", folder + "KESTRUP");
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_EQ(o.output,
+            "%DBSHAPE_NOTE%=Update0120- 1 value does not fit its new field and was set aside in BSATTACH.NOFIT.TXT.\n"
+            "KESTRUP: update done\nKESTRUP: reindex done\n");
+}
+
 }  // namespace

@@ -67,6 +67,9 @@
  *   - in record order (no lock): a changed record from step 4 on, before
  *     its entries move; an appended record once the count is written
  *     (step 4), its keys after step 6 (a seek for them waits for the lock);
+ *     every record whole: a read the mapped header cannot prove (a mark,
+ *     a moved counter, a file system not mapped) is made under the index
+ *     lock held shared, so it waits for a writer at work;
  *   - after a crash between steps 3 and 6: the mark. Whoever next opens the
  *     index or takes the index lock (the writer's lock is gone with it)
  *     checks every tag against the records (entries past the count, keys
@@ -303,8 +306,10 @@ int d4zap(DATA4 d4, long first, long last); /* removes records first..last, rebu
 long d4recCount(DATA4 d4);       /* the count as last read (appends of this process included) */
 long d4recCountDo(DATA4 d4);     /* re-reads the header: sees other processes' appends */
 /* Record-count repair. Opens the .DBF at path with the exclusive open lock,
- * counts the whole records the file holds, cuts a partial last record,
- * rewrites the end mark and sets the header count, then rebuilds the
+ * counts the whole records the file holds (whatever their first byte), cuts
+ * what follows them when it is an end mark, a partial record (it starts
+ * with a deletion flag) or at most 3 per cent of the file, and leaves more
+ * bytes of anything else; rewrites the end mark and sets the header count, then rebuilds the
  * production index (when the table has one) from the records kept. Result:
  * the count, or a negative error (e4inUse when anybody has the file open). */
 long d4recCountRepair(CODE4 c4, const char *path);

@@ -317,6 +317,9 @@ struct StampState {
       n = __atomic_load_n(counter, __ATOMIC_ACQUIRE);
       m = __atomic_load_n(mark, __ATOMIC_ACQUIRE);
     } else {
+      // The copy checked is read before the mark and counter after it:
+      // acquire loads alone would let its reads move past them.
+      __atomic_thread_fence(__ATOMIC_ACQUIRE);
       m = __atomic_load_n(mark, __ATOMIC_ACQUIRE);
       n = __atomic_load_n(counter, __ATOMIC_ACQUIRE);
     }

@@ -199,6 +199,12 @@ struct DbfFile {
     return header.headerLen + static_cast<std::uint64_t>(rec - 1) * header.recordLen;
   }
   int readRecord(std::uint32_t rec, char* out);
+  // A shared record read where the index stamp cannot prove the copy (a
+  // writer at work, our index pages older than the file's, no coherent
+  // mapping): under the index lock, which every writer of an indexed file
+  // holds across its record writes, so the row is never half written.
+  int readRecordWhole(std::uint32_t rec, char* out);
+  int indexLocksHeld = 0;  // IndexLocks of this process on the file now
   // A shared file's record for a tag move checked by the index stamp (see
   // engine4.h): through the buffers while the stamp they were filled under
   // holds; the move is repeated under the lock when a writer came between.

@@ -496,7 +496,8 @@ IndexLock::IndexLock(DbfFile& file, bool write, bool force) : file_(file) {
     status_ = e4lock;
     return;
   }
-  held_ = true;
+  held_ = counted_ = true;
+  file.indexLocksHeld += 1;
   for (auto& index : file.index->files)
     if (int rc = index->refresh()) status_ = rc;
   if (status_ || file.readOnly || !file.index->anyMarked()) return;
@@ -521,6 +522,7 @@ IndexLock::IndexLock(DbfFile& file, bool write, bool force) : file_(file) {
 
 IndexLock::~IndexLock() {
   if (held_) unlockRange(file_.fd, kIndexLockByte, 1);
+  if (counted_) file_.indexLocksHeld -= 1;
 }
 
 // ---- checking against the records ----
@@ -1053,7 +1055,7 @@ namespace {
 // lock that ends without landing.
 void rereadBuffer(Data4* d, std::uint32_t recNo, bool eof) {
   DbfFile& file = *d->file;
-  if (eof || recNo < 1 || recNo > file.header.count || file.readRecord(recNo, d->record.data()) != 0)
+  if (eof || recNo < 1 || recNo > file.header.count || file.readRecordWhole(recNo, d->record.data()) != 0)
     std::memset(d->record.data(), ' ', d->record.size());
 }
 

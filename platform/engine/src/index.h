@@ -158,6 +158,7 @@ class IndexLock {
  private:
   DbfFile& file_;
   bool held_ = false;
+  bool counted_ = false;  // in file_.indexLocksHeld
   int status_ = 0;
 };
 

@@ -183,13 +183,14 @@ int readOutOfOrder(Data4* d, std::uint32_t rec, char* out, bool buffered = true)
     const int rc = file.readMapped(rec, out, stamp) ? 0 : buffered ? file.readStamped(rec, out, stamp) : e4read;
     if (rc == 0 && set->unlockedStamp(false, after) && after == before) return 0;
   }
-  return file.readRecord(rec, out);
+  return file.readRecordWhole(rec, out);
 }
 
 // An indexed table on a file system that keeps mappings coherent (its data
-// file is mapped): a window read ahead holds while the index stamp it was
-// filled under does, which every writer anywhere moves.
-bool windowUnderStamp(const DbfFile& file) { return file.index && file.mapping; }
+// file is mapped, at the first window at the latest): a window read ahead
+// holds while the index stamp it was filled under does, which every writer
+// anywhere moves.
+bool windowUnderStamp(DbfFile& file) { return file.index && file.mapped(); }
 
 // The same buffers for a read in order, when they hold the record already:
 // rows gone to back and forth cost no window of their neighbours.
@@ -243,23 +244,28 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
     first = rec > span ? rec - span + 1 : 1;
     n = rec - first + 1;
   }
-  if (n <= 1) return file.readRecord(rec, out);
+  if (n <= 1) return readOutOfOrder(d, rec, out);
   if (d->ahead.size() < static_cast<std::size_t>(n) * len) d->ahead.resize(static_cast<std::size_t>(most) * len);
   d->aheadCount = 0;
   // A file shorter than its count (mid-append or cut) falls back to the
   // record alone; so does a window whose stamp a writer moved meanwhile.
   // A small window (the first after a drop: a claim's few payer rows) is
   // copied from the mapping where the stamp proves it, sparing the read's
-  // system call; a large one costs the same copy either way.
+  // system call; a large one costs the same copy either way. Where no
+  // stamp can prove it (no mapping), the window is read under the index lock.
   std::uint64_t after = 0;
   const bool fromMapping = stamped && static_cast<std::size_t>(n) * len <= kChunkBytes;
-  if ((stamped && !file.index->unlockedStamp(true, now)) ||
+  std::optional<IndexLock> unstamped;
+  if (!stamped && file.index && !file.indexLocksHeld) unstamped.emplace(file, false);
+  if ((unstamped && unstamped->status()) || (stamped && !file.index->unlockedStamp(true, now)) ||
       !((fromMapping && file.readMappedRun(first, n, d->ahead.data(), bufferStampOf(now))) ||
         readAll(file.fd, d->ahead.data(), static_cast<std::size_t>(n) * len, file.recordOffset(first))) ||
       (stamped && !(file.index->unlockedStamp(false, after) && after == now))) {
     d->dropAhead();
-    return file.readRecord(rec, out);
+    unstamped.reset();
+    return file.readRecordWhole(rec, out);
   }
+  unstamped.reset();
   d->aheadStamp = stamped ? bufferStampOf(now) : 0;
   d->aheadFirst = first;
   d->aheadCount = n;
@@ -488,6 +494,13 @@ int DbfFile::readStamped(std::uint32_t rec, char* out, std::uint64_t stamp) {
   const int rc = readRecord(rec, out);
   bufferedReads = false;
   return rc;
+}
+
+int DbfFile::readRecordWhole(std::uint32_t rec, char* out) {
+  if (!index || exclusive || deferring() || indexLocksHeld) return readRecord(rec, out);
+  const IndexLock lock(*this, false);
+  if (lock.status()) return lock.status();
+  return readRecord(rec, out);
 }
 
 const char* DbfFile::heldCopy(std::uint32_t rec) const {
@@ -1744,23 +1757,25 @@ long repairRecordCount(Code4* c4, const char* name) {
   if (fstat(fd, &st) != 0) return fail(c4, e4read);
   const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   if (size < header.headerLen) return fail(c4, e4header);
-  // Whole records only; a last record that does not start with a deletion
-  // flag is the torn remains of an append.
-  std::uint64_t whole = (size - header.headerLen) / header.recordLen;
-  while (whole > 0) {
-    char flag = 0;
-    if (!readAll(fd, &flag, 1, header.headerLen + (whole - 1) * header.recordLen)) return fail(c4, e4read);
-    if (flag == ' ' || flag == '*') break;
-    --whole;
-  }
+  // Every whole record counts, whatever its first byte. What lies behind
+  // them goes when it is an end mark and what follows it, the start of a
+  // record (an append torn off), or a little else (at most 3 per cent of
+  // the file); more bytes of something else are left where they are.
+  const std::uint64_t whole = (size - header.headerLen) / header.recordLen;
   if (whole > 0xFFFFFFFFull) return fail(c4, e4count);
   header.count = static_cast<std::uint32_t>(whole);
   const std::uint64_t end = header.headerLen + whole * header.recordLen;
+  bool cut = true;
+  if (size > end) {
+    char first = 0;
+    if (!readAll(fd, &first, 1, end)) return fail(c4, e4read);
+    cut = first == kEndMark || first == ' ' || first == '*' || 100.0 * double(size - end) / double(end + 1) <= 3.0;
+  }
   const char mark = kEndMark;
   unsigned char raw[7];
   stampToday(header);
   encodeDateAndCount(header, raw);
-  if (!writeAll(fd, &mark, 1, end) || ::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 ||
+  if ((cut && (!writeAll(fd, &mark, 1, end) || ::ftruncate(fd, static_cast<off_t>(end + 1)) != 0)) ||
       !writeAll(fd, raw, sizeof raw, 1))
     return fail(c4, e4write);
   // The production index follows the records kept: entries of records cut

@@ -262,16 +262,21 @@ TEST(Repair, TornAppendsAreRepairedToTheWholeRecords) {
   const std::size_t recLen =
       static_cast<unsigned char>(good[10]) | (static_cast<unsigned char>(good[11]) << 8);
   const std::string record = std::string(" ") + std::string(recLen - 1, '1');
+  const std::string records = good.substr(0, good.size() - 1);
   struct Case {
     const char* what;
     std::string bytes;
     long repaired;
+    bool leftAsItIs = false;  // the bytes behind the records stay
   } cases[] = {
-      {"whole record written, header not yet", good.substr(0, good.size() - 1) + record + "\x1a", 2},
-      {"whole record, no end mark", good.substr(0, good.size() - 1) + record, 2},
-      {"half a record", good.substr(0, good.size() - 1) + record.substr(0, recLen / 2), 1},
-      {"two and a half records", good.substr(0, good.size() - 1) + record + record + record.substr(0, 3), 3},
+      {"whole record written, header not yet", records + record + "\x1a", 2},
+      {"whole record, no end mark", records + record, 2},
+      {"half a record", records + record.substr(0, recLen / 2), 1},
+      {"two and a half records", records + record + record + record.substr(0, 3), 3},
       {"sound file", good, 1},
+      {"a whole record that does not start with a deletion flag", records + std::string(recLen, '\0') + "\x1a", 2},
+      {"10 bytes of something else behind the records of a small file", records + std::string(10, 'Z'), 1, true},
+      {"2 bytes of something else: at most 3 per cent", records + "ZZ", 1},
   };
   Context c4;
   for (const Case& c : cases) {
@@ -281,7 +286,10 @@ TEST(Repair, TornAppendsAreRepairedToTheWholeRecords) {
     EXPECT_EQ(d4recCountRepair(c4, path.c_str()), e4inUse) << "repair needs the file to itself";
     d4close(d);
     EXPECT_EQ(d4recCountRepair(c4, path.c_str()), c.repaired) << c.what;
-    EXPECT_TRUE(sizeMatchesHeader(path)) << c.what;
+    if (c.leftAsItIs)
+      EXPECT_EQ(readFile(path).substr(0, c.bytes.size()).substr(12), c.bytes.substr(12)) << c.what;
+    else
+      EXPECT_TRUE(sizeMatchesHeader(path)) << c.what;
     d = d4open(c4, path.c_str());
     ASSERT_NE(d, 0u);
     EXPECT_EQ(d4recCount(d), c.repaired);

@@ -3,15 +3,22 @@
 // its read-ahead windows and tag cursors without any lock: once a flush has
 // returned, the reader's next read of that row, in record order, by number
 // or through a tag, is the new one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "engine4.h"
 #include "platform/engine/tests/index_support.h"
@@ -256,3 +263,139 @@ TEST_P(WriteBackWhileReading, EveryRowReadWithoutLocksIsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(HeaderMapping, WriteBackWhileReading, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "ReadOnlyHandleFirst" : "WriterAlone"; });
+
+namespace {
+
+constexpr off_t kIndexLockByte = (off_t(1) << 40) - 3;
+constexpr off_t kMdxChangeCounter = 48;
+constexpr off_t kMdxWriteMark = 52;
+
+void putAt(int fd, const std::string& bytes, off_t at) {
+  ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+}
+
+bool setIndexLock(int fd, short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kIndexLockByte;
+  fl.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Whether a lock request on the index lock byte of this file waits (true
+// where the kernel does not list locks: the wait cannot be seen then).
+bool someoneWaitsForIndexLock(ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  if (!locks) return true;
+  const std::string needle = ":" + std::to_string(inode) + " " + std::to_string(kIndexLockByte) + " ";
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("->") != std::string::npos && line.find(needle) != std::string::npos) return true;
+  return false;
+}
+
+// A write-back of row `rec` caught halfway, as a writer in another process
+// leaves it while it works: the index lock held, the mark set, the first
+// part of the row written. done() writes the rest, moves the counter and
+// clears the mark, in that order, then lets the lock go.
+class HalfWrittenRow {
+ public:
+  HalfWrittenRow(const std::string& dbf, const std::string& mdx, long rec) {
+    dbf_ = open(dbf.c_str(), O_RDWR | O_CLOEXEC);
+    mdx_ = open(mdx.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_TRUE(setIndexLock(dbf_, F_WRLCK));
+    const std::string bytes = readFile(dbf);
+    const unsigned headerLen = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    const unsigned recordLen = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+    at_ = static_cast<off_t>(headerLen + (rec - 1) * recordLen);
+    // PASS and STAMP of the next pass; the key fields as they were.
+    row_ = bytes.substr(static_cast<std::size_t>(at_), recordLen);
+    const std::string pass = "       1";
+    row_.replace(1 + 10 + 12, pass.size(), pass);
+    const std::string name = row_.substr(1 + 10, 12);
+    const std::string stamp = stampOf(rec, 1, name.substr(0, name.find_last_not_of(' ') + 1));
+    row_.replace(1 + 10 + 12 + 8, stamp.size(), stamp);
+    const std::string counter = readFile(mdx).substr(kMdxChangeCounter, 4);
+    std::memcpy(&counter_, counter.data(), 4);
+    putAt(mdx_, "WRIT", kMdxWriteMark);
+    putAt(dbf_, row_.substr(0, row_.size() / 2), at_);
+  }
+  ~HalfWrittenRow() {
+    close(mdx_);
+    close(dbf_);
+  }
+  void done() {
+    putAt(dbf_, row_.substr(row_.size() / 2), at_ + static_cast<off_t>(row_.size() / 2));
+    const std::uint32_t moved = counter_ + 1;  // little-endian, as the machine
+    putAt(mdx_, std::string(reinterpret_cast<const char*>(&moved), 4), kMdxChangeCounter);
+    putAt(mdx_, std::string(4, '\0'), kMdxWriteMark);
+    EXPECT_TRUE(setIndexLock(dbf_, F_UNLCK));
+  }
+
+ private:
+  int dbf_ = -1, mdx_ = -1;
+  off_t at_ = 0;
+  std::string row_;
+  std::uint32_t counter_ = 0;
+};
+
+struct ReadDuringWrite {
+  const char* name;
+  // Before the writer starts (the handle on the row before, read ahead or
+  // not), and the read that meets it.
+  std::function<void(DATA4, long)> before;
+  std::function<int(DATA4, long)> read;
+};
+
+void PrintTo(const ReadDuringWrite& read, std::ostream* os) { *os << read.name; }
+
+class RowBeingWritten : public ::testing::TestWithParam<ReadDuringWrite> {};
+
+}  // namespace
+
+// A reader without locks that meets a row half written waits for its
+// writer and reads the row whole, however it reaches it.
+TEST_P(RowBeingWritten, IsReadWholeOnceItsWriterIsDone) {
+  TempDir dir;
+  const long rec = 57;
+  const std::string path = makeTable(dir, "WIDE", kWideFields, kBackRows, [](DATA4 d, long r) {
+    f4assign(d4field(d, "STAMP"), stampOf(r, 0, oldName(r)).c_str());
+  });
+  Context c4;
+  setSharedWaiting(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  GetParam().before(d, rec);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  HalfWrittenRow writer(path, dir.file("WIDE.MDX"), rec);
+  std::atomic<bool> finished{false};
+  int rc = -1;
+  long latest = 0;
+  std::string wrong;
+  std::thread reader([&] {
+    rc = GetParam().read(d, rec);
+    if (rc == 0) wrong = wholeRow(d, &latest);
+    finished = true;
+  });
+  while (!finished && !someoneWaitsForIndexLock(st.st_ino)) std::this_thread::yield();
+  writer.done();
+  reader.join();
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(d4recNo(d), rec);
+  EXPECT_EQ(wrong, "");
+  EXPECT_EQ(latest, 1) << "the row as its writer left it";
+  d4close(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteBackReaders, RowBeingWritten,
+    ::testing::Values(
+        ReadDuringWrite{"ByNumber", [](DATA4, long) {}, [](DATA4 d, long rec) { return d4go(d, rec); }},
+        ReadDuringWrite{"ByNumberWithoutReadAhead", [](DATA4 d, long) { d4optimize(d, 0); },
+                        [](DATA4 d, long rec) { return d4go(d, rec); }},
+        ReadDuringWrite{"NextInRecordOrder", [](DATA4 d, long rec) { d4go(d, rec - 1); },
+                        [](DATA4 d, long) { return d4skip(d, 1); }},
+        ReadDuringWrite{"ThroughATag", [](DATA4 d, long) { d4tagSelect(d, d4tag(d, "BY_KEY")); },
+                        [](DATA4 d, long rec) { return d4seek(d, keyOf(rec).c_str()); }}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace shell {
 namespace {
@@ -81,6 +82,39 @@ TEST_F(ShellMainWindowDistributionRun, AppliedFilesAreRenamedAndAFailureStopsThe
   EXPECT_EQ(applied, (std::vector<std::string>{"EDITDIST.010", "EDITKILL.TXT", "NPIDIST.TXT"}));
   EXPECT_TRUE(out.editImported && out.npiRulesApplied && !out.editImportFailed);
   EXPECT_TRUE(has("EDITDIST.B10") && has("EDITKILL.BAK") && has("NPIDIST.BAK"));
+}
+
+// A file applied that cannot take its backup name would be applied again at
+// every start: it counts as failed, and the rest wait.
+TEST_F(ShellMainWindowDistributionRun, AFileThatCannotBeRenamedCountsAsFailed) {
+  struct Case {
+    const char* file;
+    const char* backup;
+    bool DistributedFileOutcome::*failed;
+  };
+  const Case cases[] = {{"EDITDIST.TXT", "EDITDIST.BAK", &DistributedFileOutcome::editImportFailed},
+                        {"EDITKILL.TXT", "EDITKILL.BAK", &DistributedFileOutcome::editImportFailed},
+                        {"NPIDIST.TXT", "NPIDIST.BAK", &DistributedFileOutcome::npiImportFailed}};
+  for (const Case& c : cases) {
+    touch(c.file);
+    std::filesystem::create_directories(settings.serverDir + c.backup + "/in-the-way");
+    const DistributedFileOutcome out = ApplyDistributedFiles(settings, svc);
+    EXPECT_TRUE(out.*c.failed) << c.file;
+    EXPECT_FALSE(out.editImported || out.npiRulesApplied) << c.file;
+    EXPECT_TRUE(has(c.file)) << c.file;
+    EXPECT_EQ(acquired, released) << c.file;
+    std::filesystem::remove_all(settings.serverDir + c.backup);
+    std::filesystem::remove(settings.serverDir + c.file);
+  }
+}
+
+// An import that throws gives the exclusive access back.
+TEST_F(ShellMainWindowDistributionRun, AnImportThatThrowsGivesTheAccessBack) {
+  touch("EDITDIST.TXT");
+  svc.importDistributionEdits = [](const std::string&) -> bool { throw std::runtime_error("broken file"); };
+  EXPECT_THROW(ApplyDistributedFiles(settings, svc), std::runtime_error);
+  EXPECT_EQ(acquired, 1);
+  EXPECT_EQ(released, 1);
 }
 
 TEST_F(ShellMainWindowDistributionRun, WithoutExclusiveAccessNothingIsApplied) {

@@ -198,12 +198,12 @@ TEST_F(ShellMainWindowController, NormalStartRunsTheNoticesAndTheTimer) {
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "timerOn"), 1);
 }
 
-TEST_F(ShellMainWindowController, ThePrepareRecoveriesRunInstitutionalFirstAndTheFirstRefusalEndsTheProgram) {
+TEST_F(ShellMainWindowController, BothPrepareRecoveriesRunInstitutionalFirstAndEitherEndsTheProgram) {
   struct Case {
     bool institutionalGoesOn, professionalGoesOn;
     std::vector<std::string> ran;
   };
-  for (const Case& c : {Case{true, true, {"UB92", "1500"}}, Case{false, true, {"UB92"}},
+  for (const Case& c : {Case{true, true, {"UB92", "1500"}}, Case{false, true, {"UB92", "1500"}},
                         Case{true, false, {"UB92", "1500"}}}) {
     SetUp();
     std::vector<std::string> ran;
@@ -219,6 +219,23 @@ TEST_F(ShellMainWindowController, ThePrepareRecoveriesRunInstitutionalFirstAndTh
     TearDown();
     host = FakeHost();
   }
+}
+
+// One superuser mark: /MAINTAIN sets the user setting the Preferences read
+// (never saved), and the setting gives the run's flag the utilities read.
+TEST_F(ShellMainWindowController, TheSuperuserMarkIsOneForTheRun) {
+  auto& c = core::core();
+  c.modes.MaintainMode = true;
+  controller->FormCreate();
+  EXPECT_TRUE(c.IsSuperUser);
+  EXPECT_TRUE(c.settings.IsSuperUser);
+  controller->FormDestroy();
+  TearDown();
+  SetUp();
+  core::core().settings.IsSuperUser = true;
+  controller->FormCreate();
+  ASSERT_FALSE(controller->state.startupFailed);
+  EXPECT_TRUE(core::core().IsSuperUser);
 }
 
 TEST_F(ShellMainWindowController, ANewCoreEditSetIsFoundWhateverTheCaseOfItsNames) {

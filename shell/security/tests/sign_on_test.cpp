@@ -291,8 +291,20 @@ TEST_F(ShellSecuritySignOn, PasswordBoxHiddenOnlyAtLevelThreeOutsideAdministrato
   }
 }
 
-TEST_F(ShellSecuritySignOn, BuiltInCredentialsBecomeHashesInTheSiteFile) {
+// The built-in passwords are held as hashes; old plain ones a site file
+// still holds become hashes there at their first use.
+TEST_F(ShellSecuritySignOn, BuiltInCredentialsAreHashesAndOldPlainOnesBecomeHashesInTheSiteFile) {
+  const core::Settings defaults;
+  for (const auto& [stored, plain] : {std::pair{defaults.AdministratorPassword, "QUIBRENT"},
+                                      std::pair{defaults.SuperuserPassword, "KOVAMBERT"}}) {
+    EXPECT_TRUE(IsPasswordHash(stored)) << plain;
+    EXPECT_TRUE(VerifyPasswordHash(stored, plain)) << plain;
+  }
+  ASSERT_TRUE(signOn("KORVELTU", "QUIBRENT", true).signedOn) << "the built-in default";
+  ClearSignOn(*c);
   writeSite("[General]\nProductName=KESTRA\n");
+  c->settings.AdministratorPassword = "QUIBRENT";
+  c->settings.SuperuserPassword = "KOVAMBERT";
   ASSERT_TRUE(signOn("KORVELTU", "QUIBRENT", true).signedOn);
   common::TRwtIniFile server(this->server + "KESTR32.INI");
   const std::string stored = server.ReadString("General", "AdministratorPassword", "");
@@ -307,17 +319,20 @@ TEST_F(ShellSecuritySignOn, BuiltInCredentialsBecomeHashesInTheSiteFile) {
   EXPECT_FALSE(AuthorizeSuperuser(*c, "KOVAMBERX"));
   EXPECT_FALSE(AuthorizeSuperuser(*c, ""));
   EXPECT_FALSE(c->IsSuperUser);
+  EXPECT_FALSE(c->settings.IsSuperUser);
   EXPECT_TRUE(AuthorizeSuperuser(*c, "kovAmbert"));
   EXPECT_TRUE(c->IsSuperUser);
+  EXPECT_TRUE(c->settings.IsSuperUser) << "the mark the Preferences read";
   server.UpdateFile();
   const std::string su = server.ReadString("General", "SuperuserPassword", "");
   EXPECT_TRUE(IsPasswordHash(su));
   EXPECT_TRUE(VerifyPasswordHash(su, "KOVAMBERT"));
-  c->IsSuperUser = false;
+  c->IsSuperUser = c->settings.IsSuperUser = false;
   EXPECT_TRUE(AuthorizeSuperuser(*c, "Kovambert"));
 }
 
 TEST_F(ShellSecuritySignOn, NoServerSiteFileIsNotCreatedByAnUpgrade) {
+  c->settings.AdministratorPassword = "QUIBRENT";  // as an older site file holds it
   ASSERT_TRUE(signOn("KORVELTU", "QUIBRENT", true).signedOn);
   EXPECT_FALSE(std::filesystem::exists(server + "KESTR32.INI"));
   EXPECT_EQ(c->settings.AdministratorPassword, "QUIBRENT");
