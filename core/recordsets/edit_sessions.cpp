@@ -24,6 +24,7 @@ const RecordSetKind* kindOf(std::string_view headerTable) {
 
 std::string_view stageText(EditStage stage) {
   switch (stage) {
+    case EditStage::Copying: return "COPYING";
     case EditStage::Editing: return "EDITING";
     case EditStage::Keeping: return "KEEPING";
     case EditStage::Purging: return "PURGING";
@@ -115,7 +116,7 @@ bool purge(const RecordSetContext& ctx, const RecordSetKind& kind, const std::st
 }  // namespace
 
 bool BeginEditSession(const RecordSetContext& ctx, std::string_view headerTable, long number) {
-  return writeStage(ctx, headerTable, number, EditStage::Editing, "BeginEditSession");
+  return writeStage(ctx, headerTable, number, EditStage::Copying, "BeginEditSession");
 }
 
 bool MarkEditSession(const RecordSetContext& ctx, std::string_view headerTable, long number, EditStage stage) {
@@ -149,7 +150,7 @@ EditRollBack RollBackInterruptedEdit(const RecordSetContext& ctx, std::string_vi
   const auto lines = journal.read();
   if (!lines) return EditRollBack::None;
   const std::string stage = lines->empty() ? std::string(stageText(EditStage::Editing)) : lines->front();
-  const std::string who = lines->size() > 1 ? " (edited " + (*lines)[1] + ")" : "";
+  const std::string by = lines->size() > 1 ? " " + (*lines)[1] : "";
   const std::string routine = "RollBackInterruptedEdit" + std::string(kind->suffix);
   const TDatabaseFileIndexInfo& h = kind->tables.front();
 
@@ -163,13 +164,17 @@ EditRollBack RollBackInterruptedEdit(const RecordSetContext& ctx, std::string_vi
   LockAttemptsRaiser raise(ctx.code);
   const std::string subject = document(*kind, number);
   std::string done;
-  if (stage == stageText(EditStage::Keeping)) {
+  if (stage == stageText(EditStage::Copying)) {
+    // The edit had not begun: only a copy, perhaps a part one, to drop.
     if (!detail::DiscardSet(ctx, *kind, routine, number)) return EditRollBack::Failed;
-    done = ": the shadow copy its saved edit left behind was removed" + who + ".";
+    done = ": the shadow copy of an edit" + by + " that never began was removed.";
+  } else if (stage == stageText(EditStage::Keeping)) {
+    if (!detail::DiscardSet(ctx, *kind, routine, number)) return EditRollBack::Failed;
+    done = ": the shadow copy its saved edit" + by + " left behind was removed.";
   } else if (stage == stageText(EditStage::Purging)) {
     if (!detail::DiscardSet(ctx, *kind, routine, number) || !purge(ctx, *kind, routine, number, lock))
       return EditRollBack::Failed;
-    done = ": its cancelled edit was completed and the document purged" + who + ".";
+    done = ": its cancelled edit" + by + " was completed and the document purged.";
   } else {
     const bool shadow = RestorePending(ctx, h.TableName, number) ||
                         RecordSetHeaderExists(ctx, h.TableName, h.TagName, RecordSetKey(-number));
@@ -185,8 +190,9 @@ EditRollBack RollBackInterruptedEdit(const RecordSetContext& ctx, std::string_vi
       if (!detail::RestoreSet(ctx, *kind, routine, number, lock.data())) return EditRollBack::Failed;
     }
     // No copy and no restore under way: the restore had finished.
-    done = ": its edit did not end (the program was stopped during it)" + who +
-           "; its unsaved changes were rolled back to the document as it was before the edit.";
+    done = ": its edit" + by +
+           " did not end (the program was stopped during it); its unsaved changes were rolled back to the "
+           "document as it was before the edit.";
   }
   if (!journal.remove()) {
     detail::LogStepFailure(ctx, *kind, routine, number, "removing the edit journal", "");

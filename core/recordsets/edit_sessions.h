@@ -23,14 +23,16 @@ inline constexpr std::string_view kEditJournal = "EDIT";
 
 // How far the edit of a journal got.
 enum class EditStage {
+  Copying,  // the shadow copy is being made: the document is as it was
   Editing,  // rows may have been written: the shadow copy is the document
   Keeping,  // the edit stands (saved): only the shadow copy is left to drop
   Purging,  // cancelled with purge: shadow copy and document both go
 };
 
-// The journal of number's edit, written and synced once the shadow copy is
-// complete and before any row of the edit is written. False: not written
-// (the reason is in the activity log).
+// The journal of number's edit (Copying), written and synced before its
+// shadow copy is made; moved to Editing once the copy is complete and before
+// any row of the edit is written. False: not written (the reason is in the
+// activity log).
 bool BeginEditSession(const RecordSetContext& ctx, std::string_view headerTable, long number);
 // Moves the journal on before the settling of an edit starts.
 bool MarkEditSession(const RecordSetContext& ctx, std::string_view headerTable, long number, EditStage stage);

@@ -239,14 +239,20 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
       databaseError(kind_.Texts->RestoreFailed);
       return endCall(false);
     }
-    if (!kind_.Preserve(call.ctx, claimNo)) {
+    // From here until the edit is settled, a stop of the program leaves the
+    // journal that has the claim put back as it was.
+    if (!rs::BeginEditSession(call.ctx, kind_.HeaderTable, claimNo)) {
       databaseError(kind_.Texts->PreserveFailed);
       return endCall(false);
     }
-    // From here until the edit is settled, a stop of the program leaves the
-    // journal that has the claim rolled back from its copy.
-    if (!rs::BeginEditSession(call.ctx, kind_.HeaderTable, claimNo)) {
-      kind_.Discard(call.ctx, claimNo);
+    if (!kind_.Preserve(call.ctx, claimNo)) {
+      // A part copy is taken over by the next one; the journal goes.
+      rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo);
+      databaseError(kind_.Texts->PreserveFailed);
+      return endCall(false);
+    }
+    if (!rs::MarkEditSession(call.ctx, kind_.HeaderTable, claimNo, rs::EditStage::Editing)) {
+      if (kind_.Discard(call.ctx, claimNo)) rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo);
       databaseError(kind_.Texts->PreserveFailed);
       return endCall(false);
     }
