@@ -311,6 +311,13 @@ void ClaimEditCycle::settleShown(const Call& call) {
   // Over a list table no copy exists, so there is nothing to settle: a
   // restore or purge there would work from a copy of some other edit.
   if (!call.backup) return;
+  // The form leaves the header's last changes in the record buffer: a kept
+  // header is on disk before the journal says the edit stands.
+  if (!session_.Cancelled && d4flush(call.header.data) < 0) {
+    code4errorCode(call.header.code, 0);
+    databaseError(session_.Saved ? kind_.Texts->DiscardFailed : kind_.Texts->CleanupFailed);
+    return;
+  }
   // The journal moves on before the copy goes: a stop in the middle of the
   // settling then completes it rather than restoring from a part copy. A
   // step that fails leaves the journal for the next start.

@@ -81,7 +81,9 @@ std::vector<std::string> JournalsIn(const std::string& dataDir) {
     if (states[i] == after) {
       saved = true;
     } else if (states[i] != before) {
-      return ::testing::AssertionFailure() << "killed at " << step << ": neither as before nor as after the edit";
+      return ::testing::AssertionFailure() << "killed at " << step << ": neither as before nor as after the edit"
+                                           << ::testing::PrintToString(states[i]) << "\nafter: "
+                                           << ::testing::PrintToString(after);
     } else if (saved) {
       return ::testing::AssertionFailure() << "killed at " << step << ": as before the edit after a kill had kept it";
     }
