@@ -203,6 +203,7 @@ EditRollBack RollBackInterruptedEdit(const RecordSetContext& ctx, std::string_vi
 }
 
 int RollBackInterruptedEdits(const RecordSetContext& ctx) {
+  if (ctx.code == 0) return 0;  // no engine session yet: nothing can be read either
   // The names first: the roll-backs write files into the same folder.
   std::vector<std::pair<std::string, long>> found;
   if (DIR* dir = ::opendir(ctx.dataDir.empty() ? "." : ctx.dataDir.c_str())) {

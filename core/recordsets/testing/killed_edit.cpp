@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "core/recordsets/edit_sessions.h"
 #include "core/recordsets/record_set_helpers.h"
 #include "core/recordsets/record_set_operations.h"
 #include "dbaccess/row_write_hook.h"
@@ -90,6 +91,19 @@ std::vector<std::string> JournalsIn(const std::string& dataDir) {
   }
   if (states.empty() || states.front() != before) return ::testing::AssertionFailure() << "no kill came before the edit";
   return ::testing::AssertionSuccess();
+}
+
+bool LeaveEditUnfinished(const RecordSetContext& ctx, std::string_view headerTable, long number, const char* field,
+                         const char* value) {
+  const auto* kind = kindOf(headerTable);
+  if (kind == nullptr || !BeginEditSession(ctx, headerTable, number) ||
+      !detail::PreserveSet(ctx, *kind, "PreserveForTest", number) ||
+      !MarkEditSession(ctx, headerTable, number, EditStage::Editing))
+    return false;
+  ScopedRecordSetTable t(ctx, OpenRecordSetTable(ctx, headerTable, kind->tables.front().TagName));
+  if (!t || !SeekFirstLiveRow(t->data, RecordSetKey(number))) return false;
+  const DATA4 d = t->data;
+  return LockRecordSetRow(t.get(), d4recNoLow(d)) && f4assign(d4field(d, field), value) == 0 && d4flush(d) == 0;
 }
 
 bool KilledAt(long step, const std::function<void()>& edit) {

@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace core::recordsets {
+struct RecordSetContext;
+}
+
 namespace core::recordsets::testing_support {
 
 // One text per live row (fields 2..n joined), sorted; by table name.
@@ -28,6 +32,12 @@ std::vector<std::string> JournalsIn(const std::string& dataDir);
 // save and as after it from there on, and never anything else.
 ::testing::AssertionResult BeforeThenAfter(const std::vector<DocumentRows>& states, const DocumentRows& before,
                                            const DocumentRows& after);
+
+// What a program stopped during an edit leaves: the edit's journal, the
+// shadow copy, and field of the header changed to value. False when a step
+// failed.
+bool LeaveEditUnfinished(const RecordSetContext& ctx, std::string_view headerTable, long number, const char* field,
+                         const char* value);
 
 // Runs edit in a forked child that is killed at its step-th row change.
 // True when the kill came; false when the edit ran to its end first. The
