@@ -156,18 +156,17 @@ bool ClaimEditCycle::undoAsCancel(const Call& call) const {
   return undone && rs::EndEditSession(call.ctx, kind_.HeaderTable, call.number);
 }
 
-bool ClaimEditCycle::rollBackInterrupted(const Call& call) const {
-  if (!rs::EditSessionOpen(call.ctx, kind_.HeaderTable, call.number)) return true;
+ClaimEditCycle::Earlier ClaimEditCycle::rollBackInterrupted(const Call& call) const {
+  if (!rs::EditSessionOpen(call.ctx, kind_.HeaderTable, call.number)) return Earlier::none;
   const DATA4 d = call.header.data;
   const bool done = rs::RollBackInterruptedEdit(call.ctx, kind_.HeaderTable, call.number, d) !=
                     rs::EditRollBack::Failed;
   // The roll-back works on other tags and rows of the same handle.
   d4tagSelect(d, d4tag(d, kind_.ClaimTag));
-  if (d4go(d, call.record) != 0 || d4deleted(d)) {
-    code4errorCode(call.header.code, 0);
-    return false;
-  }
-  return done;
+  const bool there = d4go(d, call.record) == 0 && !d4deleted(d);
+  code4errorCode(call.header.code, 0);
+  if (!done) return Earlier::failed;
+  return there ? Earlier::rolledBack : Earlier::purged;  // a cancel with purge was completed
 }
 
 void ClaimEditCycle::abandon(Call& call, const std::string& why) {
@@ -234,7 +233,13 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
     // An edit that did not end (the program was stopped during it) is put
     // back from its copy first; so is a restore that stopped half way: the
     // new copy must not be taken of a half-edited claim.
-    if (!rollBackInterrupted(call) ||
+    const Earlier earlier = rollBackInterrupted(call);
+    if (earlier == Earlier::purged) {
+      busy.off();
+      errorBox(kind_.Texts->NotFound + std::to_string(claimNo) + kind_.Texts->NotFoundTail + advice, false);
+      return endCall(false);
+    }
+    if (earlier == Earlier::failed ||
         (rs::RestorePending(call.ctx, kind_.HeaderTable, claimNo) && !kind_.Restore(call.ctx, claimNo, d))) {
       databaseError(kind_.Texts->RestoreFailed);
       return endCall(false);
@@ -444,9 +449,9 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
   }
   const DATA4 d = call.header.data;
   // The run takes the claim as it was before an edit that did not end.
-  if (!rollBackInterrupted(call)) {
+  if (const Earlier earlier = rollBackInterrupted(call); earlier == Earlier::failed || earlier == Earlier::purged) {
     d4unlock(d);
-    return endCall(kProcessSystemError);
+    return endCall(earlier == Earlier::purged ? kProcessNotFound : kProcessSystemError);
   }
   d4refreshRecord(d);
   const std::string status = headerStatus(d);

@@ -87,8 +87,9 @@ class ClaimEditCycle {
   // What Cancel would do to the session's claim, for an abandoned session.
   bool undoAsCancel(const Call& call) const;
   // Before the call takes the locked claim: an earlier edit of it that did
-  // not end is rolled back from its copy. False: it could not be.
-  bool rollBackInterrupted(const Call& call) const;
+  // not end is rolled back from its copy (or its settling completed).
+  enum class Earlier { none, rolledBack, purged, failed };
+  Earlier rollBackInterrupted(const Call& call) const;
   void abandon(Call& call, const std::string& why);
   void settleShown(const Call& call);
   void writeStatus(const Call& call, const char* status) const;

@@ -193,10 +193,23 @@ class KilledClaimEdit : public core::testing::MainDatabase, public ::testing::Wi
     addRow(GetParam().lineTable, {{"CLAIM", k}, {"LINE", "1"}, {GetParam().lineField, "0100"}});
     addRow(GetParam().payerTable, {{"CP_CLAIM", k}, {"CP_PAYSEQ", "01"}});
   }
-  void edit(long n) {
+  void edit(long n, bool purgeOnCancel = false) {
     ub92 = EditUB92;
     prof = Edit1500;
-    cycle->ShowClaim(n, false, false, false, false, false, nullptr);
+    if (purgeOnCancel) {
+      // The user's rows, then Cancel of a claim to be purged.
+      ub92 = [](institutional::document::InstitutionalDocument& d, ClaimSession& s) {
+        EditUB92(d, s);
+        s.Saved = false;
+        s.Cancelled = true;
+      };
+      prof = [](professional::document::ProfessionalDocument& d, ClaimSession& s) {
+        Edit1500(d, s);
+        s.Saved = false;
+        s.Cancelled = true;
+      };
+    }
+    cycle->ShowClaim(n, false, false, purgeOnCancel, false, false, nullptr);
   }
   // Opens n and closes it unchanged.
   bool openUnchanged(long n) {
@@ -277,6 +290,46 @@ TEST_P(KilledClaimEdit, AtEveryRowWriteTheNextReaderFindsTheClaimAsBeforeOrAsSav
   }
   EXPECT_NE(activityLog().find("Claim " + std::to_string(lastBefore) + ": its edit by EDITOR"), std::string::npos)
       << activityLog();
+}
+
+TEST_P(KilledClaimEdit, ACancelWithPurgeKilledAtEveryRowWriteLeavesTheClaimAsBeforeOrPurged) {
+  for (const NextReader next : {NextReader::start, NextReader::open}) {
+    SCOPED_TRACE(static_cast<int>(next));
+    const long base = next == NextReader::start ? 20000 : 40000;
+    std::vector<kill::DocumentRows> states;
+    kill::DocumentRows before, after;
+    for (long step = 1;; ++step) {
+      const long n = base + step;
+      addClaim(n);
+      before = kill::DocumentAt(data, headerName(), n);
+      header.Close();
+      const bool killed = kill::KilledAt(step, [&] {
+        openHeader();
+        edit(n, true);
+      });
+      openHeader();
+      if (!killed) {
+        EXPECT_TRUE(kill::NothingAt(data, headerName(), n));
+        after = kill::DocumentAt(data, headerName(), n);
+        break;
+      }
+      SCOPED_TRACE(step);
+      ui.clear();
+      if (next == NextReader::start) {
+        rs::RollBackInterruptedEdits(ctx());
+      } else if (!openUnchanged(n)) {
+        // Purged already: the claim is not found, and its journal, with
+        // nothing left to settle, goes at the next start.
+        EXPECT_EQ(ui.texts().size(), 1u);
+        EXPECT_TRUE(kill::NothingAt(data, headerName(), n));
+        rs::RollBackInterruptedEdits(ctx());
+      }
+      states.push_back(kill::DocumentAt(data, headerName(), n));
+      EXPECT_TRUE(kill::NothingAt(data, headerName(), -n));
+      EXPECT_TRUE(kill::JournalsIn(data).empty());
+    }
+    EXPECT_TRUE(kill::BeforeThenAfter(states, before, after));
+  }
 }
 
 TEST_P(KilledClaimEdit, AClaimEditedByALiveSessionIsLeftToIt) {
