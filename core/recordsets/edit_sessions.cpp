@@ -64,11 +64,10 @@ class HeaderLock {
       : own_(ctx, lockedHeader ? RecordSetTable{} : OpenRecordSetTable(ctx, h.TableName, h.TagName)) {
     if (lockedHeader != 0) {
       data_ = lockedHeader;
-      present_ = true;
+      held_ = present_ = true;
       return;
     }
     if (!own_) return;
-    opened_ = true;
     data_ = own_->data;
     present_ = SeekFirstLiveRow(data_, RecordSetKey(number));
     if (!present_) {
@@ -80,15 +79,15 @@ class HeaderLock {
     code4lockAttempts(ctx.code, saved);
     code4errorCode(ctx.code, 0);
   }
-  bool opened() const { return opened_ || data_ != 0; }
-  bool held() const { return data_ != 0 && (held_ || !opened_); }
+  bool opened() const { return data_ != 0; }
+  bool held() const { return held_; }
   bool present() const { return present_; }
   DATA4 data() const { return data_; }
 
  private:
   ScopedRecordSetTable own_;
   DATA4 data_ = 0;
-  bool opened_ = false, held_ = false, present_ = false;
+  bool held_ = false, present_ = false;
 };
 
 // The document's rows, children first; the header through the handle that

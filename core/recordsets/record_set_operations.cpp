@@ -1,9 +1,9 @@
 #include "core/recordsets/record_set_operations.h"
 
-#include "core/recordsets/edit_sessions.h"
-
 #include <string>
 #include <vector>
+
+#include "core/recordsets/edit_sessions.h"
 
 namespace core::recordsets::detail {
 

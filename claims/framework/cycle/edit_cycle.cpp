@@ -300,7 +300,8 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
 
   if (!prepared) {
     // Whatever the failed preparation wrote goes; the claim is as it was.
-    if (call.backup && !(kind_.Restore(call.ctx, claimNo, d) && rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo)))
+    if (call.backup &&
+        !(kind_.Restore(call.ctx, claimNo, d) && rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo)))
       databaseError(kind_.Texts->RestoreFailed);
   } else {
     settleShown(call);

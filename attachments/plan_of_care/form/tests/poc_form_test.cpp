@@ -621,7 +621,8 @@ class PocKilledEdit : public PocForm {
   // The same plan under each number (a number's own texts would tell them apart).
   void addPlan(long n) {
     const std::string num = std::to_string(n);
-    db->AddRow("BCPOC", {{"T_POCNUM", num}, {"T_STATUS", "ERR"}, {"T_PCN", "PCN1"}, {"T_PTLNAME", "DOE"}, {"T_HAS486", "T"}});
+    db->AddRow("BCPOC",
+               {{"T_POCNUM", num}, {"T_STATUS", "ERR"}, {"T_PCN", "PCN1"}, {"T_PTLNAME", "DOE"}, {"T_HAS486", "T"}});
     for (const char* line : {"1", "2", "3"})
       db->AddRow("BCPOCFRQ", {{"TF_POCNUM", num}, {"TF_LINE", line}, {"TF_DISCIPL", std::string("D") + line}});
     db->AddRow("BCPOCNAR", {{"TN_POCNUM", num}, {"TN_LINE", "1"}, {"TN_NARFRM", "485"}, {"TN_NARR", "text"}});
