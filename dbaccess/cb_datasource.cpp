@@ -1,6 +1,7 @@
 #include "dbaccess/cb_datasource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_values.h"
 #include "dbaccess/engine_calls.h"
+#include "dbaccess/row_write_hook.h"
 #include "platform/fileswap/file_set_swap.h"
 #include "platform/paths/paths.h"
 
@@ -535,6 +537,15 @@ void TCBDataSource::ReplaceMemo(const std::string& FieldName, const std::string&
 
 // ---- Records ----
 
+namespace {
+std::atomic<testing::RowWriteHook> g_rowWriteHook{nullptr};
+void beforeRowWrite() {
+    if (const testing::RowWriteHook hook = g_rowWriteHook.load(std::memory_order_relaxed)) hook();
+}
+}  // namespace
+
+void testing::SetRowWriteHook(RowWriteHook hook) { g_rowWriteHook.store(hook, std::memory_order_relaxed); }
+
 void TCBDataSource::Delete() {
     CheckOpen("Delete");
     Fire(BeforeDelete);
@@ -552,6 +563,7 @@ void TCBDataSource::FlushRecord() {
     }
     if (d4changed(data_, -1) <= 0) return;
     if (d4eof(data_) == 1) return;
+    beforeRowWrite();
     const int rc = d4writeLow(data_, d4recNo(data_), 0, 1);
     if (rc == 0) return;
     if (rc == r4unique) UniqueKeyViolation();
@@ -561,6 +573,7 @@ void TCBDataSource::FlushRecord() {
 
 void TCBDataSource::Flush() {
     CheckOpen("Flush");
+    if (d4changed(data_, -1) > 0) beforeRowWrite();
     const int rc = d4flush(data_);
     if (rc == 0 || rc == r4uniqueContinue) return;
     if (rc == r4unique) UniqueKeyViolation();
@@ -574,6 +587,7 @@ bool TCBDataSource::AppendBlank() {
     Fire(BeforeAppend);
     d4appendStart(data_, 0);
     d4blank(data_);
+    beforeRowWrite();
     const int rc = d4append(data_);
     if (rc == 0) {
         Fire(AfterAppend);
@@ -595,6 +609,7 @@ void TCBDataSource::AppendStart() {
 
 bool TCBDataSource::AppendEnd() {
     CheckOpen("AppendEnd");
+    beforeRowWrite();
     const int rc = d4append(data_);
     if (rc == 0) {
         Fire(AfterAppend);
@@ -609,6 +624,7 @@ bool TCBDataSource::AppendEnd() {
 
 bool TCBDataSource::AppendEndLocked() {
     CheckOpen("AppendEnd");
+    beforeRowWrite();
     const int rc = d4append(data_);
     if (rc == 0) {
         appendPending_ = false;

@@ -8,6 +8,7 @@
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "core/record_lock.h"
+#include "core/recordsets/edit_sessions.h"
 #include "core/settings.h"
 #include "dbaccess/cb_table.h"
 #include "platform/delphi/clock.h"
@@ -100,6 +101,8 @@ PocCommandOutcome PocPrintRun::Run(PocPrintEntry entry, const PocPrintListView& 
   const bool selected = entry == PocPrintEntry::Selected;
   if (selected ? view.current.number <= 0 : view.checked.empty()) return {};
   if (!CheckPocPrintReader(core_, ui_)) return {};
+  // An edit that did not end is rolled back before its plan of care is printed.
+  core::RollBackInterruptedEdits(core_);
   common::TPocPrintRequest request =
       BuildPocPrintRequest(core_, static_cast<std::int32_t>(t_.EngineHandle()), platform::delphi::Now());
   PocPrintOptionsState options;

@@ -160,6 +160,14 @@ bool batchDelete(const RecordSetContext& ctx, const ClaimKind& k, long number, D
 
 }  // namespace
 
+namespace detail {
+const RecordSetKind* ClaimSetKindOf(std::string_view headerTable) {
+  for (const ClaimKind* k : {&ub92(), &prof1500()})
+    if (headerTable == k->set.tables.front().TableName) return &k->set;
+  return nullptr;
+}
+}  // namespace detail
+
 bool ResetCopiedClaimHeader(const RecordSetContext& ctx, std::string_view tableName, long target,
                             bool clearSubmissionFields, std::string_view clerk) {
   using namespace detail;

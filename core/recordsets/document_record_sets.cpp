@@ -120,6 +120,16 @@ bool clearForm486Data(const RecordSetContext& ctx, long target) {
 
 }  // namespace
 
+namespace detail {
+const RecordSetKind* DocumentSetKindOf(std::string_view headerTable) {
+  for (const DocumentKind kind : {DocumentKind::Roster1500, DocumentKind::PlanOfCareUB92,
+                                  DocumentKind::MedicalAttachUB92, DocumentKind::EligRequestUB92,
+                                  DocumentKind::EligRequest1500})
+    if (headerTable == kindOf(kind).tables.front().TableName) return &kindOf(kind);
+  return nullptr;
+}
+}  // namespace detail
+
 bool DuplicateDocument(const RecordSetContext& ctx, DocumentKind kind, long source, long target, int seqNo,
                        bool reset, bool dropForm486) {
   const RecordSetKind& k = kindOf(kind);

@@ -482,6 +482,13 @@ bool RecordSetJournal::write(const std::vector<std::string>& lines) {
     ::unlink(tmp.c_str());
     return fail("journal could not be written");
   }
+  // The rename itself is on disk before the step it announces begins.
+  const std::string folder = nameAt_ == 0 ? std::string(".") : path_.substr(0, nameAt_);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
   return true;
 }
 

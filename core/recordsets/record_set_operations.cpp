@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/recordsets/edit_sessions.h"
+
 namespace core::recordsets::detail {
 
 namespace {
@@ -123,17 +125,31 @@ bool restorePending(const RecordSetContext& ctx, const RecordSetKind& kind, std:
   return true;
 }
 
+// The shadow copy of an edit that did not end is the document as it was:
+// it is rolled back from it (RollBackInterruptedEdit), never dropped.
+bool editUnderWay(const RecordSetContext& ctx, const RecordSetKind& kind, std::string_view routine, long number) {
+  if (!EditUnderWay(ctx, header(kind).TableName, number)) return false;
+  logLine(ctx, kind,
+          subject(kind, routine, number) + " refused: an edit of it did not end and waits to be rolled back from "
+                                           "the shadow copy. Nothing was changed.");
+  return true;
+}
+
 }  // namespace
 
 bool PreserveSet(const RecordSetContext& ctx, const RecordSetKind& kind, std::string_view routine, long number) {
-  if (!CheckNumber(ctx, kind, routine, number) || restorePending(ctx, kind, routine, number)) return false;
+  if (!CheckNumber(ctx, kind, routine, number) || restorePending(ctx, kind, routine, number) ||
+      editUnderWay(ctx, kind, routine, number))
+    return false;
   // Every row at -N goes, also child rows an old shadow left without a header.
   if (!DeleteSet(ctx, kind, routine, -number, 0, false)) return false;
   return DuplicateSet(ctx, kind, routine, number, -number, DuplicatePlan{});
 }
 
 bool DiscardSet(const RecordSetContext& ctx, const RecordSetKind& kind, std::string_view routine, long number) {
-  if (!CheckNumber(ctx, kind, routine, number) || restorePending(ctx, kind, routine, number)) return false;
+  if (!CheckNumber(ctx, kind, routine, number) || restorePending(ctx, kind, routine, number) ||
+      editUnderWay(ctx, kind, routine, number))
+    return false;
   if (!DeleteSet(ctx, kind, routine, -number, 0, false)) return false;
   RecordSetJournal copy(ctx, header(kind).TableName, kCopyOperation, -number);
   if (copy.exists() && !copy.remove()) {

@@ -25,6 +25,11 @@ struct DuplicatePlan {
   std::function<bool()> finish;
 };
 
+// The set kinds by header table ("BCCLAIM", "BCPOC"); nullptr when the table
+// heads no claim or document kind.
+const RecordSetKind* ClaimSetKindOf(std::string_view headerTable);
+const RecordSetKind* DocumentSetKindOf(std::string_view headerTable);
+
 // Logs the refusal and returns false unless number is a real document number.
 bool CheckNumber(const RecordSetContext& ctx, const RecordSetKind& kind, std::string_view routine, long number);
 // One line in the kind's activity log about a step that failed.

@@ -9,6 +9,7 @@
 #include "common/text_util.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
+#include "core/recordsets/edit_sessions.h"
 #include "core/sharedtables/shared_tables.h"
 #include "core/table_catalogue.h"
 #include "dbaccess/cb_table.h"
@@ -455,6 +456,8 @@ bool Execute(const PrepareFamily& family, common::TPrepareClaimsRequest& request
 
 bool PerformClaimPrepare(core::Core& core, const PrepareFamily& family, PrepareRunServices& services,
                          common::TPrepareClaimsRequest& request, TLocalPrepareClaimsInfo& info) {
+  // The run takes no claim half-way through an edit that did not end.
+  core::RollBackInterruptedEdits(core);
   return PrepareRun(core, family, services, request, info).Run();
 }
 

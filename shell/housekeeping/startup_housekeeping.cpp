@@ -9,6 +9,7 @@
 #include "core/file_helpers.h"
 #include "core/maintenance/xmit_purge.h"
 #include "core/maintenance_markers.h"
+#include "core/recordsets/edit_sessions.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
 #include "platform/delphi/clock.h"
@@ -161,6 +162,7 @@ bool RunStartupHousekeeping(core::Core& core, platform::UserInteraction& interac
     return false;
   }
   if (services.cleanUpTempFiles) services.cleanUpTempFiles();
+  if (services.rollBackInterruptedEdits) services.rollBackInterruptedEdits();
 
   ChainLocks locks(services);
   locks.acquireAll();
@@ -214,6 +216,7 @@ HousekeepingServices DefaultHousekeepingServices(core::UserAccessControl& access
   h.patientFileConverted = [] { return sharedTableHasField(core::kSharedPatient, "PT_ANSICVT", 0); };
   h.payerFileConverted = [] { return sharedTableHasField(core::kSharedPayer, "PAYSOURCE", 3); };
   h.cleanUpTempFiles = [] { core::CleanUpTempFiles(core::folders().PrivateDir, ""); };
+  h.rollBackInterruptedEdits = [] { core::RollBackInterruptedEdits(core::core()); };
   h.acquireLock = [&access](int type) {
     return access.AcquireOperationLock(static_cast<core::AccessLockType>(type), false) >= 0;
   };

@@ -30,6 +30,9 @@ struct HousekeepingServices {
   // The payer table (shared slot 3) has PAYSOURCE, 3 characters wide.
   std::function<bool()> payerFileConverted;
   std::function<void()> cleanUpTempFiles;
+  // Rolls back the documents whose edits did not end (the program was
+  // stopped during them) before the steps read any of them.
+  std::function<void()> rollBackInterruptedEdits;
   // Operation locks of the access-lock file by type (no bypass warning):
   // True when obtained.
   std::function<bool(int lockType)> acquireLock;

@@ -15,6 +15,8 @@
 #include "attachments/printing/poc_print_library.h"
 #include "attachments/testing/peer_process.h"
 #include "claims/operations/printing/claim_print_library.h"
+#include "core/recordsets/edit_sessions.h"
+#include "core/recordsets/testing/killed_edit.h"
 #include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_table.h"
 #include "platform/delphi/clock.h"
@@ -265,6 +267,20 @@ TEST_F(PocPrintRunTest, CheckedPlansPrintInTheListsSortOrder) {
   }
   EXPECT_EQ(forms.modes.back(), TPocPrintOptionsMode::pocpomProgressMultiple);
   EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
+}
+
+TEST_F(PocPrintRunTest, APlanWhoseEditDidNotEndIsPrintedAsItWasBeforeTheEdit) {
+  place(KESTR_RWTBCPRN);
+  addPlan(1, "ZED", "AL", "P3");
+  addPlan(2, "ADAMS", "BO", "P2");
+  // The edit renamed plan 1; the program was stopped before Save.
+  core.CodeBaseSession = db->code();
+  const core::recordsets::RecordSetContext ctx{db->code(), data, "TESTER", &core};
+  ASSERT_TRUE(core::recordsets::testing_support::LeaveEditUnfinished(ctx, "BCPOC", 1, "T_PTLNAME", "AAA"));
+  run(PocPrintEntry::Checked, checked({1, 2}, PocListSort::PatientName));
+  EXPECT_EQ(printed(), (std::vector<long>{2, 1}));
+  EXPECT_EQ(headerField(1, "T_PTLNAME"), "ZED");
+  EXPECT_FALSE(core::recordsets::EditSessionOpen(ctx, "BCPOC", 1));
 }
 
 TEST_F(PocPrintRunTest, CancelTakesEffectBetweenDocuments) {

@@ -6,6 +6,7 @@
 #include "core/activity_log.h"
 #include "core/error_reporting.h"
 #include "core/record_lock.h"
+#include "core/recordsets/edit_sessions.h"
 #include "edits/program_exit.h"
 
 namespace claims::framework {
@@ -147,9 +148,25 @@ bool ClaimEditCycle::undoAsCancel(const Call& call) const {
   const DATA4 d = call.header.data;
   if (call.newClaim) return call.number == 0 || kind_.Remove(call.ctx, call.number, d, false);
   if (!call.backup) return true;
-  if (call.purgeOnCancel)
-    return kind_.Cleanup(call.ctx, call.number) && kind_.Remove(call.ctx, call.number, d, false);
-  return kind_.Restore(call.ctx, call.number, d);
+  const bool undone =
+      call.purgeOnCancel
+          ? rs::MarkEditSession(call.ctx, kind_.HeaderTable, call.number, rs::EditStage::Purging) &&
+                kind_.Cleanup(call.ctx, call.number) && kind_.Remove(call.ctx, call.number, d, false)
+          : kind_.Restore(call.ctx, call.number, d);
+  return undone && rs::EndEditSession(call.ctx, kind_.HeaderTable, call.number);
+}
+
+ClaimEditCycle::Earlier ClaimEditCycle::rollBackInterrupted(const Call& call) const {
+  if (!rs::EditSessionOpen(call.ctx, kind_.HeaderTable, call.number)) return Earlier::none;
+  const DATA4 d = call.header.data;
+  const bool done = rs::RollBackInterruptedEdit(call.ctx, kind_.HeaderTable, call.number, d) !=
+                    rs::EditRollBack::Failed;
+  // The roll-back works on other tags and rows of the same handle.
+  d4tagSelect(d, d4tag(d, kind_.ClaimTag));
+  const bool there = d4go(d, call.record) == 0 && !d4deleted(d);
+  code4errorCode(call.header.code, 0);
+  if (!done) return Earlier::failed;
+  return there ? Earlier::rolledBack : Earlier::purged;  // a cancel with purge was completed
 }
 
 void ClaimEditCycle::abandon(Call& call, const std::string& why) {
@@ -213,13 +230,34 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
   };
 
   if (!useListTable) {
-    // A restore that stopped half way still owns the copy: finish it, or the
-    // new copy would be taken of a half-restored claim.
-    if (rs::RestorePending(call.ctx, kind_.HeaderTable, claimNo) && !kind_.Restore(call.ctx, claimNo, d)) {
+    // An edit that did not end (the program was stopped during it) is put
+    // back from its copy first; so is a restore that stopped half way: the
+    // new copy must not be taken of a half-edited claim.
+    const Earlier earlier = rollBackInterrupted(call);
+    if (earlier == Earlier::purged) {
+      busy.off();
+      errorBox(kind_.Texts->NotFound + std::to_string(claimNo) + kind_.Texts->NotFoundTail + advice, false);
+      return endCall(false);
+    }
+    if (earlier == Earlier::failed ||
+        (rs::RestorePending(call.ctx, kind_.HeaderTable, claimNo) && !kind_.Restore(call.ctx, claimNo, d))) {
       databaseError(kind_.Texts->RestoreFailed);
       return endCall(false);
     }
+    // From here until the edit is settled, a stop of the program leaves the
+    // journal that has the claim put back as it was.
+    if (!rs::BeginEditSession(call.ctx, kind_.HeaderTable, claimNo)) {
+      databaseError(kind_.Texts->PreserveFailed);
+      return endCall(false);
+    }
     if (!kind_.Preserve(call.ctx, claimNo)) {
+      // A part copy is taken over by the next one; the journal goes.
+      rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo);
+      databaseError(kind_.Texts->PreserveFailed);
+      return endCall(false);
+    }
+    if (!rs::MarkEditSession(call.ctx, kind_.HeaderTable, claimNo, rs::EditStage::Editing)) {
+      if (kind_.Discard(call.ctx, claimNo)) rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo);
       databaseError(kind_.Texts->PreserveFailed);
       return endCall(false);
     }
@@ -262,7 +300,9 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
 
   if (!prepared) {
     // Whatever the failed preparation wrote goes; the claim is as it was.
-    if (call.backup && !kind_.Restore(call.ctx, claimNo, d)) databaseError(kind_.Texts->RestoreFailed);
+    if (call.backup &&
+        !(kind_.Restore(call.ctx, claimNo, d) && rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo)))
+      databaseError(kind_.Texts->RestoreFailed);
   } else {
     settleShown(call);
   }
@@ -277,18 +317,37 @@ void ClaimEditCycle::settleShown(const Call& call) {
   // Over a list table no copy exists, so there is nothing to settle: a
   // restore or purge there would work from a copy of some other edit.
   if (!call.backup) return;
+  // The form leaves the header's last changes in the record buffer: a kept
+  // header is on disk before the journal says the edit stands.
+  if (!session_.Cancelled && d4flush(call.header.data) < 0) {
+    code4errorCode(call.header.code, 0);
+    databaseError(session_.Saved ? kind_.Texts->DiscardFailed : kind_.Texts->CleanupFailed);
+    return;
+  }
+  // The journal moves on before the copy goes: a stop in the middle of the
+  // settling then completes it rather than restoring from a part copy. A
+  // step that fails leaves the journal for the next start.
+  const char* const table = kind_.HeaderTable;
+  const auto mark = [&](rs::EditStage stage) { return rs::MarkEditSession(call.ctx, table, n, stage); };
+  bool settled = false;
   if (session_.Saved) {
-    if (!kind_.Discard(call.ctx, n)) databaseError(kind_.Texts->DiscardFailed);
+    settled = mark(rs::EditStage::Keeping) && kind_.Discard(call.ctx, n);
+    if (!settled) databaseError(kind_.Texts->DiscardFailed);
   } else if (session_.Cancelled && call.purgeOnCancel) {
-    if (!kind_.Cleanup(call.ctx, n))
+    if (!mark(rs::EditStage::Purging) || !kind_.Cleanup(call.ctx, n))
       databaseError(kind_.Texts->PurgeCleanupFailed);
     else if (!kind_.Remove(call.ctx, n, call.header.data, false))
       databaseError(kind_.Texts->PurgeFailed);
+    else
+      settled = true;
   } else if (session_.Cancelled) {
-    if (!kind_.Restore(call.ctx, n, call.header.data)) databaseError(kind_.Texts->RestoreFailed);
+    settled = kind_.Restore(call.ctx, n, call.header.data);
+    if (!settled) databaseError(kind_.Texts->RestoreFailed);
   } else {
-    if (!kind_.Cleanup(call.ctx, n)) databaseError(kind_.Texts->CleanupFailed);
+    settled = mark(rs::EditStage::Keeping) && kind_.Cleanup(call.ctx, n);
+    if (!settled) databaseError(kind_.Texts->CleanupFailed);
   }
+  if (settled && !rs::EndEditSession(call.ctx, table, n)) databaseError(kind_.Texts->CleanupFailed);
 }
 
 long ClaimEditCycle::EnterClaim() {
@@ -390,6 +449,11 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
       break;
   }
   const DATA4 d = call.header.data;
+  // The run takes the claim as it was before an edit that did not end.
+  if (const Earlier earlier = rollBackInterrupted(call); earlier == Earlier::failed || earlier == Earlier::purged) {
+    d4unlock(d);
+    return endCall(earlier == Earlier::purged ? kProcessNotFound : kProcessSystemError);
+  }
   d4refreshRecord(d);
   const std::string status = headerStatus(d);
   const std::uint8_t refused = status == "CLN"                                        ? kProcessAlreadyClean

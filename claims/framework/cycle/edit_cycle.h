@@ -86,6 +86,10 @@ class ClaimEditCycle {
   void recheckLock(const Call& call, const char* routine, bool silent, const char* tail = nullptr) const;
   // What Cancel would do to the session's claim, for an abandoned session.
   bool undoAsCancel(const Call& call) const;
+  // Before the call takes the locked claim: an earlier edit of it that did
+  // not end is rolled back from its copy (or its settling completed).
+  enum class Earlier { none, rolledBack, purged, failed };
+  Earlier rollBackInterrupted(const Call& call) const;
   void abandon(Call& call, const std::string& why);
   void settleShown(const Call& call);
   void writeStatus(const Call& call, const char* status) const;

@@ -10,6 +10,7 @@
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "core/record_lock.h"
+#include "core/recordsets/edit_sessions.h"
 #include "dbaccess/cb_table.h"
 #include "platform/delphi/clock.h"
 #include "platform/delphi/date_time.h"
@@ -226,6 +227,8 @@ void ClaimPrintRun::Run(ClaimPrintEntry entry) {
     ui().message(kPaperFiltersWarning, MessageKind::warning);
     return;
   }
+  // An edit that did not end is rolled back before its claim is printed.
+  core::RollBackInterruptedEdits(core_);
   State s(core_);
   s.started = platform::delphi::Now();
   s.professional = host_.IsProfessional();

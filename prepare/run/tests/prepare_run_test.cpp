@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/recordsets/edit_sessions.h"
+#include "core/recordsets/testing/killed_edit.h"
 #include "platform/delphi/clock.h"
 #include "platform/profile/profile.h"
 #include "prepare/run/prepare_recovery_file.h"
@@ -127,6 +129,23 @@ TEST_F(PrepareRunDriver, ACancelWhileTheTableIsBuiltCallsNoLibrary) {
   EXPECT_FALSE(Logged("Calling Institutional claim prepare library routine ..."));
   EXPECT_FALSE(MarkerExists(InstitutionalPrepare()));
   EXPECT_FALSE(ProcessTableExists(InstitutionalPrepare()));
+}
+
+TEST_F(PrepareRunDriver, AClaimWhoseEditDidNotEndIsTakenAsItWasBeforeTheEdit) {
+  // The rest of the claim's tables, for its shadow copy.
+  CreateTables({"Institutional Claim Codes", "Institutional Claim Payers", "Institutional Claim Lines",
+                "Institutional Claim Payments", "Institutional Claim Status History",
+                "Institutional Claim COB Adjustments", "Institutional Claim Line Adjudications",
+                "Institutional Claim Supplemental Information", "Institutional Claim Provider Names",
+                "Institutional Claim Provider IDs"});
+  c->CodeBaseSession = engine.Handle();
+  AddClaim(InstitutionalPrepare(), 5, {{"STATUS", "UNP"}});
+  // The edit made it clean; the program was stopped before Save.
+  const core::recordsets::RecordSetContext ctx{engine.Handle(), data, "ANNE", c.get()};
+  ASSERT_TRUE(core::recordsets::testing_support::LeaveEditUnfinished(ctx, "BCCLAIM", 5, "STATUS", "CLN"));
+  EXPECT_TRUE(Run(InstitutionalPrepare()));
+  EXPECT_EQ(LastMessage(), "There are no claims meeting the specified criteria that are eligible for preparation.");
+  EXPECT_FALSE(core::recordsets::EditSessionOpen(ctx, "BCCLAIM", 5));
 }
 
 TEST_F(PrepareRunDriver, TheLibrarysCancelEndsTheRunWithoutALogRow) {

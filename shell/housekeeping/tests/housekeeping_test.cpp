@@ -35,6 +35,7 @@ class ShellHousekeepingChain : public core::test_support::Installation {
       return payerOk;
     };
     h.cleanUpTempFiles = [this] { log("clean"); };
+    h.rollBackInterruptedEdits = [this] { log("roll back"); };
     h.acquireLock = [this](int type) {
       log("lock " + std::to_string(type));
       return type != refusedLock;
@@ -84,8 +85,10 @@ TEST_F(ShellHousekeepingChain, AllStepsInOrder) {
   for (int i = 1; i <= kHousekeepingStepCount; ++i) all.push_back(i);
   EXPECT_EQ(ran, all);
   EXPECT_TRUE(ui.calls().empty());
-  const std::vector<std::string> head(events.begin(), events.begin() + 7);
-  EXPECT_EQ(head, (std::vector<std::string>{"patient", "payer", "clean", "lock 5", "lock 4", "lock 6", "lock 8"}));
+  // Edits that did not end are rolled back before any step reads a claim.
+  const std::vector<std::string> head(events.begin(), events.begin() + 8);
+  EXPECT_EQ(head, (std::vector<std::string>{"patient", "payer", "clean", "roll back", "lock 5", "lock 4", "lock 6",
+                                            "lock 8"}));
   EXPECT_EQ(releases(), kAllReleased);
 }
 

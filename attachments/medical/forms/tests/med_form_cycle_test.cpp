@@ -10,11 +10,15 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "attachments/medical/forms/headless_med_form.h"
 #include "attachments/medical/forms/med_entry_points.h"
 #include "core/error_reporting.h"
+#include "core/recordsets/edit_sessions.h"
+#include "core/recordsets/testing/killed_edit.h"
 #include "core/sharedtables/main_database_fixture.h"
 
 namespace attachments::medical {
@@ -22,6 +26,7 @@ namespace {
 
 namespace fw = claims::framework;
 namespace rs = core::recordsets;
+namespace kill = core::recordsets::testing_support;
 using platform::ModalResult;
 
 constexpr long kDoc = 12;
@@ -496,6 +501,111 @@ TEST_F(MedFormCycle, Keyboard) {
     f.click("BtnClose");
   };
   EXPECT_TRUE(show(kDoc));
+}
+
+// An ESRD edit killed after any of its row writes is found as it was before
+// the edit, header and lines, at the next start and at the next open; an
+// attachment a live session edits is left to that session.
+class MedKilledEdit : public MedFormCycle {
+ protected:
+  static void edit(HeadlessMedicalAttachmentForm& f) {
+    f.type("EsrdPatLastName", "ROE");
+    f.type("LabHcpcs1", "82565");
+    f.type("LabCurVal2", "4.5");
+    f.type("LabHcpcs3", "84520");
+    f.click("BtnSave");
+  }
+  rs::RecordSetContext ctx() { return rs::RecordSetContext{engine.Handle(), data, "CLERK1", c.get()}; }
+  // The child works through handles of its own.
+  void inChild(const std::function<void(HeadlessMedicalAttachmentForm&)>& user, long n) {
+    header.Open();
+    header.SetTag("M_MEDNUM");
+    script = user;
+    show(n);
+  }
+};
+
+TEST_F(MedKilledEdit, AtEveryRowWriteTheNextStartOrOpenFindsTheAttachmentAsBeforeOrAsSaved) {
+  long lastBefore = 0;
+  for (const bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "next start" : "next open");
+    std::vector<kill::DocumentRows> states;
+    kill::DocumentRows before, after;
+    for (long step = 1;; ++step) {
+      const long n = (atStart ? 1000 : 3000) + step;
+      addDoc(n, "ESR", "CLN", {1, 2});
+      before = kill::DocumentAt(data, "BCMEDAT", n);
+      header.Close();
+      const bool killed = kill::KilledAt(step, [&] { inChild(edit, n); });
+      header.Open();
+      header.SetTag("M_MEDNUM");
+      if (!killed) {
+        EXPECT_EQ(headerRows(n), std::vector<std::string>{"ROE"});
+        after = kill::DocumentAt(data, "BCMEDAT", n);
+        EXPECT_TRUE(kill::JournalsIn(data).empty());
+        break;
+      }
+      SCOPED_TRACE(step);
+      if (atStart) {
+        rs::RollBackInterruptedEdits(ctx());
+      } else {
+        script = [](HeadlessMedicalAttachmentForm& f) { f.click("BtnClose"); };
+        EXPECT_TRUE(show(n));
+      }
+      states.push_back(kill::DocumentAt(data, "BCMEDAT", n));
+      if (atStart && states.back() == before) lastBefore = n;
+      EXPECT_TRUE(kill::NothingAt(data, "BCMEDAT", -n));
+      EXPECT_TRUE(kill::JournalsIn(data).empty());
+      EXPECT_TRUE(locksGone());
+    }
+    EXPECT_TRUE(kill::BeforeThenAfter(states, before, after));
+  }
+  // The last kill before the save had an edit under way.
+  EXPECT_NE(activityLog().find("Medical attachment " + std::to_string(lastBefore) + ": its edit by CLERK1"),
+            std::string::npos)
+      << activityLog();
+}
+
+TEST_F(MedKilledEdit, AnAttachmentEditedByALiveSessionIsLeftToIt) {
+  addDoc(kDoc, "ESR", "CLN", {1, 2});
+  const kill::DocumentRows before = kill::DocumentAt(data, "BCMEDAT", kDoc);
+  int toParent[2], toChild[2];
+  ASSERT_EQ(pipe(toParent), 0);
+  ASSERT_EQ(pipe(toChild), 0);
+  header.Close();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    inChild(
+        [&](HeadlessMedicalAttachmentForm& f) {
+          f.type("LabHcpcs1", "82565");
+          f.type("LabHcpcs3", "84520");
+          char b = 'E';
+          if (write(toParent[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) _exit(2);
+          f.type("EsrdPatLastName", "ROE");
+          f.click("BtnSave");
+        },
+        kDoc);
+    _exit(0);
+  }
+  header.Open();
+  header.SetTag("M_MEDNUM");
+  char b = 0;
+  ASSERT_EQ(read(toParent[0], &b, 1), 1);
+  const kill::DocumentRows during = kill::DocumentAt(data, "BCMEDAT", kDoc);
+  EXPECT_NE(during, before);
+  EXPECT_EQ(rs::RollBackInterruptedEdits(ctx()), 0);
+  EXPECT_EQ(kill::DocumentAt(data, "BCMEDAT", kDoc), during);
+  EXPECT_FALSE(kill::NothingAt(data, "BCMEDAT", -kDoc));
+  EXPECT_FALSE(kill::JournalsIn(data).empty());
+  EXPECT_FALSE(show(kDoc));  // its lock is held
+  EXPECT_EQ(write(toChild[1], &b, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(headerRows(kDoc), std::vector<std::string>{"ROE"});
+  EXPECT_TRUE(kill::NothingAt(data, "BCMEDAT", -kDoc));
+  EXPECT_TRUE(kill::JournalsIn(data).empty());
 }
 
 }  // namespace

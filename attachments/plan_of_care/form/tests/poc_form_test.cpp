@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <functional>
 #include <memory>
@@ -10,6 +15,8 @@
 #include "claims/framework/control_table_check.h"
 #include "claims/framework/tests/sample_forms.h"
 #include "core/forms/control_tag.h"
+#include "core/recordsets/edit_sessions.h"
+#include "core/recordsets/testing/killed_edit.h"
 #include "platform/interaction/recording_interaction.h"
 
 namespace attachments::plan_of_care::form {
@@ -594,6 +601,125 @@ TEST_F(PocForm, LookupsByKind) {
   ASSERT_EQ(picked.size(), 1u);
   EXPECT_EQ(picked[0].Discipline, "PT");
   EXPECT_EQ(picked[0].Code, "B1");
+}
+
+// A plan of care edit killed after any of its row writes is found as it was
+// before the edit (header, frequency and narrative lines) or as saved, at the
+// next start and at the next open; one a live session edits is left to it.
+class PocKilledEdit : public PocForm {
+ protected:
+  static void edit(HeadlessPocForm& f) {
+    f.type("PatLName", "SMITH");
+    f.DeleteFrequencyLine(0);
+    f.view().showPage(kPage486_1);
+    f.type("Discipline2", "NEW");
+    f.ShowNarrativeLines(1);
+    f.type("ExpForm1", "486");
+    f.click("BtnSave");
+  }
+  core::recordsets::RecordSetContext ctx() { return {db->code(), data, "TESTER", &core}; }
+  // The same plan under each number (a number's own texts would tell them apart).
+  void addPlan(long n) {
+    const std::string num = std::to_string(n);
+    db->AddRow("BCPOC",
+               {{"T_POCNUM", num}, {"T_STATUS", "ERR"}, {"T_PCN", "PCN1"}, {"T_PTLNAME", "DOE"}, {"T_HAS486", "T"}});
+    for (const char* line : {"1", "2", "3"})
+      db->AddRow("BCPOCFRQ", {{"TF_POCNUM", num}, {"TF_LINE", line}, {"TF_DISCIPL", std::string("D") + line}});
+    db->AddRow("BCPOCNAR", {{"TN_POCNUM", num}, {"TN_LINE", "1"}, {"TN_NARFRM", "485"}, {"TN_NARR", "text"}});
+  }
+  // The child works through a header handle of its own.
+  void reopenHeader() {
+    db->header->Close();
+    db->header->Open();
+    db->header->SetTag("T_POCNUM");
+  }
+  std::string activityLog() const {
+    std::ifstream in(core.folders.InstallDir + "BCCLMACT.LOG");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+namespace kill = core::recordsets::testing_support;
+
+TEST_F(PocKilledEdit, AtEveryRowWriteTheNextStartOrOpenFindsThePlanAsBeforeOrAsSaved) {
+  long lastBefore = 0;
+  for (const bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "next start" : "next open");
+    std::vector<kill::DocumentRows> states;
+    kill::DocumentRows before, after;
+    for (long step = 1;; ++step) {
+      const long n = (atStart ? 1000 : 3000) + step;
+      addPlan(n);
+      before = kill::DocumentAt(data, "BCPOC", n);
+      const bool killed = kill::KilledAt(step, [&] {
+        reopenHeader();
+        script = edit;
+        show(n);
+      });
+      reopenHeader();
+      if (!killed) {
+        EXPECT_EQ(headerField(n, "T_PTLNAME"), "SMITH");
+        after = kill::DocumentAt(data, "BCPOC", n);
+        EXPECT_TRUE(kill::JournalsIn(data).empty());
+        break;
+      }
+      SCOPED_TRACE(step);
+      if (atStart) {
+        core::recordsets::RollBackInterruptedEdits(ctx());
+      } else {
+        script = [](HeadlessPocForm& f) {
+          f.headlessPanel().EndEdit();
+          f.click("BtnClose");
+        };
+        EXPECT_TRUE(show(n));
+      }
+      states.push_back(kill::DocumentAt(data, "BCPOC", n));
+      if (atStart && states.back() == before) lastBefore = n;
+      EXPECT_TRUE(kill::NothingAt(data, "BCPOC", -n));
+      EXPECT_TRUE(kill::JournalsIn(data).empty());
+      EXPECT_FALSE(lockedElsewhere(n));
+    }
+    EXPECT_TRUE(kill::BeforeThenAfter(states, before, after));
+  }
+  EXPECT_NE(activityLog().find("Plan of care " + std::to_string(lastBefore) + ": its edit by TESTER"),
+            std::string::npos)
+      << activityLog();
+}
+
+TEST_F(PocKilledEdit, APlanEditedByALiveSessionIsLeftToIt) {
+  addDocument(5, "ERR", {1, 2});
+  int toParent[2], toChild[2];
+  ASSERT_EQ(pipe(toParent), 0);
+  ASSERT_EQ(pipe(toChild), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    reopenHeader();
+    whileOpen([&](HeadlessPocForm& f) {
+      f.DeleteFrequencyLine(0);
+      char b = 'E';
+      if (write(toParent[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) _exit(2);
+      f.type("PatLName", "SMITH");
+      f.click("BtnSave");
+    });
+    _exit(0);
+  }
+  char b = 0;
+  ASSERT_EQ(read(toParent[0], &b, 1), 1);
+  const kill::DocumentRows during = kill::DocumentAt(data, "BCPOC", 5);
+  EXPECT_EQ(core::recordsets::RollBackInterruptedEdits(ctx()), 0);
+  EXPECT_EQ(kill::DocumentAt(data, "BCPOC", 5), during);
+  EXPECT_FALSE(kill::NothingAt(data, "BCPOC", -5));
+  EXPECT_FALSE(kill::JournalsIn(data).empty());
+  EXPECT_EQ(write(toChild[1], &b, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(headerField(5, "T_PTLNAME"), "SMITH");
+  EXPECT_TRUE(kill::NothingAt(data, "BCPOC", -5));
+  EXPECT_TRUE(kill::JournalsIn(data).empty());
 }
 
 }  // namespace

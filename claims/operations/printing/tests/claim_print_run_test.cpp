@@ -15,6 +15,8 @@
 #include "claims/operations/list/actions/claim_action_run.h"
 #include "claims/operations/list/actions/claim_list_action_host.h"
 #include "common/text_util.h"
+#include "core/recordsets/edit_sessions.h"
+#include "core/recordsets/testing/killed_edit.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "platform/delphi/clock.h"
 
@@ -283,6 +285,35 @@ TEST_F(ClaimPrintRunTest, PaperModePrintsEligibleClaimsInTheListsOrder) {
   EXPECT_NE(text.find("Miller, Ann"), std::string::npos) << text;
   EXPECT_NE(text.find("1,234.50"), std::string::npos);
   EXPECT_NE(text.find("Sequence: 2 of 3"), std::string::npos);
+}
+
+// Every table of the institutional claim, so that its record sets work.
+class PrintAfterAnInterruptedEdit : public ClaimPrintRunTest {
+ protected:
+  void SetUp() override {
+    MainDatabase::SetUp();
+    CreateTables({"Institutional Claims", "Institutional Claim Codes", "Institutional Claim Payers",
+                  "Institutional Claim Lines", "Institutional Claim Payments", "Institutional Claim Status History",
+                  "Institutional Claim COB Adjustments", "Institutional Claim Line Adjudications",
+                  "Institutional Claim Supplemental Information", "Institutional Claim Provider Names",
+                  "Institutional Claim Provider IDs"});
+    fs::create_symlink(KESTR_RWTBCPRN, install + "RWTBCPRN.so");
+    c->CodeBaseSession = engine.Handle();
+  }
+};
+
+TEST_F(PrintAfterAnInterruptedEdit, TheClaimIsPrintedAsItWasBeforeTheEdit) {
+  addClaim(1, "CLN", "P", "Young");
+  addClaim(2, "ERF", "P", "Adams");
+  // The edit of claim 2 made it clean; the program was stopped before Save.
+  const core::recordsets::RecordSetContext ctx{engine.Handle(), data, "CLERK", c.get()};
+  ASSERT_TRUE(core::recordsets::testing_support::LeaveEditUnfinished(ctx, "BCCLAIM", 2, "STATUS", "CLN"));
+  ASSERT_EQ(field(2, "STATUS"), "CLN");
+  ui.answerNext(ModalResult::noToAll);
+  run(ClaimPrintEntry::PaperSubmission, paperView({1, 2}));
+  EXPECT_EQ(calls(), std::vector<std::string>{"UB92-1-0.pdf"});
+  EXPECT_EQ(field(2, "STATUS"), "ERF");
+  EXPECT_FALSE(core::recordsets::EditSessionOpen(ctx, "BCCLAIM", 2));
 }
 
 class ThreePayerCodes : public ClaimPrintRunTest {

@@ -1,0 +1,110 @@
+#include "core/recordsets/edit_sessions.h"
+
+#include <gtest/gtest.h>
+
+#include "core/recordsets/claim_record_sets.h"
+#include "core/recordsets/record_set_fixture.h"
+
+namespace core::recordsets {
+namespace {
+
+using testing_support::RecordSetTest;
+
+class EditSessions : public RecordSetTest {
+ protected:
+  void SetUp() override {
+    RecordSetTest::SetUp();
+    useTables(kClaimTablesUB92);
+  }
+  bool emptyAt(long number) const {
+    for (const auto& [table, rows] : set(kClaimTablesUB92, number))
+      if (!rows.empty()) return false;
+    return true;
+  }
+  // An edit of n under its journal: copy made, header and a line changed.
+  void editUnder(long n, EditStage stage) {
+    ASSERT_TRUE(BeginEditSession(ctx, "BCCLAIM", n));
+    ASSERT_TRUE(PreserveClaimUB92(ctx, n));
+    ASSERT_TRUE(MarkEditSession(ctx, "BCCLAIM", n, EditStage::Editing));
+    openCallerTable("BCCLAIM", "CLM_ALL", n);
+    ASSERT_EQ(f4assign(d4field(caller, "STATUS"), "CLN"), 0);
+    ASSERT_EQ(d4flush(caller), 0);
+    addRow("BCLINES", n, 77);
+    ASSERT_TRUE(MarkEditSession(ctx, "BCCLAIM", n, stage));
+    d4close(caller);
+    caller = 0;
+  }
+};
+
+TEST_F(EditSessions, EachStageIsSettledAsItsEditWouldHaveEnded) {
+  enum class After { original, edited, gone };
+  const struct {
+    EditStage stage;
+    After after;
+    const char* logged;
+  } cases[] = {
+      {EditStage::Editing, After::original, "its edit by TESTER"},
+      {EditStage::Keeping, After::edited, "the shadow copy its"},
+      {EditStage::Purging, After::gone, "its cancelled edit by"},
+  };
+  long n = 10;
+  for (const auto& k : cases) {
+    ++n;
+    SCOPED_TRACE(n);
+    addSet(kClaimTablesUB92, n, 1);
+    const auto original = set(kClaimTablesUB92, n);
+    editUnder(n, k.stage);
+    const auto edited = set(kClaimTablesUB92, n);
+    ASSERT_NE(edited, original);
+    EXPECT_EQ(RollBackInterruptedEdits(ctx), 1);
+    switch (k.after) {
+      case After::original: EXPECT_EQ(set(kClaimTablesUB92, n), original); break;
+      case After::edited: EXPECT_EQ(set(kClaimTablesUB92, n), edited); break;
+      case After::gone: EXPECT_TRUE(emptyAt(n)); break;
+    }
+    EXPECT_TRUE(emptyAt(-n));
+    EXPECT_TRUE(journals().empty());
+    EXPECT_NE(activityLog(true).find("Claim " + std::to_string(n) + ": " + k.logged), std::string::npos)
+        << activityLog(true);
+  }
+  EXPECT_EQ(RollBackInterruptedEdits(ctx), 0);
+}
+
+TEST_F(EditSessions, ACopyStoppedHalfWayIsDroppedAndTheClaimKept) {
+  addSet(kClaimTablesUB92, 5, 1);
+  const auto original = set(kClaimTablesUB92, 5);
+  ASSERT_TRUE(BeginEditSession(ctx, "BCCLAIM", 5));
+  testing::FailAfter(6);
+  EXPECT_FALSE(PreserveClaimUB92(ctx, 5));
+  testing::FailAfter(-1);
+  ASSERT_FALSE(emptyAt(-5));
+  EXPECT_EQ(RollBackInterruptedEdits(ctx), 1);
+  EXPECT_EQ(set(kClaimTablesUB92, 5), original);
+  EXPECT_TRUE(emptyAt(-5));
+  EXPECT_TRUE(journals().empty());
+}
+
+TEST_F(EditSessions, TheOnlyCopyOfAnUnfinishedEditIsNeverDropped) {
+  addSet(kClaimTablesUB92, 5, 1);
+  const auto original = set(kClaimTablesUB92, 5);
+  editUnder(5, EditStage::Editing);
+  const auto shadow = set(kClaimTablesUB92, -5);
+  EXPECT_FALSE(PreserveClaimUB92(ctx, 5));
+  EXPECT_FALSE(DiscardPreservedClaimUB92(ctx, 5));
+  EXPECT_FALSE(CleanupPreservedClaimUB92(ctx, 5));
+  EXPECT_EQ(set(kClaimTablesUB92, -5), shadow);
+  EXPECT_NE(activityLog(true).find("waits to be rolled back"), std::string::npos);
+
+  // The session's lock still held: it is the session's to finish.
+  openCallerTable("BCCLAIM", "CLM_ALL", 5);
+  EXPECT_EQ(RollBackInterruptedEdit(ctx, "BCCLAIM", 5), EditRollBack::Live);
+  EXPECT_EQ(set(kClaimTablesUB92, -5), shadow);
+  // The caller holding the lock itself rolls it back.
+  EXPECT_EQ(RollBackInterruptedEdit(ctx, "BCCLAIM", 5, caller), EditRollBack::RolledBack);
+  EXPECT_EQ(set(kClaimTablesUB92, 5), original);
+  EXPECT_TRUE(emptyAt(-5));
+  EXPECT_TRUE(journals().empty());
+}
+
+}  // namespace
+}  // namespace core::recordsets

@@ -1,0 +1,48 @@
+// Kill tests of document edits: an edit run in a child process that is
+// killed at its n-th row change (a record-set step, a journal write or a row
+// a data source writes), and what a document holds, read by a session of
+// its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core::recordsets {
+struct RecordSetContext;
+}
+
+namespace core::recordsets::testing_support {
+
+// One text per live row (fields 2..n joined), sorted; by table name.
+using DocumentRows = std::map<std::string, std::vector<std::string>>;
+
+// Every table of the document kind that headerTable heads, at number.
+DocumentRows DocumentAt(const std::string& dataDir, std::string_view headerTable, long number);
+// True when no table of the kind holds a row at number.
+bool NothingAt(const std::string& dataDir, std::string_view headerTable, long number);
+// The journal files (*.JNL) of the folder.
+std::vector<std::string> JournalsIn(const std::string& dataDir);
+
+// What the kills left, one state a step, runs as before the edit up to the
+// save and as after it from there on, and never anything else.
+::testing::AssertionResult BeforeThenAfter(const std::vector<DocumentRows>& states, const DocumentRows& before,
+                                           const DocumentRows& after);
+
+// What a program stopped during an edit leaves: the edit's journal, the
+// shadow copy, and field of the header changed to value. False when a step
+// failed.
+bool LeaveEditUnfinished(const RecordSetContext& ctx, std::string_view headerTable, long number, const char* field,
+                         const char* value);
+
+// Runs edit in a forked child that is killed at its step-th row change.
+// True when the kill came; false when the edit ran to its end first. The
+// child must use table handles it opened itself: a lock taken through a
+// descriptor it shares with this process would outlive it.
+bool KilledAt(long step, const std::function<void()>& edit);
+
+}  // namespace core::recordsets::testing_support
