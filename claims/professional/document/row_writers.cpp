@@ -315,6 +315,16 @@ bool ProfessionalDocument::Position(bool create) {
 bool ProfessionalDocument::StoreControlToRow(std::string_view control, std::string_view linkedField,
                                              std::string_view text, bool create, std::string* problem) {
   ParseLinkedField(control, linkedField);
+  return StoreBound(create, text, problem);
+}
+
+bool ProfessionalDocument::StoreToLine(std::string_view control, std::string_view field, int line,
+                                       std::string_view text, std::string* problem) {
+  framework::ResolveLinkedFieldOnRow(framework::ProfessionalPrefixes(), control, field, line, binding);
+  return StoreBound(false, text, problem);
+}
+
+bool ProfessionalDocument::StoreBound(bool create, std::string_view text, std::string* problem) {
   if (!PositionLinkedRecord(create)) return false;
   if (!gate.Allows(framework::ClaimWrite::ClaimData)) return false;
   const int kind = binding.tableCode;

@@ -494,7 +494,7 @@ void LookupDispatcher::PlaceCombination(std::string_view control, const TICDGEMS
     const std::string after = RenumberDiagnosisPointers(before, moves);
     if (after == before) continue;
     lines::SetLineField(line, "L_DIAG", after);
-    doc.StoreControlToRow("Diagnosis", "L_DIAG(" + std::to_string(i + 1) + ")", after, false);
+    doc.StoreToLine("Diagnosis", "L_DIAG", static_cast<int>(i), after);
     const int row = static_cast<int>(i) - p_.FirstLine() + 1;
     if (row >= 1 && row <= lines::kLineRowsShown) {
       framework::LoadScope loading(p_.form.load());

@@ -1,0 +1,122 @@
+// Routines that mean a line of the claim, not a row of the screen: with the
+// line grid paged away from the lines they change, the stores still reach
+// those lines' rows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+
+#include "claims/professional/form/qt/tests/program_session.h"
+#include "claims/professional/lookups/entry_registration.h"
+
+namespace claims::professional::form::qt {
+namespace {
+
+using testing_support::ProgramSession;
+
+// Claim 8 with three diagnoses and nine lines: lines 2 and 3 name the solo
+// provider SOLO1 and point at diagnoses 2 and 3, lines 8 and 9 name another
+// provider and point at diagnosis 1.
+class ClaimLines : public ProgramSession {
+ protected:
+  void SetUp() override {
+    ProgramSession::SetUp();
+    addRow("BSCLAIM", {{"CLAIM", "8"}, {"STATUS", "ERR"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"},
+                       {"C_PCN", "LINES008"}, {"C_PATLNAME", "SMITH"}, {"MEDIA", "P"}, {"C_DIAG1", "I10"},
+                       {"C_DIAG2", "E119"}, {"C_DIAG3", "J449"}, {"C_DIAGVS", "000"}});
+    addRow("BSCPAYER", {{"CP_CLAIM", "8"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "04412"}, {"CP_PAYLOB", "MCB"}});
+    for (int n = 1; n <= 9; ++n) {
+      const bool solo = n == 2 || n == 3, other = n >= 8;
+      addRow("BSLINES", {{"CLAIM", "8"}, {"LINE", std::to_string(n)}, {"L_FROM", "20261201"},
+                         {"L_HCPCS", "99213"}, {"L_CHARGES", "100"}, {"L_UNITS", "1"},
+                         {"L_RENDER", solo ? "SOLO1" : other ? "OTHER" : ""}, {"L_DIAG", solo ? "23" : "1"}});
+    }
+  }
+  // The line grid paged down: lines 7 to 12 on screen.
+  static void pageLinesDown(TfrmClaimEntry1500& form) {
+    form.view().showPage("tabLineDetail");
+    QApplication::processEvents();
+    QTest::mouseClick(form.view().widget("BtnLinesPageDown"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(form.view().value("lblLN1"), "7");
+  }
+  std::string storedLine(int line, const char* field) {
+    const DATA4 d = d4open(other, (data + "BSLINES").c_str());
+    std::string value;
+    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1))
+      if (!d4deleted(d) && f4long(d4field(d, "CLAIM")) == 8 && f4long(d4field(d, "LINE")) == line)
+        value = f4str(d4field(d, field));
+    d4close(d);
+    value.erase(value.find_last_not_of(' ') + 1);
+    value.erase(0, value.find_first_not_of(' ') == std::string::npos ? value.size() : value.find_first_not_of(' '));
+    return value;
+  }
+};
+
+// A solo billing provider keyed while lines 7-12 are on screen gives its
+// record sequence to lines 2 and 3, which name it, and to none of lines 8
+// and 9, which name another provider.
+TEST_F(ClaimLines, ASoloProvidersSequenceReachesTheLinesThatNameIt) {
+  addRow("BSPROV", {{"P_RECSEQ", "21"}, {"P_TYPE", "S"}, {"P_ID", "SOLO1"}, {"P_ID_LOB", "MCB"}});
+  std::string shownRow2;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    pageLinesDown(form);
+    type(form, "tabPatient", "BillProviderID", "SOLO1");
+    QTest::keyClick(form.view().widget("BillProviderID"), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(form.view().value("PhysPinNo"), "SOLO1");
+    form.view().showPage("tabLineDetail");
+    shownRow2 = form.view().value("RendRecSeq2");  // line 8
+    click(form, "BtnSave");
+    if (form.isVisible()) click(form, "BtnSaveWithErrors");
+  });
+  claims::professional::ClaimEntry::ShowClaim(8, false, false, false, false, false, nullptr);
+  for (int line : {2, 3}) EXPECT_EQ(storedLine(line, "L_RENDSEQ"), "21") << line;
+  for (int line : {8, 9}) EXPECT_NE(storedLine(line, "L_RENDSEQ"), "21") << line;
+  EXPECT_NE(shownRow2, "21");
+}
+
+// An ICD-10 combination of three codes picked on DiagCode2 moves DiagCode3
+// down to DiagCode5; lines 2 and 3 point at it and are renumbered, while
+// lines 7-12 are on screen; lines 8 and 9 keep their pointer.
+TEST_F(ClaimLines, ACombinationRenumbersThePointersOfTheLinesThatHoldThem) {
+  core::Settings& settings = core::core().settings;
+  settings.EnableIcd10CodeSupport = true;
+  std::string shownRow2;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    lookups::ProfessionalEntryHandlers* handlers = lookups::RegisteredEntryHandlers(form.logic().context());
+    ASSERT_NE(handlers, nullptr);
+    // The chooser's pick: three codes of one combination.
+    handlers->lookup.dialogs.selectIcdWithGem = [](const lines::TICDSelectionOptions&, std::uint8_t& version,
+                                                   lookups::TICDGEMSelectionResults& gem, std::string& code) {
+      version = lines::kIcd10;
+      gem.Found = true;
+      gem.Count = 3;
+      gem.Codes[0] = "E1122";
+      gem.Codes[1] = "N183";
+      gem.Codes[2] = "Z794";
+      code.clear();
+    };
+    pageLinesDown(form);
+    form.view().showPage("tabPatient");
+    ASSERT_TRUE(form.view().setFocus("DiagCode2"));
+    QTest::keyClick(form.view().widget("DiagCode2"), Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(form.view().value("DiagCode5"), "J449");
+    form.view().showPage("tabLineDetail");
+    shownRow2 = form.view().value("Diagnosis2");  // line 8
+    click(form, "BtnSave");
+    if (form.isVisible()) click(form, "BtnSaveWithErrors");
+  });
+  claims::professional::ClaimEntry::ShowClaim(8, false, false, false, false, false, nullptr);
+  settings.EnableIcd10CodeSupport = false;
+  for (int line : {2, 3}) EXPECT_EQ(storedLine(line, "L_DIAG"), "25") << line;
+  for (int line : {8, 9}) EXPECT_EQ(storedLine(line, "L_DIAG"), "1") << line;
+  EXPECT_EQ(shownRow2, "1");
+}
+
+}  // namespace
+}  // namespace claims::professional::form::qt
