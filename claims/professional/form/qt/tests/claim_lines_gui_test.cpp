@@ -1,6 +1,6 @@
-// Routines that mean a line of the claim, not a row of the screen: with the
-// line grid paged away from the lines they change, the stores still reach
-// those lines' rows.
+// The service lines in the real window: routines that mean a line of the
+// claim, not a row of the screen, reach that line's row wherever the grid is
+// paged; the code picks and the fills that follow a typed code.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -116,6 +116,38 @@ TEST_F(ClaimLines, ACombinationRenumbersThePointersOfTheLinesThatHoldThem) {
   for (int line : {2, 3}) EXPECT_EQ(storedLine(line, "L_DIAG"), "25") << line;
   for (int line : {8, 9}) EXPECT_EQ(storedLine(line, "L_DIAG"), "1") << line;
   EXPECT_EQ(shownRow2, "1");
+}
+
+// A code picked by F2 takes no automatic unit; a code typed on the next
+// (new) line afterwards does. Claim 6 has one line.
+TEST_F(ClaimLines, ACodeTypedAfterAPickedOneGetsItsUnit) {
+  core::Settings& settings = core::core().settings;
+  settings.Enable1500AutoFillUnitsField = true;
+  std::string units2;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    lookups::ProfessionalEntryHandlers* handlers = lookups::RegisteredEntryHandlers(form.logic().context());
+    ASSERT_NE(handlers, nullptr);
+    handlers->lookup.dialogs.selectHcpcs = [](const lookups::THCPCSSelectionOptions&,
+                                              lookups::THCPCSSelection& code) {
+      code.Code = "99214";
+      return true;
+    };
+    form.view().showPage("tabLineDetail");
+    ASSERT_TRUE(form.view().setFocus("ProcCode1"));
+    QTest::keyClick(form.view().widget("ProcCode1"), Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(form.view().value("ProcCode1"), "99214");
+    QTest::keyClick(form.view().widget("ProcCode1"), Qt::Key_Tab);
+    type(form, "tabLineDetail", "ProcCode2", "99215");
+    QTest::keyClick(form.view().widget("ProcCode2"), Qt::Key_Tab);
+    QApplication::processEvents();
+    units2 = form.view().value("Units2");
+    ui.answerNext(platform::ModalResult::yes);
+    click(form, "BtnClose");
+  });
+  claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
+  settings.Enable1500AutoFillUnitsField = false;
+  EXPECT_NE(units2.find("1.00"), std::string::npos) << units2;
 }
 
 }  // namespace
