@@ -145,6 +145,7 @@ void PatientPage(Builder& b) {
   b.header("PhysPinNo", "PIN Provider", ControlClass::Edit, p, 7, 0, "C_PIN_PROV", 9);
   b.header("PinProvRecSeq", "Seq", ControlClass::NumEdit, p, 7, 2, "C_PINPRSEQ");
   b.header("PinProvType", "Type", ControlClass::Edit, p, 7, 4, "C_PINTYPE");
+  b.header("PhysGrpNo", "Group Provider", ControlClass::Edit, p, 7, 6, "C_GRP_PROV", 0, 15);
   b.label("lblDiagCodes", p, 8, 0, "Diagnosis Codes", 6);
   for (int i = 1; i <= 12; ++i)
     b.header("DiagCode" + std::to_string(i), std::to_string(i) + ".", ControlClass::Edit, p, 9 + (i - 1) / 3,
