@@ -329,7 +329,7 @@ void LinesPage(Builder& b) {
 
   b.page("tabLineDetailExt2", "PageControlLines", "Ext Details 2 (Line 99)");
   const std::string e2 = "tabLineDetailExt2";
-  b.linked("LinePurSvcsID", "Purchased Service Provider", ControlClass::Edit, e2, 0, 0, "ID_ID(1),PSSL", 480, 35);
+  b.linked("LinePurSvcsID", "Purchased Service Provider", ControlClass::Edit, e2, 0, 0, "ID_ID(1),PSSL", 482, 35);
   b.linked("LineNdcCode", "National Drug Code", ControlClass::Edit, e2, 1, 0, "LA_NDCODE");
   b.linked("LineNdcType", "Qualifier", ControlClass::Edit, e2, 1, 2, "LA_NDCTP");
   b.linked("LineNdcUnits", "Units", ControlClass::NumEdit, e2, 2, 0, "LA_NDUNITS").decimals = 3;

@@ -72,6 +72,10 @@ std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
     framework::LoadScope loading(context.load());
     if (hooks.showLineAttachments) hooks.showLineAttachments(line, false);
   };
+  p.tagOf = [&context](const framework::ControlSpec& control) {
+    const auto it = context.tags.find(control.name);
+    return it != context.tags.end() ? it->second : control.tag;
+  };
   p.startClaimEdit = [&context] {
     if (context.document.startClaimEdit) context.document.startClaimEdit();
   };

@@ -117,8 +117,9 @@ void LookupDispatcher::PerformControlLookup(std::string_view control) {
   if (view.activeControl() != control) return;
   const framework::ControlSpec* spec = p_.controls.find(control);
   if (!spec) return;
-  const int group = core::forms::GetControlTagValue(spec->tag, core::forms::tsGroup);
-  const int kind = core::forms::GetControlTagValue(spec->tag, core::forms::tsLookupKind);
+  const std::uint32_t tag = p_.TagOf(*spec);
+  const int group = core::forms::GetControlTagValue(tag, core::forms::tsGroup);
+  const int kind = core::forms::GetControlTagValue(tag, core::forms::tsLookupKind);
   const std::string name(control);
   switch (kind) {
     case 1:
