@@ -170,6 +170,8 @@ void ProfessionalClaimForm::FormCreate() {
        .scattering = {},
        .beforeFirstActivation = [this] { return firstActivateChecks_; }},
       list);
+  // "Cancel &Run" stops the run and closes the form as Close does.
+  exits.buttons.closeForm = [this] { Close(); };
   // The clean-up and the save ask the form's payer controls, not the row.
   doc_.payerHasData = [&exits](int slot) { return exits.exit.PayerHasData(slot); };
   save_ = save::RegisterProfessionalSave(ctx_, table_, list);
@@ -964,6 +966,11 @@ bool ProfessionalClaimForm::FormKeyPress(int key) {
   }
   if (key == framework::vkReturn) {
     if (c && c->cls == ControlClass::Memo) return false;
+    // Save as the default button: it takes Enter before the form sees it.
+    if (core_.settings.EnterKeySavesClaim && view_.visible("BtnSave") && view_.enabled("BtnSave")) {
+      ControlEvent("BtnSave", ControlEvent::Click);
+      return true;
+    }
     NextTabStop(focused, [](const ControlSpec&) { return false; });
     return true;
   }

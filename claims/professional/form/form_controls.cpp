@@ -299,9 +299,11 @@ void LinesPage(Builder& b) {
                                    .caption = "#"}});
   int column = 1;
   for (const Column& c : columns) {
+    // Service dates may lie ahead (a claim keyed before the visit).
+    const bool serviceDate = c.cls == ControlClass::DateEdit;
     stem.columns.push_back(
         {.cell = {.name = c.stem, .cls = c.cls, .parent = box, .tabOrder = kNext, .place = {0, column++},
-                  .tag = MakeControlTag(200, c.lookup), .linkedField = std::string(c.field) + "(#)",
+                  .tag = MakeControlTag(200, c.lookup, false, false, false, serviceDate), .linkedField = std::string(c.field) + "(#)",
                   .length = c.length, .decimals = c.decimals,
                   .textCase = c.cls == ControlClass::Edit ? TextCase::Upper : TextCase::Normal,
                   .handlers = kField | (c.lookup ? framework::hrLookup : 0u)},
