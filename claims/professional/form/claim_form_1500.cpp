@@ -286,7 +286,7 @@ void ProfessionalClaimForm::HookControls() {
     }
   });
   binder.Attach("BtnErrorList", ControlEvent::Click, [this](std::string_view) {
-    if (ctx_.hooks.showErrorList) ctx_.hooks.showErrorList();
+    if (ctx_.hooks.showErrorList) ctx_.hooks.showErrorList(true);
   });
   binder.Attach("BtnClose", ControlEvent::Click, [this](std::string_view) { Close(); });
   binder.Attach("CobInd", ControlEvent::Exit, [this](std::string_view c) {

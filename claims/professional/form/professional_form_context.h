@@ -122,7 +122,9 @@ struct ProfessionalFormHooks {
   std::function<bool()> cancel;
   // The master panel entered or left edit mode: Save and Close follow.
   std::function<void(bool editing)> editStatusChanged;
-  std::function<void()> showErrorList;
+  // The error list: by the user's button, or after a save (which shows it
+  // only when the site asks for it).
+  std::function<void(bool byUser)> showErrorList;
 
   // Keyboard commands: the form's key preview (true when the key goes no
   // further), and the automatic advance after a bound control changed.

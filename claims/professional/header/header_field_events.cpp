@@ -207,7 +207,13 @@ bool HeaderFieldEvents::ClearPayer(int payer) {
         }
       }
     }
-    for (document::RefIdRow& row : record.refIds) DeleteRows(doc.tables.refIds, row.recNo);
+    // The reference-ID group deletes its stored rows and empties its slots,
+    // or the next page of them would show the values again.
+    if (c.hooks.removePayerRefIds) {
+      c.hooks.removePayerRefIds(payer);
+    } else {
+      for (document::RefIdRow& row : record.refIds) DeleteRows(doc.tables.refIds, row.recNo);
+    }
     DeleteRows(doc.tables.payers, record.recNo);
     // The payer writer forgets its remembered payer and reference-ID rows.
     doc.InvalidateRowMemories();

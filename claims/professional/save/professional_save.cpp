@@ -998,7 +998,7 @@ std::shared_ptr<ProfessionalClaimSave> RegisterProfessionalSave(form::Profession
   ProfessionalClaimSave& save = *owned->save;
   save.hooks.screen = save.FormScreen();
   save.hooks.screen.showErrorList = [&context] {
-    if (context.hooks.showErrorList) context.hooks.showErrorList();
+    if (context.hooks.showErrorList) context.hooks.showErrorList(false);
   };
   save.hooks.cobFrameControls = [&context](int frame) -> const std::vector<ControlSpec>* {
     const form::CobFrames* frames = context.cobFrames;

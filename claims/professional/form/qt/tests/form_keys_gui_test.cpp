@@ -1,6 +1,6 @@
 // The keys and bottom buttons of the real window: Enter as the Save key when
-// the user asks for it, "Cancel &Run" in a processing run, and service dates
-// that lie ahead.
+// the user asks for it, "Cancel &Run" in a processing run, the error list
+// after a save, and service dates that lie ahead.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,8 +20,16 @@ class FormKeys : public ProgramSession {
  protected:
   void TearDown() override {
     core::core().settings.EnterKeySavesClaim = false;
+    core::core().settings.EnableClaimEditErrorAutoDisplay = autoDisplay_;
     ProgramSession::TearDown();
   }
+  int errorListsShown() const {
+    int n = 0;
+    for (const platform::RecordedCall& call : ui.calls())
+      if (call.caption == "error list") ++n;
+    return n;
+  }
+  const bool autoDisplay_ = core::core().settings.EnableClaimEditErrorAutoDisplay;
   bool told(const std::string& part) const {
     for (const std::string& t : ui.texts())
       if (t.find(part) != std::string::npos) return true;
@@ -72,6 +80,33 @@ TEST_F(FormKeys, CancelRunStopsTheRunAndClosesTheForm) {
   claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, true, nullptr);
   EXPECT_TRUE(shown);
   EXPECT_TRUE(core::core().ProcessingRunCancelled);
+}
+
+// A save of a new claim that finds errors opens the error list only when the
+// site asks for it; the button opens it always.
+TEST_F(FormKeys, ASaveWithErrorsOpensTheErrorListOnlyWhenTheSiteAsks) {
+  for (const bool autoDisplay : {false, true}) {
+    SCOPED_TRACE(autoDisplay);
+    core::core().settings.EnableClaimEditErrorAutoDisplay = autoDisplay;
+    claims::professional::ClaimEntry::FreeClaim();  // the form reads the setting when it is made
+    ui.clear();
+    int afterSave = -1, afterButton = -1;
+    bool refused = false;
+    whenShown([&](TfrmClaimEntry1500& form) {
+      type(form, "tabPatient", "PatLName", "KEYED");
+      click(form, "BtnSave");  // refused: the claim has no payer
+      refused = form.isVisible();
+      afterSave = errorListsShown();
+      click(form, "BtnErrorList");
+      afterButton = errorListsShown();
+      ui.answerNext(platform::ModalResult::yes);
+      click(form, "BtnClose");
+    });
+    claims::professional::ClaimEntry::EnterClaim();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(afterSave, autoDisplay ? 1 : 0);
+    EXPECT_EQ(afterButton, afterSave + 1);
+  }
 }
 
 // A service date a month ahead is taken without the future-date error.

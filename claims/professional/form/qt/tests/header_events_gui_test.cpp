@@ -1,0 +1,58 @@
+// The header events of the real window: clearing a payer, the diagnosis
+// edits' jumps, the COB switch and the main tabs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QTest>
+
+#include <string>
+
+#include "claims/professional/form/qt/tests/program_session.h"
+
+namespace claims::professional::form::qt {
+namespace {
+
+using testing_support::ProgramSession;
+
+class HeaderEvents : public ProgramSession {
+ protected:
+  long liveRefIds(long claim) {
+    const DATA4 d = d4open(other, (data + "BSRECID").c_str());
+    long rows = 0;
+    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1))
+      if (!d4deleted(d) && f4long(d4field(d, "ID_CLAIM")) == claim) ++rows;
+    d4close(d);
+    return rows;
+  }
+};
+
+// Clear Secondary empties the payer's reference IDs on every page of them,
+// and their stored rows go.
+TEST_F(HeaderEvents, ClearingAPayerEmptiesEveryPageOfItsReferenceIds) {
+  for (int row = 1; row <= 4; ++row)
+    addRow("BSRECID", {{"ID_CLAIM", "6"}, {"ID_TYPE", "MSCP"}, {"ID_SEQB", "2"}, {"ID_SEQC", std::to_string(row)},
+                       {"ID_ID", "REF" + std::to_string(row)}, {"ID_IDTP", "F8"}});
+  std::string before, first, second;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    form.view().showPage("tabExtPayerSecondary");
+    QApplication::processEvents();
+    before = form.view().value("PayerInsRefNo21");
+    ui.answerNext(platform::ModalResult::ok);
+    click(form, "BtnClearSecondaryPayer");
+    first = form.view().value("PayerInsRefNo21");
+    click(form, "BtnPayerInsRefIDLinesDown2");
+    click(form, "BtnPayerInsRefIDLinesDown2");
+    for (int k = 1; k <= 3; ++k) second += form.view().value("PayerInsRefNo2" + std::to_string(k));
+    click(form, "BtnSave");
+    if (form.isVisible() && form.view().visible("BtnSaveWithErrors")) click(form, "BtnSaveWithErrors");
+  });
+  claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
+  EXPECT_EQ(before, "REF1");
+  EXPECT_EQ(first, "");
+  EXPECT_EQ(second, "");
+  EXPECT_EQ(liveRefIds(6), 0);
+}
+
+}  // namespace
+}  // namespace claims::professional::form::qt
