@@ -159,6 +159,8 @@ void ProfessionalClaimForm::FormCreate() {
   view_.setVisible("BtnCancelRun", false);
   for (const ControlSpec& c : table_.controls())
     if (c.name.find("Surrogate") != std::string::npos) view_.setVisible(c.name, false);
+  // The diagnoses' version indicators are kept by the form, not typed.
+  for (const char* c : {"DiagVS", "lblDiagVS"}) view_.setVisible(c, false);
   // handler registrations
   // The error display first: it makes the form's error list, and the field
   // exit and the save record their entries in that list.

@@ -54,5 +54,26 @@ TEST_F(HeaderEvents, ClearingAPayerEmptiesEveryPageOfItsReferenceIds) {
   EXPECT_EQ(liveRefIds(6), 0);
 }
 
+// Diagnoses 9-12 follow diagnosis 8 on its own page: Tab out of a filled
+// DiagCode8 goes on to DiagCode9 there. The version indicators are hidden.
+TEST_F(HeaderEvents, TabOutOfDiagnosisEightGoesOnToDiagnosisNine) {
+  std::string page, focused;
+  bool versionsShown = true;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    type(form, "tabPatient", "DiagCode8", "I10");
+    QTest::keyClick(form.view().widget("DiagCode8"), Qt::Key_Tab);
+    QApplication::processEvents();
+    focused = form.view().activeControl();
+    page = form.view().currentPage("PageControl1");
+    versionsShown = !form.view().widget("DiagVS")->isHidden();
+    ui.answerNext(platform::ModalResult::yes);
+    click(form, "BtnClose");
+  });
+  claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
+  EXPECT_EQ(focused, "DiagCode9");
+  EXPECT_EQ(page, "tabPatient");
+  EXPECT_FALSE(versionsShown);
+}
+
 }  // namespace
 }  // namespace claims::professional::form::qt
