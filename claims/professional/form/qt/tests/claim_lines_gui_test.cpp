@@ -118,6 +118,26 @@ TEST_F(ClaimLines, ACombinationRenumbersThePointersOfTheLinesThatHoldThem) {
   EXPECT_EQ(shownRow2, "1");
 }
 
+// A code typed on a new line while lines 7-12 are on screen gets its unit
+// on that line's row.
+TEST_F(ClaimLines, AFilledUnitReachesTheLineOnScreen) {
+  core::Settings& settings = core::core().settings;
+  settings.Enable1500AutoFillUnitsField = true;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    pageLinesDown(form);
+    type(form, "tabLineDetail", "ServDateFrom4", "12012026");
+    type(form, "tabLineDetail", "ProcCode4", "99215");  // line 10
+    QTest::keyClick(form.view().widget("ProcCode4"), Qt::Key_Tab);
+    QApplication::processEvents();
+    click(form, "BtnSave");
+    if (form.isVisible()) click(form, "BtnSaveWithErrors");
+  });
+  claims::professional::ClaimEntry::ShowClaim(8, false, false, false, false, false, nullptr);
+  settings.Enable1500AutoFillUnitsField = false;
+  EXPECT_EQ(storedLine(10, "L_HCPCS"), "99215");
+  EXPECT_EQ(storedLine(10, "L_UNITS"), "1.00");
+}
+
 // A code picked by F2 takes no automatic unit; a code typed on the next
 // (new) line afterwards does. Claim 6 has one line.
 TEST_F(ClaimLines, ACodeTypedAfterAPickedOneGetsItsUnit) {
