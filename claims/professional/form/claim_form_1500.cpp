@@ -609,6 +609,7 @@ void ProfessionalClaimForm::SetCobActive(bool active, bool refresh) {
         }
         RefreshPayerControls(false, true);
         paging_.ShowLineSvdPage(line, 0);
+        paging_.RedisplayLine(line);
         paging_.pageAnchors["tabLineCOB"] = "LineMspApproved";
       }
     } else {

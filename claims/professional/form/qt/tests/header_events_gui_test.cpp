@@ -75,5 +75,28 @@ TEST_F(HeaderEvents, TabOutOfDiagnosisEightGoesOnToDiagnosisNine) {
   EXPECT_FALSE(versionsShown);
 }
 
+// COB switched on shows the current line's stored COB amounts, and leaving
+// them keeps them.
+TEST_F(HeaderEvents, CobSwitchedOnShowsTheLinesStoredAmounts) {
+  addRow("BSLINESA", {{"CLAIM", "6"}, {"LINE", "1"}, {"LA_APPROV", "55"}});
+  std::string shown;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    type(form, "tabPatient", "CobInd", "Y");
+    QTest::keyClick(form.view().widget("CobInd"), Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_TRUE(form.view().visible("tabLineCOB"));
+    form.view().showPage("tabLineCOB");
+    QApplication::processEvents();
+    shown = form.view().value("LineMspApproved");
+    ASSERT_TRUE(form.view().setFocus("LineMspApproved"));
+    QTest::keyClick(form.view().widget("LineMspApproved"), Qt::Key_Tab);
+    click(form, "BtnSave");
+    if (form.isVisible() && form.view().visible("BtnSaveWithErrors")) click(form, "BtnSaveWithErrors");
+  });
+  claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
+  EXPECT_NE(shown.find("55.00"), std::string::npos) << shown;
+  EXPECT_NE(stored("BSLINESA", 1, "LA_APPROV").find("55"), std::string::npos) << stored("BSLINESA", 1, "LA_APPROV");
+}
+
 }  // namespace
 }  // namespace claims::professional::form::qt
