@@ -86,6 +86,9 @@ class ProfessionalDocument {
   // for the routines that mean a line, not a visible row. No row is appended.
   bool StoreToLine(std::string_view control, std::string_view field, int line, std::string_view text,
                    std::string* problem = nullptr);
+  // The words of a payer row's lock failure while a fill that imports the
+  // payer appends it ("" for the writers' own).
+  std::string payerLockWords;
   // Forgets what is positioned: the next request goes to the table.
   void InvalidateRowMemories();
   // The master panel into edit mode before an append (not while loading).

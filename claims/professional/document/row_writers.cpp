@@ -149,7 +149,8 @@ bool ProfessionalDocument::Position(bool create) {
       const bool ok = Locate(tables.payers, copy.payers[static_cast<std::size_t>(row)].recNo, create, [=](DATA4 d) {
         return Assign(d, "CP_CLAIM", claimNo) && Assign(d, "CP_PAYSEQ", TwoDigitSeq(row + 1)) &&
                Assign(d, "CP_ANSICVT", kAnsiConverted);
-      }, "Unable to append claim payer table record.", "Claim payer lock failed (position) ... rc = ", row);
+      }, "Unable to append claim payer table record.",
+         payerLockWords.empty() ? std::string_view("Claim payer lock failed (position) ... rc = ") : payerLockWords, row);
       payerPos_ = ok ? row : 99;
       mscpPos_ = {kNone, kNone, kNone};
       return ok;

@@ -773,7 +773,10 @@ void LookupDispatcher::FillClaimFromPatient() {
     if (row.recNo == 0) {
       // The first store appends the payer row; a refused append or lock
       // was reported by the row writers and ends the fill here.
-      if (!p_.Store("PayerID" + n, true) || row.recNo == 0) return;
+      p_.doc.payerLockWords = "Claim payer lock failed (import) ... rc = ";
+      const bool appended = p_.Store("PayerID" + n, true);
+      p_.doc.payerLockWords.clear();
+      if (!appended || row.recNo == 0) return;
       if (resetLinePositions) resetLinePositions();
       p_.doc.InvalidateRowMemories();
     }

@@ -115,5 +115,37 @@ TEST_F(LookupKeys, ARenderingProviderIsPickedUnderAGroupBillingProvider) {
     EXPECT_EQ(t.find("Rendering Provider lookups"), std::string::npos) << t;
 }
 
+// A patient picked whose third payer's new row cannot be locked: the fill
+// stops with the import's lock message.
+TEST_F(LookupKeys, APayerRowThePatientFillCannotLockIsReportedAsTheImports) {
+  whenShown([&](TfrmClaimEntry1500& form) {
+    lookups::ProfessionalEntryHandlers* handlers = lookups::RegisteredEntryHandlers(form.logic().context());
+    ASSERT_NE(handlers, nullptr);
+    handlers->lookup.dialogs.selectPatient = [](const lookups::TPatientSelectionOptions&,
+                                                lines::TPatientSelection& patient) {
+      patient.Found = true;
+      patient.PCN = "PAT00001";
+      patient.LastName = "DOE";
+      patient.Payers[0].PayerID = "04412";
+      patient.Payers[0].LOB = "MCB";
+      patient.Payers[2].PayerID = "77001";  // claim 6 has rows for payers 1 and 2, not this one
+      patient.Payers[2].LOB = "COM";
+      return true;
+    };
+    form.logic().context().document.rowLock = [](DATA4, long) { return -50; };
+    pressF2(form, "tabPatient", "PCN");
+    form.logic().context().document.rowLock = {};
+    ui.answerNext(platform::ModalResult::yes);
+    click(form, "BtnClose");
+  });
+  claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
+  bool reported = false;
+  for (const std::string& t : ui.texts()) {
+    EXPECT_EQ(t.find("(position)"), std::string::npos) << t;
+    reported = reported || t.find("Claim payer lock failed (import) ... rc = ") != std::string::npos;
+  }
+  EXPECT_TRUE(reported);
+}
+
 }  // namespace
 }  // namespace claims::professional::form::qt
