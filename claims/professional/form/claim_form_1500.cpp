@@ -344,6 +344,8 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
   } loading{doc_.loading = true};
   activatePending_ = true;
   saved_ = cancelled_ = validateOnOpen_ = false;
+  // The mapping choices count from this claim's preparation to its save.
+  if (ctx_.hooks.gemLookupCount) ctx_.hooks.gemLookupCount() = 0;
   claimNumber_ = claimNo;
   doc_.claim = static_cast<std::int32_t>(claimNo);
   ctx_.cobActive = doc_.cobActive = false;

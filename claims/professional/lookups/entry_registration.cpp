@@ -92,6 +92,7 @@ std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
     h->lookup.dialogs.warn = [interaction](std::string_view text) {
       interaction->message(text, platform::MessageKind::warning);
     };
+  hooks.gemLookupCount = [self]() -> int& { return self->ports.state.gemLookupCount; };
   hooks.runFieldLookup = [self](std::string_view control) { self->lookup.PerformControlLookup(control); };
   hooks.storeExtLineItem = [self](std::string_view control) { self->lineItems.StoreExtLineItem(control); };
 

@@ -846,7 +846,7 @@ void ProfessionalClaimSave::SaveButtonClick(const form::SaveRequest& request, bo
                                   settings.EnableEditPreClaimSaveOptimization, settings.BeepOnEditError);
   r.modifyTransmitted = doc_.gate.ModifyTransmittedGranted() || context_.modifyTransmittedGranted;
   r.saveErrorsWithClaim = settings.Save1500EditErrorsWithClaim;
-  r.gemCount = gemCount;
+  r.gemCount = context_.hooks.gemLookupCount ? context_.hooks.gemLookupCount() : gemCount;
   r.claimType = 'P';
   r.today = hooks.today ? hooks.today() : platform::delphi::Date();
 

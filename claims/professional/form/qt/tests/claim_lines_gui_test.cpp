@@ -84,7 +84,7 @@ TEST_F(ClaimLines, ASoloProvidersSequenceReachesTheLinesThatNameIt) {
 // lines 7-12 are on screen; lines 8 and 9 keep their pointer.
 TEST_F(ClaimLines, ACombinationRenumbersThePointersOfTheLinesThatHoldThem) {
   core::Settings& settings = core::core().settings;
-  settings.EnableIcd10CodeSupport = true;
+  settings.EnableIcd10CodeSupport = settings.EnableAdvancedStatistics = true;
   std::string shownRow2;
   whenShown([&](TfrmClaimEntry1500& form) {
     lookups::ProfessionalEntryHandlers* handlers = lookups::RegisteredEntryHandlers(form.logic().context());
@@ -112,10 +112,17 @@ TEST_F(ClaimLines, ACombinationRenumbersThePointersOfTheLinesThatHoldThem) {
     if (form.isVisible()) click(form, "BtnSaveWithErrors");
   });
   claims::professional::ClaimEntry::ShowClaim(8, false, false, false, false, false, nullptr);
-  settings.EnableIcd10CodeSupport = false;
+  settings.EnableIcd10CodeSupport = settings.EnableAdvancedStatistics = false;
   for (int line : {2, 3}) EXPECT_EQ(storedLine(line, "L_DIAG"), "25") << line;
   for (int line : {8, 9}) EXPECT_EQ(storedLine(line, "L_DIAG"), "1") << line;
   EXPECT_EQ(shownRow2, "1");
+  // The mapping choice is counted in the month's usage statistic.
+  const DATA4 stats = d4open(other, (data + "STATDATA").c_str());
+  long gem = 0;
+  for (int rc = d4top(stats); rc == 0 && !d4eof(stats); rc = d4skip(stats, 1))
+    if (!d4deleted(stats) && std::string(f4str(d4field(stats, "SD_TYPE"))).rfind("GEM", 0) == 0) ++gem;
+  d4close(stats);
+  EXPECT_EQ(gem, 1);
 }
 
 // A code typed on a new line while lines 7-12 are on screen gets its unit
