@@ -125,6 +125,9 @@ struct ProfessionalFormHooks {
   // The error list: by the user's button, or after a save (which shows it
   // only when the site asks for it).
   std::function<void(bool byUser)> showErrorList;
+  // The line pages' own page change, run when the main tabs leave or enter
+  // the lines page (the remembered control and line).
+  std::function<void()> linePagesChanging, linePagesChange;
   // The ICD-9 to ICD-10 mapping choices made on this claim (the lookups
   // count them, the save records them).
   std::function<int&()> gemLookupCount;

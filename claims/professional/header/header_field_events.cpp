@@ -318,13 +318,20 @@ void HeaderFieldEvents::JumpTargetExit(std::string_view sender) {
   if (a_.focusLeft(sender)) ReturnFromAutoJump();
 }
 
-void HeaderFieldEvents::PageControl1Changing() { a_.context.guards.switchingPage = true; }
+void HeaderFieldEvents::PageControl1Changing() {
+  a_.context.guards.switchingPage = true;
+  form::ProfessionalFormHooks& hooks = a_.context.hooks;
+  if (a_.view().currentPage("PageControl1") == form::kLinesPage && hooks.linePagesChanging) hooks.linePagesChanging();
+}
 
 void HeaderFieldEvents::PageControl1Change() {
   return_ = {};
   framework::FormView& v = a_.view();
   const std::string page = v.currentPage("PageControl1");
-  if (page == form::kLinesPage) v.showPage(form::kLineItemsPage);
+  if (page == form::kLinesPage) {
+    v.showPage(form::kLineItemsPage);
+    if (a_.context.hooks.linePagesChange) a_.context.hooks.linePagesChange();
+  }
   if (page == form::kExtPayerPage) v.showPage("tabExtPayerPrimary");
   a_.context.guards.switchingPage = false;
 }

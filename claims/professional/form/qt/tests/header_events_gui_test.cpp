@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -17,6 +18,15 @@ using testing_support::ProgramSession;
 
 class HeaderEvents : public ProgramSession {
  protected:
+  // A click on a main tab, as the user makes it.
+  static void clickTab(TfrmClaimEntry1500& form, const char* page) {
+    auto* pages = qobject_cast<QTabWidget*>(form.view().widget("PageControl1"));
+    ASSERT_NE(pages, nullptr);
+    const int index = pages->indexOf(form.view().widget(page));
+    ASSERT_GE(index, 0) << page;
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(index).center());
+    QApplication::processEvents();
+  }
   long liveRefIds(long claim) {
     const DATA4 d = d4open(other, (data + "BSRECID").c_str());
     long rows = 0;
@@ -96,6 +106,30 @@ TEST_F(HeaderEvents, CobSwitchedOnShowsTheLinesStoredAmounts) {
   claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
   EXPECT_NE(shown.find("55.00"), std::string::npos) << shown;
   EXPECT_NE(stored("BSLINESA", 1, "LA_APPROV").find("55"), std::string::npos) << stored("BSLINESA", 1, "LA_APPROV");
+}
+
+// Back on the lines page by its tab, the user is where they left it: the
+// control and its line.
+TEST_F(HeaderEvents, ReturningToTheLinesPageRestoresTheControlAndTheLine) {
+  for (long n = 2; n <= 3; ++n)
+    addRow("BSLINES", {{"CLAIM", "6"}, {"LINE", std::to_string(n)}, {"L_FROM", "20261201"}, {"L_HCPCS", "9921" + std::to_string(n)},
+                       {"L_CHARGES", "100"}, {"L_UNITS", "1"}});
+  std::string focused, caption;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    clickTab(form, "tabLines");
+    ASSERT_TRUE(form.view().setFocus("Charges3"));
+    QApplication::processEvents();
+    clickTab(form, "tabPatient");
+    ASSERT_TRUE(form.view().setFocus("PatLName"));
+    clickTab(form, "tabLines");
+    focused = form.view().activeControl();
+    caption = form.view().value("tabLineDetailExt");
+    ui.answerNext(platform::ModalResult::yes);
+    click(form, "BtnClose");
+  });
+  claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
+  EXPECT_EQ(focused, "Charges3");
+  EXPECT_EQ(caption, "Extended Details (Line 3)");
 }
 
 }  // namespace
