@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <stdexcept>
+#include <string>
 
 #include "claims/framework/control_table.h"
 #include "core/core_state.h"
@@ -139,6 +140,12 @@ bool TryResolveLinkedField(LinkedPrefixTable prefixes, std::string_view text, co
 void ResolveLinkedField(LinkedPrefixTable prefixes, std::string_view controlName, std::string_view text,
                         const PageTopHook& pageTop, LinkedBinding& binding) {
   if (!TryResolveLinkedField(prefixes, text, pageTop, binding)) StopOnInvalidLinkedField(controlName, text);
+}
+
+void ResolveLinkedFieldOnRow(LinkedPrefixTable prefixes, std::string_view controlName, std::string_view field,
+                             int row, LinkedBinding& binding) {
+  const std::string text = std::string(field) + "(" + std::to_string(row + 1) + ")";
+  ResolveLinkedField(prefixes, controlName, text, PageTopHook(), binding);
 }
 
 void StopOnInvalidLinkedField(std::string_view controlName, std::string_view text) {

@@ -75,6 +75,12 @@ std::string BindingText(const ControlSpec& control);
 void ResolveLinkedField(LinkedPrefixTable prefixes, std::string_view controlName, std::string_view text,
                         const PageTopHook& pageTop, LinkedBinding& binding);
 
+// The binding of a field on a row of the claim itself (0-based), not on a
+// visible slot: no page top is added, wherever the row's grid is paged.
+// For the routines that walk the claim's rows rather than the screen.
+void ResolveLinkedFieldOnRow(LinkedPrefixTable prefixes, std::string_view controlName, std::string_view field,
+                             int row, LinkedBinding& binding);
+
 // The institutional form's name of the same resolution.
 inline void ParseLinkedField(LinkedPrefixTable prefixes, std::string_view controlName, std::string_view text,
                              const PageTopHook& pageTop, LinkedBinding& binding) {

@@ -95,6 +95,8 @@ ProfessionalAttachments& RegisterProfessionalAttachments(form::ProfessionalFormC
     return a->values.IsClaimLevelAttachmentTriggered(kind, line);
   };
   hooks.forgetAttachmentTabs = [a] { a->state = {}; };
+  hooks.linePagesChanging = [a] { a->tabs.PageControlLinesChanging(); };
+  hooks.linePagesChange = [a] { a->tabs.PageControlLinesChange(); };
   hooks.createDmeFrame = [a] { a->CreateDmeFrame(); };
   hooks.setDmeFrameReadOnly = [a](bool readOnly) {
     if (a->dme) a->dme->SetDataControlsReadOnly(readOnly);

@@ -82,6 +82,13 @@ class ProfessionalDocument {
   // row is not there or the text was refused (problem says why).
   bool StoreControlToRow(std::string_view control, std::string_view linkedField, std::string_view text,
                          bool create, std::string* problem = nullptr);
+  // The same for a line of the claim (0-based), wherever the grid is paged:
+  // for the routines that mean a line, not a visible row. No row is appended.
+  bool StoreToLine(std::string_view control, std::string_view field, int line, std::string_view text,
+                   std::string* problem = nullptr);
+  // The words of a payer row's lock failure while a fill that imports the
+  // payer appends it ("" for the writers' own).
+  std::string payerLockWords;
   // Forgets what is positioned: the next request goes to the table.
   void InvalidateRowMemories();
   // The master panel into edit mode before an append (not while loading).
@@ -111,6 +118,7 @@ class ProfessionalDocument {
 
  private:
   bool Position(bool create);
+  bool StoreBound(bool create, std::string_view text, std::string* problem);
   bool PositionLine(int line, bool create);
   bool Companion(dbaccess::TCBTable& table, std::int32_t& recNo, int line, int& memory, bool append,
                  std::string_view ansiField, std::string_view appendText, std::string_view lockText);

@@ -149,7 +149,8 @@ bool ProfessionalDocument::Position(bool create) {
       const bool ok = Locate(tables.payers, copy.payers[static_cast<std::size_t>(row)].recNo, create, [=](DATA4 d) {
         return Assign(d, "CP_CLAIM", claimNo) && Assign(d, "CP_PAYSEQ", TwoDigitSeq(row + 1)) &&
                Assign(d, "CP_ANSICVT", kAnsiConverted);
-      }, "Unable to append claim payer table record.", "Claim payer lock failed (position) ... rc = ", row);
+      }, "Unable to append claim payer table record.",
+         payerLockWords.empty() ? std::string_view("Claim payer lock failed (position) ... rc = ") : payerLockWords, row);
       payerPos_ = ok ? row : 99;
       mscpPos_ = {kNone, kNone, kNone};
       return ok;
@@ -315,6 +316,16 @@ bool ProfessionalDocument::Position(bool create) {
 bool ProfessionalDocument::StoreControlToRow(std::string_view control, std::string_view linkedField,
                                              std::string_view text, bool create, std::string* problem) {
   ParseLinkedField(control, linkedField);
+  return StoreBound(create, text, problem);
+}
+
+bool ProfessionalDocument::StoreToLine(std::string_view control, std::string_view field, int line,
+                                       std::string_view text, std::string* problem) {
+  framework::ResolveLinkedFieldOnRow(framework::ProfessionalPrefixes(), control, field, line, binding);
+  return StoreBound(false, text, problem);
+}
+
+bool ProfessionalDocument::StoreBound(bool create, std::string_view text, std::string* problem) {
   if (!PositionLinkedRecord(create)) return false;
   if (!gate.Allows(framework::ClaimWrite::ClaimData)) return false;
   const int kind = binding.tableCode;

@@ -107,9 +107,9 @@ void SetUp(ProfessionalErrorDisplay& display, form::ProfessionalFormContext& con
     claims::error_display::ErrorListButtonClick(d->errorListButton, byUser, d->presenter(), c->view, d->list(),
                                                 c->guards);
   };
-  // The form routes its button through the same hook the save calls, so
-  // the window shows for both.
-  context.hooks.showErrorList = [click] { click(true); };
+  // The form's button and the save share the hook; the save's call shows
+  // the window only when the site asks for it.
+  context.hooks.showErrorList = click;
   // Whoever records an entry by control alone still lands a surrogate's on
   // its group's control.
   context.hooks.errorTarget = [](std::string_view control) {

@@ -159,6 +159,8 @@ void ProfessionalClaimForm::FormCreate() {
   view_.setVisible("BtnCancelRun", false);
   for (const ControlSpec& c : table_.controls())
     if (c.name.find("Surrogate") != std::string::npos) view_.setVisible(c.name, false);
+  // The diagnoses' version indicators are kept by the form, not typed.
+  for (const char* c : {"DiagVS", "lblDiagVS"}) view_.setVisible(c, false);
   // handler registrations
   // The error display first: it makes the form's error list, and the field
   // exit and the save record their entries in that list.
@@ -170,6 +172,8 @@ void ProfessionalClaimForm::FormCreate() {
        .scattering = {},
        .beforeFirstActivation = [this] { return firstActivateChecks_; }},
       list);
+  // "Cancel &Run" stops the run and closes the form as Close does.
+  exits.buttons.closeForm = [this] { Close(); };
   // The clean-up and the save ask the form's payer controls, not the row.
   doc_.payerHasData = [&exits](int slot) { return exits.exit.PayerHasData(slot); };
   save_ = save::RegisterProfessionalSave(ctx_, table_, list);
@@ -284,7 +288,7 @@ void ProfessionalClaimForm::HookControls() {
     }
   });
   binder.Attach("BtnErrorList", ControlEvent::Click, [this](std::string_view) {
-    if (ctx_.hooks.showErrorList) ctx_.hooks.showErrorList();
+    if (ctx_.hooks.showErrorList) ctx_.hooks.showErrorList(true);
   });
   binder.Attach("BtnClose", ControlEvent::Click, [this](std::string_view) { Close(); });
   binder.Attach("CobInd", ControlEvent::Exit, [this](std::string_view c) {
@@ -340,6 +344,8 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
   } loading{doc_.loading = true};
   activatePending_ = true;
   saved_ = cancelled_ = validateOnOpen_ = false;
+  // The mapping choices count from this claim's preparation to its save.
+  if (ctx_.hooks.gemLookupCount) ctx_.hooks.gemLookupCount() = 0;
   claimNumber_ = claimNo;
   doc_.claim = static_cast<std::int32_t>(claimNo);
   ctx_.cobActive = doc_.cobActive = false;
@@ -605,6 +611,7 @@ void ProfessionalClaimForm::SetCobActive(bool active, bool refresh) {
         }
         RefreshPayerControls(false, true);
         paging_.ShowLineSvdPage(line, 0);
+        paging_.RedisplayLine(line);
         paging_.pageAnchors["tabLineCOB"] = "LineMspApproved";
       }
     } else {
@@ -964,6 +971,11 @@ bool ProfessionalClaimForm::FormKeyPress(int key) {
   }
   if (key == framework::vkReturn) {
     if (c && c->cls == ControlClass::Memo) return false;
+    // Save as the default button: it takes Enter before the form sees it.
+    if (core_.settings.EnterKeySavesClaim && view_.visible("BtnSave") && view_.enabled("BtnSave")) {
+      ControlEvent("BtnSave", ControlEvent::Click);
+      return true;
+    }
     NextTabStop(focused, [](const ControlSpec&) { return false; });
     return true;
   }

@@ -313,9 +313,11 @@ void LinesPage(Builder& b) {
                                    .caption = "#"}});
   int column = 1;
   for (const Column& c : columns) {
+    // Service dates may lie ahead (a claim keyed before the visit).
+    const bool serviceDate = c.cls == ControlClass::DateEdit;
     stem.columns.push_back(
         {.cell = {.name = c.stem, .cls = c.cls, .parent = box, .tabOrder = kNext, .place = {0, column++},
-                  .tag = MakeControlTag(200, c.lookup), .linkedField = std::string(c.field) + "(#)",
+                  .tag = MakeControlTag(200, c.lookup, false, false, false, serviceDate), .linkedField = std::string(c.field) + "(#)",
                   .length = c.length, .decimals = c.decimals,
                   .textCase = c.cls == ControlClass::Edit ? TextCase::Upper : TextCase::Normal,
                   .handlers = kField | (c.lookup ? framework::hrLookup : 0u)},
@@ -348,7 +350,7 @@ void LinesPage(Builder& b) {
 
   b.page("tabLineDetailExt2", "PageControlLines", "Ext Details 2 (Line 99)");
   const std::string e2 = "tabLineDetailExt2";
-  b.linked("LinePurSvcsID", "Purchased Service Provider", ControlClass::Edit, e2, 0, 0, "ID_ID(1),PSSL", 480, 35);
+  b.linked("LinePurSvcsID", "Purchased Service Provider", ControlClass::Edit, e2, 0, 0, "ID_ID(1),PSSL", 482, 35);
   b.linked("LineNdcCode", "National Drug Code", ControlClass::Edit, e2, 1, 0, "LA_NDCODE");
   b.linked("LineNdcType", "Qualifier", ControlClass::Edit, e2, 1, 2, "LA_NDCTP");
   b.linked("LineNdcUnitPrice", "Unit Price", ControlClass::NumEdit, e2, 1, 4, "LA_NDCCOST").decimals = 3;

@@ -122,7 +122,15 @@ struct ProfessionalFormHooks {
   std::function<bool()> cancel;
   // The master panel entered or left edit mode: Save and Close follow.
   std::function<void(bool editing)> editStatusChanged;
-  std::function<void()> showErrorList;
+  // The error list: by the user's button, or after a save (which shows it
+  // only when the site asks for it).
+  std::function<void(bool byUser)> showErrorList;
+  // The line pages' own page change, run when the main tabs leave or enter
+  // the lines page (the remembered control and line).
+  std::function<void()> linePagesChanging, linePagesChange;
+  // The ICD-9 to ICD-10 mapping choices made on this claim (the lookups
+  // count them, the save records them).
+  std::function<int&()> gemLookupCount;
 
   // Keyboard commands: the form's key preview (true when the key goes no
   // further), and the automatic advance after a bound control changed.

@@ -74,6 +74,10 @@ class RowPaging {
   void SelectPayerMoaRow(int payer, int row);
   void SelectLineSvdRow(int line, int svd, bool position);
   void SelectLineSvdCasRow(int line, int svd, bool position, int row);
+  // Shows a line's details again (the COB amounts appear with COB on).
+  void RedisplayLine(int line) {
+    if (line >= 0) ShowLineExtendedDetails(line);
+  }
 
   // Deletes with the stored rows; false when a stored row could not be
   // reached (nothing changed).

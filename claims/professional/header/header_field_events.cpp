@@ -207,7 +207,13 @@ bool HeaderFieldEvents::ClearPayer(int payer) {
         }
       }
     }
-    for (document::RefIdRow& row : record.refIds) DeleteRows(doc.tables.refIds, row.recNo);
+    // The reference-ID group deletes its stored rows and empties its slots,
+    // or the next page of them would show the values again.
+    if (c.hooks.removePayerRefIds) {
+      c.hooks.removePayerRefIds(payer);
+    } else {
+      for (document::RefIdRow& row : record.refIds) DeleteRows(doc.tables.refIds, row.recNo);
+    }
     DeleteRows(doc.tables.payers, record.recNo);
     // The payer writer forgets its remembered payer and reference-ID rows.
     doc.InvalidateRowMemories();
@@ -312,13 +318,20 @@ void HeaderFieldEvents::JumpTargetExit(std::string_view sender) {
   if (a_.focusLeft(sender)) ReturnFromAutoJump();
 }
 
-void HeaderFieldEvents::PageControl1Changing() { a_.context.guards.switchingPage = true; }
+void HeaderFieldEvents::PageControl1Changing() {
+  a_.context.guards.switchingPage = true;
+  form::ProfessionalFormHooks& hooks = a_.context.hooks;
+  if (a_.view().currentPage("PageControl1") == form::kLinesPage && hooks.linePagesChanging) hooks.linePagesChanging();
+}
 
 void HeaderFieldEvents::PageControl1Change() {
   return_ = {};
   framework::FormView& v = a_.view();
   const std::string page = v.currentPage("PageControl1");
-  if (page == form::kLinesPage) v.showPage(form::kLineItemsPage);
+  if (page == form::kLinesPage) {
+    v.showPage(form::kLineItemsPage);
+    if (a_.context.hooks.linePagesChange) a_.context.hooks.linePagesChange();
+  }
   if (page == form::kExtPayerPage) v.showPage("tabExtPayerPrimary");
   a_.context.guards.switchingPage = false;
 }

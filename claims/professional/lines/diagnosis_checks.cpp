@@ -19,6 +19,16 @@ platform::delphi::TDateTime StoredDate(std::string_view stored) {
 }
 
 std::string DiagControl(int n) { return "DiagCode" + std::to_string(n); }
+
+// The page a control sits on ("" when it sits on none).
+std::string PageOf(const framework::ControlTable& table, std::string_view control) {
+  const framework::ControlSpec* c = table.find(control);
+  for (int depth = 0; c && depth < 16; ++depth) {
+    c = table.find(c->parent);
+    if (c && c->cls == framework::ControlClass::Page) return c->name;
+  }
+  return {};
+}
 }  // namespace
 
 int DiagnosisNumber(std::string_view linkedField) {
@@ -128,9 +138,12 @@ void DiagnosisChecks::DiagCode8Exit() {
   if (!p_.settings.Claim1500AutoJumpRelatedFields) return;
   if (p_.errorFlashRunning && p_.errorFlashRunning()) return;
   if (p_.text("DiagCode8").empty() && !AnyDiagCode9To12Filled()) return;
+  // Diagnoses 9-12 on the same page as 8 follow it in the tab order: no jump.
+  const std::string page = PageOf(p_.controls, "DiagCode9");
+  if (page.empty() || page == PageOf(p_.controls, "DiagCode8")) return;
   if (p_.saveReturnTabStop) p_.saveReturnTabStop("tabLines", "tabLineDetail", "ServDateFrom1");
   framework::PageSwitchScope switching(p_.form.guards.switchingPage);
-  view.showPage("tabExtPatient2");
+  view.showPage(page);
   view.setFocus("DiagCode9");
 }
 

@@ -154,24 +154,11 @@ void EntryPorts::ForceLookup(std::string_view control) {
   form.view.postKey({framework::vkF2, framework::ssNone});
 }
 
-namespace {
-// "L_HCPCS(3)" with the first line shown added to the row.
-std::string ShiftLineRow(std::string_view linked, int top) {
-  if (top == 0 || linked.rfind("L_", 0) != 0) return std::string(linked);
-  const auto open = linked.find('('), close = linked.find(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::string(linked);
-  const std::string_view row = linked.substr(open + 1, close - open - 1);
-  if (row.empty() || row.find_first_not_of("0123456789") != std::string_view::npos) return std::string(linked);
-  return std::string(linked.substr(0, open + 1)) + std::to_string(std::atoi(std::string(row).c_str()) + top) +
-         std::string(linked.substr(close));
-}
-}  // namespace
-
 bool StoreToDocument(EntryPorts& ports, std::string_view control, bool append) {
   const framework::ControlSpec* spec = ports.controls.find(control);
   if (!spec || spec->linkedField.empty()) return true;
-  return ports.doc.StoreControlToRow(control, ShiftLineRow(spec->linkedField, ports.FirstLine()),
-                                     ports.form.view.value(control), append);
+  // The row part names a visible row: the binding's page top makes it a line.
+  return ports.doc.StoreControlToRow(control, spec->linkedField, ports.form.view.value(control), append);
 }
 
 }  // namespace claims::professional::lines

@@ -92,6 +92,11 @@ struct EntryPorts {
   std::string* pendingFocusControl = &state.pendingFocusControl;
   std::string* lastLineControl = &state.lastLineControl;
 
+  // The Tag a control has now: the form sets some when it opens (the
+  // purchased-service lookups follow a setting); without it the table's.
+  std::function<std::uint32_t(const framework::ControlSpec& control)> tagOf;
+  std::uint32_t TagOf(const framework::ControlSpec& control) const { return tagOf ? tagOf(control) : control.tag; }
+
   // Field exit processing. Store without validating (append: a missing row
   // is created), and store plus the field's edits.
   std::function<bool(std::string_view control, bool append)> storeControlValue;

@@ -245,6 +245,8 @@ LineItemHandlers::Step LineItemHandlers::StoreHcpcs(std::string_view control, in
     indicators();
     for (const std::string& c : {"Units" + n, std::string("PurSvc"), std::string("HospiceEmployed")}) p_.Store(c, true);
   }
+  // A pick counts for the exit that follows it, not for codes typed later.
+  s.hcpcsPicked = false;
   line.hcpcsChanged = false;
   line.lastHcpcs = code;
   return Step::Go;
@@ -485,6 +487,11 @@ void LineItemHandlers::Register(framework::HandlerBinder& binder) {
                            "Charges", "Units", "LineEP", "LineFP", "LineEM", "LineAT", "RendPhys"})
     binder.AttachRow(stem, ControlEvent::Exit, [this](std::string_view c) { LineItemOnExit(c); });
   binder.AttachRow("RendPhys", ControlEvent::Enter, [this](std::string_view c) { RendPhysEnter(c); });
+  binder.AttachRow("ProcCode", ControlEvent::Enter, [this](std::string_view) {
+    lines::EntryState& s = p_.state;
+    s.hcpcsPicked = s.chargeMasterPicked = false;
+    s.chargeMasterEntry.Found = false;
+  });
   binder.AttachRow("RendPhys", ControlEvent::Change, [this](std::string_view c) { RendPhysChange(c); });
   binder.AttachRow("LineAT", ControlEvent::Change, [this](std::string_view c) { LineATChange(c); });
   for (const framework::ControlSpec& c : p_.controls.controls()) {

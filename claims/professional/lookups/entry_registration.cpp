@@ -72,6 +72,10 @@ std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
     framework::LoadScope loading(context.load());
     if (hooks.showLineAttachments) hooks.showLineAttachments(line, false);
   };
+  p.tagOf = [&context](const framework::ControlSpec& control) {
+    const auto it = context.tags.find(control.name);
+    return it != context.tags.end() ? it->second : control.tag;
+  };
   p.startClaimEdit = [&context] {
     if (context.document.startClaimEdit) context.document.startClaimEdit();
   };
@@ -88,6 +92,7 @@ std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
     h->lookup.dialogs.warn = [interaction](std::string_view text) {
       interaction->message(text, platform::MessageKind::warning);
     };
+  hooks.gemLookupCount = [self]() -> int& { return self->ports.state.gemLookupCount; };
   hooks.runFieldLookup = [self](std::string_view control) { self->lookup.PerformControlLookup(control); };
   hooks.storeExtLineItem = [self](std::string_view control) { self->lineItems.StoreExtLineItem(control); };
 

@@ -117,8 +117,9 @@ void LookupDispatcher::PerformControlLookup(std::string_view control) {
   if (view.activeControl() != control) return;
   const framework::ControlSpec* spec = p_.controls.find(control);
   if (!spec) return;
-  const int group = core::forms::GetControlTagValue(spec->tag, core::forms::tsGroup);
-  const int kind = core::forms::GetControlTagValue(spec->tag, core::forms::tsLookupKind);
+  const std::uint32_t tag = p_.TagOf(*spec);
+  const int group = core::forms::GetControlTagValue(tag, core::forms::tsGroup);
+  const int kind = core::forms::GetControlTagValue(tag, core::forms::tsLookupKind);
   const std::string name(control);
   switch (kind) {
     case 1:
@@ -494,7 +495,7 @@ void LookupDispatcher::PlaceCombination(std::string_view control, const TICDGEMS
     const std::string after = RenumberDiagnosisPointers(before, moves);
     if (after == before) continue;
     lines::SetLineField(line, "L_DIAG", after);
-    doc.StoreControlToRow("Diagnosis", "L_DIAG(" + std::to_string(i + 1) + ")", after, false);
+    doc.StoreToLine("Diagnosis", "L_DIAG", static_cast<int>(i), after);
     const int row = static_cast<int>(i) - p_.FirstLine() + 1;
     if (row >= 1 && row <= lines::kLineRowsShown) {
       framework::LoadScope loading(p_.form.load());
@@ -772,7 +773,10 @@ void LookupDispatcher::FillClaimFromPatient() {
     if (row.recNo == 0) {
       // The first store appends the payer row; a refused append or lock
       // was reported by the row writers and ends the fill here.
-      if (!p_.Store("PayerID" + n, true) || row.recNo == 0) return;
+      p_.doc.payerLockWords = "Claim payer lock failed (import) ... rc = ";
+      const bool appended = p_.Store("PayerID" + n, true);
+      p_.doc.payerLockWords.clear();
+      if (!appended || row.recNo == 0) return;
       if (resetLinePositions) resetLinePositions();
       p_.doc.InvalidateRowMemories();
     }

@@ -194,7 +194,7 @@ void ProviderFills::SoloOnLines(const TProvider1500Selection& solo) {
     if (Trim(line.values.Get("L_RENDER")) != id || ReadNumber(line.values.Get("L_RENDSEQ")) != 0) continue;
     lines::SetLineField(line, "L_RENDSEQ", seq);
     doc.currentLine = static_cast<int>(i);
-    doc.StoreControlToRow("RendRecSeq", "L_RENDSEQ(" + std::to_string(i + 1) + ")", seq, false);
+    doc.StoreToLine("RendRecSeq", "L_RENDSEQ", static_cast<int>(i), seq);
     const int row = static_cast<int>(i) - p_.FirstLine() + 1;
     if (row >= 1 && row <= lines::kLineRowsShown) p_.show("RendRecSeq" + std::to_string(row), seq);
     changed = true;

@@ -51,9 +51,11 @@ struct Adder {
     add({.name = std::move(name), .cls = ControlClass::Edit, .parent = parent, .place = {r, 7},
          .tag = MakeControlTag(group, 0), .linkedField = std::move(linked), .length = 3});
   }
-  void header(std::string name, const std::string& parent, int r, int c, std::string field, int length = 0) {
+  void header(std::string name, const std::string& parent, int r, int c, std::string field, int length = 0,
+              int lookup = 0) {
     add({.name = std::move(name), .cls = ControlClass::Edit, .parent = parent, .tabOrder = kNext, .place = {r, c},
-         .fieldName = std::move(field), .length = length, .textCase = TextCase::Upper, .handlers = kField});
+         .tag = MakeControlTag(0, lookup), .fieldName = std::move(field), .length = length,
+         .textCase = TextCase::Upper, .handlers = kField | (lookup ? framework::hrLookup : 0u)});
   }
 };
 
@@ -68,11 +70,19 @@ void RefIdRole(Adder& a, const RefIdGroupInfo& g, const std::string& parent, int
   a.button(std::string(g.listButton), parent, r, 4, "...");
 }
 
+// A physician's names look the physician up by name; the purchased-service
+// names take their kind when the form opens (physician or facility).
+constexpr int kPhysicianNameLookup = 18;
+constexpr int kFacilityNameLookup = 36;
+
 void NameRow(Adder& a, const NameGroupInfo& n, const std::string& parent, int r) {
   const std::string type(n.type);
-  a.edit(std::string(n.last), parent, r, 1, "NM_LNAME," + type, 0, 0, 0);
-  a.edit(std::string(n.first), parent, r, 2, "NM_FNAME," + type, 0);
-  a.edit(std::string(n.middle), parent, r, 3, "NM_MI," + type, 0);
+  const int id = FindRefIDGroupByType(n.type);
+  const bool physician = id > 0 && RefIdGroup(id).lookupKind == kPhysicianLookup;
+  const int lookup = physician ? kPhysicianNameLookup : 0;
+  a.edit(std::string(n.last), parent, r, 1, "NM_LNAME," + type, 0, lookup, 0);
+  a.edit(std::string(n.first), parent, r, 2, "NM_FNAME," + type, 0, lookup);
+  a.edit(std::string(n.middle), parent, r, 3, "NM_MI," + type, 0, lookup);
   a.edit(std::string(n.suffix), parent, r, 4, "NM_SUFX," + type, 0);
 }
 
@@ -106,7 +116,7 @@ void AddRecurringControls(ControlTable& table) {
   a.page("tabExtPatient", "Ext. Patient Info");
   a.panel("grpFacility", "tabExtPatient", 0);
   a.label("lblFacilityName", "grpFacility", 0, 0, "Service Facility");
-  a.header("FacilityName", "grpFacility", 0, 1, "C_FACNAME");
+  a.header("FacilityName", "grpFacility", 0, 1, "C_FACNAME", 0, kFacilityNameLookup);
   a.header("FacilityType", "grpFacility", 0, 2, "C_FACTP", 3);
   RefIdRole(a, RefIdGroups()[2], "grpFacility", 1);
 

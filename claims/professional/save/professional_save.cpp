@@ -846,7 +846,7 @@ void ProfessionalClaimSave::SaveButtonClick(const form::SaveRequest& request, bo
                                   settings.EnableEditPreClaimSaveOptimization, settings.BeepOnEditError);
   r.modifyTransmitted = doc_.gate.ModifyTransmittedGranted() || context_.modifyTransmittedGranted;
   r.saveErrorsWithClaim = settings.Save1500EditErrorsWithClaim;
-  r.gemCount = gemCount;
+  r.gemCount = context_.hooks.gemLookupCount ? context_.hooks.gemLookupCount() : gemCount;
   r.claimType = 'P';
   r.today = hooks.today ? hooks.today() : platform::delphi::Date();
 
@@ -998,7 +998,7 @@ std::shared_ptr<ProfessionalClaimSave> RegisterProfessionalSave(form::Profession
   ProfessionalClaimSave& save = *owned->save;
   save.hooks.screen = save.FormScreen();
   save.hooks.screen.showErrorList = [&context] {
-    if (context.hooks.showErrorList) context.hooks.showErrorList();
+    if (context.hooks.showErrorList) context.hooks.showErrorList(false);
   };
   save.hooks.cobFrameControls = [&context](int frame) -> const std::vector<ControlSpec>* {
     const form::CobFrames* frames = context.cobFrames;

@@ -166,7 +166,7 @@ TEST_F(OnTheClaimForm, TheErrorListButtonGoesToTheChosenEntry) {
     if (c.byButton) {
       click("BtnErrorList");
     } else {
-      form->context().hooks.showErrorList();
+      form->context().hooks.showErrorList(true);
     }
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(view->activeControl(), c.focused);

@@ -10,6 +10,8 @@
 #include "claims/framework/control_table_check.h"
 #include "claims/framework/tests/sample_forms.h"
 #include "claims/professional/form/form_controls.h"
+#include "claims/professional/recurring/role_tables.h"
+#include "core/forms/control_tag.h"
 
 namespace claims::professional::form {
 namespace {
@@ -94,6 +96,17 @@ TEST(ClaimForm1500Controls, EveryControlAFillWritesIsInTheTable) {
       "LineOrdProvAddress1", "LineOrdProvAddress2", "LineOrdProvCity", "LineOrdProvState", "LineOrdProvZip",
       "LineOrdProvCountry"};
   framework::testing::ExpectEveryFilledControlIsOnTheForm(ClaimForm1500Controls(), written);
+}
+
+// The error display and the keys find a reference-ID row's group by the row
+// code of its edits: each role's ID edit carries its own group's code.
+TEST(ClaimForm1500Controls, EachRolesIdEditCarriesItsGroupsRowCode) {
+  const framework::ControlTable& table = ClaimForm1500Controls();
+  for (const recurring::RefIdGroupInfo& g : recurring::RefIdGroups()) {
+    const framework::ControlSpec* id = table.find(g.idEdit);
+    ASSERT_NE(id, nullptr) << g.idEdit;
+    EXPECT_EQ(core::forms::GetControlTagValue(id->tag, core::forms::tsGroup), g.tagGroup) << g.idEdit;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ class LineItemsTest : public EntryTest {
       view->setHandlers(c.name, [this, n = c.name] { context->handlers.Run(n, framework::ControlEvent::Enter); },
                         [this, n = c.name] { context->handlers.Run(n, framework::ControlEvent::Exit); });
     ports->firstLineShown = [this] { return top; };
+    // A line row's binding counts from the first line shown, as on the form.
+    doc->pageTop = [this](framework::LinkedBinding& b) { return b.prefix == "L" ? top : 0; };
     ports->showLinePage = [this](int t) {
       top = t;
       pages.push_back(t);
@@ -287,10 +289,13 @@ TEST_F(LineItemsTest, WithoutTheChargesMasterANewCodeGetsOneUnitWhenAsked) {
   for (const Case& c : {Case{false, false, ""}, Case{true, false, "1.00"}, Case{true, true, ""}}) {
     SCOPED_TRACE(std::to_string(c.autoFill) + std::to_string(c.picked));
     settings.Enable1500AutoFillUnitsField = c.autoFill;
-    ports->state.hcpcsPicked = c.picked;
     view->setValue("Units1", "");
     if (!doc->copy.lines.empty()) line(0).values.Set("L_UNITS", "");
     exits.clear();
+    // A pick is made in the entered edit, as the lookup makes it.
+    view->showPage(table.find("ProcCode1")->parent);
+    view->setFocus("ProcCode1");
+    ports->state.hcpcsPicked = c.picked;
     key("ProcCode1", "J3301");
     EXPECT_EQ(shown("Units1"), c.units);
     EXPECT_EQ(exits, std::vector<std::string>{"ProcCode1"});  // a line with a code is validated
