@@ -160,10 +160,11 @@ void InstitutionalClaimForm::RegisterHandlers() {
   // The COB frames, made on the first COB activation; entering a line row
   // shows that line on the extended line pages and in the line frame.
   std::shared_ptr<cobframes::CobFrameHandlers> cobFrames = cobframes::RegisterCobFrames(context);
-  exits.lines.selectCurrentLine = [this, weak = std::weak_ptr(cobFrames)](int line) {
+  selectCurrentLine_ = [this, weak = std::weak_ptr(cobFrames)](int line) {
     institutional::pages::SelectCurrentLine(ctx_, line);
     if (const auto frames = weak.lock()) frames->ShowLineCob();
   };
+  exits.lines.selectCurrentLine = selectCurrentLine_;
   std::shared_ptr<error_display::InstitutionalErrorDisplay> errors =
       error_display::RegisterInstitutionalErrorDisplay(context);
   std::shared_ptr<save::InstitutionalClaimSave> claimSave = save::RegisterInstitutionalSave(context);
@@ -280,6 +281,7 @@ void InstitutionalClaimForm::RegisterHandlers() {
     services.payerCleared = [this] { markSubmissionPayer(); };
     pages_ = institutional::pages::RegisterPageHandlers(context, ui_, std::move(services));
   }
+
   // The keyboard commands: the function keys, chords and Tab refinements.
   {
     keyboard::KeyboardServices services;
@@ -345,7 +347,12 @@ void InstitutionalClaimForm::FormCreate() {
   ctx_.cobLimits = {std::max(st.MaxPayerCasLineCountUB92, 3), std::max(st.MaxPayerMoaAmtLineCountUB92, 3),
                     std::max(st.MaxLineSvdLineCountUB92, 3), std::max(st.MaxLineSvdCasLineCountUB92, 3)};
   doc_.lobMenu.clear();
-  for (const common::TSystemLOBInfo& l : lobs_) doc_.lobMenu.push_back(l.Code + " " + l.Name);
+  // Captions "code - name", the code padded to three places.
+  for (const common::TSystemLOBInfo& l : lobs_) {
+    std::string code = l.Code;
+    if (code.size() < 3) code.resize(3, ' ');
+    doc_.lobMenu.push_back(code + " - " + l.Name);
+  }
   if (!core_.settings.EnableAnsiUB92HomeHealth) {
     view_.setVisible("lblHHTrigger", false);
     view_.setVisible("AnsiHHTrig", false);
@@ -828,6 +835,7 @@ void InstitutionalClaimForm::FormActivate() {
     if (const auto l = lookups::LookupHandlersOf(ctx_)) {
       l->host.state.lastIcdVersion = 0;
       l->host.state.gemChooserCount = 0;
+      l->host.state.forcedUpdate = false;
     }
     presenter_.UpdateSaveWithErrorsButton();
     {
@@ -914,8 +922,9 @@ bool InstitutionalClaimForm::FormKeyDown(FormKey key) {
   switch (key.key) {
     case framework::vkUp:
     case framework::vkDown:
-      if (key.shift != framework::ssNone) return false;
-      if (spec && IsEditClass(spec->cls)) arrowNavigation(key.key == framework::vkDown);
+      // Consumed with or without Shift, Ctrl or Alt; only the plain key moves.
+      if (key.shift == framework::ssNone && spec && IsEditClass(spec->cls))
+        arrowNavigation(key.key == framework::vkDown);
       return true;
     case framework::vkPrior:
     case framework::vkNext:
@@ -1285,7 +1294,8 @@ void InstitutionalClaimForm::FormLocatorButtonClick(std::string_view button) {
   box.height = std::max(lines * cellH + 2, lob.height);
   box.top = at.top + at.height + 2;
   const int centre = at.left + at.width / 2;
-  box.left = b == "BtnFL38" ? centre - box.width : centre;
+  // FL 38 opens to the left of the button's centre, but not past the form's edge.
+  box.left = b == "BtnFL38" ? std::max(0, centre - box.width) : centre;
   if (window.place) window.place(memo, box);
   view_.setVisible(memo, true);
   view_.setFocus(memo);
@@ -1358,7 +1368,8 @@ void InstitutionalClaimForm::BtnLinesClick(std::string_view button) {
   showLines(top);
   const ControlSpec* last = controls().find(lastControl_);
   if (last && LineRowOf(*last) > 0) {
-    doc_.copy.currentLine = lines.top() + LineRowOf(*last) - 1;
+    // The line under the control becomes current with its details shown.
+    selectCurrentLine_(lines.top() + LineRowOf(*last) - 1);
     if (lines.pendingTabTarget.empty()) view_.setFocus(last->name);
   }
 }
@@ -1431,7 +1442,7 @@ void InstitutionalClaimForm::ControlEnter(std::string_view control) {
 void InstitutionalClaimForm::ControlExit(std::string_view control) {
   lastControl_ = std::string(control);
   const ControlSpec* c = controls().find(control);
-  if (c && LineRowOf(*c) > 0) doc_.copy.currentLine = doc_.copy.lines.top() + LineRowOf(*c) - 1;
+  if (c && LineRowOf(*c) > 0) selectCurrentLine_(doc_.copy.lines.top() + LineRowOf(*c) - 1);
   if (ctx_.handlers.Run(control, framework::ControlEvent::Exit)) return;
   // Without a field exit of its own the control is stored as it is.
   if (doc_.guards.load.loading() || ctx_.readOnly || !c || !framework::IsDataClass(c->cls)) return;

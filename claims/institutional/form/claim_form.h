@@ -181,6 +181,8 @@ class InstitutionalClaimForm {
   bool tablesOptimised_ = false;
   int markedSlot_ = -1;
   std::string lastControl_;  // the control left last
+  // Makes a line current and shows its details and its line frame.
+  std::function<void(int line)> selectCurrentLine_;
 
   // The keyboard commands (function keys, chords, Tab).
   std::unique_ptr<keyboard::KeyboardCommands> keyboard_;

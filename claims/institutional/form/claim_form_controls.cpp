@@ -532,6 +532,10 @@ void AddDiagnosisPages(ControlTable& t) {
     p.anchor(s + "IDSurrogateFirstLine", "C_" + lc + "SZ");
     p.anchor(s + "IDSurrogateFirstEmptyLine", "C_" + lc + "SN");
   }
+  // Form locator 84, the remarks (Alt+N from the service lines).
+  p.newRow();
+  t.add({.name = "FLMemo84", .cls = ControlClass::Memo, .parent = "tabDiagnosis", .tabOrder = kNext,
+         .place = {p.row(), 1, 2, 6}, .fieldName = "C_REMARKS", .handlers = kData});
   for (const char* vs : {"PDiagVS:C_PDIAGVS", "ODiagVS:C_ODIAGVS", "AdmitDiagVS:C_ADIAGVS", "RVDiagVS:C_RSNVSTVS",
                          "ECodeVS:C_ECODEVS", "PProcVS:C_PPROCVS", "OProcVS:C_OPROCCVS"}) {
     const std::string s = vs;
@@ -623,8 +627,6 @@ void AddExtendedGeneralPages(ControlTable& t) {
   // group, which the trigger's "N" empties.
   p.field("AnsiHHTrig", "H.H. CR6?", "C_HHTRIGR");
   p.newRow();
-  t.add({.name = "MemoComments", .cls = ControlClass::Memo, .parent = "tabExtPatient", .tabOrder = kNext,
-         .place = {p.row(), 1, 2, 6}, .fieldName = "C_REMARKS", .handlers = kData});
 
   PageLayout q(t, "tabExtPatient2");
   q.newRow();
@@ -672,7 +674,7 @@ void AddButtonPanel(ControlTable& t) {
   t.add({.name = "lblErrorMessage", .cls = ControlClass::Label, .parent = panel, .place = {0, column++, 1, 3}});
   column += 2;
   button("BtnCancelRun", "Cancel &Run");
-  button("BtnErrorList", "&Errors");
+  button("BtnErrorList", "Error List");
   button("BtnSaveWithErrors", "Save With &Errors");
   button("BtnShowPaymentHistory", "Show &Payment History");
   button("BtnRecalculate", "Rec&alculate");

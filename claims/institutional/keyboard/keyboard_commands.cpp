@@ -148,9 +148,13 @@ void KeyboardCommands::build() {
               .condition = {},
               .action = [this, focused] {
                 const ControlSpec* c = focused();
-                if (c && IsEdit(c->cls) && (c->handlers & hrLookup) && ctx_.view.visible(c->name) &&
-                    ctx_.hooks.runFieldLookup)
-                  ctx_.hooks.runFieldLookup(c->name);
+                if (!c || !ctx_.view.visible(c->name)) return;
+                if (IsEdit(c->cls) && (c->handlers & hrLookup) && !lookups::LookupSwitchedOff(ctx_, c->name)) {
+                  if (ctx_.hooks.runFieldLookup) ctx_.hooks.runFieldLookup(c->name);
+                } else if (ctx_.hooks.openListMenu) {
+                  // The site's lookup list of the field, or the LOB's list.
+                  ctx_.hooks.openListMenu(c->name);
+                }
               }});
   table_.add({.name = "Copy column",
               .chords = {chord(vkF4, ssNone, ssAlt | ssShift)},
@@ -793,14 +797,14 @@ bool KeyboardCommands::groupSkip() {
     const char* last;
     const char* moreFirst;
     const char* moreLast;
-    const char* next;  // "" the control after last
+    const char* next;  // "" the control after last (the diagnoses and E codes follow the form's order)
   };
   constexpr CodeGroup kGroups[] = {{"CondCode1", "CondCode10", "CondCode11", "CondCode16", "OccCode1"},
                                    {"OccCode1", "OccDate8", "OccCode9", "OccDate16", "SpanCode1"},
                                    {"SpanCode1", "SpanThru4", "SpanCode5", "SpanThru10", "ValueCode1"},
                                    {"ValueCode1", "ValueAmt12", "ValueCode13", "ValueAmt16", ""},
-                                   {"ODiag1", "ODiag17", "ODiag18", "ODiag24", "AdmitDiag"},
-                                   {"ECode1", "ECode3", "ECode4", "ECode12", "DRG"},
+                                   {"ODiag1", "ODiag17", "ODiag18", "ODiag24", ""},
+                                   {"ECode1", "ECode3", "ECode4", "ECode12", ""},
                                    {"PProc", "OProcDate5", "OProc6", "OProcDate24", "AttPhysLastOrgName"}};
   for (const CodeGroup& g : kGroups) {
     if (in(g.first, g.last)) {
@@ -813,7 +817,7 @@ bool KeyboardCommands::groupSkip() {
       return returnToSavedPlace();
     }
   }
-  if (in("RVDiag1", "RVDiag3")) return restEmpty(here, "RVDiag3") && go("ECode1");
+  if (in("RVDiag1", "RVDiag3")) return restEmpty(here, "RVDiag3") && go(tabNeighbour("RVDiag3", 1));
   if (const auto groups = recurring::RecurringGroupsOf(ctx_)) {
     recurring::GroupRow g;
     if (groups->GroupRowOf(here, g) && g.kind == recurring::GroupKind::LinePaperwork) {

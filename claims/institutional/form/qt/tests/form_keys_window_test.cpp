@@ -1,0 +1,246 @@
+// Keys, pop-up lists and page jumps of the institutional claim form, driven
+// through the window the claim list opens (ShowClaim) with real key events:
+// what the user sees after each key and what reaches the claim's rows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "claims/institutional/form/qt/tests/window_fixture.h"
+#include "core/session_rights.h"
+
+namespace claims::institutional::form::qt {
+namespace {
+
+using testing_support::ProgramEntry;
+
+std::string FocusedName() {
+  QWidget* w = QApplication::focusWidget();
+  return w ? w->objectName().toStdString() : std::string();
+}
+
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+  QApplication::processEvents();
+}
+
+void FocusOn(TfrmClaimEntryUB92& shown, const char* page, const char* control) {
+  shown.view().showPage(page);
+  ASSERT_TRUE(shown.view().setFocus(control));
+  QApplication::processEvents();
+}
+
+std::string ShownText(TfrmClaimEntryUB92& shown, const char* control) { return shown.view().value(control); }
+
+// Records every dialog other than the form that opens while it lives, and
+// closes it.
+class OtherDialogWatch {
+ public:
+  explicit OtherDialogWatch(QWidget* form) : form_(form) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal == form_ || !modal->isVisible()) return;
+      opened_.push_back(modal->metaObject()->className());
+      if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+      else modal->close();
+    });
+    timer_.start();
+  }
+  const std::vector<std::string>& opened() const { return opened_; }
+
+ private:
+  QWidget* form_;
+  QTimer timer_;
+  std::vector<std::string> opened_;
+};
+
+class FormKeysWindow : public ProgramEntry {
+ protected:
+  // Lines 2..n of claim 1001 beside the fixture's first, each with its FL 49 "F0n".
+  void addLines(int n) {
+    for (int k = 2; k <= n; ++k)
+      addRow("BCLINES", {{"CLAIM", "1001"}, {"LINE", std::to_string(k)}, {"L_REVCD", "0250"}, {"L_UNITS", "1"},
+                         {"L_TOTCHGS", "10"}, {"L_FL49", "F0" + std::to_string(k)}});
+  }
+  void show(std::function<void(TfrmClaimEntryUB92&)> work, bool readOnly = false) {
+    whileShown([this, work = std::move(work)](TfrmClaimEntryUB92& shown) {
+      QApplication::setActiveWindow(&shown);
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&shown));
+      work(shown);
+      if (!shown.isVisible()) return;
+      if (shown.logic().editing()) ui.answerNext(platform::ModalResult::yes);  // abandon it
+      click(shown, "BtnClose");
+    });
+    ClaimEntry::ShowClaim(1001, readOnly, false, false, false, false, nullptr);
+    EXPECT_TRUE(ran_);
+  }
+};
+
+// The line paging buttons and the Down arrow make the line under the field
+// current with its own extended details, not only its number.
+TEST_F(FormKeysWindow, PagingTheLinesShowsTheNewCurrentLinesDetails) {
+  addLines(9);
+  std::vector<std::string> seen;
+  show([&](TfrmClaimEntryUB92& shown) {
+    FocusOn(shown, "tabLines", "Revcd1");
+    QTest::mouseClick(shown.view().widget("BtnLinesDown"), Qt::LeftButton);
+    QApplication::processEvents();
+    seen.push_back(std::to_string(shown.logic().document().copy.currentLine) + " " + ShownText(shown, "FL49"));
+    QTest::mouseClick(shown.view().widget("BtnLinesUp"), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(shown.view().setFocus("Revcd8"));
+    QApplication::processEvents();
+    Press(Qt::Key_Down);  // a filled last row: the lines move on one
+    seen.push_back(std::to_string(shown.logic().document().copy.currentLine) + " " + ShownText(shown, "FL49"));
+    seen.push_back(FocusedName());
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 F02", "8 F09", "Revcd8"}));
+}
+
+// Up and Down with Shift are the form's too: a list under them keeps its line.
+TEST_F(FormKeysWindow, ShiftedArrowsAreConsumed) {
+  int index = -1;
+  show([&](TfrmClaimEntryUB92& shown) {
+    auto* list = qobject_cast<QComboBox*>(shown.view().widget("AttPhysIDList"));
+    ASSERT_NE(list, nullptr);
+    list->addItems({QStringLiteral("1831174978 XX"), QStringLiteral("A12345 1G")});
+    list->setCurrentIndex(0);
+    FocusOn(shown, "tabDiagnosis", "AttPhysIDList");
+    Press(Qt::Key_Down, Qt::ShiftModifier);
+    Press(Qt::Key_Down, Qt::ShiftModifier);
+    index = list->currentIndex();
+  });
+  EXPECT_EQ(index, 0);
+}
+
+// The captions and hints the user reads: the error list button, the audit
+// button's hint and the LOB list, code and name.
+TEST_F(FormKeysWindow, ButtonsAndTheLobListReadAsTheFormNamesThem) {
+  ::claims::document::testing_support::WriteLobControlFile(data, true, {{"MC"}, {"MCR"}});
+  std::string errorList, audit;
+  std::vector<std::string> lobs;
+  show([&](TfrmClaimEntryUB92& shown) {
+    errorList = qobject_cast<QPushButton*>(shown.view().widget("BtnErrorList"))->text().toStdString();
+    audit = shown.view().widget("BtnAudit")->toolTip().toStdString();
+    lobs = shown.logic().document().lobMenu;
+  });
+  EXPECT_EQ(errorList, "Error List");
+  EXPECT_EQ(audit, "Audit Information");
+  EXPECT_EQ(lobs, (std::vector<std::string>{"MC  - LOB NAME", "MCR - LOB NAME"}));
+}
+
+// F2 opens a field's pop-up list where the field has no lookup kind: the
+// site's lookup list of the release field, the LOB list; a chosen entry's
+// code is stored.
+TEST_F(FormKeysWindow, F2OpensTheSitesListsAndTheLobList) {
+  CreateTables({"Local Lookup Values", "Lookup Values"});
+  for (const char* entry : {"Y Yes, on file", "I Informed consent"})
+    addRow("Looklocl", {{"LK_FORM", "frmClaimEntryUB92"}, {"LK_FIELD", "CP_RELINFO(1)"}, {"LK_DATA", entry}});
+  ::claims::document::testing_support::WriteLobControlFile(data, true, {{"MCR"}, {"MCD"}});
+  const long payer = addRow("BCCPAYER", {{"CP_CLAIM", "1001"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "MCR01"}});
+  struct Case {
+    const char* page;
+    const char* control;
+    int entry;
+    const char* chosen;
+  };
+  const Case cases[] = {{"tabPayer", "RelInfo1", 1, "I"}, {"tabPatient", "LOB", 1, "MCD"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.control);
+    std::vector<std::string> items;
+    std::string value;
+    show([&](TfrmClaimEntryUB92& shown) {
+      FocusOn(shown, k.page, k.control);
+      QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) items.push_back(a->text().toStdString());
+        if (k.entry < menu->actions().size()) menu->actions().at(k.entry)->trigger();
+        menu->close();
+      });
+      Press(Qt::Key_F2);
+      QTest::qWait(20);
+      value = ShownText(shown, k.control);
+      });
+    EXPECT_EQ(items.size(), 2u);
+    EXPECT_EQ(value, k.chosen);
+  }
+  (void)payer;
+}
+
+// Ctrl+Alt+F7 on a transmitted claim: the patient name fields lose their
+// lookup, so F2 cannot replace the locked patient.
+TEST_F(FormKeysWindow, AModifiedTransmittedClaimKeepsItsPatient) {
+  core::Core& program = core::core();
+  program.SessionRights[core::kRightModifyInstitutionalClaims] = true;
+  CreateTables({"Patients"});
+  addRow("PATIENT", {{"PT_PCN", "OTHERPCN"}, {"PT_L_NAME", "OTHER"}});
+  std::vector<std::string> opened;
+  std::string pcn, message;
+  show(
+      [&](TfrmClaimEntryUB92& shown) {
+        FocusOn(shown, "tabPatient", "PatLName");
+        ui.answerNext(platform::ModalResult::ok);
+        Press(Qt::Key_F7, Qt::ControlModifier | Qt::AltModifier);
+        message = ShownText(shown, "lblErrorMessage");
+        OtherDialogWatch watch(&shown);
+        ASSERT_TRUE(shown.view().setFocus("PatLName"));
+        Press(Qt::Key_F2);
+        QTest::qWait(50);
+        opened = watch.opened();
+        pcn = ShownText(shown, "PCN");
+          },
+      true);
+  program.SessionRights[core::kRightModifyInstitutionalClaims] = false;
+  EXPECT_EQ(message, "Modifying transmitted claim ...");
+  EXPECT_EQ(opened, std::vector<std::string>{});
+  EXPECT_EQ(pcn, "DEMO0001");
+}
+
+// Tab leaves a form locator memo and the remarks memo; no tab character is
+// kept. FL 38 opens to the left of its button but inside the form.
+TEST_F(FormKeysWindow, TabLeavesTheMemos) {
+  struct Case {
+    const char* button;  // "" the memo is on its page
+    const char* page;
+    const char* memo;
+  };
+  const Case cases[] = {{"BtnFL1", "tabPatient", "FLMemo1"},
+                        {"BtnFL2", "tabPatient", "FLMemo2"},
+                        {"BtnFL38", "tabPatient", "FLMemo38"},
+                        {"", "tabDiagnosis", "FLMemo84"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.memo);
+    std::string text, after;
+    int left = -1;
+    show([&](TfrmClaimEntryUB92& shown) {
+      shown.view().showPage(k.page);
+      QApplication::processEvents();
+      if (*k.button) {
+        QTest::mouseClick(shown.view().widget(k.button), Qt::LeftButton);
+      } else {
+        ASSERT_TRUE(shown.view().setFocus(k.memo));
+      }
+      QApplication::processEvents();
+      ASSERT_EQ(FocusedName(), k.memo);
+      left = shown.view().widget(k.memo)->geometry().left();
+      QTest::keyClicks(QApplication::focusWidget(), "AB");
+      Press(Qt::Key_Tab);
+      after = FocusedName();
+      text = qobject_cast<QPlainTextEdit*>(shown.view().widget(k.memo))->toPlainText().toStdString();
+      });
+    EXPECT_EQ(text, "AB");
+    EXPECT_NE(after, k.memo);
+    EXPECT_GE(left, 0);
+  }
+}
+
+}  // namespace
+}  // namespace claims::institutional::form::qt
