@@ -63,6 +63,15 @@ class OtherDialogWatch {
 
 class FormKeysWindow : public ProgramEntry {
  protected:
+  // The claim has a line of business on file, as a keyed claim has.
+  void SetUp() override {
+    ProgramEntry::SetUp();
+    ::claims::document::testing_support::WriteLobControlFile(data, true, {{"MCR"}});
+    const DATA4 d = d4open(other, (data + "BCCLAIM").c_str());
+    ASSERT_EQ(d4top(d), 0);
+    f4assign(d4field(d, "C_LOB"), "MCR");
+    d4close(d);
+  }
   // Lines 2..n of claim 1001 beside the fixture's first, each with its FL 49 "F0n".
   void addLines(int n) {
     for (int k = 2; k <= n; ++k)
@@ -239,6 +248,57 @@ TEST_F(FormKeysWindow, TabLeavesTheMemos) {
     EXPECT_EQ(text, "AB");
     EXPECT_NE(after, k.memo);
     EXPECT_GE(left, 0);
+  }
+}
+
+// Jumps to the second page of a group and their way back, Alt+N and its
+// way back, and Tab from an empty group passing the rest of it, as the
+// form's own tab order has the fields.
+TEST_F(FormKeysWindow, JumpsReturnsAndSkipsFollowTheFormsTabOrder) {
+  CreateTables({"ICD-9 Codes", "ICD-10 Codes"});
+  addRow("BCCCODES", {{"CD_CLAIM", "1001"}, {"CD_TYPE", "V"}, {"CD_SEQ", "13"}, {"CD_CODE", "A1"}});
+  struct Step {
+    const char* typed;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* page;  // where the focus is after the key
+    const char* focus;
+  };
+  struct Case {
+    const char* name;
+    const char* page;
+    const char* from;
+    std::vector<Step> steps;
+  };
+  const Qt::KeyboardModifiers none = Qt::NoModifier;
+  const Case cases[] = {
+      {"Alt+N and back", "tabLines", "HCPCS1",
+       {{"", Qt::Key_N, Qt::AltModifier, "tabDiagnosis", "FLMemo84"},
+        {"CALL", Qt::Key_Tab, none, "tabLines", "HCPCS1"}}},
+      {"condition codes and back", "tabPatient", "CondCode10",
+       {{"01", Qt::Key_Tab, none, "tabExtPatient2", "CondCode11"}, {"", Qt::Key_Tab, none, "tabPatient", "OccCode1"}}},
+      {"value codes on", "tabPatient", "ValueAmt12", {{"", Qt::Key_Tab, none, "tabExtPatient2", "ValueCode13"}}},
+      {"other diagnoses and back", "tabDiagnosis", "ODiag17",
+       {{"A01", Qt::Key_Tab, none, "tabDiagnosis2", "ODiag18"}, {"", Qt::Key_Tab, none, "tabDiagnosis", "ECode1"}}},
+      {"external causes and back", "tabDiagnosis", "ECode3",
+       {{"V01", Qt::Key_Tab, none, "tabDiagnosis2", "ECode4"}, {"", Qt::Key_Tab, none, "tabDiagnosis", "PProc"}}},
+      {"empty reasons for visit", "tabDiagnosis", "RVDiag1", {{"", Qt::Key_Tab, none, "tabDiagnosis", "ODiag1"}}},
+      {"empty other diagnoses", "tabDiagnosis", "ODiag5", {{"", Qt::Key_Tab, none, "tabDiagnosis", "ECode1"}}},
+      {"empty external causes", "tabDiagnosis", "ECode1", {{"", Qt::Key_Tab, none, "tabDiagnosis", "PProc"}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<std::string> seen, expected;
+    show([&](TfrmClaimEntryUB92& shown) {
+      FocusOn(shown, k.page, k.from);
+      for (const Step& s : k.steps) {
+        if (*s.typed) QTest::keyClicks(QApplication::focusWidget(), s.typed);
+        Press(s.key, s.modifiers);
+        seen.push_back(shown.view().currentPage("PageControl1") + " " + FocusedName());
+        expected.push_back(std::string(s.page) + " " + s.focus);
+      }
+    });
+    EXPECT_EQ(seen, expected);
   }
 }
 
