@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "claims/institutional/form/qt/tests/window_fixture.h"
+#include "common/text_util.h"
 #include "core/session_rights.h"
 
 namespace claims::institutional::form::qt {
@@ -299,6 +300,41 @@ TEST_F(FormKeysWindow, JumpsReturnsAndSkipsFollowTheFormsTabOrder) {
       }
     });
     EXPECT_EQ(seen, expected);
+  }
+}
+
+// A physician keyed by ID fills the role's reference IDs: the NPI, its own ID
+// and the tax ID, a tax ID of neither kind with an empty qualifier.
+TEST_F(FormKeysWindow, AKeyedPhysicianWritesEveryTaxIdOfTheRole) {
+  CreateTables({"Physicians"});
+  struct Case {
+    const char* type;
+    const char* qualifier;
+  };
+  const Case cases[] = {{"E", "24"}, {"S", "34"}, {"X", ""}};
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.type);
+    const std::string id = "DOC" + std::to_string(++n);
+    std::vector<std::string> rows;
+    addRow("UPIN", {{"UPIN", id.c_str()}, {"LASTNAME", "SMITH"}, {"NPI", "1234567893"}, {"IDTP", "1G"}, {"TAXID", "741234567"},
+                    {"TAXTYPE", k.type}});
+    show([&](TfrmClaimEntryUB92& shown) {
+      FocusOn(shown, "tabDiagnosis", "OperPhysID");
+      QTest::keyClicks(QApplication::focusWidget(), id.c_str());
+      Press(Qt::Key_Tab);
+      EXPECT_EQ(ShownText(shown, "OperPhysLastOrgName"), "SMITH");
+      shown.logic().document().tables.refIds.Flush();
+      // The rows as written, before the edit is abandoned.
+      const DATA4 d = d4open(other, (data + "BCRECID").c_str());
+      for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1)) {
+        const std::string type = common::Trim(f4str(d4field(d, "ID_TYPE")));
+        if (!d4deleted(d) && type == "OPRC")
+          rows.push_back(common::Trim(f4str(d4field(d, "ID_ID"))) + "/" + common::Trim(f4str(d4field(d, "ID_IDTP"))));
+      }
+      d4close(d);
+    });
+    EXPECT_EQ(rows, (std::vector<std::string>{"1234567893/XX", id + "/1G", std::string("741234567/") + k.qualifier}));
   }
 }
 
