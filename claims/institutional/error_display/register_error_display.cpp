@@ -22,12 +22,16 @@ std::shared_ptr<InstitutionalErrorDisplay> RegisterInstitutionalErrorDisplay(for
   if (std::shared_ptr<InstitutionalErrorDisplay> existing = Registered()[&context].lock()) return existing;
   auto display = std::make_shared<InstitutionalErrorDisplay>(*context.controls, *context.errorList, *context.errors);
   document::InstitutionalDocument& doc = context.document;
-  // The paperwork and note pages the document keeps; a reference-ID role
-  // shows its first row.
+  // The paperwork, note and reference-ID rows the document shows.
   ShownRows pages;
   pages.first = [&doc](std::string_view group) { return group == kLinePwk ? doc.linePaperworkTop : 0; };
   pages.current = [&doc](std::string_view group) {
-    return group == kClmPwk ? doc.claimPaperworkTop : group == kClmNote ? doc.noteTop : 0;
+    if (group == kClmPwk) return doc.claimPaperworkTop;
+    if (group == kClmNote) return doc.noteTop;
+    const auto& roles = document::RefIdRoles();
+    for (std::size_t i = 0; i < roles.size(); ++i)
+      if (group == claims::error_display::RefIdGroup(roles[i].code)) return doc.refIdTops[i];
+    return 0;
   };
   display->hooks.rows = WorkingCopyRows(doc.copy, pages);
   display->hooks.cobActive = [&doc] { return doc.cobActive; };

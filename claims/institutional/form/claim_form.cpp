@@ -293,6 +293,7 @@ void InstitutionalClaimForm::RegisterHandlers() {
     services.recalculateTotalUnits = [this] { recalculateTotalUnits(); };
     services.listTable = [this] { return session_ && session_->UseListTable; };
     services.showLines = [this](int top) { showLines(top); };
+    services.selectCurrentLine = selectCurrentLine_;
     if (errors)
       services.positionKey = [errors](std::string_view control, int row, int subRow) {
         return errors->GetScreenPositionKey(control, row, subRow);
@@ -305,7 +306,7 @@ void InstitutionalClaimForm::RegisterHandlers() {
     if (errors)
       errors->errorListButton.reveal = [this](std::size_t entry) -> std::optional<std::string> {
         const edits::TEditValidationRecord& e = errorList_[entry];
-        std::string shown = keyboard_->RevealErrorControl(presenter_.Name(e.Control), e.RowKeyA);
+        std::string shown = keyboard_->RevealErrorControl(presenter_.Name(e.Control), e.RowKeyA, e.RowKeyB, e.RowKeyC);
         if (shown.empty()) return std::nullopt;
         return shown;
       };
