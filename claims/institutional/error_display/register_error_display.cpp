@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "claims/cobframes/cob_frame.h"
+#include "claims/institutional/cobframes/cob_frames.h"
 #include "claims/institutional/error_display/shown_rows.h"
 #include "core/core_state.h"
 
@@ -34,6 +36,26 @@ std::shared_ptr<InstitutionalErrorDisplay> RegisterInstitutionalErrorDisplay(for
     return 0;
   };
   display->hooks.rows = WorkingCopyRows(doc.copy, pages);
+  // The COB frames' controls lie in the form's table under their frame's
+  // name; their keys and shown rows are the frames'.
+  display->hooks.frameOf = [](const framework::ControlSpec& c) {
+    switch (cobframes::CobPayerOfControl(c.name)) {
+      case 1: return framework::kCobPayerFrame1;
+      case 2: return framework::kCobPayerFrame2;
+      default: break;
+    }
+    const std::string_view parent = claims::cobframes::FrameLocalName(c.parent);
+    if (parent == cobframes::kLineFrameRoot || parent == "grpLineMspInfoAnsi" || parent == "grpLineMspInfoAnsiMisc")
+      return framework::kCobLineFrame;
+    return framework::kFormFrame;
+  };
+  display->hooks.containerOf = [](const framework::ControlSpec& c) {
+    const std::string_view parent = claims::cobframes::FrameLocalName(c.parent);
+    if (cobframes::CobPayerOfControl(c.name) > 0 || parent == cobframes::kLineFrameRoot ||
+        parent == "grpLineMspInfoAnsi" || parent == "grpLineMspInfoAnsiMisc")
+      return std::string(parent);
+    return InstitutionalContainerOf(c);
+  };
   display->hooks.cobActive = [&doc] { return doc.cobActive; };
   display->hooks.cobSeen = [&doc] { return doc.cobUsed; };
   display->Attach();

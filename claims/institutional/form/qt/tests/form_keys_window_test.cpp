@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "claims/institutional/form/qt/tests/window_fixture.h"
+#include "claims/institutional/error_display/register_error_display.h"
 #include "common/text_util.h"
 #include "core/session_rights.h"
 
@@ -335,6 +336,79 @@ TEST_F(FormKeysWindow, AKeyedPhysicianWritesEveryTaxIdOfTheRole) {
       d4close(d);
     });
     EXPECT_EQ(rows, (std::vector<std::string>{"1234567893/XX", id + "/1G", std::string("741234567/") + k.qualifier}));
+  }
+}
+
+// An error on a row of a paged group: Tab from the first page brings the
+// group's tabs forward and shows the entry's row, whose control then shows
+// the error; before, the group's first row shows and nothing there does.
+TEST_F(FormKeysWindow, TheErrorWalkShowsTheRowOfEveryPagedGroup) {
+  {
+    const DATA4 d = d4open(other, (data + "BCCLAIM").c_str());
+    ASSERT_EQ(d4top(d), 0);
+    f4assign(d4field(d, "C_COBIND"), "Y");
+    d4close(d);
+  }
+  for (int r = 1; r <= 4; ++r) {
+    const std::string n = std::to_string(r);
+    if (r <= 3)
+      addRow("BCRECID", {{"ID_CLAIM", "1001"}, {"ID_TYPE", "ATTC"}, {"ID_SEQC", n.c_str()},
+                         {"ID_ID", ("A" + n).c_str()}, {"ID_IDTP", "1G"}});
+    if (r <= 2)
+      addRow("BCRECRN", {{"RE_CLAIM", "1001"}, {"RE_TYPE", "PWC"}, {"RE_SEQC", n.c_str()}, {"RE_PWRTC", ("P" + n).c_str()}});
+    addRow("BCRECRN", {{"RE_CLAIM", "1001"}, {"RE_TYPE", "PWL"}, {"RE_SEQB", "1"}, {"RE_SEQC", n.c_str()},
+                       {"RE_PWRTC", ("L" + n).c_str()}});
+    addRow("BCCPAYER", {{"CP_CLAIM", "1001"}, {"CP_PAYSEQ", "0" + n}, {"CP_PAYID", ("PAY" + n).c_str()}});
+    addRow("BCCOB", {{"CO_CLAIM", "1001"}, {"CO_TYPE", "CP"}, {"CO_LNSEQC", n.c_str()}, {"CO_GRPCD", ("G" + n).c_str()},
+                     {"CO_RSNCD", "45"}});
+    addRow("BCLINESC", {{"LC_CLAIM", "1001"}, {"LC_LINE", "1"}, {"LC_SVDLN", n.c_str()}, {"LC_PAYTP", "P"},
+                        {"LC_REVCD", ("030" + n).c_str()}});
+  }
+  struct Case {
+    const char* control;
+    int rowA, rowB;
+    std::vector<std::string> pages;  // the tabs shown, outer first
+    const char* focus;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"AttPhysID", 2, 0, {"tabDiagnosis"}, "AttPhysID", "A3"},
+      {"ClmPwkType", 1, 0, {"tabExtPatient"}, "ClmPwkType", "P2"},
+      {"LinePwkType1", 0, 3, {"tabLines", "tabLineDetailExt2"}, "LinePwkType1", "L4"},
+      {"FrameUB92CobPayer1.ExtMspCasGroup1", 3, 0, {"tabPayerExt", "tabExtPayerPrimaryMedicare"},
+       "FrameUB92CobPayer1.ExtMspCasGroup1", "G4"},
+      {"LineSvdRevCode1", 0, 3, {"tabLines", "tabLineCOB"}, "LineSvdRevCode1", "0304"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.control);
+    std::string before, after, focus, text;
+    std::vector<std::string> pages;
+    show([&](TfrmClaimEntryUB92& shown) {
+      const auto display = error_display::RegisterInstitutionalErrorDisplay(shown.logic().context());
+      ASSERT_NE(display, nullptr);
+      claims::error_display::ErrorTarget target;
+      target.control = k.control;
+      target.rowA = k.rowA;
+      target.rowB = k.rowB;
+      target.position = display->GetScreenPositionKey(k.control, k.rowA, k.rowB);
+      display->SetSurrogateEditValidationEntry(target, {.resultCode = 1, .fieldLevel = true, .messages = "Bad value"});
+      const edits::TEditValidationRecord& entry = shown.logic().errorList()[0];
+      before = display->ShowingControl(entry, k.control);
+      shown.logic().context().errors->StartErrorFlash();
+      FocusOn(shown, "tabPatient", "PCN");
+      Press(Qt::Key_Tab);
+      after = display->ShowingControl(entry, k.control);
+      focus = FocusedName();
+      for (const std::string& page : k.pages)
+        pages.push_back(shown.view().currentPage(std::string(PageControlOf(page))));
+      if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) text = edit->text().toStdString();
+      shown.logic().context().errors->StopErrorFlash();
+    });
+    EXPECT_EQ(before, "");
+    EXPECT_EQ(after, k.control);
+    EXPECT_EQ(focus, k.focus);
+    EXPECT_EQ(text, k.text);
+    EXPECT_EQ(pages, k.pages);
   }
 }
 
