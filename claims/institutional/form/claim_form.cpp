@@ -14,6 +14,7 @@
 #include "claims/institutional/header/header_handlers.h"
 #include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/cobframes/cob_frame_handlers.h"
+#include "claims/institutional/cobframes/cob_frames.h"
 #include "claims/institutional/keyboard/keyboard_commands.h"
 #include "claims/institutional/pages/page_handlers.h"
 #include "claims/institutional/recurring/recurring_groups.h"
@@ -1010,16 +1011,52 @@ void InstitutionalClaimForm::focusAfterPageChange(const std::string& from) {
     }
 }
 
+InstitutionalClaimForm::CobRows InstitutionalClaimForm::cobRowsOf(const ControlSpec& c) const {
+  CobRows rows;
+  if (!doc_.cobActive) return rows;
+  const int group = GetControlTagValue(c.tag, core::forms::tsGroup);
+  const document::WorkingCopy& copy = doc_.copy;
+  auto fill = [&](const auto& list, int base, const auto& holdsData, std::string up, std::string down) {
+    rows.visible = group - base + 1;
+    rows.top = list.top();
+    const int last = list.indexOfVisible(document::kThreeRowsShown);
+    rows.lastHoldsData = last < list.size() && holdsData(list[last]);
+    rows.up = std::move(up);
+    rows.down = std::move(down);
+  };
+  if (const int payer = cobframes::CobPayerOfControl(c.name); payer > 0) {
+    const document::PayerSlot& slot = copy.payers[static_cast<std::size_t>(payer - 1)];
+    const auto q = [payer](std::string_view b) { return cobframes::CobPayerControl(payer, b); };
+    if (group >= 100 && group <= 102)
+      fill(slot.cas, 100, document::CasHasData, q("BtnPayerCasUp"), q("BtnPayerCasDown"));
+    else if (group >= 105 && group <= 107)
+      fill(slot.moa, 105, document::MoaHasData, q("BtnPayerMoaAmtUp"), q("BtnPayerMoaAmtDown"));
+    return rows;
+  }
+  const int line = copy.currentLine;
+  if (line < 0 || line >= copy.lines.size()) return rows;
+  const document::SvdList& svd = copy.lines[line].svd;
+  if (group >= 300 && group <= 302) {
+    fill(svd, 300, document::SvdHasData, "BtnLineSvdUp", "BtnLineSvdDown");
+  } else if (group >= 310 && group <= 312) {
+    const int current = svd.current() < 0 ? 0 : svd.current();
+    if (current < svd.size()) fill(svd[current].cas, 310, document::CasHasData, "BtnLineSvdCasUp", "BtnLineSvdCasDown");
+  }
+  return rows;
+}
+
 void InstitutionalClaimForm::arrowNavigation(bool down) {
   const std::string active = view_.activeControl();
   const ControlSpec* spec = controls().find(active);
   if (!spec || !window.box) return;
   const int lineRow = LineRowOf(*spec);
+  const CobRows cob = cobRowsOf(*spec);
   bool search = true;
   if (down && lineRow == document::kLinesShown) {
     const int index = doc_.copy.lines.indexOfVisible(lineRow);
     if (index < doc_.copy.lines.size() && document::LineHasData(doc_.copy.lines[index])) search = false;
   }
+  if (down && cob.visible == document::kThreeRowsShown && cob.lastHoldsData) search = false;
   if (search) {
     const ControlBox here = window.box(active);
     std::vector<const ControlSpec*> same;
@@ -1066,6 +1103,16 @@ void InstitutionalClaimForm::arrowNavigation(bool down) {
     if (button) {
       view_.setFocus(button);
       BtnLinesClick(button);
+      view_.setFocus(active);
+    }
+    return;
+  }
+  if (cob.visible > 0) {
+    // The COB frames' rows move as the lines do.
+    const std::string button = cob.visible != 1 ? cob.down : cob.top > 0 ? cob.up : std::string();
+    if (!button.empty()) {
+      view_.setFocus(button);
+      ButtonClick(button);
       view_.setFocus(active);
     }
     return;

@@ -145,6 +145,14 @@ class InstitutionalClaimForm {
   void markSubmissionPayer();
   void setPayerImage(int slot, bool on);
   bool storeControl(std::string_view control);
+  // A COB frame row group of the control: its visible row (0: none), the
+  // first row shown, whether the last shown row holds data, its buttons.
+  struct CobRows {
+    int visible = 0, top = 0;
+    bool lastHoldsData = false;
+    std::string up, down;
+  };
+  CobRows cobRowsOf(const framework::ControlSpec& c) const;
   void arrowNavigation(bool down);
   void pageKeys(framework::FormKey key);
   void focusAfterPageChange(const std::string& from);

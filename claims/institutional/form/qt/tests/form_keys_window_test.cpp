@@ -80,6 +80,33 @@ class FormKeysWindow : public ProgramEntry {
       addRow("BCLINES", {{"CLAIM", "1001"}, {"LINE", std::to_string(k)}, {"L_REVCD", "0250"}, {"L_UNITS", "1"},
                          {"L_TOTCHGS", "10"}, {"L_FL49", "F0" + std::to_string(k)}});
   }
+  // COB on, and rows enough to page in every paged group: three attending
+  // physician IDs, two claim paperwork rows, and four each of the first
+  // line's paperwork, payer 1's adjustments and the first line's adjudications.
+  void addPagedRows() {
+    {
+      const DATA4 d = d4open(other, (data + "BCCLAIM").c_str());
+      ASSERT_EQ(d4top(d), 0);
+      f4assign(d4field(d, "C_COBIND"), "Y");
+      d4close(d);
+    }
+    addRow("BCCPAYER", {{"CP_CLAIM", "1001"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "PAY1"}});
+    for (int r = 1; r <= 4; ++r) {
+      const std::string n = std::to_string(r);
+      if (r <= 3)
+        addRow("BCRECID", {{"ID_CLAIM", "1001"}, {"ID_TYPE", "ATTC"}, {"ID_SEQC", n.c_str()},
+                           {"ID_ID", ("A" + n).c_str()}, {"ID_IDTP", "1G"}});
+      if (r <= 2)
+        addRow("BCRECRN",
+               {{"RE_CLAIM", "1001"}, {"RE_TYPE", "PWC"}, {"RE_SEQC", n.c_str()}, {"RE_PWRTC", ("P" + n).c_str()}});
+      addRow("BCRECRN", {{"RE_CLAIM", "1001"}, {"RE_TYPE", "PWL"}, {"RE_SEQB", "1"}, {"RE_SEQC", n.c_str()},
+                         {"RE_PWRTC", ("L" + n).c_str()}});
+      addRow("BCCOB", {{"CO_CLAIM", "1001"}, {"CO_TYPE", "CP"}, {"CO_LNSEQC", n.c_str()}, {"CO_GRPCD", ("G" + n).c_str()},
+                       {"CO_RSNCD", "45"}});
+      addRow("BCLINESC", {{"LC_CLAIM", "1001"}, {"LC_LINE", "1"}, {"LC_SVDLN", n.c_str()}, {"LC_PAYTP", "P"},
+                          {"LC_REVCD", ("030" + n).c_str()}});
+    }
+  }
   void show(std::function<void(TfrmClaimEntryUB92&)> work, bool readOnly = false) {
     whileShown([this, work = std::move(work)](TfrmClaimEntryUB92& shown) {
       QApplication::setActiveWindow(&shown);
@@ -343,27 +370,7 @@ TEST_F(FormKeysWindow, AKeyedPhysicianWritesEveryTaxIdOfTheRole) {
 // group's tabs forward and shows the entry's row, whose control then shows
 // the error; before, the group's first row shows and nothing there does.
 TEST_F(FormKeysWindow, TheErrorWalkShowsTheRowOfEveryPagedGroup) {
-  {
-    const DATA4 d = d4open(other, (data + "BCCLAIM").c_str());
-    ASSERT_EQ(d4top(d), 0);
-    f4assign(d4field(d, "C_COBIND"), "Y");
-    d4close(d);
-  }
-  for (int r = 1; r <= 4; ++r) {
-    const std::string n = std::to_string(r);
-    if (r <= 3)
-      addRow("BCRECID", {{"ID_CLAIM", "1001"}, {"ID_TYPE", "ATTC"}, {"ID_SEQC", n.c_str()},
-                         {"ID_ID", ("A" + n).c_str()}, {"ID_IDTP", "1G"}});
-    if (r <= 2)
-      addRow("BCRECRN", {{"RE_CLAIM", "1001"}, {"RE_TYPE", "PWC"}, {"RE_SEQC", n.c_str()}, {"RE_PWRTC", ("P" + n).c_str()}});
-    addRow("BCRECRN", {{"RE_CLAIM", "1001"}, {"RE_TYPE", "PWL"}, {"RE_SEQB", "1"}, {"RE_SEQC", n.c_str()},
-                       {"RE_PWRTC", ("L" + n).c_str()}});
-    addRow("BCCPAYER", {{"CP_CLAIM", "1001"}, {"CP_PAYSEQ", "0" + n}, {"CP_PAYID", ("PAY" + n).c_str()}});
-    addRow("BCCOB", {{"CO_CLAIM", "1001"}, {"CO_TYPE", "CP"}, {"CO_LNSEQC", n.c_str()}, {"CO_GRPCD", ("G" + n).c_str()},
-                     {"CO_RSNCD", "45"}});
-    addRow("BCLINESC", {{"LC_CLAIM", "1001"}, {"LC_LINE", "1"}, {"LC_SVDLN", n.c_str()}, {"LC_PAYTP", "P"},
-                        {"LC_REVCD", ("030" + n).c_str()}});
-  }
+  addPagedRows();
   struct Case {
     const char* control;
     int rowA, rowB;
@@ -409,6 +416,43 @@ TEST_F(FormKeysWindow, TheErrorWalkShowsTheRowOfEveryPagedGroup) {
     EXPECT_EQ(focus, k.focus);
     EXPECT_EQ(text, k.text);
     EXPECT_EQ(pages, k.pages);
+  }
+}
+
+// Up and Down in the COB frames' rows: past the last shown row of data the
+// rows move on by one, and back in the first row while rows above are hidden.
+TEST_F(FormKeysWindow, ArrowsScrollTheCobFramesRows) {
+  addPagedRows();
+  struct Step {
+    const char* control;
+    Qt::Key key;
+    const char* text;  // the field shows after the key
+  };
+  struct Case {
+    const char* page;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"tabExtPayerPrimaryMedicare",
+       {{"FrameUB92CobPayer1.ExtMspCasGroup3", Qt::Key_Down, "G4"},
+        {"FrameUB92CobPayer1.ExtMspCasGroup1", Qt::Key_Up, "G1"}}},
+      {"tabLineCOB", {{"LineSvdRevCode3", Qt::Key_Down, "0304"}, {"LineSvdRevCode1", Qt::Key_Up, "0301"}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.page);
+    std::vector<std::string> seen, expected;
+    show([&](TfrmClaimEntryUB92& shown) {
+      FocusOn(shown, "tabLines", "Revcd1");
+      shown.view().showPage(k.page);
+      for (const Step& step : k.steps) {
+        ASSERT_TRUE(shown.view().setFocus(step.control));
+        QApplication::processEvents();
+        Press(step.key);
+        seen.push_back(FocusedName() + " " + ShownText(shown, step.control));
+        expected.push_back(std::string(step.control) + " " + step.text);
+      }
+    });
+    EXPECT_EQ(seen, expected);
   }
 }
 
