@@ -366,9 +366,10 @@ TEST_F(FormKeysWindow, AKeyedPhysicianWritesEveryTaxIdOfTheRole) {
   }
 }
 
-// An error on a row of a paged group: Tab from the first page brings the
-// group's tabs forward and shows the entry's row, whose control then shows
-// the error; before, the group's first row shows and nothing there does.
+// An error on a row of a paged group: Tab from the first page, or the error
+// list, brings the group's tabs forward and shows the entry's row, whose
+// control then shows the error; before, the group's first row shows and
+// nothing there does.
 TEST_F(FormKeysWindow, TheErrorWalkShowsTheRowOfEveryPagedGroup) {
   addPagedRows();
   struct Case {
@@ -386,8 +387,9 @@ TEST_F(FormKeysWindow, TheErrorWalkShowsTheRowOfEveryPagedGroup) {
        "FrameUB92CobPayer1.ExtMspCasGroup1", "G4"},
       {"LineSvdRevCode1", 0, 3, {"tabLines", "tabLineCOB"}, "LineSvdRevCode1", "0304"},
   };
+  for (const bool byList : {false, true})
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.control);
+    SCOPED_TRACE(std::string(k.control) + (byList ? " by the error list" : " by Tab"));
     std::string before, after, focus, text;
     std::vector<std::string> pages;
     show([&](TfrmClaimEntryUB92& shown) {
@@ -403,7 +405,14 @@ TEST_F(FormKeysWindow, TheErrorWalkShowsTheRowOfEveryPagedGroup) {
       before = display->ShowingControl(entry, k.control);
       shown.logic().context().errors->StartErrorFlash();
       FocusOn(shown, "tabPatient", "PCN");
-      Press(Qt::Key_Tab);
+      if (byList) {
+        // The save's call of the error list with the automatic display off: its first entry.
+        display->errorListButton.autoDisplay = false;
+        shown.logic().context().hooks.showErrorList();
+        QApplication::processEvents();
+      } else {
+        Press(Qt::Key_Tab);
+      }
       after = display->ShowingControl(entry, k.control);
       focus = FocusedName();
       for (const std::string& page : k.pages)
@@ -454,6 +463,42 @@ TEST_F(FormKeysWindow, ArrowsScrollTheCobFramesRows) {
     });
     EXPECT_EQ(seen, expected);
   }
+}
+
+// Alt+F2 flashes every field that opens a lookup or a list: a lookup kind,
+// a site's lookup list, the LOB list; not a field whose lookup is off.
+TEST_F(FormKeysWindow, TheLookupFlashShowsEveryFieldWithALookup) {
+  CreateTables({"Local Lookup Values", "Lookup Values"});
+  addRow("Looklocl", {{"LK_FORM", "frmClaimEntryUB92"}, {"LK_FIELD", "CP_RELINFO(1)"}, {"LK_DATA", "Y Yes"}});
+  std::map<std::string, bool> flashed;
+  show([&](TfrmClaimEntryUB92& shown) {
+    framework::ErrorPresenter& errors = *shown.logic().context().errors;
+    FocusOn(shown, "tabPatient", "PCN");
+    Press(Qt::Key_F2, Qt::AltModifier);
+    EXPECT_TRUE(errors.LookupFlashRunning());
+    errors.FlashPopupTimerTimer();
+    for (const char* c : {"PCN", "RelInfo1", "LOB", "RelInfo2", "MedRec"})
+      flashed[c] = shown.view().colour(c) == errors.Settings.PopupBlinkColor;
+    errors.StopPopupFlash();
+  });
+  EXPECT_EQ(flashed, (std::map<std::string, bool>{
+                         {"PCN", true}, {"RelInfo1", true}, {"LOB", true}, {"RelInfo2", false}, {"MedRec", false}}));
+}
+
+// The error list reads the extended general page as the user does: the
+// facility, the claim paperwork, the notes, then the rest of the page.
+TEST_F(FormKeysWindow, TheExtendedPagesErrorsSortInReadingOrder) {
+  std::vector<std::int64_t> keys;
+  show([&](TfrmClaimEntryUB92& shown) {
+    const auto display = error_display::RegisterInstitutionalErrorDisplay(shown.logic().context());
+    ASSERT_NE(display, nullptr);
+    for (const char* c : {"FacilityName", "FacilityTaxIDType", "ClmPwkType", "ClmNoteType", "DRG", "AnsiHHTrig"})
+      keys.push_back(display->GetScreenPositionKey(c, 0, 0));
+  });
+  ASSERT_EQ(keys.size(), 6u);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << ::testing::PrintToString(keys);
+  EXPECT_LT(keys[1], keys[2]);
+  EXPECT_LT(keys[3], keys[4]);
 }
 
 }  // namespace
