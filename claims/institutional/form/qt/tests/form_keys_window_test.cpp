@@ -81,8 +81,10 @@ class FormKeysWindow : public ProgramEntry {
                          {"L_TOTCHGS", "10"}, {"L_FL49", "F0" + std::to_string(k)}});
   }
   // COB on, and rows enough to page in every paged group: three attending
-  // physician IDs, two claim paperwork rows, and four each of the first
-  // line's paperwork, payer 1's adjustments and the first line's adjudications.
+  // physician IDs and three of the first line's operating physician, two
+  // claim paperwork and note rows, and four each of the first line's
+  // paperwork, payer 1's adjustments, the first line's adjudications and
+  // the first adjudication's adjustments.
   void addPagedRows() {
     {
       const DATA4 d = d4open(other, (data + "BCCLAIM").c_str());
@@ -105,6 +107,14 @@ class FormKeysWindow : public ProgramEntry {
                        {"CO_RSNCD", "45"}});
       addRow("BCLINESC", {{"LC_CLAIM", "1001"}, {"LC_LINE", "1"}, {"LC_SVDLN", n.c_str()}, {"LC_PAYTP", "P"},
                           {"LC_REVCD", ("030" + n).c_str()}});
+      addRow("BCCOB", {{"CO_CLAIM", "1001"}, {"CO_TYPE", "CL"}, {"CO_LNSEQA", "1"}, {"CO_LNSEQB", "1"},
+                       {"CO_LNSEQC", n.c_str()}, {"CO_GRPCD", ("C" + n).c_str()}, {"CO_RSNCD", "45"}});
+      if (r <= 2)
+        addRow("BCRECRN",
+               {{"RE_CLAIM", "1001"}, {"RE_TYPE", "NKC"}, {"RE_SEQC", n.c_str()}, {"RE_NTTYP", ("N" + n).c_str()}});
+      if (r <= 3)
+        addRow("BCRECID", {{"ID_CLAIM", "1001"}, {"ID_TYPE", "OPRL"}, {"ID_SEQB", "1"}, {"ID_SEQC", n.c_str()},
+                           {"ID_ID", ("O" + n).c_str()}});
     }
   }
   void show(std::function<void(TfrmClaimEntryUB92&)> work, bool readOnly = false) {
@@ -374,18 +384,21 @@ TEST_F(FormKeysWindow, TheErrorWalkShowsTheRowOfEveryPagedGroup) {
   addPagedRows();
   struct Case {
     const char* control;
-    int rowA, rowB;
+    int rowA, rowB, rowC;
     std::vector<std::string> pages;  // the tabs shown, outer first
     const char* focus;
     const char* text;
   };
   const Case cases[] = {
-      {"AttPhysID", 2, 0, {"tabDiagnosis"}, "AttPhysID", "A3"},
-      {"ClmPwkType", 1, 0, {"tabExtPatient"}, "ClmPwkType", "P2"},
-      {"LinePwkType1", 0, 3, {"tabLines", "tabLineDetailExt2"}, "LinePwkType1", "L4"},
-      {"FrameUB92CobPayer1.ExtMspCasGroup1", 3, 0, {"tabPayerExt", "tabExtPayerPrimaryMedicare"},
+      {"AttPhysID", 2, 0, 0, {"tabDiagnosis"}, "AttPhysID", "A3"},
+      {"ClmPwkType", 1, 0, 0, {"tabExtPatient"}, "ClmPwkType", "P2"},
+      {"ClmNoteType", 1, 0, 0, {"tabExtPatient"}, "ClmNoteType", "N2"},
+      {"LinePwkType1", 0, 3, 0, {"tabLines", "tabLineDetailExt2"}, "LinePwkType1", "L4"},
+      {"LineOperPhysID", 0, 2, 0, {"tabLines", "tabLineDetailExt2"}, "LineOperPhysID", "O3"},
+      {"FrameUB92CobPayer1.ExtMspCasGroup1", 3, 0, 0, {"tabPayerExt", "tabExtPayerPrimaryMedicare"},
        "FrameUB92CobPayer1.ExtMspCasGroup1", "G4"},
-      {"LineSvdRevCode1", 0, 3, {"tabLines", "tabLineCOB"}, "LineSvdRevCode1", "0304"},
+      {"LineSvdRevCode1", 0, 3, 0, {"tabLines", "tabLineCOB"}, "LineSvdRevCode1", "0304"},
+      {"LineSvdCasGroup1", 0, 0, 3, {"tabLines", "tabLineCOB"}, "LineSvdCasGroup1", "C4"},
   };
   for (const bool byList : {false, true})
   for (const Case& k : cases) {
@@ -399,6 +412,7 @@ TEST_F(FormKeysWindow, TheErrorWalkShowsTheRowOfEveryPagedGroup) {
       target.control = k.control;
       target.rowA = k.rowA;
       target.rowB = k.rowB;
+      target.rowC = k.rowC;
       target.position = display->GetScreenPositionKey(k.control, k.rowA, k.rowB);
       display->SetSurrogateEditValidationEntry(target, {.resultCode = 1, .fieldLevel = true, .messages = "Bad value"});
       const edits::TEditValidationRecord& entry = shown.logic().errorList()[0];
