@@ -295,6 +295,9 @@ void InstitutionalClaimForm::RegisterHandlers() {
     services.listTable = [this] { return session_ && session_->UseListTable; };
     services.showLines = [this](int top) { showLines(top); };
     services.selectCurrentLine = selectCurrentLine_;
+    services.positionOfShownRow = [&exits](std::string_view control) {
+      return exits.exit.PositionKey(control, exits.exit.Identify(control));
+    };
     if (errors)
       services.positionKey = [errors](std::string_view control, int row, int subRow) {
         return errors->GetScreenPositionKey(control, row, subRow);

@@ -626,6 +626,9 @@ bool KeyboardCommands::tab(bool forward) {
         // The line's exit stores and checks the value before the walk goes on.
         ctx_.handlers.Run(control, framework::ControlEvent::Exit);
         row = ctx_.copy().lines.indexOfVisible(visible);
+      } else if (services_.positionOfShownRow) {
+        // A paged row walks on from the row it shows, not from its group's first.
+        return services_.positionOfShownRow(control);
       }
       return services_.positionKey ? services_.positionKey(control, row, 0) : 0;
     };

@@ -35,7 +35,10 @@ struct KeyboardServices {
   std::function<void()> makeDataControlsEditable;
   std::function<bool()> listTable;
   std::function<void(int top)> showLines;
-  std::function<void(int line)> selectCurrentLine;  // current with its details and line frame  // the line window from a first line  // the claim is open over the claim list's table
+  std::function<void(int line)> selectCurrentLine;  // current with its details and line frame
+  // The screen position of a control for the row it shows now (its group's
+  // row, as the field exit records entries).
+  std::function<std::int64_t(std::string_view control)> positionOfShownRow;  // the line window from a first line  // the claim is open over the claim list's table
   // The screen position key of a control for its row (the error walk's start).
   std::function<std::int64_t(std::string_view control, int row, int subRow)> positionKey;
 };

@@ -515,5 +515,61 @@ TEST_F(FormKeysWindow, TheExtendedPagesErrorsSortInReadingOrder) {
   EXPECT_LT(keys[3], keys[4]);
 }
 
+// A field rule refusing the second claim paperwork row: its entry shows on
+// that row only. The error walk goes on from the row shown, entry by entry,
+// and does not stay on the entry it showed last.
+TEST_F(FormKeysWindow, ErrorsOnAPagedRowShowOnItAndTheWalkGoesOnFromIt) {
+  {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("EDIT");
+    t.Open();
+    t.AppendStart();
+    for (const auto& [field, value] : {std::pair{"FILE", "BCRECRN"}, {"FIELD", "RE_PWRTC"}, {"FF_LEVEL", "F"},
+                                       {"NAME", "PWK"}, {"LEVEL", "9"}, {"STATUS", "P"}})
+      t.ReplaceString(field, value);
+    t.ReplaceInteger("SEQ", 1);
+    t.ReplaceMemo("EDIT", "RE_PWRTC<>'BD'");
+    t.ReplaceMemo("MESSAGE", "Report Type Is Bad");
+    ASSERT_TRUE(t.AppendEnd());
+    t.Close();
+  }
+  addPagedRows();
+  std::vector<std::string> shownOn, walk;
+  show([&](TfrmClaimEntryUB92& shown) {
+    const auto display = error_display::RegisterInstitutionalErrorDisplay(shown.logic().context());
+    ASSERT_NE(display, nullptr);
+    shown.view().showPage("tabExtPatient");
+    QTest::mouseClick(shown.view().widget("BtnClmPwkDown"), Qt::LeftButton);
+    FocusOn(shown, "tabExtPatient", "ClmPwkType");
+    qobject_cast<QLineEdit*>(QApplication::focusWidget())->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "BD");
+    Press(Qt::Key_Tab);
+    ASSERT_EQ(shown.logic().errorList().size(), 1u);
+    const edits::TEditValidationRecord entry = shown.logic().errorList()[0];
+    shownOn.push_back(ShownText(shown, "ClmPwkType") + ":" + display->ShowingControl(entry, "ClmPwkType"));
+    QTest::mouseClick(shown.view().widget("BtnClmPwkUp"), Qt::LeftButton);
+    QApplication::processEvents();
+    shownOn.push_back(ShownText(shown, "ClmPwkType") + ":" + display->ShowingControl(entry, "ClmPwkType"));
+
+    // A second entry on the first row; the walk meets each once.
+    claims::error_display::ErrorTarget first;
+    first.control = "ClmPwkType";
+    first.position = display->GetScreenPositionKey("ClmPwkType", 0, 0);
+    display->SetSurrogateEditValidationEntry(first, {.resultCode = 1, .fieldLevel = true, .messages = "Bad"});
+    edits::SortEditValidationList(shown.logic().errorList());  // as the save leaves it
+    shown.logic().context().errors->StartErrorFlash();
+    FocusOn(shown, "tabPatient", "PCN");
+    for (int k = 0; k < 3; ++k) {
+      Press(Qt::Key_Tab);
+      walk.push_back(FocusedName() + " " + ShownText(shown, "ClmPwkType"));
+    }
+    shown.logic().context().errors->StopErrorFlash();
+  });
+  EXPECT_EQ(shownOn, (std::vector<std::string>{"BD:ClmPwkType", "P1:"}));
+  // From the last entry the walk comes round to the first again.
+  EXPECT_EQ(walk, (std::vector<std::string>{"ClmPwkType P1", "ClmPwkType BD", "ClmPwkType P1"}));
+}
+
 }  // namespace
 }  // namespace claims::institutional::form::qt
