@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -241,6 +242,12 @@ TEST_F(FormKeysWindow, AModifiedTransmittedClaimKeepsItsPatient) {
         OtherDialogWatch watch(&shown);
         ASSERT_TRUE(shown.view().setFocus("PatLName"));
         Press(Qt::Key_F2);
+        QTest::qWait(50);
+        // Nor does the right button on the other names.
+        QWidget* name = shown.view().widget("PatFName");
+        const QPoint at(name->width() / 2, name->height() / 2);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, name->mapToGlobal(at));
+        QApplication::sendEvent(name, &click);
         QTest::qWait(50);
         opened = watch.opened();
         pcn = ShownText(shown, "PCN");
