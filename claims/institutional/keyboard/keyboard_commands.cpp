@@ -924,10 +924,10 @@ std::string KeyboardCommands::RevealErrorControl(std::string_view control, int r
   document::WorkingCopy& copy = ctx_.copy();
   // The tabs that hold the control, the outer first (a frame's page lies
   // on a sub-page).
-  std::vector<const ControlSpec*> pages;
+  std::vector<const ControlSpec*> tabs;
   for (const ControlSpec* p = ctx_.controls->find(spec->parent); p; p = ctx_.controls->find(p->parent))
-    if (p->cls == ControlClass::Page) pages.insert(pages.begin(), p);
-  for (const ControlSpec* page : pages)
+    if (p->cls == ControlClass::Page) tabs.insert(tabs.begin(), p);
+  for (const ControlSpec* page : tabs)
     if (page->name == "tabHomeHealth" && !ctx_.view.visible(page->name)) {
       if (ctx_.errors) ctx_.errors->StopErrorFlash();
       return {};
@@ -947,7 +947,7 @@ std::string KeyboardCommands::RevealErrorControl(std::string_view control, int r
   const auto roleIndex = [](const document::RefIdRole* r) {
     return static_cast<int>(r - document::RefIdRoles().data());
   };
-  const bool lineFrame = std::any_of(pages.begin(), pages.end(), [](auto* p) { return p->name == form::pages::kLineCob; });
+  const bool lineFrame = std::any_of(tabs.begin(), tabs.end(), [](auto* p) { return p->name == form::pages::kLineCob; });
   const int payerFrame = cobframes::CobPayerOfControl(control);
   if (LineRowOf(spec) > 0) {
     document::LineList& lines = copy.lines;
@@ -996,7 +996,7 @@ std::string KeyboardCommands::RevealErrorControl(std::string_view control, int r
   } else if (groups && refRole) {
     groups->ShowRefIdRow(roleIndex(refRole), rowA);
   }
-  for (const ControlSpec* page : pages) ctx_.view.showPage(page->name);
+  for (const ControlSpec* page : tabs) ctx_.view.showPage(page->name);
   return shown;
 }
 
