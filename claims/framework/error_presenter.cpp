@@ -32,7 +32,10 @@ class ErrorPresenter::Surface : public edits::FlashSurface {
     }, visit);
   }
   void VisitLookupEdits(const Visit& visit) override {
-    Each([](const ControlSpec& c) { return IsEdit(c.cls) && (c.handlers & hrLookup) != 0; }, visit);
+    const auto& own = p_.HasLookup;
+    Each([&own](const ControlSpec& c) {
+      return IsEdit(c.cls) && (own ? own(c) : (c.handlers & hrLookup) != 0);
+    }, visit);
   }
   edits::ControlRef Showing(const edits::TEditValidationRecord& entry) override {
     if (!p_.ShowingControl) return entry.Control;

@@ -64,6 +64,9 @@ class ErrorPresenter {
   // a timer was started or stopped.
   std::function<std::string(const edits::TEditValidationRecord& entry, std::string_view control)> ShowingControl;
   std::function<bool(const ControlSpec&)> InUse;
+  // HasLookup: an edit that opens a lookup or a pop-up list of its own
+  // (default: the edits with a lookup handler).
+  std::function<bool(const ControlSpec&)> HasLookup;
   std::function<void()> LetPaint;
   std::function<void()> TimersChanged;
 

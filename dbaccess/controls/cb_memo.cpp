@@ -19,6 +19,8 @@ TCBMemo::TCBMemo(QWidget* parent)
     : QPlainTextEdit(parent),
       TCBControl(
           this, [this] { Scatter(); }, [this] { Gather(); }, [this] { clear(); }) {
+    // Tab leaves the memo as it leaves an edit; a stored field never holds one.
+    setTabChangesFocus(true);
     QObject::connect(this, &QPlainTextEdit::textChanged, this, platform::guardedSlot([this] {
                          ChangeRequest();
                          changedSinceEntry_ = true;

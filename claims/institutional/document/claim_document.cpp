@@ -62,11 +62,9 @@ std::vector<RefIdValue> PhysicianIdRows(const PhysicianIds& ids, std::string_vie
   std::vector<RefIdValue> rows;
   if (!ids.npi.empty()) rows.push_back({ids.npi, "XX"});
   if (!ids.otherId.empty()) rows.push_back({ids.otherId, ids.otherIdType});
-  if (!ids.taxId.empty()) {
-    // A tax ID of neither kind has no qualifier to go with it.
-    if (ids.taxIdType == "E") rows.push_back({ids.taxId, "24"});
-    if (ids.taxIdType == "S") rows.push_back({ids.taxId, "34"});
-  }
+  // A tax ID of neither kind is kept, with an empty qualifier.
+  if (!ids.taxId.empty())
+    rows.push_back({ids.taxId, ids.taxIdType == "E" ? "24" : ids.taxIdType == "S" ? "34" : ""});
   if (!ids.taxonomy.empty() && roleCode == "ATTC") rows.push_back({ids.taxonomy, "PXC"});
   return rows;
 }

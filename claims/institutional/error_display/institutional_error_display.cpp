@@ -55,7 +55,9 @@ std::string InstitutionalContainerOf(const framework::ControlSpec& control) {
   if (page == "tabExtPatient") {
     if (g == 400 || control.name.rfind("ClmPwk", 0) == 0) return "grpExtPatientClmPwk";
     if (g == 420 || control.name.rfind("ClmNote", 0) == 0) return "grpExtPatientClmNote";
-    return "ScrollBoxExtPatient";
+    // The facility's group reads before the paperwork, the rest of the page after the notes.
+    if (control.name.rfind("Facility", 0) == 0) return "grpExtPatientFacility";
+    return "grpExtPatientMisc";
   }
   for (const auto& [from, to] : kPanels)
     if (page == from) return std::string(to);

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "claims/cobframes/cob_frame.h"
+#include "claims/institutional/cobframes/cob_frames.h"
 #include "claims/institutional/error_display/shown_rows.h"
 #include "core/core_state.h"
 
@@ -22,14 +24,38 @@ std::shared_ptr<InstitutionalErrorDisplay> RegisterInstitutionalErrorDisplay(for
   if (std::shared_ptr<InstitutionalErrorDisplay> existing = Registered()[&context].lock()) return existing;
   auto display = std::make_shared<InstitutionalErrorDisplay>(*context.controls, *context.errorList, *context.errors);
   document::InstitutionalDocument& doc = context.document;
-  // The paperwork and note pages the document keeps; a reference-ID role
-  // shows its first row.
+  // The paperwork, note and reference-ID rows the document shows.
   ShownRows pages;
   pages.first = [&doc](std::string_view group) { return group == kLinePwk ? doc.linePaperworkTop : 0; };
   pages.current = [&doc](std::string_view group) {
-    return group == kClmPwk ? doc.claimPaperworkTop : group == kClmNote ? doc.noteTop : 0;
+    if (group == kClmPwk) return doc.claimPaperworkTop;
+    if (group == kClmNote) return doc.noteTop;
+    const auto& roles = document::RefIdRoles();
+    for (std::size_t i = 0; i < roles.size(); ++i)
+      if (group == claims::error_display::RefIdGroup(roles[i].code)) return doc.refIdTops[i];
+    return 0;
   };
   display->hooks.rows = WorkingCopyRows(doc.copy, pages);
+  // The COB frames' controls lie in the form's table under their frame's
+  // name; their keys and shown rows are the frames'.
+  display->hooks.frameOf = [](const framework::ControlSpec& c) {
+    switch (cobframes::CobPayerOfControl(c.name)) {
+      case 1: return framework::kCobPayerFrame1;
+      case 2: return framework::kCobPayerFrame2;
+      default: break;
+    }
+    const std::string_view parent = claims::cobframes::FrameLocalName(c.parent);
+    if (parent == cobframes::kLineFrameRoot || parent == "grpLineMspInfoAnsi" || parent == "grpLineMspInfoAnsiMisc")
+      return framework::kCobLineFrame;
+    return framework::kFormFrame;
+  };
+  display->hooks.containerOf = [](const framework::ControlSpec& c) {
+    const std::string_view parent = claims::cobframes::FrameLocalName(c.parent);
+    if (cobframes::CobPayerOfControl(c.name) > 0 || parent == cobframes::kLineFrameRoot ||
+        parent == "grpLineMspInfoAnsi" || parent == "grpLineMspInfoAnsiMisc")
+      return std::string(parent);
+    return InstitutionalContainerOf(c);
+  };
   display->hooks.cobActive = [&doc] { return doc.cobActive; };
   display->hooks.cobSeen = [&doc] { return doc.cobUsed; };
   display->Attach();

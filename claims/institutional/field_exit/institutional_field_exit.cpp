@@ -87,6 +87,8 @@ ExitIdentity InstitutionalFieldExit::Identify(std::string_view control) {
         id.positionRow = line * 1000 + svd;
         id.positionSubRow = b.rowIndex;
       } else {
+        // A COB payer's rows: the row is the entry's first row, as the display reads it.
+        id.rowKeyA = b.rowIndex;
         id.rowKeyC = b.rowIndex;
         id.positionSubRow = b.rowIndex;
       }
@@ -106,10 +108,12 @@ ExitIdentity InstitutionalFieldExit::Identify(std::string_view control) {
       break;
     }
     case kRecurring: {
-      const int line = b.recurringType == document::recurring::kLinePaperwork ? CurrentLine() : 0;
+      const bool lineRows = b.recurringType == document::recurring::kLinePaperwork;
+      const int line = lineRows ? CurrentLine() : 0;
       id.linkedName = b.fieldName + "(1)," + b.recurringType;
-      id.rowKeyA = line;
-      id.rowKeyB = b.rowIndex;
+      // A line's rows are the line's and then the row; the claim's the row alone.
+      id.rowKeyA = lineRows ? line : b.rowIndex;
+      id.rowKeyB = lineRows ? b.rowIndex : 0;
       id.positionRow = line;
       id.positionSubRow = b.rowIndex;
       break;
@@ -123,10 +127,11 @@ ExitIdentity InstitutionalFieldExit::Identify(std::string_view control) {
     }
     case kRefId: {
       const document::RefIdRole* role = document::FindRefIdRole(b.refIdType);
-      const int line = role && role->level == document::RoleLevel::Line ? CurrentLine() : 0;
+      const bool lineRole = role && role->level == document::RoleLevel::Line;
+      const int line = lineRole ? CurrentLine() : 0;
       id.linkedName = b.fieldName + "(1)," + b.refIdType;
-      id.rowKeyA = line;
-      id.rowKeyB = b.rowIndex;
+      id.rowKeyA = lineRole ? line : b.rowIndex;
+      id.rowKeyB = lineRole ? b.rowIndex : 0;
       id.positionRow = line;
       id.positionSubRow = b.rowIndex;
       break;

@@ -14,6 +14,7 @@
 #include "claims/institutional/header/header_handlers.h"
 #include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/cobframes/cob_frame_handlers.h"
+#include "claims/institutional/cobframes/cob_frames.h"
 #include "claims/institutional/keyboard/keyboard_commands.h"
 #include "claims/institutional/pages/page_handlers.h"
 #include "claims/institutional/recurring/recurring_groups.h"
@@ -160,10 +161,11 @@ void InstitutionalClaimForm::RegisterHandlers() {
   // The COB frames, made on the first COB activation; entering a line row
   // shows that line on the extended line pages and in the line frame.
   std::shared_ptr<cobframes::CobFrameHandlers> cobFrames = cobframes::RegisterCobFrames(context);
-  exits.lines.selectCurrentLine = [this, weak = std::weak_ptr(cobFrames)](int line) {
+  selectCurrentLine_ = [this, weak = std::weak_ptr(cobFrames)](int line) {
     institutional::pages::SelectCurrentLine(ctx_, line);
     if (const auto frames = weak.lock()) frames->ShowLineCob();
   };
+  exits.lines.selectCurrentLine = selectCurrentLine_;
   std::shared_ptr<error_display::InstitutionalErrorDisplay> errors =
       error_display::RegisterInstitutionalErrorDisplay(context);
   std::shared_ptr<save::InstitutionalClaimSave> claimSave = save::RegisterInstitutionalSave(context);
@@ -280,6 +282,7 @@ void InstitutionalClaimForm::RegisterHandlers() {
     services.payerCleared = [this] { markSubmissionPayer(); };
     pages_ = institutional::pages::RegisterPageHandlers(context, ui_, std::move(services));
   }
+
   // The keyboard commands: the function keys, chords and Tab refinements.
   {
     keyboard::KeyboardServices services;
@@ -291,6 +294,10 @@ void InstitutionalClaimForm::RegisterHandlers() {
     services.recalculateTotalUnits = [this] { recalculateTotalUnits(); };
     services.listTable = [this] { return session_ && session_->UseListTable; };
     services.showLines = [this](int top) { showLines(top); };
+    services.selectCurrentLine = selectCurrentLine_;
+    services.positionOfShownRow = [&exits](std::string_view control) {
+      return exits.exit.PositionKey(control, exits.exit.Identify(control));
+    };
     if (errors)
       services.positionKey = [errors](std::string_view control, int row, int subRow) {
         return errors->GetScreenPositionKey(control, row, subRow);
@@ -303,7 +310,7 @@ void InstitutionalClaimForm::RegisterHandlers() {
     if (errors)
       errors->errorListButton.reveal = [this](std::size_t entry) -> std::optional<std::string> {
         const edits::TEditValidationRecord& e = errorList_[entry];
-        std::string shown = keyboard_->RevealErrorControl(presenter_.Name(e.Control), e.RowKeyA);
+        std::string shown = keyboard_->RevealErrorControl(presenter_.Name(e.Control), e.RowKeyA, e.RowKeyB, e.RowKeyC);
         if (shown.empty()) return std::nullopt;
         return shown;
       };
@@ -345,7 +352,12 @@ void InstitutionalClaimForm::FormCreate() {
   ctx_.cobLimits = {std::max(st.MaxPayerCasLineCountUB92, 3), std::max(st.MaxPayerMoaAmtLineCountUB92, 3),
                     std::max(st.MaxLineSvdLineCountUB92, 3), std::max(st.MaxLineSvdCasLineCountUB92, 3)};
   doc_.lobMenu.clear();
-  for (const common::TSystemLOBInfo& l : lobs_) doc_.lobMenu.push_back(l.Code + " " + l.Name);
+  // Captions "code - name", the code padded to three places.
+  for (const common::TSystemLOBInfo& l : lobs_) {
+    std::string code = l.Code;
+    if (code.size() < 3) code.resize(3, ' ');
+    doc_.lobMenu.push_back(code + " - " + l.Name);
+  }
   if (!core_.settings.EnableAnsiUB92HomeHealth) {
     view_.setVisible("lblHHTrigger", false);
     view_.setVisible("AnsiHHTrig", false);
@@ -828,6 +840,7 @@ void InstitutionalClaimForm::FormActivate() {
     if (const auto l = lookups::LookupHandlersOf(ctx_)) {
       l->host.state.lastIcdVersion = 0;
       l->host.state.gemChooserCount = 0;
+      l->host.state.forcedUpdate = false;
     }
     presenter_.UpdateSaveWithErrorsButton();
     {
@@ -914,8 +927,9 @@ bool InstitutionalClaimForm::FormKeyDown(FormKey key) {
   switch (key.key) {
     case framework::vkUp:
     case framework::vkDown:
-      if (key.shift != framework::ssNone) return false;
-      if (spec && IsEditClass(spec->cls)) arrowNavigation(key.key == framework::vkDown);
+      // Consumed with or without Shift, Ctrl or Alt; only the plain key moves.
+      if (key.shift == framework::ssNone && spec && IsEditClass(spec->cls))
+        arrowNavigation(key.key == framework::vkDown);
       return true;
     case framework::vkPrior:
     case framework::vkNext:
@@ -1000,16 +1014,52 @@ void InstitutionalClaimForm::focusAfterPageChange(const std::string& from) {
     }
 }
 
+InstitutionalClaimForm::CobRows InstitutionalClaimForm::cobRowsOf(const ControlSpec& c) const {
+  CobRows rows;
+  if (!doc_.cobActive) return rows;
+  const int group = GetControlTagValue(c.tag, core::forms::tsGroup);
+  const document::WorkingCopy& copy = doc_.copy;
+  auto fill = [&](const auto& list, int base, const auto& holdsData, std::string up, std::string down) {
+    rows.visible = group - base + 1;
+    rows.top = list.top();
+    const int last = list.indexOfVisible(document::kThreeRowsShown);
+    rows.lastHoldsData = last < list.size() && holdsData(list[last]);
+    rows.up = std::move(up);
+    rows.down = std::move(down);
+  };
+  if (const int payer = cobframes::CobPayerOfControl(c.name); payer > 0) {
+    const document::PayerSlot& slot = copy.payers[static_cast<std::size_t>(payer - 1)];
+    const auto q = [payer](std::string_view b) { return cobframes::CobPayerControl(payer, b); };
+    if (group >= 100 && group <= 102)
+      fill(slot.cas, 100, document::CasHasData, q("BtnPayerCasUp"), q("BtnPayerCasDown"));
+    else if (group >= 105 && group <= 107)
+      fill(slot.moa, 105, document::MoaHasData, q("BtnPayerMoaAmtUp"), q("BtnPayerMoaAmtDown"));
+    return rows;
+  }
+  const int line = copy.currentLine;
+  if (line < 0 || line >= copy.lines.size()) return rows;
+  const document::SvdList& svd = copy.lines[line].svd;
+  if (group >= 300 && group <= 302) {
+    fill(svd, 300, document::SvdHasData, "BtnLineSvdUp", "BtnLineSvdDown");
+  } else if (group >= 310 && group <= 312) {
+    const int current = svd.current() < 0 ? 0 : svd.current();
+    if (current < svd.size()) fill(svd[current].cas, 310, document::CasHasData, "BtnLineSvdCasUp", "BtnLineSvdCasDown");
+  }
+  return rows;
+}
+
 void InstitutionalClaimForm::arrowNavigation(bool down) {
   const std::string active = view_.activeControl();
   const ControlSpec* spec = controls().find(active);
   if (!spec || !window.box) return;
   const int lineRow = LineRowOf(*spec);
+  const CobRows cob = cobRowsOf(*spec);
   bool search = true;
   if (down && lineRow == document::kLinesShown) {
     const int index = doc_.copy.lines.indexOfVisible(lineRow);
     if (index < doc_.copy.lines.size() && document::LineHasData(doc_.copy.lines[index])) search = false;
   }
+  if (down && cob.visible == document::kThreeRowsShown && cob.lastHoldsData) search = false;
   if (search) {
     const ControlBox here = window.box(active);
     std::vector<const ControlSpec*> same;
@@ -1056,6 +1106,16 @@ void InstitutionalClaimForm::arrowNavigation(bool down) {
     if (button) {
       view_.setFocus(button);
       BtnLinesClick(button);
+      view_.setFocus(active);
+    }
+    return;
+  }
+  if (cob.visible > 0) {
+    // The COB frames' rows move as the lines do.
+    const std::string button = cob.visible != 1 ? cob.down : cob.top > 0 ? cob.up : std::string();
+    if (!button.empty()) {
+      view_.setFocus(button);
+      ButtonClick(button);
       view_.setFocus(active);
     }
     return;
@@ -1292,7 +1352,8 @@ void InstitutionalClaimForm::FormLocatorButtonClick(std::string_view button) {
   box.height = std::max(lines * cellH + 2, lob.height);
   box.top = at.top + at.height + 2;
   const int centre = at.left + at.width / 2;
-  box.left = b == "BtnFL38" ? centre - box.width : centre;
+  // FL 38 opens to the left of the button's centre, but not past the form's edge.
+  box.left = b == "BtnFL38" ? std::max(0, centre - box.width) : centre;
   if (window.place) window.place(memo, box);
   view_.setVisible(memo, true);
   view_.setFocus(memo);
@@ -1365,7 +1426,8 @@ void InstitutionalClaimForm::BtnLinesClick(std::string_view button) {
   showLines(top);
   const ControlSpec* last = controls().find(lastControl_);
   if (last && LineRowOf(*last) > 0) {
-    doc_.copy.currentLine = lines.top() + LineRowOf(*last) - 1;
+    // The line under the control becomes current with its details shown.
+    selectCurrentLine_(lines.top() + LineRowOf(*last) - 1);
     if (lines.pendingTabTarget.empty()) view_.setFocus(last->name);
   }
 }
@@ -1438,7 +1500,7 @@ void InstitutionalClaimForm::ControlEnter(std::string_view control) {
 void InstitutionalClaimForm::ControlExit(std::string_view control) {
   lastControl_ = std::string(control);
   const ControlSpec* c = controls().find(control);
-  if (c && LineRowOf(*c) > 0) doc_.copy.currentLine = doc_.copy.lines.top() + LineRowOf(*c) - 1;
+  if (c && LineRowOf(*c) > 0) selectCurrentLine_(doc_.copy.lines.top() + LineRowOf(*c) - 1);
   if (ctx_.handlers.Run(control, framework::ControlEvent::Exit)) return;
   // Without a field exit of its own the control is stored as it is.
   if (doc_.guards.load.loading() || ctx_.readOnly || !c || !framework::IsDataClass(c->cls)) return;

@@ -149,6 +149,14 @@ class InstitutionalClaimForm {
   void markSubmissionPayer();
   void setPayerImage(int slot, bool on);
   bool storeControl(std::string_view control);
+  // A COB frame row group of the control: its visible row (0: none), the
+  // first row shown, whether the last shown row holds data, its buttons.
+  struct CobRows {
+    int visible = 0, top = 0;
+    bool lastHoldsData = false;
+    std::string up, down;
+  };
+  CobRows cobRowsOf(const framework::ControlSpec& c) const;
   void arrowNavigation(bool down);
   void pageKeys(framework::FormKey key);
   void focusAfterPageChange(const std::string& from);
@@ -185,6 +193,8 @@ class InstitutionalClaimForm {
   bool tablesOptimised_ = false;
   int markedSlot_ = -1;
   std::string lastControl_;  // the control left last
+  // Makes a line current and shows its details and its line frame.
+  std::function<void(int line)> selectCurrentLine_;
 
   // The keyboard commands (function keys, chords, Tab).
   std::unique_ptr<keyboard::KeyboardCommands> keyboard_;

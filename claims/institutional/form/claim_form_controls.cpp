@@ -204,9 +204,9 @@ void AddPatientPage(ControlTable& t) {
   p.field("FedTax", "Fed. Tax No.", "C_FEDTAX");
   p.newRow();
   p.field("PatLName", "Patient Last", "C_PATLNAME", ControlClass::Edit, Tag(0, lkPatientName));
-  p.field("PatFName", "First", "C_PATFNAME");
-  p.field("PatMI", "Middle", "C_PATINIT");
-  p.field("PatSuffix", "Suffix", "C_PATGEN");
+  p.field("PatFName", "First", "C_PATFNAME", ControlClass::Edit, Tag(0, lkPatientName));
+  p.field("PatMI", "Middle", "C_PATINIT", ControlClass::Edit, Tag(0, lkPatientName));
+  p.field("PatSuffix", "Suffix", "C_PATGEN", ControlClass::Edit, Tag(0, lkPatientName));
   p.newRow();
   p.field("PatAddr1", "Address", "C_PATADDR1");
   p.field("PatAddr2", "Address 2", "C_PATADDR2");
@@ -346,12 +346,12 @@ void AddLinePages(ControlTable& t) {
                      LineRole{"LineRenderPhys", "RNDL", 494}, LineRole{"LineReferPhys", "REFL", 496}}) {
     const std::string s = r.stem, c = r.code;
     ext2Rest.linked(s + "LastOrgName", "Last/Org", "NM_LNAME," + c, ControlClass::Edit, Tag(0, lkPhysicianName));
-    ext2Rest.linked(s + "FirstName", "First", "NM_FNAME," + c);
-    ext2Rest.linked(s + "MiddleName", "Middle", "NM_MI," + c);
+    ext2Rest.linked(s + "FirstName", "First", "NM_FNAME," + c, ControlClass::Edit, Tag(0, lkPhysicianName));
+    ext2Rest.linked(s + "MiddleName", "Middle", "NM_MI," + c, ControlClass::Edit, Tag(0, lkPhysicianName));
     ext2Rest.linked(s + "Suffix", "Suffix", "NM_SUFX," + c);
     ext2Rest.linked(s + "ID", "ID", "ID_ID(1)," + c, ControlClass::Edit, Tag(r.group, lkPhysicianId));
     ext2Rest.linked(s + "IDType", "ID Type", "ID_IDTP(1)," + c, ControlClass::Edit, Tag(r.group, lkNone));
-    ext2Rest.linked(s + "IDPayerID", "Payer ID", "ID_PAYID(1)," + c, ControlClass::Edit, Tag(r.group, lkNone));
+    ext2Rest.linked(s + "IDPayerID", "Payer ID", "ID_PAYID(1)," + c, ControlClass::Edit, Tag(r.group, lkPayerId));
     AddRefIdList(ext2Rest.button(s + "IDList", ""));
     ext2Rest.newRow();
     const std::string lc = c.substr(0, 3) + "L";
@@ -528,9 +528,9 @@ void AddDiagnosisPages(ControlTable& t) {
     p.linked(s + "ID", "Physician ID", "ID_ID(1)," + c, ControlClass::Edit, Tag(r.group, lkPhysicianId));
     p.linked(s + "IDType", "ID Type", "ID_IDTP(1)," + c, ControlClass::Edit, Tag(r.group, lkNone));
     p.field(s + "LastOrgName", "Last/Org", f + "LN", ControlClass::Edit, Tag(0, lkPhysicianName));
-    p.field(s + "FirstName", "First", f + "FN");
+    p.field(s + "FirstName", "First", f + "FN", ControlClass::Edit, Tag(0, lkPhysicianName));
     p.newRow();
-    p.field(s + "MiddleName", "Middle", f + "MI");
+    p.field(s + "MiddleName", "Middle", f + "MI", ControlClass::Edit, Tag(0, lkPhysicianName));
     p.field(s + "Suffix", "Suffix", f + "SX");
     // The role's reference IDs, one line each (rows 2 on are reached here).
     AddRefIdList(p.button(s + "IDList", ""));
@@ -539,6 +539,10 @@ void AddDiagnosisPages(ControlTable& t) {
     p.anchor(s + "IDSurrogateFirstLine", "C_" + lc + "SZ");
     p.anchor(s + "IDSurrogateFirstEmptyLine", "C_" + lc + "SN");
   }
+  // Form locator 84, the remarks (Alt+N from the service lines).
+  p.newRow();
+  t.add({.name = "FLMemo84", .cls = ControlClass::Memo, .parent = "tabDiagnosis", .tabOrder = kNext,
+         .place = {p.row(), 1, 2, 6}, .fieldName = "C_REMARKS", .handlers = kData});
   for (const char* vs : {"PDiagVS:C_PDIAGVS", "ODiagVS:C_ODIAGVS", "AdmitDiagVS:C_ADIAGVS", "RVDiagVS:C_RSNVSTVS",
                          "ECodeVS:C_ECODEVS", "PProcVS:C_PPROCVS", "OProcVS:C_OPROCCVS"}) {
     const std::string s = vs;
@@ -573,8 +577,8 @@ void AddDiagnosisPages(ControlTable& t) {
                       ClaimRole{"ReferPhys", "REFC", 450}}) {
     const std::string s = r.stem, c = r.code;
     q.linked(s + "LastOrgName", "Last/Org", "NM_LNAME," + c, ControlClass::Edit, Tag(0, lkPhysicianName));
-    q.linked(s + "FirstName", "First", "NM_FNAME," + c);
-    q.linked(s + "MiddleName", "Middle", "NM_MI," + c);
+    q.linked(s + "FirstName", "First", "NM_FNAME," + c, ControlClass::Edit, Tag(0, lkPhysicianName));
+    q.linked(s + "MiddleName", "Middle", "NM_MI," + c, ControlClass::Edit, Tag(0, lkPhysicianName));
     q.linked(s + "Suffix", "Suffix", "NM_SUFX," + c);
     q.newRow();
     q.linked(s + "ID", "ID", "ID_ID(1)," + c, ControlClass::Edit, Tag(r.group, lkPhysicianId));
@@ -609,7 +613,7 @@ void AddExtendedGeneralPages(ControlTable& t) {
   p.field("FacilityName", "Facility", "C_FACNAME", ControlClass::Edit, Tag(0, lkFacilityName));
   p.field("FacilityID", "Facility ID", "C_FACID", ControlClass::Edit, Tag(0, lkFacilityId));
   p.field("FacilityIDType", "ID Type", "C_FACIDTP");
-  p.field("FacilityNPI", "NPI", "C_FACNPI");
+  p.field("FacilityNPI", "NPI", "C_FACNPI", ControlClass::Edit, Tag(0, lkFacilityId));
   p.newRow();
   p.field("FacilityAddress1", "Address", "C_FACADD1");
   p.field("FacilityAddress2", "Address 2", "C_FACADD2");
@@ -618,7 +622,7 @@ void AddExtendedGeneralPages(ControlTable& t) {
   p.newRow();
   p.field("FacilityZip", "Zip", "C_FACZIP");
   p.field("FacilityType", "Type", "C_FACTP");
-  p.field("FacilityTaxID", "Tax ID", "C_FACTAXID");
+  p.field("FacilityTaxID", "Tax ID", "C_FACTAXID", ControlClass::Edit, Tag(0, lkFacilityId));
   p.field("FacilityTaxIDType", "Tax ID Type", "C_FACTAXTP");
   p.field("FacilityCountry", "Country", "C_FACCNTRY");
   p.newRow();
@@ -638,8 +642,6 @@ void AddExtendedGeneralPages(ControlTable& t) {
   // group, which the trigger's "N" empties.
   p.field("AnsiHHTrig", "H.H. CR6?", "C_HHTRIGR");
   p.newRow();
-  t.add({.name = "MemoComments", .cls = ControlClass::Memo, .parent = "tabExtPatient", .tabOrder = kNext,
-         .place = {p.row(), 1, 2, 6}, .fieldName = "C_REMARKS", .handlers = kData});
 
   PageLayout q(t, "tabExtPatient2");
   q.newRow();
@@ -704,7 +706,7 @@ void AddButtonPanel(ControlTable& t) {
   t.add({.name = "lblErrorMessage", .cls = ControlClass::Label, .parent = panel, .place = {0, column++, 1, 3}});
   column += 2;
   button("BtnCancelRun", "Cancel &Run");
-  button("BtnErrorList", "&Errors");
+  button("BtnErrorList", "Error List");
   button("BtnSaveWithErrors", "Save With &Errors");
   button("BtnShowPaymentHistory", "Show &Payment History");
   button("BtnRecalculate", "Rec&alculate");

@@ -59,6 +59,9 @@ struct InstitutionalFormHooks {
   std::function<void()> showErrorList;
   // Runs the field lookup of a control (F2, the pop-up menu).
   std::function<void(std::string_view control)> runFieldLookup;
+  // The pop-up list of a field without a lookup kind (the site's lookup
+  // list, the LOB list) opened below it; false when it has none.
+  std::function<bool(std::string_view control)> openListMenu;
   // The master panel entered or left edit mode: the Save and Close buttons
   // follow, and leaving it ends a validation run's list and flashing.
   std::function<void(bool editing)> editStatusChanged;

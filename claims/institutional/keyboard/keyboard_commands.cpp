@@ -9,6 +9,7 @@
 #include "attachments/plan_of_care_list.h"
 #include "claims/document/child_row_writing.h"
 #include "claims/framework/error_presenter.h"
+#include "claims/institutional/cobframes/cob_frame_handlers.h"
 #include "claims/institutional/cobframes/cob_frames.h"
 #include "claims/institutional/document/row_tests.h"
 #include "claims/institutional/form/claim_form_controls.h"
@@ -148,9 +149,13 @@ void KeyboardCommands::build() {
               .condition = {},
               .action = [this, focused] {
                 const ControlSpec* c = focused();
-                if (c && IsEdit(c->cls) && (c->handlers & hrLookup) && ctx_.view.visible(c->name) &&
-                    ctx_.hooks.runFieldLookup)
-                  ctx_.hooks.runFieldLookup(c->name);
+                if (!c || !ctx_.view.visible(c->name)) return;
+                if (IsEdit(c->cls) && (c->handlers & hrLookup) && !lookups::LookupSwitchedOff(ctx_, c->name)) {
+                  if (ctx_.hooks.runFieldLookup) ctx_.hooks.runFieldLookup(c->name);
+                } else if (ctx_.hooks.openListMenu) {
+                  // The site's lookup list of the field, or the LOB's list.
+                  ctx_.hooks.openListMenu(c->name);
+                }
               }});
   table_.add({.name = "Copy column",
               .chords = {chord(vkF4, ssNone, ssAlt | ssShift)},
@@ -621,12 +626,15 @@ bool KeyboardCommands::tab(bool forward) {
         // The line's exit stores and checks the value before the walk goes on.
         ctx_.handlers.Run(control, framework::ControlEvent::Exit);
         row = ctx_.copy().lines.indexOfVisible(visible);
+      } else if (services_.positionOfShownRow) {
+        // A paged row walks on from the row it shows, not from its group's first.
+        return services_.positionOfShownRow(control);
       }
       return services_.positionKey ? services_.positionKey(control, row, 0) : 0;
     };
     hooks.ShowEntry = [this](std::size_t entry) {
       const edits::TEditValidationRecord& e = (*ctx_.errorList)[entry];
-      return RevealErrorControl(ctx_.errors->Name(e.Control), e.RowKeyA);
+      return RevealErrorControl(ctx_.errors->Name(e.Control), e.RowKeyA, e.RowKeyB, e.RowKeyC);
     };
     // Nothing found (or an exit cleared the last error): the ordinary Tab.
     if (errors->TabToError(forward, hooks)) return true;
@@ -793,14 +801,14 @@ bool KeyboardCommands::groupSkip() {
     const char* last;
     const char* moreFirst;
     const char* moreLast;
-    const char* next;  // "" the control after last
+    const char* next;  // "" the control after last (the diagnoses and E codes follow the form's order)
   };
   constexpr CodeGroup kGroups[] = {{"CondCode1", "CondCode10", "CondCode11", "CondCode16", "OccCode1"},
                                    {"OccCode1", "OccDate8", "OccCode9", "OccDate16", "SpanCode1"},
                                    {"SpanCode1", "SpanThru4", "SpanCode5", "SpanThru10", "ValueCode1"},
                                    {"ValueCode1", "ValueAmt12", "ValueCode13", "ValueAmt16", ""},
-                                   {"ODiag1", "ODiag17", "ODiag18", "ODiag24", "AdmitDiag"},
-                                   {"ECode1", "ECode3", "ECode4", "ECode12", "DRG"},
+                                   {"ODiag1", "ODiag17", "ODiag18", "ODiag24", ""},
+                                   {"ECode1", "ECode3", "ECode4", "ECode12", ""},
                                    {"PProc", "OProcDate5", "OProc6", "OProcDate24", "AttPhysLastOrgName"}};
   for (const CodeGroup& g : kGroups) {
     if (in(g.first, g.last)) {
@@ -813,7 +821,7 @@ bool KeyboardCommands::groupSkip() {
       return returnToSavedPlace();
     }
   }
-  if (in("RVDiag1", "RVDiag3")) return restEmpty(here, "RVDiag3") && go("ECode1");
+  if (in("RVDiag1", "RVDiag3")) return restEmpty(here, "RVDiag3") && go(tabNeighbour("RVDiag3", 1));
   if (const auto groups = recurring::RecurringGroupsOf(ctx_)) {
     recurring::GroupRow g;
     if (groups->GroupRowOf(here, g) && g.kind == recurring::GroupKind::LinePaperwork) {
@@ -907,33 +915,88 @@ bool KeyboardCommands::svdCasSkip(const std::string& here) {
 
 // ---- reveal ----
 
-std::string KeyboardCommands::RevealErrorControl(std::string_view control, int row) {
+std::string KeyboardCommands::RevealErrorControl(std::string_view control, int rowA, int rowB, int rowC) {
   const ControlSpec* spec = ctx_.controls ? ctx_.controls->find(control) : nullptr;
   if (!spec) return {};
   framework::FlagScope revealing(movingFocus_);
   framework::PageSwitchScope switching(ctx_.guards.switchingPage);
-  std::string shown(control);
-  if (LineRowOf(spec) > 0) {
-    document::LineList& lines = ctx_.copy().lines;
-    if (lines.visibleRowOf(row) == 0) {
-      if (services_.showLines) services_.showLines(document::kLinesShown * (row / document::kLinesShown));
-    }
-    const int visible = lines.visibleRowOf(row);
-    if (visible == 0) return {};
-    shown = LineStemOf(control, LineRowOf(spec)) + std::to_string(visible);
-  } else if (pages::FollowsCurrentLine(spec->linkedField)) {
-    if (services_.showLines && ctx_.copy().lines.visibleRowOf(row) == 0)
-      services_.showLines(document::kLinesShown * (row / document::kLinesShown));
-    pages::SelectCurrentLine(ctx_, row);
-  }
-  const ControlSpec* page = ctx_.controls->find(spec->parent);
-  if (page && page->cls == ControlClass::Page) {
+  document::InstitutionalDocument& doc = ctx_.document;
+  document::WorkingCopy& copy = ctx_.copy();
+  // The tabs that hold the control, the outer first (a frame's page lies
+  // on a sub-page).
+  std::vector<const ControlSpec*> tabs;
+  for (const ControlSpec* p = ctx_.controls->find(spec->parent); p; p = ctx_.controls->find(p->parent))
+    if (p->cls == ControlClass::Page) tabs.insert(tabs.begin(), p);
+  for (const ControlSpec* page : tabs)
     if (page->name == "tabHomeHealth" && !ctx_.view.visible(page->name)) {
       if (ctx_.errors) ctx_.errors->StopErrorFlash();
       return {};
     }
-    ctx_.view.showPage(page->name);
+  auto showLine = [&](int line) {
+    if (services_.showLines && copy.lines.visibleRowOf(line) == 0)
+      services_.showLines(document::kLinesShown * (line / document::kLinesShown));
+    if (services_.selectCurrentLine) services_.selectCurrentLine(line);
+    else pages::SelectCurrentLine(ctx_, line);
+  };
+  // A paged group's row: its page of three starts at 3 x (row div 3).
+  auto pageTop = [](int row) { return document::kThreeRowsShown * (row / document::kThreeRowsShown); };
+  std::string shown(control);
+  const int group = GroupOf(*spec);
+  const auto groups = recurring::RecurringGroupsOf(ctx_);
+  const document::RefIdRole* refRole = document::FindRefIdRoleByGroup(group);
+  const auto roleIndex = [](const document::RefIdRole* r) {
+    return static_cast<int>(r - document::RefIdRoles().data());
+  };
+  const bool lineFrame = std::any_of(tabs.begin(), tabs.end(), [](auto* p) { return p->name == form::pages::kLineCob; });
+  const int payerFrame = cobframes::CobPayerOfControl(control);
+  if (LineRowOf(spec) > 0) {
+    document::LineList& lines = copy.lines;
+    if (lines.visibleRowOf(rowA) == 0 && services_.showLines)
+      services_.showLines(document::kLinesShown * (rowA / document::kLinesShown));
+    const int visible = lines.visibleRowOf(rowA);
+    if (visible == 0) return {};
+    shown = LineStemOf(control, LineRowOf(spec)) + std::to_string(visible);
+  } else if (lineFrame) {
+    showLine(rowA);
+    if (rowA >= 0 && rowA < copy.lines.size()) {
+      document::SvdList& svd = copy.lines[rowA].svd;
+      document::CoverRows(svd, rowB + 1);
+      svd.show(ctx_.view, ctx_.load(), pageTop(rowB));
+      svd.setCurrent(rowB);
+      const auto frames = cobframes::CobFramesOf(ctx_);
+      if (frames) frames->ShowLineCob();
+      if (group >= 300 && group <= 302) shown = framework::PagedRowControl(control, rowB, svd.top(), 3);
+      if (group >= 310 && group <= 312 && rowB < svd.size()) {
+        document::SvdCasList& cas = svd[rowB].cas;
+        document::CoverRows(cas, rowC + 1);
+        cas.show(ctx_.view, ctx_.load(), pageTop(rowC));
+        shown = framework::PagedRowControl(control, rowC, cas.top(), 3);
+      }
+    }
+  } else if (payerFrame > 0 && ((group >= 100 && group <= 102) || (group >= 105 && group <= 107))) {
+    const bool moa = group >= 105;
+    if (const auto frames = cobframes::CobFramesOf(ctx_)) {
+      if (moa) frames->ShowPayerMoa(payerFrame, pageTop(rowA));
+      else frames->ShowPayerCas(payerFrame, pageTop(rowA));
+    }
+    const document::PayerSlot& slot = copy.payers[static_cast<std::size_t>(payerFrame - 1)];
+    shown = framework::PagedRowControl(control, rowA, moa ? slot.moa.top() : slot.cas.top(), 3);
+  } else if (pages::FollowsCurrentLine(spec->linkedField)) {
+    showLine(rowA);
+    if (group >= 320 && group <= 322 && groups) {
+      groups->ShowLinePaperwork(pageTop(rowB));
+      shown = framework::PagedRowControl(control, rowB, doc.linePaperworkTop, 3);
+    } else if (refRole && groups) {
+      groups->ShowRefIdRow(roleIndex(refRole), rowB);
+    }
+  } else if (groups && group == 400) {
+    groups->ShowClaimPaperwork(rowA);
+  } else if (groups && group == 420) {
+    groups->ShowClaimNote(rowA);
+  } else if (groups && refRole) {
+    groups->ShowRefIdRow(roleIndex(refRole), rowA);
   }
+  for (const ControlSpec* page : tabs) ctx_.view.showPage(page->name);
   return shown;
 }
 

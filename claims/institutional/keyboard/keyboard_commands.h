@@ -34,7 +34,11 @@ struct KeyboardServices {
   // The Ctrl+Alt+F7 unlock of the form's own controls and frames.
   std::function<void()> makeDataControlsEditable;
   std::function<bool()> listTable;
-  std::function<void(int top)> showLines;  // the line window from a first line  // the claim is open over the claim list's table
+  std::function<void(int top)> showLines;
+  std::function<void(int line)> selectCurrentLine;  // current with its details and line frame
+  // The screen position of a control for the row it shows now (its group's
+  // row, as the field exit records entries).
+  std::function<std::int64_t(std::string_view control)> positionOfShownRow;  // the line window from a first line  // the claim is open over the claim list's table
   // The screen position key of a control for its row (the error walk's start).
   std::function<std::int64_t(std::string_view control, int row, int subRow)> positionKey;
 };
@@ -50,9 +54,10 @@ class KeyboardCommands {
   bool KeyDown(framework::FormKey key);
   const framework::ShortcutTable& table() const { return table_; }
 
-  // Brings an error entry's control into view; the control of the visible
-  // row it is shown on, "" when it cannot be shown.
-  std::string RevealErrorControl(std::string_view control, int row);
+  // Brings an error entry's control into view: its tabs, its line, and its
+  // row of a paged group (rows a, b, c as the entry holds them). The control
+  // of the visible row it is shown on, "" when it cannot be shown.
+  std::string RevealErrorControl(std::string_view control, int rowA, int rowB = 0, int rowC = 0);
 
   // The settings the commands read (the form loads them at show).
   struct Settings {

@@ -45,7 +45,7 @@ void CodeRowHandlers::jumpToAdditionalRows(const std::string& exited, const std:
                                            const std::string& target) {
   // Only a forward move (Tab or Enter) carries on to the additional rows.
   const std::string now = host_.view().activeControl();
-  if (now.empty() || now != host_.tabNeighbour(exited, 1)) return;
+  if (now.empty() || now != host_.nextTabStop(exited)) return;
   if (!host_.settings.autoJumpRelatedFields || host_.errorFlashing()) return;
   if (host_.trimmed(tested).empty() && !AdditionalCodeRowsHoldData(letter)) return;
   host_.state.returnPlace = LookupState::ReturnPlace{"tabPatient", "", returnControl};
@@ -90,7 +90,7 @@ bool CodeRowHandlers::applyImpliedDecimal(const std::string& control) {
 
 void CodeRowHandlers::ValueAmtExit(const std::string& control) {
   const bool divided = applyImpliedDecimal(control);
-  const std::string next = control == "ValueAmt12" ? host_.tabNeighbour(control, 1) : std::string();
+  const std::string next = control == "ValueAmt12" ? host_.nextTabStop(control) : std::string();
   host_.fieldExit(control, divided);
   if (control == "ValueAmt12") {
     jumpToAdditionalRows(control, "ValueCode12", "V", next, "ValueCode13");

@@ -70,7 +70,7 @@ bool DiagnosisHandlers::anyFilled(const char* stem, int from, int to) const {
 void DiagnosisHandlers::jumpToSecondPage(const std::string& exited, const std::string& tested, bool continuation,
                                          const std::string& returnControl, const std::string& target) {
   const std::string now = host_.view().activeControl();
-  if (now.empty() || now != host_.tabNeighbour(exited, 1)) return;
+  if (now.empty() || now != host_.nextTabStop(exited)) return;
   const bool byField = host_.settings.autoJumpRelatedFields && !host_.errorFlashing() && !host_.trimmed(tested).empty();
   if (!byField && !continuation) return;
   host_.state.returnPlace = LookupState::ReturnPlace{"tabDiagnosis", "", returnControl};
@@ -79,12 +79,13 @@ void DiagnosisHandlers::jumpToSecondPage(const std::string& exited, const std::s
 
 void DiagnosisHandlers::ODiag17Exit(const std::string& control) {
   CleanupDiagnosisExit(control);
-  jumpToSecondPage(control, "ODiag17", anyFilled("ODiag", 18, 24), "AdmitDiag", "ODiag18");
+  // The way back leads on to the field after the first page's diagnoses.
+  jumpToSecondPage(control, "ODiag17", anyFilled("ODiag", 18, 24), host_.tabNeighbour("ODiag17", 1), "ODiag18");
 }
 
 void DiagnosisHandlers::ECode3Exit(const std::string& control) {
   CleanupDiagnosisExit(control);
-  jumpToSecondPage(control, "ECode3", anyFilled("ECode", 4, 12), "DRG", "ECode4");
+  jumpToSecondPage(control, "ECode3", anyFilled("ECode", 4, 12), host_.tabNeighbour("ECode3", 1), "ECode4");
 }
 
 void DiagnosisHandlers::OProcDate5Exit(const std::string& control) {

@@ -6,6 +6,7 @@
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/typed_store.h"
 #include "claims/institutional/lookups/code_text.h"
+#include "claims/institutional/lookups/lookup_registration.h"
 #include "common/icd_version_fields.h"
 #include "common/npi_check.h"
 #include "common/text_util.h"
@@ -219,6 +220,7 @@ void FieldLookup::RunFieldLookup(const std::string& control) {
   framework::FormView& view = host_.view();
   if (!view.hasControl(control)) return;
   if ((host_.context.readOnly && !host_.state.forcedUpdate) || view.readOnly(control)) return;
+  if (LookupSwitchedOff(host_.context, control)) return;
   if (host_.context.errors != nullptr) host_.context.errors->StopPopupFlash();
   if (view.activeControl() != control) {
     view.setFocus(control);

@@ -130,6 +130,21 @@ std::string LookupHost::tabNeighbour(std::string_view control, int offset, bool 
   return stops[static_cast<std::size_t>(index)]->name;
 }
 
+std::string LookupHost::nextTabStop(std::string_view control) const {
+  using framework::ControlClass;
+  const framework::ControlSpec* from = table.find(control);
+  if (from == nullptr || from->tabOrder < 0) return tabNeighbour(control, 1);
+  const framework::ControlSpec* next = nullptr;
+  for (const framework::ControlSpec& c : table.controls()) {
+    if (c.tabOrder <= from->tabOrder || (next != nullptr && c.tabOrder >= next->tabOrder)) continue;
+    if (c.cls == ControlClass::Page || c.cls == ControlClass::PageControl || c.cls == ControlClass::Label ||
+        c.cls == ControlClass::Anchor || c.cls == ControlClass::Panel || !canTakeFocus(c.name))
+      continue;
+    next = &c;
+  }
+  return next != nullptr ? next->name : std::string();
+}
+
 bool LookupHost::canTakeFocus(std::string_view control) const {
   if (!view().hasControl(control) || !view().visible(control) || !view().enabled(control)) return false;
   for (const framework::ControlSpec* s = spec(control); s != nullptr && !s->parent.empty();) {

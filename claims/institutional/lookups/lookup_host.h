@@ -121,6 +121,9 @@ struct LookupHost {
   // given one in tab order; "" for none. Only controls that can take the
   // focus now count when focusable is set.
   std::string tabNeighbour(std::string_view control, int offset, bool focusable = true) const;
+  // Where Tab from control lands: the next tab stop of any kind (fields,
+  // buttons) that can take the focus now; "" when none.
+  std::string nextTabStop(std::string_view control) const;
   // Visible, enabled and on the pages in front.
   bool canTakeFocus(std::string_view control) const;
   // The control bound to a header field; "" for none.

@@ -141,6 +141,13 @@ std::shared_ptr<InstitutionalLookupHandlers> RegisterInstitutionalLookups(form::
   return handlers;
 }
 
+bool LookupSwitchedOff(const form::InstitutionalFormContext& context, std::string_view control) {
+  if (!context.gate.ModifyTransmittedGranted()) return false;
+  for (std::string_view name : {"PatLName", "PatFName", "PatMI", "PatSuffix"})
+    if (control == name) return true;
+  return false;
+}
+
 std::shared_ptr<InstitutionalLookupHandlers> LookupHandlersOf(const form::InstitutionalFormContext& context) {
   const auto it = Registered().find(&context);
   return it == Registered().end() ? nullptr : it->second.lock();

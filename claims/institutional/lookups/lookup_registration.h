@@ -43,6 +43,10 @@ std::shared_ptr<InstitutionalLookupHandlers> RegisterInstitutionalLookups(form::
 // the return place, the Qt form hands them the amount keys.
 std::shared_ptr<InstitutionalLookupHandlers> LookupHandlersOf(const form::InstitutionalFormContext& context);
 
+// A transmitted claim opened for change keeps its patient: the patient name
+// fields have no lookup then (the PCN stays locked).
+bool LookupSwitchedOff(const form::InstitutionalFormContext& context, std::string_view control);
+
 // The dialogs the program's lookups open. Until the Qt program installs
 // its own, every dialog is cancelled at once.
 void SetProgramLookupDialogs(std::shared_ptr<LookupDialogs> dialogs);

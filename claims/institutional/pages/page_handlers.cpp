@@ -80,7 +80,9 @@ std::string PageHandlers::rememberedControl(std::string_view subTab) const {
 }
 
 void PageHandlers::PageControl1Change(std::string_view shown) {
-  if (services_.forgetReturnPlace) services_.forgetReturnPlace();
+  // The user's change of tab drops the way back; the form's own page
+  // changes (a jump, its return, Alt+N) keep it.
+  if (!ctx_.guards.switchingPage && services_.forgetReturnPlace) services_.forgetReturnPlace();
   framework::PageSwitchScope switching(ctx_.guards.switchingPage);
   if (shown == "tabLines") {
     ctx_.view.showPage("tabLineDetail");

@@ -20,6 +20,7 @@
 #include "claims/framework/qt/lookup_menu.h"
 #include "claims/framework/qt/page_control.h"
 #include "claims/institutional/pages/current_rows.h"
+#include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/lookups/qt/lookup_triggers.h"
 #include "claims/institutional/lookups/qt/qt_lookup_dialogs.h"
 #include "claims/institutional/lookups/qt/value_amount_keys.h"
@@ -165,6 +166,7 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   bindControls();
   bindPages();
   core::gui::ApplyFieldHints(this);
+  if (QWidget* audit = view_->widget("BtnAudit")) audit->setToolTip(QStringLiteral("Audit Information"));
   if (!core.settings.ShowClaimFormControlHints)
     for (QWidget* w : findChildren<QWidget*>()) w->setToolTip(QString());
   // Enter saves from the Save button only when the site says so; other buttons
@@ -217,14 +219,7 @@ void TfrmClaimEntryUB92::bindControls() {
     if (name == "LOB") {
       // The LOB's own pop-up list of the institutional lines of business.
       w->setContextMenuPolicy(Qt::CustomContextMenu);
-      QObject::connect(w, &QWidget::customContextMenuRequested, this, [this, w] {
-        QMenu menu(w);
-        for (const std::string& entry : logic_->document().lobMenu) {
-          QAction* a = menu.addAction(QString::fromStdString(entry));
-          QObject::connect(a, &QAction::triggered, this, [this, entry] { logic_->LookupEntryChosen("LOB", entry); });
-        }
-        if (!menu.isEmpty()) framework::qt::PopupLookupMenu(menu, w);
-      });
+      QObject::connect(w, &QWidget::customContextMenuRequested, this, [this, w] { showLobMenu(w); });
     } else if (c.handlers & framework::hrLookup) {
       w->setContextMenuPolicy(Qt::CustomContextMenu);
       QObject::connect(w, &QWidget::customContextMenuRequested, this, [this, name] { logic_->ControlLookup(name); });
@@ -239,6 +234,24 @@ void TfrmClaimEntryUB92::bindControls() {
           else logic_->ControlExit(name);
         });
   }
+  // F2 on a field without a lookup kind opens its site list or the LOB list.
+  InstitutionalFormHooks& hooks = logic_->context().hooks;
+  hooks.openListMenu = [this](std::string_view control) {
+    QWidget* w = view_->widget(control);
+    if (!w || !w->isVisible()) return false;
+    if (control == "LOB") return showLobMenu(w);
+    QMenu* menu = core::gui::PopupMenuOf(w);
+    if (!menu || menu == core::gui::EditPopupMenu() || menu->isEmpty()) return false;
+    return framework::qt::PopupLookupMenu(*menu, w);
+  };
+  // The lookup flash shows every field that opens a lookup or a list.
+  if (framework::ErrorPresenter* errors = logic_->context().errors)
+    errors->HasLookup = [this](const ControlSpec& c) {
+      if (c.name == "LOB") return true;
+      if (c.handlers & framework::hrLookup) return !lookups::LookupSwitchedOff(logic_->context(), c.name);
+      QMenu* menu = core::gui::PopupMenuOf(view_->widget(c.name));
+      return menu && menu != core::gui::EditPopupMenu();
+    };
   lookups::qt::AttachValueAmountKeys(*view_, table, logic_->context());
   focus_->events().setKeyPreview(true);
   focus_->events().setOnKeyDown([this](QKeyEvent& e) { return logic_->FormKeyDown(framework::qt::FormKeyOf(e)); });
@@ -263,6 +276,18 @@ void TfrmClaimEntryUB92::bindPages() {
     });
   }
   recurring::qt::AttachRefIdLists(logic_->context(), [this](std::string_view control) { return view_->widget(control); });
+}
+
+bool TfrmClaimEntryUB92::showLobMenu(QWidget* lob) {
+  if (logic_->document().lobMenu.empty() || !lob->isVisible()) return false;
+  // The menu outlives this call: it goes when it closes.
+  auto* menu = new QMenu(lob);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const std::string& entry : logic_->document().lobMenu) {
+    QAction* a = menu->addAction(QString::fromStdString(entry));
+    QObject::connect(a, &QAction::triggered, this, [this, entry] { logic_->LookupEntryChosen("LOB", entry); });
+  }
+  return framework::qt::PopupLookupMenu(*menu, lob);
 }
 
 bool TfrmClaimEntryUB92::InitializeForm(framework::ClaimSession& session) { return logic_->InitializeForm(session); }

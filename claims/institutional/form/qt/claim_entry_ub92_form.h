@@ -57,6 +57,8 @@ class TfrmClaimEntryUB92 : public QDialog, public framework::ClaimHostForm {
   // The lookup lists of the site and the shared lookup values, on the edits they name.
   void attachLookupLists();
   void bindControls();
+  // The LOB's pop-up list below the field; false when there is none.
+  bool showLobMenu(QWidget* lob);
   void bindPages();
 
   std::unique_ptr<ClaimFormView> view_;

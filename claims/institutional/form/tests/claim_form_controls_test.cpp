@@ -155,7 +155,7 @@ TEST(InstitutionalClaimControls, FlagsOfTheTag) {
   };
   const Case cases[] = {
       {"FLMemo1", core::forms::tsHideWhenEditEmpty, true},   {"FLMemo2", core::forms::tsHideWhenEditEmpty, true},
-      {"FLMemo38", core::forms::tsHideWhenEditEmpty, true},  {"MemoComments", core::forms::tsHideWhenEditEmpty, false},
+      {"FLMemo38", core::forms::tsHideWhenEditEmpty, true},  {"FLMemo84", core::forms::tsHideWhenEditEmpty, false},
       {"CondCode1", core::forms::tsEditOnlyWhenFilled, true}, {"ValueAmt12", core::forms::tsEditOnlyWhenFilled, true},
       {"PCN", core::forms::tsEditOnlyWhenFilled, false},      {"PatDOB", core::forms::tsNoCenturyExpansion, true},
       {"ExtInsDOB2", core::forms::tsNoCenturyExpansion, true}, {"StmtFrom", core::forms::tsNoCenturyExpansion, false},

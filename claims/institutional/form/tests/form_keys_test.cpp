@@ -69,10 +69,10 @@ TEST_F(FormKeys, KeyTable) {
       {"Up on a button is consumed", 1, "tabLines", "BtnLinesDown", {vkUp, ssNone}, true, "BtnLinesDown", "tabLines",
        "", 0, false},
       {"Enter moves on as Tab", 1, "tabPatient", "PCN", {vkReturn, ssNone}, true, "PCN", "tabPatient", "", 0, true},
-      {"Enter in a memo is its line break", 1, "tabExtPatient", "MemoComments", {vkReturn, ssNone}, false,
-       "MemoComments", "tabExtPatient", "", 0, false},
-      {"Escape in a memo moves on", 1, "tabExtPatient", "MemoComments", {vkEscape, ssNone}, true, "MemoComments",
-       "tabExtPatient", "", 0, true},
+      {"Enter in a memo is its line break", 1, "tabDiagnosis", "FLMemo84", {vkReturn, ssNone}, false,
+       "FLMemo84", "tabDiagnosis", "", 0, false},
+      {"Escape in a memo moves on", 1, "tabDiagnosis", "FLMemo84", {vkEscape, ssNone}, true, "FLMemo84",
+       "tabDiagnosis", "", 0, true},
       {"Escape elsewhere only stops the flashing", 1, "tabPatient", "PCN", {vkEscape, ssNone}, true, "PCN",
        "tabPatient", "", 0, false},
       {"Page Down: next page and its first field", 1, "tabPatient", "PCN", {vkNext, ssNone}, true, "Revcd1",
@@ -124,8 +124,8 @@ TEST_F(FormKeys, EscapeFromAMemoMovesPastAListBox) {
     SCOPED_TRACE(k.name);
     restart();
     open(1);
-    view->showPage("tabExtPatient");
-    ASSERT_TRUE(view->setFocus("MemoComments"));
+    view->showPage("tabDiagnosis");
+    ASSERT_TRUE(view->setFocus("FLMemo84"));
     if (k.escape) {
       EXPECT_TRUE(form->FormKeyDown({framework::vkEscape, framework::ssNone}));
     }

@@ -47,7 +47,8 @@ TEST_F(SmallButtons, FormLocatorMemosOpenBelowTheirButtonFl38ToTheLeft) {
     EXPECT_EQ(m.width, k.widthChars * 8);
     EXPECT_EQ(m.height, std::max(k.lines * 15 + 2, form->window.box("LOB").height));
     EXPECT_EQ(m.top, b.top + b.height + 2);
-    EXPECT_EQ(k.left ? m.left + m.width : m.left, centre);
+    // FL 38 ends at the centre, unless that would put it past the form's left edge.
+    EXPECT_EQ(m.left, k.left ? std::max(0, centre - m.width) : centre);
     EXPECT_TRUE(view->visible(k.memo));
     EXPECT_EQ(view->activeControl(), k.memo);
   }

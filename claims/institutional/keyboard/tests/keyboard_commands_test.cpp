@@ -414,9 +414,9 @@ TEST_F(KeyboardCommandsTest, F5OnTheFirstAdjudicationFillsItFromItsLineAndKeepsT
 TEST_F(KeyboardCommandsTest, AltNGoesToTheRemarksAndTheirExitComesBack) {
   open(1);
   EXPECT_TRUE(key("HCPCS1", {'N', ssAlt}));
-  EXPECT_EQ(view->activeControl(), "MemoComments");
-  view->setValue("MemoComments", "CALL THE PAYER");
-  view->setFocus("AnsiHHTrig");  // leaving the memo goes back
+  EXPECT_EQ(view->activeControl(), "FLMemo84");
+  view->setValue("FLMemo84", "CALL THE PAYER");
+  view->setFocus("PDiag");  // leaving the memo goes back
   EXPECT_EQ(view->activeControl(), "HCPCS1");
   EXPECT_EQ(view->currentPage("PageControl1"), "tabLines");
 }

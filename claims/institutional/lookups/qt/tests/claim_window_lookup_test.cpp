@@ -75,5 +75,42 @@ TEST_F(ClaimWindowLookups, F2TheRightButtonAndTheMenuKeyOpenTheLookups) {
   }
 }
 
+// The fields the lookups of a kind name beside the first field of the kind:
+// the patient's other names, the line providers' payer IDs, the physicians'
+// first and middle names, the facility's NPI and tax ID.
+TEST_F(ClaimWindowLookups, F2OnEveryFieldOfAKindOpensItsLookup) {
+  struct Field {
+    const char* control;
+    const char* dialog;
+    const char* idField;  // filled first: the group's ID the lookup needs
+  } fields[] = {{"PatFName", "SelectPatient", ""},
+                {"PatMI", "SelectPatient", ""},
+                {"PatSuffix", "SelectPatient", ""},
+                {"LineOperPhysIDPayerID", "SelectPayer", "LineOperPhysID"},
+                {"LineReferPhysIDPayerID", "SelectPayer", "LineReferPhysID"},
+                {"AttPhysFirstName", "SelectPhysician", ""},
+                {"OperPhysMiddleName", "SelectPhysician", ""},
+                {"RenderPhysFirstName", "SelectPhysician", ""},
+                {"ReferPhysMiddleName", "SelectPhysician", ""},
+                {"LineRenderPhysFirstName", "SelectPhysician", ""},
+                {"FacilityNPI", "SelectFacility", ""},
+                {"FacilityTaxID", "SelectFacility", ""}};
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.control);
+    dialogs->calls.clear();
+    const framework::ControlSpec* spec = form->logic().controls().find(f.control);
+    ASSERT_NE(spec, nullptr);
+    view().showPage(spec->parent);
+    if (*f.idField) view().setValue(f.idField, "1831174978");
+    ASSERT_TRUE(view().setFocus(f.control));
+    QApplication::processEvents();
+    QTest::keyClick(form->view().widget(f.control), Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs->calls.size(), 1u);
+    EXPECT_TRUE(dialogs->calls[0].starts_with(f.dialog)) << dialogs->calls[0];
+    if (*f.idField) view().setValue(f.idField, "");
+  }
+}
+
 }  // namespace
 }  // namespace claims::institutional::lookups::testing
