@@ -179,6 +179,7 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
   platform::UserInteraction& ui = env_.interaction();
   Busy busy(ui);
   const std::string advice = core::ComposeSupportPersistText(env_.core().settings);
+  preparationFailed_ = false;
 
   if (!ensureForm()) {
     trace("ShowClaim (" + name + "): Exit");
@@ -261,6 +262,7 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
   const bool result = !session_.Cancelled;
 
   if (!prepared) {
+    preparationFailed_ = true;
     // Whatever the failed preparation wrote goes; the claim is as it was.
     if (call.backup && !kind_.Restore(call.ctx, claimNo, d)) databaseError(kind_.Texts->RestoreFailed);
   } else {
