@@ -288,5 +288,26 @@ TEST_F(RequestFormGui, AnImpossibleDateGivesOneMessageAndKeepsTheFocus) {
   EXPECT_EQ(focused, "PatDOB");
 }
 
+// A line command with Shift held is no line command: F4 on row 3 copies
+// the line above, Shift+F4 leaves the field alone.
+TEST_F(RequestFormGui, LineCommandsIgnoreShift) {
+  std::vector<std::string> seen;
+  whileShown([&](TfrmEligReqEntry& form) {
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+    form.view().showPage("tabEBILines");
+    QWidget* type = form.view().widget("ServiceType3");
+    type->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(type, Qt::Key_F4, Qt::ShiftModifier);
+    seen.push_back(form.view().value("ServiceType3"));
+    QTest::keyClick(type, Qt::Key_F4);
+    seen.push_back(form.view().value("ServiceType3"));
+    form.logic().hooks().cancel = [] { return true; };
+  });
+  ShowEligibilityRequest(true, 7, false, false, false);
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "30"}));
+}
+
 }  // namespace
 }  // namespace eligibility::entry::qt
