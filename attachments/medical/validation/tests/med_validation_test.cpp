@@ -617,6 +617,11 @@ TEST_F(MedChecks, EachLookupKindFillsItsControl) {
   facility.Name = "ST. DAVID";
   facility.City = "AUSTIN";
   dialogs.facility = facility;
+  reference::parties::TUPINSelection physician;
+  physician.Found = true;
+  physician.UPIN = "U123";
+  physician.LastName = "SMITH";
+  dialogs.physician = physician;
   struct Case {
     long doc;
     const char* control;
@@ -630,14 +635,18 @@ TEST_F(MedChecks, EachLookupKindFillsItsControl) {
       {12, "EsrdTOB", "SelectTOB MCA start=", "EsrdTOB", "QW"},
       {12, "EsrdPrimDiag", "SelectICDCodeWithGEM v2 type=0 start=", "EsrdPrimDiag", "E119"},
       {13, "AmbDestName", "SelectFacility order=1", "AmbDestCity", "AUSTIN"},
+      {14, "TherapistUPIN", "SelectPhysician order=0 start=", "TherapistLastName", "SMITH"},
+      {14, "PhysLastName", "SelectPhysician order=1 start=", "PhysUPIN", "U123"},
   };
   addDoc(12, "ESR");
   addDoc(13, "AMB");
+  addDoc(14, "700");
   for (const Case& k : cases) {
     SCOPED_TRACE(k.control);
     dialogs.calls.clear();
     whileOpen(k.doc, [&](HeadlessMedicalAttachmentForm& f) {
       if (k.doc == 13) f.view().showPage(kAmbulancePickupPage);
+      if (k.doc == 14) f.view().showPage(kTherapyGeneralPage);
       f.view().setFocus(k.control);
       ASSERT_EQ(f.view().activeControl(), k.control);
       f.FormShortCut({fw::vkF2, fw::ssNone});
