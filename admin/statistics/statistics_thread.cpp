@@ -98,6 +98,7 @@ void TThreadStatistics::log(std::string_view line) const {
 }
 
 void TThreadStatistics::Execute() {
+  if (env_.beforeStep) env_.beforeStep("start", terminated_);
   started_ = true;
   try {
     run();
@@ -225,7 +226,12 @@ bool StopStatisticsThread(bool terminate, int waitMs) {
   std::unique_lock<std::mutex> hold(p.lock);
   TThreadStatistics* t = p.thread.get();
   if (!t || !t->Started() || t->Finished()) {
-    if (t) t->Join();
+    if (t) {
+      // Closed in the moment before it marked itself started: asked to stop
+      // all the same, or the join would wait out a whole run.
+      if (terminate) t->Terminate();
+      t->Join();
+    }
     return true;
   }
   const core::Core& core = core::core();

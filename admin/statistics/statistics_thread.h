@@ -33,8 +33,8 @@ struct StatisticsThreadEnvironment {
   std::function<void()> releaseStatisticsLock;
   std::string programFolder;                      // where RWTSTATS.so lies
   std::string programPath;                        // the program whose version is reported
-  // Between the steps of a run, for tests: a step name ("lock", "build",
-  // "send") just before it is taken, and the thread's stop request.
+  // Between the steps of a run, for tests: a step name ("start", "lock",
+  // "build", "send") just before it is taken, and the thread's stop request.
   std::function<void(std::string_view step, const std::atomic<bool>& stopRequested)> beforeStep;
   // How often the library's busy flag is asked; a stop request gives it
   // 120 more of these.

@@ -31,8 +31,7 @@ bool IsEditOrMemo(fw::ControlClass c) {
 
 }  // namespace
 
-LocalFindings CheckFieldDates(const core::Settings& s, double date, bool futureAllowed, bool birthDate,
-                              AncientDates rule) {
+LocalFindings CheckFieldDates(const core::Settings& s, double date, bool futureAllowed, bool birthDate) {
   LocalFindings f;
   if (date == 0) return f;
   if (!s.SkipDateVersusTodayCheck && !futureAllowed && date > platform::delphi::Date()) {
@@ -41,8 +40,7 @@ LocalFindings CheckFieldDates(const core::Settings& s, double date, bool futureA
   }
   static const double kFirst = platform::delphi::EncodeDate(1880, 1, 1);
   static const double kIndependence = platform::delphi::EncodeDate(1776, 7, 4);
-  const bool exempt = rule == AncientDates::IndependenceDayOnly ? date == kIndependence : date <= kIndependence;
-  if (!s.SkipAncientDateCheck && date < kFirst && !exempt) {
+  if (!s.SkipAncientDateCheck && date < kFirst && date != kIndependence) {
     ++f.count;
     f.message = birthDate ? kAncientBirthDateText : kAncientDateText;
   }
@@ -68,7 +66,7 @@ LocalFindings AttachmentValidation::LocalChecks(std::string_view control, DATA4 
   const fw::ControlSpec* c = parts_.table.find(control);
   const bool futureAllowed = c && core::forms::ControlTagHas(c->tag, core::forms::tsFutureDateAllowed);
   return CheckFieldDates(parts_.core.settings, dbaccess::DateFromYYYYMMDD(text), futureAllowed,
-                         field == parts_.birthDateField, parts_.ancient);
+                         field == parts_.birthDateField);
 }
 
 int AttachmentValidation::RunEntry(std::string_view control, std::string_view entryControl, const FieldPlace& p,

@@ -39,19 +39,14 @@ inline constexpr const char* kAncientDateText = "Dates Prior To 1/1/1880 Not All
 inline constexpr claims::framework::Colour kWindowText = 0x80000008u;
 inline constexpr claims::framework::Colour kErrorText = 0x000000FFu;
 
-// Which dates before 1880 the ancient-date check lets through: the plan of
-// care only the Fourth of July 1776 itself, the medical attachment every
-// date up to and including it.
-enum class AncientDates { IndependenceDayOnly, UpToIndependenceDay };
-
 struct LocalFindings {
   int count = 0;
   std::string message;
 };
 
-// The form's own checks of one date (0 = none).
-LocalFindings CheckFieldDates(const core::Settings& settings, double date, bool futureAllowed, bool birthDate,
-                              AncientDates rule);
+// The form's own checks of one date (0 = none). Of the dates before 1880
+// only the Fourth of July 1776 itself passes.
+LocalFindings CheckFieldDates(const core::Settings& settings, double date, bool futureAllowed, bool birthDate);
 
 // Where a control's field meets the engine.
 struct FieldPlace {
@@ -98,7 +93,6 @@ class AttachmentValidation {
     edits::TEditValidationList& errors;
     core::Core& core;
     platform::UserInteraction& ui;
-    AncientDates ancient = AncientDates::IndependenceDayOnly;
     std::string birthDateField;  // its ancient date has its own message
     std::string pcnField;        // a fatal entry on it withholds Save With Fatal
     std::string validatingText;  // shown while the save checks

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "claims/framework/cycle/program_cycle.h"
+#include "core/error_reporting.h"
 #include "eligibility/eligibility_forms.h"
 
 namespace eligibility::entry {
@@ -84,7 +85,20 @@ fw::ClaimEditCycle& EntryPoints::Take(bool institutional) {
 
 bool EntryPoints::ShowEligibilityRequest(bool institutional, long requestNumber, bool readOnly,
                                          bool purgeWhenCancelled, bool saveAndClose) {
-  return Take(institutional).ShowClaim(requestNumber, readOnly, false, purgeWhenCancelled, saveAndClose, false, nullptr);
+  fw::ClaimEditCycle& cycle = Take(institutional);
+  const bool shown =
+      cycle.ShowClaim(requestNumber, readOnly, false, purgeWhenCancelled, saveAndClose, false, nullptr);
+  if (!cycle.PreparationFailed()) return shown;
+  // Never opened, so never to be taken as shown. The cycle has put the
+  // request back from its copy; a fresh copy goes, as a cancel takes it.
+  if (purgeWhenCancelled) {
+    const fw::ClaimCycleEnvironment& env = cycle.Environment();
+    const fw::ClaimHeaderHandle header = env.sharedHeader();
+    if (!cycle.Kind().Remove(env.recordSets(), requestNumber, header.data, false))
+      core::LogAndShowDatabaseError(env.core(), env.interaction(), cycle.Kind().Texts->PurgeFailed);
+    if (header) d4unlock(header.data);
+  }
+  return false;
 }
 
 long EntryPoints::EnterEligibilityRequest(bool institutional) { return Take(institutional).EnterClaim(); }

@@ -427,12 +427,13 @@ void RequestForm::BuildShortcuts() {
              }});
   keys_.add(CloseKey());
   for (int key : {fw::vkF4, fw::vkF5, fw::vkF7, fw::vkF8}) {
-    keys_.add({.name = "line command", .chords = {{key, fw::ssNone, fw::ssAlt}}, .condition = notReadOnly,
+    keys_.add({.name = "line command", .chords = {{key, fw::ssNone, fw::ssAlt | fw::ssShift}}, .condition = notReadOnly,
                .action = [this, key] {
                  if (hooks_.lineCommand) hooks_.lineCommand({key, fw::ssNone});
                }});
     // Read-only: the line commands do nothing.
-    keys_.add({.name = "line command (read-only)", .chords = {{key, fw::ssNone, fw::ssAlt}}, .condition = {},
+    keys_.add({.name = "line command (read-only)", .chords = {{key, fw::ssNone, fw::ssAlt | fw::ssShift}},
+               .condition = {},
                .action = [] {}});
   }
   for (const bool forward : {false, true}) {

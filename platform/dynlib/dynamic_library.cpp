@@ -101,8 +101,18 @@ DynamicLibrary DynamicLibrary::load(std::string_view programFolder, std::string_
     if (!sub.empty()) folders[folderCount++] = folderPath(base + sub);
   }
 
+  // A copy that is there but will not load gives way to the next folder's.
+  std::string loadError;
   for (std::size_t i = 0; i < folderCount; ++i) {
-    if (auto path = findInFolder(folders[i], fileName)) return loadFile(*path, error);
+    if (auto path = findInFolder(folders[i], fileName)) {
+      DynamicLibrary loaded = loadFile(*path, error);
+      if (loaded.isLoaded()) return loaded;
+      if (loadError.empty()) loadError = error;
+    }
+  }
+  if (!loadError.empty()) {
+    error = loadError;
+    return {};
   }
   error = "Library " + fileName + " not found in " + folders[0];
   if (folderCount > 1) error += " or " + folders[1];

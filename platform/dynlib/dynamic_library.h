@@ -18,8 +18,9 @@ class DynamicLibrary {
   DynamicLibrary(const DynamicLibrary&) = delete;
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
-  // Loads `name` from programFolder, else from programFolder/fallbackSubfolder
-  // (e.g. "dll/prepare/"; empty: no fallback). The name is a plain file name,
+  // Loads `name` from programFolder, else (not there, or there but it will
+  // not load) from programFolder/fallbackSubfolder (e.g. "dll/prepare/";
+  // empty: no fallback). The name is a plain file name,
   // given as "RWTBSPRE.DLL", "RWTBSPRE" or "RWTBSPRE.so": all mean the file
   // "RWTBSPRE.so", whose spelling in the folder may differ in case. An
   // absolute path is loaded as it stands (its file name mapped the same way).

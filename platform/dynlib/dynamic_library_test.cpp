@@ -84,6 +84,12 @@ TEST_F(DynamicLibraryTest, FallsBackToTheSubfolderButPrefersTheProgramFolder) {
 
   EXPECT_FALSE(DynamicLibrary::load(program_, "KTESTLIB.DLL", "", error).isLoaded());
 
+  // A copy in the program folder that will not load gives way to the subfolder's.
+  std::ofstream(program_ + "KTESTLIB.so") << "not a shared object";
+  DynamicLibrary pastBroken = DynamicLibrary::load(program_, "KTESTLIB.DLL", "dll/prepare/", error);
+  ASSERT_TRUE(pastBroken.isLoaded()) << error;
+  EXPECT_EQ(pastBroken.path(), inSub);
+
   const std::string inProgram = install(program_, "KTESTLIB.so");
   DynamicLibrary fromProgram = DynamicLibrary::load(program_, "KTESTLIB.DLL", "dll\\prepare", error);
   ASSERT_TRUE(fromProgram.isLoaded()) << error;

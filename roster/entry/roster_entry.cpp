@@ -142,7 +142,8 @@ bool ShowRoster(int number, bool readOnly, bool discardOnCancel) {
         core::LogAndShowDatabaseError("Unable to perform roster table record cleanup.");
       if (!core::DeleteRoster1500(number, table.DataHandle(), true))
         core::LogAndShowDatabaseError("Unable to purge the roster table record during cleanup.");
-    } else if (cancelled) {
+    } else if (cancelled || readOnly) {
+      // A roster viewed only goes back to its copy: nothing seen may stay changed.
       if (!core::RestorePreservedRoster1500(number, table.DataHandle()))
         core::LogAndShowDatabaseError("Unable to restore the original roster table record.");
     } else if (!core::CleanupPreservedRoster1500(number)) {

@@ -348,7 +348,9 @@ void RosterLines::scrollKeepingFocus(int delta, const std::string& control) {
 
 // ---- Rows ----
 
+// A roster viewed only gets no rows and no stored values, whatever asks.
 bool RosterLines::ensureRow(int index, std::string_view lockWords) {
+  if (host_.ReadOnly()) return false;
   TRosterLineEntry& e = group_[index];
   if (e.recNo != 0) return true;
   const std::int32_t roster = host_.RosterNumber();
@@ -390,7 +392,7 @@ void RosterLines::deleteUnlockedRow(std::int32_t recNo) {
 
 bool RosterLines::storeField(int index, int field) {
   const TRosterLineEntry& e = group_[index];
-  if (e.recNo == 0) return false;
+  if (e.recNo == 0 || host_.ReadOnly()) return false;
   try {
     lines_.Go(e.recNo);
     const std::string name(LineFieldOf(field).field);
@@ -741,6 +743,7 @@ void RosterLines::focusNext(std::string_view control) {
 // ---- Line commands ----
 
 void RosterLines::FillFromPatient(int index, const TPatientSelection& p) {
+  if (host_.ReadOnly()) return;
   TRosterLineEntry& e = group_[index];
   const std::string lob = TrimText(host_.HeaderValues().lob);
   const reference::parties::TPatientPayerInfo* set = nullptr;
@@ -792,7 +795,7 @@ void RosterLines::FillFromPatient(int index, const TPatientSelection& p) {
 bool RosterLines::CopyFromAbove(std::string_view control) {
   int row = 0;
   const int f = LineFieldOfControl(control, &row);
-  if (f < 0 || row < 2 || f == lfAob || f == lfSrc || f == lfRelationship) return false;
+  if (host_.ReadOnly() || f < 0 || row < 2 || f == lfAob || f == lfSrc || f == lfRelationship) return false;
   if (f == lfPcn && automatic()) return false;
   const int index = top() + row - 1;
   const TRosterLineEntry above = group_[index - 1];
@@ -826,7 +829,7 @@ bool RosterLines::DeleteLineAsked(std::string_view control) {
 }
 
 bool RosterLines::DeleteLine(int index) {
-  if (index < 0 || index >= size()) return false;
+  if (host_.ReadOnly() || index < 0 || index >= size()) return false;
   const std::int32_t roster = host_.RosterNumber();
   bool renumbered = true;
   auto renumber = [&] {
@@ -875,12 +878,14 @@ bool RosterLines::PatientLookup(std::string_view control) {
 
 std::vector<std::string> RosterLines::DiagnosisMenu() {
   std::vector<std::string> items;
+  if (host_.ReadOnly()) return items;
   if (library_) items = library_->RetrieveDiagnosis(dataDir_, installDir_, host_.HeaderValues()).entries;
   if (items.empty()) DiagnosisLookup();
   return items;
 }
 
 void RosterLines::ChooseDiagnosis(std::string_view item) {
+  if (host_.ReadOnly()) return;
   const std::string code(item.substr(0, item.find(' ')));
   view_.setValue("DiagCode", code);
 }
@@ -955,6 +960,7 @@ void RosterLines::CheckDiagnosis() {
 // ---- Save ----
 
 bool RosterLines::Compact() {
+  if (host_.ReadOnly()) return true;
   bool ok = true;
   std::vector<TRosterLineEntry> kept;
   for (int i = 0; i < size(); ++i) {

@@ -135,7 +135,10 @@ void TfrmRosterBilling1500::AttachForm(RosterEntryForm& form) {
       focus_->setHandlers(w, [this, name] { form_->ControlEnter(name); },
                           [this, name, panel] { form_->ControlExit(name, focus_->focusLeavingTo(panel)); });
       if (auto* e = qobject_cast<QLineEdit*>(w))
-        connect(e, &QLineEdit::textEdited, this, [this, name] { form_->ControlChange(name); });
+        connect(e, &QLineEdit::textEdited, this, [this, name, e] {
+          form_->ControlChange(name);
+          if (core::gui::ShouldAutoTab(e)) focusNextChild();
+        });
       w->installEventFilter(this);
     } else if (auto* b = qobject_cast<QPushButton*>(w)) {
       b->setAutoDefault(false);
@@ -238,6 +241,14 @@ bool TfrmRosterBilling1500::formKey(QWidget* w, const fw::FormKey& key) {
     return true;
   }
   auto* pages = qobject_cast<QTabWidget*>(view_->widget(kMainPages));
+  if (pages && (key.key == fw::vkPrior || key.key == fw::vkNext) && mods == fw::ssAlt &&
+      pages->currentWidget() == view_->widget(kGeneralPage)) {
+    if (key.key == fw::vkNext)
+      grid_->lines().LinePageDown();
+    else
+      grid_->lines().LinePageUp();
+    return true;
+  }
   if (pages && (key.key == fw::vkPrior || key.key == fw::vkNext) && (mods == 0 || mods == fw::ssShift)) {
     const bool next = key.key == fw::vkNext;
     if (mods == fw::ssShift && pages->currentWidget() == view_->widget(kGeneralPage)) {

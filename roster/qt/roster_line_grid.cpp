@@ -12,6 +12,7 @@
 #include "claims/framework/qt/lookup_menu.h"
 #include "claims/framework/qt/page_control.h"
 #include "claims/framework/qt/qt_form_view.h"
+#include "core/gui/form_controls.h"
 #include "core/core_state.h"
 #include "core/sharedtables/global_lists.h"
 #include "core/sharedtables/shared_tables.h"
@@ -52,7 +53,12 @@ RosterLineGrid::RosterLineGrid(RosterLineHost& host, dbaccess::TCBTable& lines, 
     if (claims::framework::IsDataClass(spec.cls)) {
       focus_->setHandlers(w, [this, name] { lines_->ControlEnter(name); }, [this, name] { lines_->ControlExit(name); });
       if (auto* e = qobject_cast<QLineEdit*>(w))
-        connect(e, &QLineEdit::textEdited, this, [this, name] { lines_->ControlChange(name); });
+        connect(e, &QLineEdit::textEdited, this, [this, name, e] {
+          lines_->ControlChange(name);
+          // A full edit moves on as Tab does, line keys and relationship jump included.
+          if (core::gui::ShouldAutoTab(e) && !lines_->Key(name, {claims::framework::vkTab, claims::framework::ssNone}))
+            focusNextChild();
+        });
       w->installEventFilter(this);
       if (name == "DiagCode") {
         w->setContextMenuPolicy(Qt::CustomContextMenu);

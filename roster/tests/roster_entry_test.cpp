@@ -316,6 +316,43 @@ TEST_F(RosterEntry, AReadOnlyRosterOffersNoSave) {
   EXPECT_EQ(lineNames(5), (std::vector<std::string>{"NAME1"}));
 }
 
+// No line command writes a roster viewed only, and whatever wrote it all
+// the same is put back when it closes.
+TEST_F(RosterEntry, AViewedRosterIsNeitherWrittenNorLeftChanged) {
+  addRoster(5, "CLN", 2);
+  script = [&](RosterEntryForm& f, fw::HeadlessFormView&, fw::HeadlessFormView& l) {
+    RosterLines& lines = f.lines();
+    lines.ControlEnter("PatLName1");
+    lines.ControlExit("PatLName1");
+    lines.ControlEnter("DiagCode");
+    lines.ChooseDiagnosis("V048 FLU SHOT");
+    lines.ControlExit("DiagCode");
+    TPatientSelection patient;
+    patient.Found = true;
+    patient.LastName = "PATIENT";
+    lines.FillFromPatient(0, patient);
+    EXPECT_FALSE(lines.CopyFromAbove("PatLName2"));
+    EXPECT_FALSE(lines.DeleteLine(0));
+    EXPECT_EQ(l.value("DiagCode"), "");
+    EXPECT_EQ(lineNames(5), (std::vector<std::string>{"NAME1", "NAME2"}));
+    dbaccess::TCBTable stored;
+    stored.DataBaseName = core::kMainDataBaseName;
+    stored.SetFileAlias("BSROSTLN");
+    stored.Open();
+    stored.Go(1);
+    EXPECT_EQ(TrimText(stored.FieldAsString("RL_DIAG")), "");
+    stored.Close();
+    dbaccess::TCBTable& rows = f.LinesTable();
+    rows.Go(1);
+    rows.ReplaceString("RL_LNAME", "CHANGED");
+    rows.FlushRecord();
+    EXPECT_TRUE(f.Close());
+  };
+  EXPECT_TRUE(ShowRoster(5, true, false));
+  EXPECT_EQ(lineNames(5), (std::vector<std::string>{"NAME1", "NAME2"}));
+  EXPECT_EQ(headers(), (std::vector<long>{5}));
+}
+
 }  // namespace
 }  // namespace rosterbilling
 

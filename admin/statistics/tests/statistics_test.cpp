@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <pthread.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -474,6 +476,29 @@ TEST_F(StatisticsThread, TheCloseWaitsForTheProgramThreadAndStopsIt) {
   while (lockAttempts == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(StopStatisticsThread(false, 200));  // asked to wait only: still running
   EXPECT_TRUE(StopStatisticsThread(true, 60000));
+}
+
+// A close in the moment before the thread marks itself started still asks
+// it to stop, so that the join does not wait out a whole run.
+// The program thread starts once per process: the case runs in one of its own.
+TEST_F(StatisticsThread, ACloseBeforeTheStartedMarkStillStopsTheThread) {
+  const auto closeBeforeTheMark = [this] {
+    std::atomic<bool> waiting{false}, stopSeen{false};
+    StatisticsThreadEnvironment env = environment();
+    env.beforeStep = [&](std::string_view step, const std::atomic<bool>& stop) {
+      if (step != "start") return;
+      waiting = true;
+      // Bounded: without the stop request the run goes on after this.
+      for (int i = 0; i < 2000 && !stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      stopSeen = stop.load();
+    };
+    StartStatisticsThread(env);
+    while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool stopped = StopStatisticsThread(true, 60000);
+    std::exit(stopped && stopSeen && lockAttempts == 0 ? 0 : 1);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(closeBeforeTheMark(), ::testing::ExitedWithCode(0), "");
 }
 
 // Another process holds the statistics lock for the whole wait: the thread

@@ -78,7 +78,7 @@ MedField ResolveMedicalAttachmentField(const ControlSpec& c, int labTop, int med
 
 MedValidation::MedValidation(MedicalAttachmentForm& form, DialogsGetter dialogs)
     : AttachmentValidation({form.view(), form.controls(), form.session().errors, form.core(), form.interaction(),
-                            attachments::validation::AncientDates::UpToIndependenceDay, "M_PTDOB", "M_PCN", kValidatingText}),
+                            "M_PTDOB", "M_PCN", kValidatingText}),
       form_(form),
       dialogs_(std::move(dialogs)) {
   presenter_->ErrorListForInfo = false;

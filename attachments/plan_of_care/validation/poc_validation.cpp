@@ -114,7 +114,7 @@ const fw::ScreenPositionLayout& PlanOfCareScreenPositions() {
 
 PocValidation::PocValidation(PlanOfCareForm& form)
     : AttachmentValidation({form.view(), form.controls(), form.opening().errors, form.core(), form.interaction(),
-                            attachments::validation::AncientDates::IndependenceDayOnly, "T_PTDOB", "T_PCN", kValidatingText}),
+                            "T_PTDOB", "T_PCN", kValidatingText}),
       form_(form) {
   presenter_->ShowingControl = [this](const edits::TEditValidationRecord& e, std::string_view control) -> std::string {
     const fw::ControlSpec* c = form_.controls().find(control);

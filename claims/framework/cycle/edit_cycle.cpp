@@ -196,6 +196,7 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
   platform::UserInteraction& ui = env_.interaction();
   Busy busy(ui);
   const std::string advice = core::ComposeSupportPersistText(env_.core().settings);
+  preparationFailed_ = false;
 
   if (!ensureForm()) {
     trace("ShowClaim (" + name + "): Exit");
@@ -299,6 +300,7 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
   const bool result = !session_.Cancelled;
 
   if (!prepared) {
+    preparationFailed_ = true;
     // Whatever the failed preparation wrote goes; the claim is as it was.
     if (call.backup &&
         !(kind_.Restore(call.ctx, claimNo, d) && rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo)))

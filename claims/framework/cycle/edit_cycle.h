@@ -71,6 +71,10 @@ class ClaimEditCycle {
   // The session under way (nullptr between calls).
   ClaimSession* ActiveSession() const { return active_; }
   const ClaimKindDescription& Kind() const { return kind_; }
+  const ClaimCycleEnvironment& Environment() const { return env_; }
+  // The last ShowClaim found and locked its claim, but the form could not be
+  // prepared and was never shown.
+  bool PreparationFailed() const { return preparationFailed_; }
 
  private:
   struct Call;
@@ -99,6 +103,7 @@ class ClaimEditCycle {
   std::unique_ptr<ClaimHostForm> form_;
   ClaimSession session_;
   ClaimSession* active_ = nullptr;
+  bool preparationFailed_ = false;
 };
 
 }  // namespace claims::framework

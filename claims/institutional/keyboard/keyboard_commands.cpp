@@ -556,7 +556,7 @@ void KeyboardCommands::planOfCare() {
   const std::string pcn = Trim(ctx_.view.value("PCN"));
   if (!settings.enablePlanOfCare || pcn.empty() || planOfCareOpening_) return;
   framework::FlagScope opening(planOfCareOpening_);
-  services_.showPlanOfCareList(ctx_.readOnly, pcn);
+  services_.showPlanOfCareList(true, pcn);  // viewed only, whatever the claim
 }
 
 void KeyboardCommands::stopRun() {

@@ -553,6 +553,8 @@ void ClaimMenuController::hets() {
   if (!host_.SignOnUser()) return;
   if (!right(core::kRightRequestMedicareEligibility, "Request Medicare Eligibility Data (HETS)")) return;
   eligibility::TMedicareHETSRequestInfo info;
+  // In test mode the loop starts at the response step.
+  if (core_.settings.EnableMedicareHETSTestMode && host_.ShowMedicareHETSResponse(info)) return;
   // A response the user wants to correct goes back to the entry, same record.
   while (host_.EnterMedicareHETSRequest(info)) {
     if (host_.ShowMedicareHETSResponse(info)) return;

@@ -81,11 +81,13 @@ TfrmEligReqAdvSelect::TfrmEligReqAdvSelect(bool institutional,
         connect(e, &QWidget::customContextMenuRequested, this,
                 platform::guardedAction([this, name] { PopupEventHookPopup(name); }));
       }
-      // Auto-tab, unless the dialog is being built or a thru date filled.
-      connect(e, &QLineEdit::textEdited, this, [this, e] {
-        if (!creating_ && !filling_ && core::gui::ShouldAutoTab(e)) focusNextChild();
-      });
     }
+    // Auto-tab, dates and texts alike, unless the dialog is being built or a
+    // thru date filled.
+    auto* typed = static_cast<dbaccess::TCBEdit*>(w);
+    connect(typed, &QLineEdit::textEdited, this, [this, typed] {
+      if (!creating_ && !filling_ && core::gui::ShouldAutoTab(typed)) focusNextChild();
+    });
     w->setObjectName(QString::fromLatin1(c.name));
     w->installEventFilter(this);
     grid->addWidget(w, row, column++);

@@ -526,7 +526,7 @@ void RequestLookups::ModifierLookup(std::string_view control) {
   o.StartModifier = Text(control);
   std::string modifier;
   dialogs().SelectModifier(o, modifier);
-  if (!Trimmed(modifier).empty()) Choose(control, Trimmed(modifier));
+  if (!Trimmed(modifier).empty()) Choose(control, Trimmed(modifier), false);  // the focus stays
 }
 
 void RequestLookups::PosLookup(std::string_view control) {

@@ -212,18 +212,29 @@ TEST_P(RequestCycle, AFailedStepOfANewRequestLeavesNoRequestBehind) {
   EXPECT_FALSE(headerLockedElsewhere(1));
 }
 
+// The form never opens, so the opening is no success: a request opened to
+// view or update stays as it was, a fresh copy (purged when cancelled) goes.
 TEST_P(RequestCycle, AnInvalidLineNumberStopsTheOpeningAndLeavesTheRequestAsItWas) {
-  addRequest(kRequest, "UNP");
-  addRow(kind().LinesTable, {{"EL_REQNUM", std::to_string(kRequest)}, {"EL_LINE", "501"}});
-  EXPECT_TRUE(show(kRequest));  // not cancelled: the form did not open
-  EXPECT_EQ(shown, 0);
-  ASSERT_EQ(ui.texts().size(), 1u) << ::testing::PrintToString(ui.texts());
-  EXPECT_EQ(ui.texts()[0].rfind(
-                "An invalid Eligibility Request line number has been found. [Request: 12 ; Line: 501].", 0),
-            0u);
-  EXPECT_EQ(lineRows(kRequest), (std::vector<std::string>{"1", "2", "5", "501"}));
-  EXPECT_TRUE(headerRows(-kRequest).empty());
-  EXPECT_FALSE(headerLockedElsewhere(1));
+  for (const bool freshCopy : {true, false}) {  // the copy goes, so the request can be added again
+    SCOPED_TRACE(freshCopy ? "fresh copy" : "update");
+    ui.clear();
+    addRequest(kRequest, "UNP");
+    addRow(kind().LinesTable, {{"EL_REQNUM", std::to_string(kRequest)}, {"EL_LINE", "501"}});
+    EXPECT_FALSE(show(kRequest, false, freshCopy));
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(ui.texts().size(), 1u) << ::testing::PrintToString(ui.texts());
+    EXPECT_EQ(ui.texts()[0].rfind(
+                  "An invalid Eligibility Request line number has been found. [Request: 12 ; Line: 501].", 0),
+              0u);
+    if (freshCopy) {
+      EXPECT_TRUE(headerRows(kRequest).empty());
+      EXPECT_TRUE(lineRows(kRequest).empty());
+    } else {
+      EXPECT_EQ(lineRows(kRequest), (std::vector<std::string>{"1", "2", "5", "501"}));
+    }
+    EXPECT_TRUE(headerRows(-kRequest).empty());
+    EXPECT_FALSE(headerLockedElsewhere(1));
+  }
 }
 
 TEST_P(RequestCycle, TheRuleFunctionsReadTheLinesWhileTheFormIsOpen) {

@@ -222,6 +222,17 @@ TEST_P(Lookups, ModifierAndPosLookupsNeedTheLob) {
   });
 }
 
+TEST_P(Lookups, AChosenModifierKeepsTheFocusWhereAServiceTypeMovesOn) {
+  run([&](HeadlessRequestForm& f) {
+    set(f, "InfoSrcLOB", "MCD");
+    EXPECT_EQ(lookup(f, "Mod11"), "modifier");
+    EXPECT_EQ(f.view().value("Mod11"), "X1");
+    EXPECT_EQ(f.view().activeControl(), "Mod11");
+    EXPECT_EQ(lookup(f, "ServiceType1"), "servicetype");
+    EXPECT_NE(f.view().activeControl(), "ServiceType1");
+  });
+}
+
 TEST_P(Lookups, TheProviderLookupFilterKeepsAQuotedLobOneLiteral) {
   if (!inst()) GTEST_SKIP() << "the institutional filter";
   addRow("BCPROV", {{"P_RECSEQ", "1"}, {"P_ID", "A"}, {"P_ID_LOB", "M'C"}, {"P_ASSIGNED", "Y"}});

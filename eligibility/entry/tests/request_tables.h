@@ -47,6 +47,7 @@ class RequestTables : public core::testing::MainDatabase {
     for (const auto& [field, value] : values) {
       if (t.FieldType(field) == 'N') t.ReplaceFloat(field, std::stod(value));
       else if (t.FieldType(field) == 'D') t.ReplaceDate(field, dbaccess::DateFromYYYYMMDD(value));
+      else if (t.FieldType(field) == 'L') t.ReplaceBoolean(field, value == "T");
       else t.ReplaceString(field, value);
     }
     ASSERT_TRUE(t.AppendEnd());

@@ -220,17 +220,17 @@ void TrepEligibilityRequest::build() {
       .align(Qt::AlignRight | Qt::AlignTop);
 }
 
-void ShowEligibilityRequestReport(const EligibilityReportSetup& setup) {
-  core::Core& core = core::core();
-  if (!core::CheckDefaultPrinter(true)) return;
-  const bool institutional = setup.institutional;
-  PayerNameLookup payerName = [institutional](const std::string& id, const std::string& lob) {
+PayerNameLookup ProgramPayerNames(bool institutional) {
+  return [institutional](const std::string& id, const std::string& lob) {
     reference::parties::TPayerSelection payer;
     if (reference::parties::RetrievePayer(id, lob, institutional, !institutional, payer) && payer.Found)
       return payer.Description;
     return std::string();
   };
-  ProviderNameLookup providerName = [institutional](long sequence) -> std::string {
+}
+
+ProviderNameLookup ProgramProviderNames(bool institutional) {
+  return [institutional](long sequence) -> std::string {
     if (institutional) {
       reference::parties::TProviderSelection p;
       if (reference::parties::RetrieveProviderUB92(static_cast<std::int32_t>(sequence), "", "", "", false, p) &&
@@ -246,6 +246,14 @@ void ShowEligibilityRequestReport(const EligibilityReportSetup& setup) {
     if (!p.LastName.empty() && !p.FirstName.empty()) return p.LastName + ", " + p.FirstName + " " + p.MiddleName;
     return p.GroupName;
   };
+}
+
+void ShowEligibilityRequestReport(const EligibilityReportSetup& setup) {
+  core::Core& core = core::core();
+  if (!core::CheckDefaultPrinter(true)) return;
+  const bool institutional = setup.institutional;
+  const PayerNameLookup payerName = ProgramPayerNames(institutional);
+  const ProviderNameLookup providerName = ProgramProviderNames(institutional);
   const std::string table = platform::folderPath(core.folders.InstallDir) + "private/" +
                             EligibilityProcessTableName(institutional);
   std::unique_ptr<TrepEligibilityRequest> report;

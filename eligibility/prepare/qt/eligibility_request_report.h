@@ -47,6 +47,11 @@ class TrepEligibilityRequestErrors : public TrepEligibilityRequest {
   using TrepEligibilityRequest::TrepEligibilityRequest;
 };
 
+// The names the report prints, from the program's payer and provider tables
+// of the claim type.
+PayerNameLookup ProgramPayerNames(bool institutional);
+ProviderNameLookup ProgramProviderNames(bool institutional);
+
 // The report of the setup over the process table of its claim type, in the
 // preview window; the program's PreviewEligibilityRequestReport.
 void ShowEligibilityRequestReport(const EligibilityReportSetup& setup);

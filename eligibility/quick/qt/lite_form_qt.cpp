@@ -98,6 +98,18 @@ void TfrmEligReqEntryLite::SetUpBoxes() {
   const bool large = logicalDpiY() > 96;
   const int height = large ? core::gui::OwnerDrawnItemHeight(metrics, 4) : kDrawnItemHeight;
   const int second = metrics.horizontalAdvance(QString::fromLatin1(kSecondColumnSample));
+  struct Hint {
+    ChoiceBox box;
+    const char* text;
+  };
+  static constexpr Hint kHints[] = {
+      {ChoiceBox::Payer, "The payer to whom this eligibility/benefit request will be submitted."},
+      {ChoiceBox::Provider, "The provider requesting this eligibility/benefit information."},
+      {ChoiceBox::ServiceType, "The desired eligibility/benefit Service Type code."},
+      {ChoiceBox::Facility, "The optional eligibility/benefit Service Facility Type code. (i.e., Place of Service)"},
+  };
+  for (const Hint& h : kHints)
+    if (QComboBox* c = box(h.box)) c->setToolTip(QString::fromLatin1(h.text));
   for (ChoiceBox b : kBoxes)
     if (QComboBox* c = box(b)) c->setEditable(false);
   for (ChoiceBox b : {ChoiceBox::Payer, ChoiceBox::Provider}) {

@@ -16,6 +16,7 @@
 #include "core/gui/input_query_dialog.h"
 #include "core/gui/named_controls.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/typed_character.h"
 #include "platform/qttext/qttext.h"
 #include "prepare/gui/prepare_setup.h"
 #include "prepare/gui/prepare_setup_kind.h"
@@ -159,9 +160,7 @@ void TfrmPrepareSetup::showEvent(QShowEvent* event) {
 
 bool TfrmPrepareSetup::eventFilter(QObject* watched, QEvent* event) {
   if (watched == cbPayer && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = key->text();
-    const char c = key->key() == Qt::Key_Backspace ? '\b' : text.size() == 1 ? text.at(0).toLatin1() : '\0';
+    const char c = platform::TypedCharacter(*static_cast<QKeyEvent*>(event));
     if (c != '\0') {
       platform::guarded([this, c] {
         readOptions();

@@ -359,9 +359,11 @@ TfrmAnsi277Archive::TfrmAnsi277Archive(const LogServices& services, bool institu
   setObjectName(QStringLiteral("frmAnsi277Archive"));
   setProperty("HelpContext", 81);
   controller_ = std::make_unique<StatusLogController>(services, institutional, *this);
+  // Only the full log names its claim type; a log of responses or of
+  // acknowledgments alone is captioned without it.
   const bool claimStatus = controller_->ResponsesColumnVisible();
-  // Without claim status requests the caption names no claim type.
-  setWindowTitle(QString::fromLatin1(claimStatus ? (institutional ? "Institutional " : "Professional ") : "") +
+  const bool bothKinds = claimStatus && controller_->AcksColumnVisible();
+  setWindowTitle(QString::fromLatin1(bothKinds ? (institutional ? "Institutional " : "Professional ") : "") +
                  platform::fromAnsi(controller_->Caption()));
   ViewResponseReport1 = MenuItem("ViewResponseReport1", "View Claim Status Response Report");
   PostReportAll1 = MenuItem("PostReportAll1", "View Claim Status Response Post Report (All Responses)");

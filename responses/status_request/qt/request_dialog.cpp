@@ -20,6 +20,7 @@
 #include "core/core_state.h"
 #include "core/gui/named_controls.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/typed_character.h"
 #include "platform/qttext/qttext.h"
 
 namespace responses::status_request::qt {
@@ -171,9 +172,7 @@ void TfrmRequestAnsi276::reject() {
 
 bool TfrmRequestAnsi276::eventFilter(QObject* watched, QEvent* event) {
   if (watched == cbPayer && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = key->text();
-    const char c = key->key() == Qt::Key_Backspace ? '\b' : text.size() == 1 ? text.at(0).toLatin1() : '\0';
+    const char c = platform::TypedCharacter(*static_cast<QKeyEvent*>(event));
     if (c != '\0') {
       platform::guarded([this, c] { State.cbPayerKeyPress(c); });
       showState();

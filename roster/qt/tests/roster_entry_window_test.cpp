@@ -454,5 +454,93 @@ TEST_F(RosterWindow, TypingOffersSaveBeforeTheEditIsLeft) {
   }
 }
 
+// A roster opened from the list to be viewed only: the line keys change
+// nothing, on screen or stored, Alt+PgDn on the header pages the grid, and
+// Close leaves the roster as it was.
+TEST_F(RosterWindow, AViewedRosterTakesNoLineKeysAndIsLeftAsItWas) {
+  addRow("BSROSTER", {{"R_ROSTER", "5"}, {"R_SEQNO", "0005"}, {"R_STATUS", "CLN"}, {"R_PAYERID", "04412"},
+                      {"R_PAYERLOB", "MCB"}, {"R_TYPE", "I"}});
+  addRow("BSROSTLN", {{"RL_ROSTER", "5"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}, {"RL_ADDR1", "1 MAIN"}});
+  addRow("BSROSTLN", {{"RL_ROSTER", "5"}, {"RL_LINE", "2"}, {"RL_LNAME", "JONES"}, {"RL_ADDR1", "2 ELM"}});
+  InstallRosterForm();
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* window = dynamic_cast<TfrmRosterBilling1500*>(QApplication::activeModalWidget());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ran = true;
+    EXPECT_EQ(window->view().value(kErrorLabel), kReadOnlyLabel);
+    for (const char* control : {"PatLName2", "PatAddr12"}) {
+      QWidget* edit = window->grid()->control(control);
+      edit->setFocus();
+      QApplication::processEvents();
+      QTest::keyClick(edit, Qt::Key_F4);
+      QTest::keyClick(edit, Qt::Key_F7);
+      QTest::keyClick(edit, Qt::Key_D, Qt::AltModifier);
+    }
+    EXPECT_EQ(window->grid()->view().value("PatLName2"), "JONES");
+    EXPECT_EQ(window->grid()->view().value("PatAddr12"), "2 ELM");
+    QWidget* payer = window->control("RosterPayerID");
+    payer->setFocus();
+    QTest::keyClick(payer, Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(window->grid()->view().value("lblLN1"), "6");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::AltModifier);
+    EXPECT_EQ(window->grid()->view().value("lblLN1"), "1");
+    EXPECT_EQ(window->view().value(kBtnClose), "&Close");
+    QTest::mouseClick(window->control(kBtnClose), Qt::LeftButton);
+  });
+  EXPECT_TRUE(ShowRoster(5, true, false));
+  EXPECT_TRUE(ran);
+  RosterFormUis() = {};
+  EXPECT_EQ(TrimText(reference::testing::StoredImage("BSROSTLN", 2, "RL_LNAME")), "JONES");
+  EXPECT_EQ(TrimText(reference::testing::StoredImage("BSROSTLN", 2, "RL_ADDR1")), "2 ELM");
+  EXPECT_TRUE(ui.texts().empty());
+}
+
+// A full header edit, sex or relationship moves on by itself; the full
+// relationship of a patient insured by another goes to the insured page.
+TEST_F(RosterWindow, AFullEditMovesOnByItself) {
+  core::settings().AutoTabInForms = true;
+  addRow("BSROSTER", {{"R_ROSTER", "7"}, {"R_SEQNO", "0007"}, {"R_STATUS", "CLN"}, {"R_PAYERID", "04412"},
+                      {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P100201"}, {"R_PROVSEQ", "2"}, {"R_TYPE", "I"}});
+  addRow("BSROSTLN", {{"RL_ROSTER", "7"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}});
+  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
+  table.SetTag("R_ROSTER");
+  ASSERT_TRUE(table.Seek("7"));
+  ASSERT_TRUE(table.RecordLock());
+  auto window = std::make_unique<TfrmRosterBilling1500>();
+  {
+    RosterEntryForm form(window->view(), table, *library, false, true);
+    form.reads = validReads();
+    window->AttachForm(form);
+    ASSERT_TRUE(form.Prepare(7));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    form.Activate();
+    QApplication::processEvents();
+    struct Case {
+      const char* control;
+      const char* typed;
+      const char* next;
+    };
+    for (const Case& c : {Case{"RosterPayerID", "123456789", nullptr}, Case{"PatSex1", "M", "PatDOB1"},
+                          Case{"PatRel1", "01", "InsLName"}}) {
+      SCOPED_TRACE(c.control);
+      QWidget* edit = window->control(c.control);
+      edit->setFocus();
+      QApplication::processEvents();
+      qobject_cast<QLineEdit*>(edit)->clear();
+      QTest::keyClicks(edit, c.typed);
+      QApplication::processEvents();
+      EXPECT_NE(QApplication::focusWidget(), edit);
+      if (c.next) EXPECT_EQ(QApplication::focusWidget(), window->control(c.next));
+    }
+    form.Release();
+  }
+  window.reset();
+  table.Unlock();
+}
+
 }  // namespace
 }  // namespace rosterbilling::qt

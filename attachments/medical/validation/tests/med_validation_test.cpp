@@ -207,35 +207,32 @@ TEST(MedFieldResolutionDeathTest, AnUnknownPrefixEndsTheProgram) {
               "");
 }
 
-TEST(MedDateChecks, EachFormKeepsItsAncientDateRule) {
+TEST(MedDateChecks, OnlyTheFourthOfJuly1776PassesBefore1880) {
   core::Settings s;
-  using attachments::validation::AncientDates;
   using attachments::validation::CheckFieldDates;
   struct Case {
     double date;
     bool birth;
-    AncientDates rule;
     const char* message;
   };
   const double tomorrow = platform::delphi::Date() + 1;
   const Case cases[] = {
-      {platform::delphi::EncodeDate(1879, 12, 31), false, AncientDates::UpToIndependenceDay, kAncientDateText},
-      {platform::delphi::EncodeDate(1879, 12, 31), true, AncientDates::UpToIndependenceDay, kAncientBirthDateText},
-      {platform::delphi::EncodeDate(1776, 7, 4), false, AncientDates::UpToIndependenceDay, ""},
-      {platform::delphi::EncodeDate(1700, 1, 1), false, AncientDates::UpToIndependenceDay, ""},
-      {platform::delphi::EncodeDate(1776, 7, 4), false, AncientDates::IndependenceDayOnly, ""},
-      {platform::delphi::EncodeDate(1700, 1, 1), false, AncientDates::IndependenceDayOnly, kAncientDateText},
-      {tomorrow, false, AncientDates::UpToIndependenceDay, kFutureDateText},
+      {platform::delphi::EncodeDate(1879, 12, 31), false, kAncientDateText},
+      {platform::delphi::EncodeDate(1879, 12, 31), true, kAncientBirthDateText},
+      {platform::delphi::EncodeDate(1776, 7, 4), false, ""},
+      {platform::delphi::EncodeDate(1776, 7, 3), false, kAncientDateText},
+      {platform::delphi::EncodeDate(1700, 1, 1), true, kAncientBirthDateText},
+      {tomorrow, false, kFutureDateText},
   };
   for (const Case& k : cases) {
-    const auto f = CheckFieldDates(s, k.date, false, k.birth, k.rule);
+    const auto f = CheckFieldDates(s, k.date, false, k.birth);
     EXPECT_EQ(f.message, k.message) << k.date;
     EXPECT_EQ(f.count, *k.message ? 1 : 0);
   }
   s.SkipDateVersusTodayCheck = true;
-  EXPECT_EQ(CheckFieldDates(s, tomorrow, false, false, AncientDates::UpToIndependenceDay).count, 0);
+  EXPECT_EQ(CheckFieldDates(s, tomorrow, false, false).count, 0);
   s.SkipDateVersusTodayCheck = false;
-  EXPECT_EQ(CheckFieldDates(s, tomorrow, true, false, AncientDates::UpToIndependenceDay).count, 0);
+  EXPECT_EQ(CheckFieldDates(s, tomorrow, true, false).count, 0);
 }
 
 TEST_F(MedChecks, ScreenPositionsOfTheSessionSortAsTheFormReads) {
@@ -271,6 +268,8 @@ TEST_F(MedChecks, DateFieldsOnExit) {
       {"EsrdServFrom", Date(1879, 12, 31), false, kAncientDateText},
       {"EsrdPatDOB", Date(1879, 12, 31), false, kAncientBirthDateText},
       {"EsrdServFrom", Date(1776, 7, 4), false, ""},
+      {"EsrdServFrom", Date(1700, 1, 1), false, kAncientDateText},
+      {"EsrdPatDOB", Date(1700, 1, 1), false, kAncientBirthDateText},
       {"EsrdServFrom", dbaccess::DateToDisplay(platform::delphi::Date() + 1), false, kFutureDateText},
       {"EsrdServFrom", dbaccess::DateToDisplay(platform::delphi::Date() + 1), true, ""},
       {"LabPrevDate1", Date(1879, 12, 31), false, kAncientDateText},
@@ -618,6 +617,11 @@ TEST_F(MedChecks, EachLookupKindFillsItsControl) {
   facility.Name = "ST. DAVID";
   facility.City = "AUSTIN";
   dialogs.facility = facility;
+  reference::parties::TUPINSelection physician;
+  physician.Found = true;
+  physician.UPIN = "U123";
+  physician.LastName = "SMITH";
+  dialogs.physician = physician;
   struct Case {
     long doc;
     const char* control;
@@ -631,14 +635,18 @@ TEST_F(MedChecks, EachLookupKindFillsItsControl) {
       {12, "EsrdTOB", "SelectTOB MCA start=", "EsrdTOB", "QW"},
       {12, "EsrdPrimDiag", "SelectICDCodeWithGEM v2 type=0 start=", "EsrdPrimDiag", "E119"},
       {13, "AmbDestName", "SelectFacility order=1", "AmbDestCity", "AUSTIN"},
+      {14, "TherapistUPIN", "SelectPhysician order=0 start=", "TherapistLastName", "SMITH"},
+      {14, "PhysLastName", "SelectPhysician order=1 start=", "PhysUPIN", "U123"},
   };
   addDoc(12, "ESR");
   addDoc(13, "AMB");
+  addDoc(14, "700");
   for (const Case& k : cases) {
     SCOPED_TRACE(k.control);
     dialogs.calls.clear();
     whileOpen(k.doc, [&](HeadlessMedicalAttachmentForm& f) {
       if (k.doc == 13) f.view().showPage(kAmbulancePickupPage);
+      if (k.doc == 14) f.view().showPage(kTherapyGeneralPage);
       f.view().setFocus(k.control);
       ASSERT_EQ(f.view().activeControl(), k.control);
       f.FormShortCut({fw::vkF2, fw::ssNone});

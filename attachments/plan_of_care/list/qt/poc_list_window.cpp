@@ -120,7 +120,9 @@ void TfrmPocList::Run(const std::function<PocCommandOutcome(PocListCommands&)>& 
 
 void TfrmPocList::NewClick() {
   if (!BtnNew->isEnabled()) return;
-  Run([this](PocListCommands& c) { return c.New(pcn_); });
+  // The patient of the filter as it stands, not as the list was opened.
+  const std::string pcn = Filter().Text("CSelPatientPCN");
+  Run([&pcn](PocListCommands& c) { return c.New(pcn); });
 }
 
 void TfrmPocList::ViewUpdateClick(bool shiftDown) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "attachments/plan_of_care_list.h"
 #include "claims/document/testing/lob_control_file.h"
 #include "claims/institutional/form/tests/form_fixture.h"
 #include "claims/institutional/keyboard/keyboard_commands.h"
@@ -382,6 +383,19 @@ TEST_F(KeyboardCommandsTest, AnErrorWalkWhoseExitClearsTheLastErrorGoesOnAsAPlai
   EXPECT_FALSE(form->FormKeyDown({vkTab, ssNone}));
   EXPECT_EQ(view->activeControl(), "Units1");
   EXPECT_EQ(view->value("lblErrorMessage"), "");
+}
+
+// Alt+H from a claim open for update: the patient's plans of care, viewed only.
+TEST_F(KeyboardCommandsTest, AltHShowsThePatientsPlansOfCareViewedOnly) {
+  c->settings.EnableUB92PlanOfCare = true;
+  std::vector<std::pair<bool, std::string>> opened;
+  attachments::SetPlanOfCareListWindow(
+      [&](bool readOnly, const std::string& pcn) { opened.emplace_back(readOnly, pcn); });
+  open(1);
+  view->showPage("tabPatient");
+  EXPECT_TRUE(key("PCN", {'H', ssAlt}));
+  attachments::SetPlanOfCareListWindow({});
+  EXPECT_EQ(opened, (std::vector<std::pair<bool, std::string>>{{true, "P100"}}));
 }
 
 TEST_F(KeyboardCommandsTest, StopRunSetsTheFlagAndCloses) {

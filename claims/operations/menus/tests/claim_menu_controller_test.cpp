@@ -579,6 +579,7 @@ TEST_P(ClaimMenu, TheHetsLoopResubmitsUntilTheResponseIsAccepted) {
     bool signedOn;
     std::vector<bool> entries, responses;
     std::vector<std::string> calls;
+    bool testMode = false;  // the loop starts at the response
   };
   const Case cases[] = {
       {false, {}, {}, {"SignOnUser"}},
@@ -587,9 +588,12 @@ TEST_P(ClaimMenu, TheHetsLoopResubmitsUntilTheResponseIsAccepted) {
        {true, true},
        {false, true},
        {"SignOnUser", "EnterHETS:", "ShowHETS", "EnterHETS:KEPT", "ShowHETS"}},
+      {true, {}, {true}, {"SignOnUser", "ShowHETS"}, true},
+      {true, {true}, {false, true}, {"SignOnUser", "ShowHETS", "EnterHETS:", "ShowHETS"}, true},
   };
   for (const Case& c : cases) {
     host.calls.clear();
+    program.settings.EnableMedicareHETSTestMode = c.testMode;
     host.signedOn = c.signedOn;
     host.hetsEntries = c.entries;
     host.hetsResponses = c.responses;

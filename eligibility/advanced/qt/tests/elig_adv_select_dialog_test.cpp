@@ -82,6 +82,13 @@ TEST(EligReqAdvSelectDialog, LookupClearEscapeAndOk) {
   v = dialog.Values();
   EXPECT_FALSE(v.Active());
   EXPECT_FALSE(v.invert);
+  // A whole date typed moves on, as a full text does.
+  QApplication::setActiveWindow(&dialog);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  dialog.DateEdit("CSelSubmitFromDate")->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(dialog.DateEdit("CSelSubmitFromDate"), "03012024");
+  EXPECT_EQ(QApplication::focusWidget(), dialog.DateEdit("CSelSubmitThruDate"));
   claims::operations::list::qt::SetAdvancedFilterLookups(nullptr);
 }
 

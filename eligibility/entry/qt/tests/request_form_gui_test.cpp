@@ -4,8 +4,11 @@
 // form through its widgets.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -20,6 +23,7 @@
 #include "claims/framework/qt/tests/type_into_control.h"
 #include "eligibility/entry/entry_controls.h"
 #include "eligibility/entry/request_validation.h"
+#include "dbaccess/cb_database.h"
 #include "dbaccess/cb_values.h"
 #include "eligibility/entry/tests/request_tables.h"
 #include "platform/qtgui/test_app.h"
@@ -286,6 +290,74 @@ TEST_F(RequestFormGui, AnImpossibleDateGivesOneMessageAndKeepsTheFocus) {
   ShowEligibilityRequest(true, 7, false, false, false);
   EXPECT_EQ(messages, std::vector<std::string>{"'02/30/1980' is not a valid date"});
   EXPECT_EQ(focused, "PatDOB");
+}
+
+// A line command with Shift held is no line command: F4 on row 3 copies
+// the line above, Shift+F4 leaves the field alone.
+TEST_F(RequestFormGui, LineCommandsIgnoreShift) {
+  std::vector<std::string> seen;
+  whileShown([&](TfrmEligReqEntry& form) {
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+    form.view().showPage("tabEBILines");
+    QWidget* type = form.view().widget("ServiceType3");
+    type->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(type, Qt::Key_F4, Qt::ShiftModifier);
+    seen.push_back(form.view().value("ServiceType3"));
+    QTest::keyClick(type, Qt::Key_F4);
+    seen.push_back(form.view().value("ServiceType3"));
+    form.logic().hooks().cancel = [] { return true; };
+  });
+  ShowEligibilityRequest(true, 7, false, false, false);
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "30"}));
+}
+
+// F2 and a right-click on a modifier open the program's modifier list; the
+// code picked goes in and the focus stays on the modifier.
+TEST_F(RequestFormGui, F2AndRightClickOpenTheModifierListAndTheFocusStays) {
+  CreateTables({"HCPCS Modifiers", "HCPCS Modifier Assignments"});
+  const std::string privateDir = install + "private/";
+  std::filesystem::create_directories(privateDir);
+  dbaccess::TCBDataBase privateDb{"cdbPrivate"};  // the list's work table
+  privateDb.SetCBEngine(&engine);
+  privateDb.SetDataPath(privateDir);
+  addRow("MOD", {{"MOD_MOD", "25"}, {"MOD_DESC", "SEPARATE E/M SERVICE"}});
+  addRow("MODL", {{"MODL_LOB", "MCD"}, {"MODL_MOD", "25"}, {"MODL_UB92", "T"}, {"MODL_1500", "T"}});
+  std::vector<std::string> pickers, values, focused;
+  whileShown([&](TfrmEligReqEntry& form) {
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+    form.view().showPage("tabEBILines");
+    QWidget* mod = form.view().widget("Mod11");
+    for (const bool byKey : {true, false}) {
+      form.view().setValue("Mod11", "");
+      mod->setFocus();
+      QApplication::processEvents();
+      QTimer::singleShot(0, [&] {
+        QWidget* picker = QApplication::activeModalWidget();
+        pickers.push_back(picker ? picker->windowTitle().toStdString() : std::string());
+        if (picker) QTest::keyClick(picker, Qt::Key_Return);
+      });
+      if (byKey) {
+        QTest::keyClick(mod, Qt::Key_F2);
+      } else {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), mod->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(mod, &click);
+      }
+      QApplication::processEvents();
+      form.activateWindow();  // back from the list
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+      values.push_back(form.view().value("Mod11"));
+      focused.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    }
+    form.logic().hooks().cancel = [] { return true; };
+  });
+  ShowEligibilityRequest(true, 7, false, false, false);
+  EXPECT_EQ(pickers, (std::vector<std::string>{"HCPCS Modifier Selection", "HCPCS Modifier Selection"}));
+  EXPECT_EQ(values, (std::vector<std::string>{"25", "25"}));
+  EXPECT_EQ(focused, (std::vector<std::string>{"Mod11", "Mod11"}));
+  privateDb.SetCBEngine(nullptr);
 }
 
 }  // namespace

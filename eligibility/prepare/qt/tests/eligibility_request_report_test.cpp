@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <map>
 
+#include "common/lob_lists.h"
+#include "core/core_state.h"
+#include "core/sharedtables/main_database_fixture.h"
 #include "eligibility/library/process_table.h"
 #include "libs/prepcore/testing/table_fixture.h"
 #include "platform/qtgui/test_app.h"
@@ -162,6 +165,62 @@ TEST_F(EligibilityReportTest, TheErrorReportShowsTheSkippedRowsWithTheirErrors) 
   EXPECT_NE(text.find("Missing subscriber ID"), std::string::npos);
   EXPECT_EQ(text.find("ALPHA"), std::string::npos);
   EXPECT_EQ(total_, 1);
+}
+
+// The names the report prints, from the program's own payer and provider
+// tables of the report's claim type.
+class ReportNames : public core::testing::MainDatabase {
+ protected:
+  void SetUp() override {
+    MainDatabase::SetUp();
+    CreateTables({"Payers", "Institutional Providers", "Professional Providers"});
+    WriteLobFile("bclob.ctl", {"BC"});
+    WriteLobFile("bslob.ctl", {"BC"});
+    common::ResetLobInfoCaches();
+    core::core().folders = c->folders;
+  }
+  void TearDown() override {
+    core::core().folders = {};
+    common::ResetLobInfoCaches();
+    MainDatabase::TearDown();
+  }
+  void addProvider(const char* table, int recSeq, const core::testing::FieldValues& values) {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias(table);
+    t.Open();
+    t.AppendStart();
+    t.ReplaceInteger("P_RECSEQ", recSeq);
+    for (const auto& [field, value] : values) t.ReplaceString(field, value);
+    ASSERT_TRUE(t.AppendEnd());
+    t.Close();
+  }
+};
+
+TEST_F(ReportNames, ThePayerAndProviderNamesOfTheClaimType) {
+  AddRow("PAYER", {{"PAYID", "12345"}, {"PAYLOB", "BC"}, {"PAYUSAGE", "B"}, {"PAYFULDESC", "BLUE PLAN"}});
+  AddRow("PAYER", {{"PAYID", "99999"}, {"PAYLOB", "BC"}, {"PAYUSAGE", "H"}, {"PAYFULDESC", "OTHER KIND"}});
+  addProvider("BCPROV", 7, {{"P_ID", "1234567893"}, {"P_ID_LOB", "BC"}, {"P_NAME", "GENERAL CLINIC"}});
+  addProvider("BSPROV", 8, {{"P_ID", "G8"}, {"P_TYPE", "G"}, {"P_GRPNAME", "GROUP EIGHT"}, {"P_LNAME", "NOT"}});
+  addProvider("BSPROV", 9, {{"P_ID", "I9"}, {"P_TYPE", "I"}, {"P_LNAME", "DOE"}, {"P_FNAME", "JANE"},
+                            {"P_MI", "Q"}, {"P_GRPNAME", "GROUP NINE"}});
+  addProvider("BSPROV", 10, {{"P_ID", "I10"}, {"P_TYPE", "I"}, {"P_LNAME", "ROE"}, {"P_GRPNAME", "GROUP TEN"}});
+  struct Payer {
+    bool institutional;
+    const char *id, *name;
+  };
+  for (const Payer& p : {Payer{true, "12345", "BLUE PLAN"}, Payer{true, "99999", ""}, Payer{false, "99999", "OTHER KIND"},
+                         Payer{false, "55555", ""}})
+    EXPECT_EQ(ProgramPayerNames(p.institutional)(p.id, "BC"), p.name) << p.id << " " << p.institutional;
+  struct Provider {
+    bool institutional;
+    long sequence;
+    const char* name;
+  };
+  for (const Provider& p : {Provider{true, 7, "GENERAL CLINIC"}, Provider{true, 8, ""}, Provider{false, 8, "GROUP EIGHT"},
+                            Provider{false, 9, "DOE, JANE Q"}, Provider{false, 10, "GROUP TEN"},
+                            Provider{false, 7, ""}})
+    EXPECT_EQ(ProgramProviderNames(p.institutional)(p.sequence), p.name) << p.sequence << " " << p.institutional;
 }
 
 }  // namespace

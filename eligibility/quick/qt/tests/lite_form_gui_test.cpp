@@ -115,6 +115,22 @@ TEST_F(LiteFormGui, ASaveThroughTheWidgetsKeepsTheRowLockedToTheEnd) {
   EXPECT_EQ(rows("BSELGRQ", "E_REQNUM", n, "E_STATUS"), std::vector<std::string>{"CLN"});
 }
 
+TEST_F(LiteFormGui, TheFourBoxesSayWhatTheyHold) {
+  core::core().settings.ShowClaimFormControlHints = true;
+  std::vector<std::string> hints;
+  whileShown([&](TfrmEligReqEntryLite& form) {
+    for (ChoiceBox b : {ChoiceBox::Payer, ChoiceBox::Provider, ChoiceBox::ServiceType, ChoiceBox::Facility})
+      hints.push_back(form.box(b)->toolTip().toStdString());
+  });
+  ui.answerNext(platform::ModalResult::yes);
+  EXPECT_EQ(EnterEligibilityRequestLite(true), 0);
+  EXPECT_EQ(hints, (std::vector<std::string>{
+                       "The payer to whom this eligibility/benefit request will be submitted.",
+                       "The provider requesting this eligibility/benefit information.",
+                       "The desired eligibility/benefit Service Type code.",
+                       "The optional eligibility/benefit Service Facility Type code. (i.e., Place of Service)"}));
+}
+
 TEST_F(LiteFormGui, TheKeptFormIsRebuiltForTheOtherKind) {
   QDialog* first = nullptr;
   QDialog* second = nullptr;

@@ -165,6 +165,36 @@ TEST_F(PrepareSetupForm, TheTypeAheadAndTheProviderInput) {
   EXPECT_EQ(d.State.ProviderText, "");
 }
 
+// A payer picked with the mouse stays through Tab, Return and Esc in its
+// box: Tab moves on, Return presses Prepare Claims, Esc cancels.
+TEST_F(PrepareSetupForm, MovingKeysInThePayerBoxKeepThePayer) {
+  struct Case {
+    Qt::Key key;
+    bool open;
+    int result;  // the dialog's, once closed
+  };
+  for (const Case& c : {Case{Qt::Key_Tab, true, 0}, Case{Qt::Key_Return, false, QDialog::Accepted},
+                        Case{Qt::Key_Escape, false, QDialog::Rejected}}) {
+    SCOPED_TRACE(c.key);
+    TfrmUB92PrepareSetup d;
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.cbLOB->setCurrentIndex(1);
+    d.cbPayer->setCurrentIndex(2);
+    d.cbPayer->setFocus();
+    ui.answerNext(platform::ModalResult::ok);
+    QTest::keyClick(d.cbPayer, c.key);
+    EXPECT_EQ(d.cbPayer->currentText(), QStringLiteral("04412 - MEDICARE PART A"));
+    EXPECT_TRUE(d.cbProvider->isEnabled());
+    EXPECT_EQ(d.isVisible(), c.open);
+    if (c.open)
+      EXPECT_NE(QApplication::focusWidget(), d.cbPayer);
+    else
+      EXPECT_EQ(d.result(), c.result);
+  }
+}
+
 TEST_F(PrepareSetupForm, TheEntryPointsFillTheRequestOnlyOnOK) {
   for (const bool ok : {true, false}) {
     common::TPrepareClaimsRequest request;

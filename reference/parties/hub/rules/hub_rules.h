@@ -113,8 +113,9 @@ class ActionGuard {
 
 // The eligibility request loop: the request for the PCN, its answer, and
 // again with an empty PCN for as long as the answer asks for a correction.
+// In test mode the loop starts at the answer.
 using HetsEnter = std::function<bool(const std::string& pcn, eligibility::TMedicareHETSRequestInfo&)>;
 using HetsShow = std::function<bool(eligibility::TMedicareHETSRequestInfo&)>;
-void RunHetsRequestLoop(const std::string& pcn, const HetsEnter& enter, const HetsShow& show);
+void RunHetsRequestLoop(const std::string& pcn, const HetsEnter& enter, const HetsShow& show, bool testMode = false);
 
 }  // namespace reference::parties::hub

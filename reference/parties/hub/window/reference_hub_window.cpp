@@ -1304,7 +1304,7 @@ void TfrmReference::RequestMedicareEligibilityDataHETS1Click() {
     }
     if (!ListValid(ReferencePage::Patient)) return;
     RunHetsRequestLoop(lists_.Patients.DataSet().FieldAsString("PT_PCN"), s.EnterMedicareHETSRequest,
-                       s.ShowMedicareHETSResponse);
+                       s.ShowMedicareHETSResponse, core::settings().EnableMedicareHETSTestMode);
   });
 }
 

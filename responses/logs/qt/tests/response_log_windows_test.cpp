@@ -185,6 +185,13 @@ TEST_F(LogWindows, TheClaimStatusLogShowsPostedAndFollowsTheRow) {
 }
 
 TEST_F(LogWindows, WithoutClaimStatusRequestsTheCaptionNamesNoClaimType) {
+  // Without acknowledgments (or without 5010 production) neither.
+  for (const bool ackSupport : {false, true}) {
+    c->settings.EnableAnsi277ClaimAcknowledgmentSupport = ackSupport;
+    c->settings.Allow1500Ansi5010Production = !ackSupport;
+    TfrmAnsi277Archive responsesOnly(log, false);
+    EXPECT_EQ(responsesOnly.windowTitle(), "Claim Status Response Log") << ackSupport;
+  }
   c->settings.EnableAnsi276ClaimStatusSupport = false;
   TfrmAnsi277Archive w(log, false);
   EXPECT_EQ(w.windowTitle(), "Claim Acknowledgment Log");

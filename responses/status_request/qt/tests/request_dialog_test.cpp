@@ -86,6 +86,27 @@ TEST_F(RequestDialogForm, ListsTypeAheadAndTheSubmittersStatus) {
   EXPECT_EQ(dialog.cbPayer->currentIndex(), 0);
 }
 
+// Tab, Return and Esc in the payer box keep the payer picked and do their
+// usual work: Tab moves on, Esc closes the dialog.
+TEST_F(RequestDialogForm, MovingKeysInThePayerBoxKeepThePayer) {
+  TfrmUB92RequestAnsi276 dialog;
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  dialog.cbLOB->setCurrentIndex(2);
+  dialog.cbPayer->setCurrentIndex(3);
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+    dialog.cbPayer->setFocus();
+    QTest::keyClick(dialog.cbPayer, key);
+    EXPECT_EQ(dialog.cbPayer->currentText(), "ABD02 - PAYER ABD02") << key;
+  }
+  EXPECT_NE(QApplication::focusWidget(), dialog.cbPayer);
+  dialog.cbPayer->setFocus();
+  QTest::keyClick(dialog.cbPayer, Qt::Key_Escape);
+  EXPECT_EQ(dialog.cbPayer->currentText(), "ABD02 - PAYER ABD02");
+  EXPECT_FALSE(dialog.isVisible());
+}
+
 TEST_F(RequestDialogForm, WithASingleLobRequiredPrepareAsksForOne) {
   core::core().settings.ForceUB92SingleLobPrepares = true;
   TfrmUB92RequestAnsi276 dialog;

@@ -172,6 +172,30 @@ TEST_F(PocListWindowTest, AnEditThatTakesTheFirstRowOutRequeriesOntoTheNewFirstR
   EXPECT_EQ(w.RowCount(), 1);
 }
 
+// New is for the patient of the filter as it stands: the opening PCN, a
+// PCN of the advanced filter, or none once the filters are cleared.
+TEST_F(PocListWindowTest, NewTakesThePcnOfTheCurrentFilter) {
+  std::vector<std::string> entered;
+  TfrmPocList::SetRoutines([&] {
+    PocListRoutines r;
+    r.enter = [&](const std::string& pcn) {
+      entered.push_back(pcn);
+      return 0L;
+    };
+    return r;
+  });
+  TfrmPocList w(false, "PCN1");
+  w.show();
+  QApplication::processEvents();
+  w.NewClick();
+  w.ApplyAdvancedValues(PocListFilterOfPcn("PCN2"));
+  w.NewClick();
+  w.ClearFiltersClick();
+  w.NewClick();
+  TfrmPocList::SetRoutines({});
+  EXPECT_EQ(entered, (std::vector<std::string>{"PCN1", "PCN2", ""}));
+}
+
 TEST_F(PocListWindowTest, ClosingKeepsThePlaceAndTheNextOpeningUsesIt) {
   core::Settings& s = core::settings();
   const core::Settings saved = s;

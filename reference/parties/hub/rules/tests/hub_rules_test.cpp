@@ -165,7 +165,10 @@ TEST(HetsRequestLoopTest, CorrectionsAskAgainWithAnEmptyPcnUntilDoneOrCancelled)
     std::vector<bool> enters, shows;
     std::vector<std::string> pcns;  // what each entry was called with
     int showsCalled;
+    bool testMode = false;  // the loop starts at the answer
   } cases[] = {
+      {{}, {true}, {}, 1, true},
+      {{true}, {false, true}, {""}, 2, true},
       {{false}, {}, {"PCN1"}, 0},
       {{true}, {true}, {"PCN1"}, 1},
       {{true, true}, {false, true}, {"PCN1", ""}, 2},
@@ -186,9 +189,11 @@ TEST(HetsRequestLoopTest, CorrectionsAskAgainWithAnEmptyPcnUntilDoneOrCancelled)
           return c.enters.at(e++);
         },
         [&](eligibility::TMedicareHETSRequestInfo& info) {
+          if (!first) first = &info;
           sameRecord = sameRecord && first == &info;
           return c.shows.at(s++);
-        });
+        },
+        c.testMode);
     EXPECT_EQ(pcns, c.pcns);
     EXPECT_EQ(static_cast<int>(s), c.showsCalled);
     EXPECT_TRUE(sameRecord);
