@@ -118,7 +118,7 @@ class Run {
   ClaimReversal reverseClaim(long number, TDateTime runDate, bool headerToo);
   bool reverse();
   std::optional<bool> rosterMarked(const AbandonedRun& run);
-  void reportLeftClaims(const AbandonedRun& run, const std::vector<long>& left);
+  void reportLeftClaims(const AbandonedRun& run, const std::vector<long>& left, bool rerun);
   bool updateHeader();
   DATA4 rosterTable(bool& own);
 
@@ -569,14 +569,16 @@ std::optional<bool> Run::rosterMarked(const AbandonedRun& run) {
   return marked;
 }
 
-void Run::reportLeftClaims(const AbandonedRun& run, const std::vector<long>& left) {
+void Run::reportLeftClaims(const AbandonedRun& run, const std::vector<long>& left, bool rerun) {
   std::string numbers;
   for (const long n : left) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
-  platform::currentInteraction().message(
-      "An earlier roster claim generation for roster " + std::to_string(run.roster) +
-          " did not finish, and its claims could not all be reversed. Review claims " + numbers +
-          " before billing them.",
-      platform::MessageKind::warning, "Roster Claim Generation");
+  std::string text = "An earlier roster claim generation for roster " + std::to_string(run.roster) +
+                     " did not finish, and its claims could not all be reversed. Review claims " + numbers +
+                     " before billing them.";
+  if (rerun)
+    text += " The roster is not generated again while they remain: delete them, or bill the roster's other lines "
+            "in a new roster.";
+  platform::currentInteraction().message(text, platform::MessageKind::warning, "Roster Claim Generation");
 }
 
 bool Run::updateHeader() {
@@ -658,9 +660,11 @@ int Run::Execute() {
     resetError();
     return r;
   };
-  recovery.report = [this](const AbandonedRun& run, const std::vector<long>& left) {
-    reportLeftClaims(run, left);
-    if (run.roster == rosterNumber_) earlierRunLeftClaims_ = true;
+  recovery.report = [this](const AbandonedRun& run, const std::vector<long>& left, bool firstTime) {
+    // A rerun of the roster says again why it stops; other runs said it once.
+    const bool thisRoster = run.roster == rosterNumber_;
+    if (firstTime || thisRoster) reportLeftClaims(run, left, thisRoster);
+    if (thisRoster) earlierRunLeftClaims_ = true;
   };
   recovery.held = [this](const AbandonedRun& run) {
     if (run.roster == rosterNumber_) earlierRunLeftClaims_ = true;

@@ -411,8 +411,8 @@ TEST(RosterClaimRun, KilledRunLeavesItsRosterWholeOrUntouched) {
 }
 
 // The claims of a dead run that no later run can take back are named to
-// the user once, and the journal goes: a claim a user moved on at once,
-// rows that stay locked after the runs that try again.
+// the user once: a claim a user moved on at once, rows that stay locked
+// after the runs that try again.
 TEST(RosterClaimRun, ClaimsADeadRunLeftAreReportedOnce) {
   const struct Case {
     const char* name;
@@ -483,6 +483,60 @@ TEST(RosterClaimRun, ARerunOfARosterWhoseDeadRunLeftClaimsStops) {
       ASSERT_EQ(recording.calls().size(), 1u);
       EXPECT_NE(recording.calls()[0].text.find("Review claims " + moved + " before"), std::string::npos);
     }
+  }
+}
+
+// Every later rerun stops too while a claim of the dead run stays on file;
+// once none is left, the rerun bills each line once.
+TEST(RosterClaimRun, EveryRerunStopsWhileTheDeadRunsClaimsStayThenBillsEachLineOnce) {
+  for (const bool moveOn : {true, false}) {
+    SCOPED_TRACE(moveOn ? "a claim moved on by a user, then deleted" : "payer rows locked, then free");
+    RosterDataFolder data;
+    data.AddStandardRoster(1, "I", 2);
+    int lineLocks = 0;
+    killChildRunAt(data, 1, [&](std::string_view step, std::string_view table) {
+      return step == "lock" && table == "BSROSTLN" && ++lineLocks == 2;
+    });
+    const std::string moved = moveOn ? moveFirstClaim(data, "TR") : "";
+    {
+      ScopedFaults faults([&](std::string_view step, std::string_view table) {
+        return moveOn || !(step == "lock" && table == "BSCPAYER");
+      });
+      platform::RecordingInteraction recording;
+      platform::ScopedInteraction scoped(recording);
+      for (int rerun = 1; rerun <= kRecoveryAttempts + 1; ++rerun) {
+        SCOPED_TRACE("rerun " + std::to_string(rerun));
+        // A run of another roster in between goes on.
+        data.AddStandardRoster(1 + rerun, "P", 1, {{"R_SERVDATE", "2023060" + std::to_string(rerun)}});
+        EXPECT_EQ(run(data, 1 + rerun).code, 0);
+        const RunResult r = run(data, 1);
+        EXPECT_EQ(r.code, kRosterReverseFailed);
+        EXPECT_EQ(r.generated, 0);
+        EXPECT_NE(rosterHeader(data, 1).at("R_LOCATION"), "GR");
+      }
+      ASSERT_FALSE(recording.calls().empty());
+      EXPECT_NE(recording.calls().back().text.find(" The roster is not generated again while they remain"),
+                std::string::npos);
+    }
+    if (moveOn) {
+      // The user deletes the claim that was moved on.
+      const DATA4 claims = data.table("BSCLAIM");
+      d4refresh(claims);
+      d4tagSelect(claims, 0);
+      for (int rc = d4top(claims); rc == 0; rc = d4skip(claims, 1))
+        if (std::to_string(static_cast<long>(f4double(d4field(claims, "CLAIM")))) == moved) {
+          d4lock(claims, d4recNo(claims));
+          d4delete(claims);
+          d4unlock(claims);
+          break;
+        }
+    }
+    const auto before = live(data, "BSCLAIM").size();
+    const RunResult r = run(data, 1);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.generated, 2);
+    EXPECT_EQ(live(data, "BSCLAIM").size(), before + 2);
+    EXPECT_EQ(rosterHeader(data, 1).at("R_LOCATION"), "GR");
   }
 }
 
