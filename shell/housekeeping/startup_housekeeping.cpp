@@ -1,5 +1,7 @@
 #include "shell/housekeeping/startup_housekeeping.h"
 
+#include "shell/housekeeping/interrupted_runs.h"
+
 #include <cmath>
 
 #include "common/system_counters.h"
@@ -161,6 +163,7 @@ bool RunStartupHousekeeping(core::Core& core, platform::UserInteraction& interac
     return false;
   }
   if (services.cleanUpTempFiles) services.cleanUpTempFiles();
+  if (services.recoverInterruptedRuns) services.recoverInterruptedRuns();
 
   ChainLocks locks(services);
   locks.acquireAll();
@@ -214,6 +217,7 @@ HousekeepingServices DefaultHousekeepingServices(core::UserAccessControl& access
   h.patientFileConverted = [] { return sharedTableHasField(core::kSharedPatient, "PT_ANSICVT", 0); };
   h.payerFileConverted = [] { return sharedTableHasField(core::kSharedPayer, "PAYSOURCE", 3); };
   h.cleanUpTempFiles = [] { core::CleanUpTempFiles(core::folders().PrivateDir, ""); };
+  h.recoverInterruptedRuns = [] { RecoverInterruptedRuns(core::core()); };
   h.acquireLock = [&access](int type) {
     return access.AcquireOperationLock(static_cast<core::AccessLockType>(type), false) >= 0;
   };

@@ -30,6 +30,8 @@ struct HousekeepingServices {
   // The payer table (shared slot 3) has PAYSOURCE, 3 characters wide.
   std::function<bool()> payerFileConverted;
   std::function<void()> cleanUpTempFiles;
+  // Puts right what runs that died half-way left, before anything reads it.
+  std::function<void()> recoverInterruptedRuns;
   // Operation locks of the access-lock file by type (no bypass warning):
   // True when obtained.
   std::function<bool(int lockType)> acquireLock;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -11,7 +12,9 @@
 #include "libs/roster/claim_run.h"
 #include "libs/roster/run_journal.h"
 #include "libs/roster/tests/roster_fixture.h"
+#include "platform/dynlib/dynamic_library.h"
 #include "platform/interaction/recording_interaction.h"
+#include "platform/testing/test_paths.h"
 
 namespace roster {
 namespace {
@@ -407,6 +410,40 @@ TEST(RosterClaimRun, KilledRunLeavesItsRosterWholeOrUntouched) {
       for (auto& row : live(data, table))
         EXPECT_TRUE(headers.count(row[std::string(table) == "BSCPAYER" ? "CP_CLAIM" : "CLAIM"])) << table;
     EXPECT_EQ(live(data, "BSCPAYER").size(), 4u);
+  }
+}
+
+// The program's start takes back what a killed run left, through the
+// library's recovery export, before anything reads the claims: killed at
+// every step, the roster is found generated with all its claims, or not
+// generated with none of them and no row of them left.
+TEST(RosterClaimRun, TheStartsRecoveryLeavesNoHalfMadeClaim) {
+  std::string error;
+  platform::DynamicLibrary library =
+      platform::DynamicLibrary::loadFile(std::string(kestr::testing::kBinFolder) + "RWTBSRST.so", error);
+  ASSERT_TRUE(library.isLoaded()) << error;
+  auto* recover = library.function<std::int32_t(TRosterClaimsRequest*)>("Recover1500RosterClaimRuns", error);
+  ASSERT_NE(recover, nullptr) << error;
+  const auto setUp = [](RosterDataFolder& d) { d.AddStandardRoster(1, "I", 3); };
+  const std::vector<std::string> steps = stepsOfAGoodRun(setUp);
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE("killed at step " + std::to_string(k) + ": " + steps[k]);
+    RosterDataFolder data;
+    setUp(data);
+    std::size_t seen = 0;
+    killChildRunAt(data, 1, [&](std::string_view, std::string_view) { return seen++ == k; });
+    auto request = data.Request(0);
+    EXPECT_EQ(recover(&request), kRosterSuccess);
+    const bool generated = rosterHeader(data, 1).at("R_LOCATION") == "GR";
+    std::set<std::string> headers;
+    for (auto& claim : live(data, "BSCLAIM")) headers.insert(claim["CLAIM"]);
+    EXPECT_EQ(headers.size(), generated ? 3u : 0u);
+    EXPECT_EQ(live(data, "BSCPAYER").size(), headers.size());
+    for (auto& row : live(data, "BSLINES")) EXPECT_TRUE(headers.count(row["CLAIM"])) << row["CLAIM"];
+    std::vector<std::string> journals;
+    for (const auto& entry : std::filesystem::directory_iterator(data.dir()))
+      if (entry.path().extension() == ".JNL") journals.push_back(entry.path().filename());
+    EXPECT_TRUE(journals.empty());
   }
 }
 

@@ -35,6 +35,7 @@ class ShellHousekeepingChain : public core::test_support::Installation {
       return payerOk;
     };
     h.cleanUpTempFiles = [this] { log("clean"); };
+    h.recoverInterruptedRuns = [this] { log("recover"); };
     h.acquireLock = [this](int type) {
       log("lock " + std::to_string(type));
       return type != refusedLock;
@@ -84,8 +85,10 @@ TEST_F(ShellHousekeepingChain, AllStepsInOrder) {
   for (int i = 1; i <= kHousekeepingStepCount; ++i) all.push_back(i);
   EXPECT_EQ(ran, all);
   EXPECT_TRUE(ui.calls().empty());
-  const std::vector<std::string> head(events.begin(), events.begin() + 7);
-  EXPECT_EQ(head, (std::vector<std::string>{"patient", "payer", "clean", "lock 5", "lock 4", "lock 6", "lock 8"}));
+  // What dead runs left is put right before any step reads claims or responses.
+  const std::vector<std::string> head(events.begin(), events.begin() + 8);
+  EXPECT_EQ(head, (std::vector<std::string>{"patient", "payer", "clean", "recover", "lock 5", "lock 4", "lock 6",
+                                            "lock 8"}));
   EXPECT_EQ(releases(), kAllReleased);
 }
 
