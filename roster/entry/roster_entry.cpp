@@ -1,7 +1,10 @@
 #include "roster/entry/roster_entry.h"
 
+#include "roster/entry/roster_edit_mark.h"
+
 #include <string>
 
+#include "core/activity_log.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
 #include "core/recordsets/document_record_sets.h"
@@ -107,7 +110,14 @@ bool ShowRoster(int number, bool readOnly, bool discardOnCancel) {
   }
   // A restore that stopped half way still owns the shadow: finish it, or the
   // new copy would be taken of a half-restored roster.
-  if (core::recordsets::RestorePending(core::recordsets::ProgramContext(), "BSROSTER", number)) {
+  const core::recordsets::RecordSetContext ctx = core::recordsets::ProgramContext();
+  const bool restorePending = core::recordsets::RestorePending(ctx, "BSROSTER", number);
+  // An edit or a save that died half-way is put back from the copy the edit
+  // began with (gone only when that put-back had finished before).
+  const bool killedEdit =
+      RosterEditInterrupted(number) &&
+      core::recordsets::RecordSetHeaderExists(ctx, "BSROSTER", kTagRosterAll, core::recordsets::RecordSetKey(-number));
+  if (restorePending || killedEdit) {
     if (!core::RestorePreservedRoster1500(number, table.DataHandle())) {
       core::LogAndShowDatabaseError("Unable to restore the original roster table record.");
       return false;
@@ -116,8 +126,18 @@ bool ShowRoster(int number, bool readOnly, bool discardOnCancel) {
       errorBox("Unable to lock the requested roster record. This roster may be locked by another user. " + advice());
       return false;
     }
+    if (killedEdit)
+      core::WriteActivityLog(core::kProfessionalActivityLog,
+                             "Roster " + std::to_string(number) +
+                                 " put back as it was before its last edit: that edit did not end in Save or Cancel.");
   }
+  if (RosterEditInterrupted(number)) EndRosterEdit(number);
   if (!core::PreserveRoster1500(number)) {
+    core::LogAndShowDatabaseError("Unable to preserve the roster table record.");
+    return false;
+  }
+  if (!BeginRosterEdit(number)) {
+    core::CleanupPreservedRoster1500(number);
     core::LogAndShowDatabaseError("Unable to preserve the roster table record.");
     return false;
   }
@@ -134,10 +154,13 @@ bool ShowRoster(int number, bool readOnly, bool discardOnCancel) {
     form.Release();
     ui.reset();
     platform::BusyScope busy;
+    // The mark goes before a copy is let go: a copy half let go is never put back.
     if (saved) {
+      EndRosterEdit(number);
       if (!core::DiscardPreservedRoster1500(number))
         core::LogAndShowDatabaseError("Unable to save the roster table record changes.");
     } else if (cancelled && discardOnCancel) {
+      EndRosterEdit(number);
       if (!core::CleanupPreservedRoster1500(number))
         core::LogAndShowDatabaseError("Unable to perform roster table record cleanup.");
       if (!core::DeleteRoster1500(number, table.DataHandle(), true))
@@ -145,8 +168,13 @@ bool ShowRoster(int number, bool readOnly, bool discardOnCancel) {
     } else if (cancelled) {
       if (!core::RestorePreservedRoster1500(number, table.DataHandle()))
         core::LogAndShowDatabaseError("Unable to restore the original roster table record.");
-    } else if (!core::CleanupPreservedRoster1500(number)) {
-      core::LogAndShowDatabaseError("Unable to cleanup temporary roster table record.");
+      else
+        EndRosterEdit(number);
+    } else {
+      // Closed without changes.
+      EndRosterEdit(number);
+      if (!core::CleanupPreservedRoster1500(number))
+        core::LogAndShowDatabaseError("Unable to cleanup temporary roster table record.");
     }
   }
   return !cancelled;
