@@ -161,7 +161,8 @@ common::DeadRunRecovery RecoverInterruptedEligibilityPrepare(const EligibilityPr
           log(std::string("Rolling back an unfinished ") + kind.word +
               " eligibility/benefit request prepare operation (request file " + run.requestFile + ")");
         const bool done = putBackMovedRequests(session, requestTable, run, kind.word, log);
-        d4unlock(requestTable);
+        // The locks the put-back took; a run with no move took none.
+        if (!run.notes.empty()) d4unlock(requestTable);
         code4errorCode(session, 0);
         return done;
       });
