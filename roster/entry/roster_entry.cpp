@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "core/activity_log.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
 #include "core/recordsets/document_record_sets.h"
@@ -108,30 +107,12 @@ bool ShowRoster(int number, bool readOnly, bool discardOnCancel) {
     errorBox("Unable to lock the requested roster record. This roster may be locked by another user. " + advice());
     return false;
   }
-  // A restore that stopped half way still owns the shadow: finish it, or the
-  // new copy would be taken of a half-restored roster.
-  const core::recordsets::RecordSetContext ctx = core::recordsets::ProgramContext();
-  const bool restorePending = core::recordsets::RestorePending(ctx, "BSROSTER", number);
-  // An edit or a save that died half-way is put back from the copy the edit
-  // began with (gone only when that put-back had finished before).
-  const bool killedEdit =
-      RosterEditInterrupted(number) &&
-      core::recordsets::RecordSetHeaderExists(ctx, "BSROSTER", kTagRosterAll, core::recordsets::RecordSetKey(-number));
-  if (restorePending || killedEdit) {
-    if (!core::RestorePreservedRoster1500(number, table.DataHandle())) {
-      core::LogAndShowDatabaseError("Unable to restore the original roster table record.");
-      return false;
-    }
-    if (!table.Seek(std::to_string(number)) || !core::LockTableRecord(table, "")) {
-      errorBox("Unable to lock the requested roster record. This roster may be locked by another user. " + advice());
-      return false;
-    }
-    if (killedEdit)
-      core::WriteActivityLog(core::kProfessionalActivityLog,
-                             "Roster " + std::to_string(number) +
-                                 " put back as it was before its last edit: that edit did not end in Save or Cancel.");
+  bool put = false;
+  if (!PutBackInterruptedRosterEdit(number, table, put)) return false;
+  if (put && (!table.Seek(std::to_string(number)) || !core::LockTableRecord(table, ""))) {
+    errorBox("Unable to lock the requested roster record. This roster may be locked by another user. " + advice());
+    return false;
   }
-  if (RosterEditInterrupted(number)) EndRosterEdit(number);
   if (!core::PreserveRoster1500(number)) {
     core::LogAndShowDatabaseError("Unable to preserve the roster table record.");
     return false;

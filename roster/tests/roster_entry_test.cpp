@@ -493,6 +493,48 @@ TEST_F(RosterEntry, ASaveKilledAtAnyRowWriteIsFoundWholeOrAsBefore) {
   }
 }
 
+// At the program's start a roster whose edit died is put back, before a list
+// or a run reads it; one whose lock another session holds is left to it.
+TEST_F(RosterEntry, TheStartPutsBackARosterWhoseEditDied) {
+  addRoster(5, "CLN", 2);
+  core::FreeSharedTables();
+  const pid_t child = fork();
+  if (child == 0) {
+    core::OpenSharedTable(core::kSharedBSRoster);
+    core::core().CodeBaseSession = core::SharedTable(core::kSharedBSRoster)->EngineHandle();
+    script = [&](RosterEntryForm& f, fw::HeadlessFormView&, fw::HeadlessFormView& l) {
+      typeLine(f, l, "PatLName1", "EDITED");
+      raise(SIGKILL);
+    };
+    ShowRoster(5, false, false);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(core::OpenSharedTable(core::kSharedBSRoster));
+  ASSERT_EQ(lineNames(5), (std::vector<std::string>{"EDITED", "NAME2"}));
+  ASSERT_TRUE(RosterEditInterrupted(5));
+  {
+    dbaccess::TCBTable other;
+    other.DataBaseName = core::kMainDataBaseName;
+    other.SetFileAlias("BSROSTER");
+    other.Open();
+    other.SetTag(kTagRoster);
+    ASSERT_TRUE(other.Seek("5"));
+    ASSERT_TRUE(other.RecordLock());
+    RecoverInterruptedRosterEdits();
+    EXPECT_EQ(lineNames(5), (std::vector<std::string>{"EDITED", "NAME2"}));
+    EXPECT_TRUE(RosterEditInterrupted(5));
+    other.Unlock();
+    other.Close();
+  }
+  RecoverInterruptedRosterEdits();
+  EXPECT_EQ(lineNames(5), (std::vector<std::string>{"NAME1", "NAME2"}));
+  EXPECT_EQ(headers(), (std::vector<long>{5}));
+  EXPECT_FALSE(RosterEditInterrupted(5));
+}
+
 // The number edits say what their fields are: the record sequences N 8,0,
 // the charges with cents.
 TEST(RosterEntryControls, NumberEditsHaveTheDecimalsOfTheirFields) {

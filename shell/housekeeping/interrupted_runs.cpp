@@ -10,6 +10,7 @@
 #include "platform/engine/include/engine4.h"
 #include "platform/paths/paths.h"
 #include "responses/status_request/status_request_run.h"
+#include "roster/entry/roster_edit_mark.h"
 #include "roster/library/roster_library.h"
 
 namespace shell {
@@ -50,9 +51,11 @@ void recoverClaimStatusRequest(core::Core& core, const responses::status_request
 }  // namespace
 
 void RecoverInterruptedRuns(core::Core& core) {
+  using rosterbilling::RecoverInterruptedRosterEdits;
   rosterbilling::RecoverRosterClaimRuns(core.programFolder(), core.folders.DataDir, core.folders.InstallDir,
                                         static_cast<std::int32_t>(core.CodeBaseSession));
   code4errorCode(core.CodeBaseSession, 0);
+  RecoverInterruptedRosterEdits();
   for (const bool institutional : {true, false}) recoverEligibilityPrepare(core, institutional);
   recoverClaimStatusRequest(core, responses::status_request::InstitutionalStatusRequest());
   recoverClaimStatusRequest(core, responses::status_request::ProfessionalStatusRequest());

@@ -1,7 +1,8 @@
 // Runs that died half-way, put right at the program's start before the
 // claim list, a processing run or a prepare run reads what they left: the
-// roster claim runs' half-made claims taken back, and the 270 and 276
-// request runs rolled back with their request files. A run still going on
+// roster claim runs' half-made claims taken back, rosters whose edit died
+// put back, and the 270 and 276 request runs rolled back with their request
+// files. A run still going on
 // another workstation is left to finish.
 #pragma once
 
