@@ -143,6 +143,15 @@ class RosterEntry : public core::testing::MainDatabase {
     t.Close();
     return out;
   }
+  // The roster's header locked through a handle of its own, as another workstation would.
+  static void lockElsewhere(dbaccess::TCBTable& other, long number) {
+    other.DataBaseName = core::kMainDataBaseName;
+    other.SetFileAlias("BSROSTER");
+    other.Open();
+    other.SetTag(kTagRoster);
+    ASSERT_TRUE(other.Seek(std::to_string(number)));
+    ASSERT_TRUE(other.RecordLock());
+  }
   std::string headerField(long number, const char* field) {
     dbaccess::TCBTable t;
     t.DataBaseName = core::kMainDataBaseName;
@@ -224,18 +233,14 @@ TEST_F(RosterEntry, NotFoundLockedAndNewRostersNotSaved) {
   EXPECT_FALSE(shown);
 
   addRoster(5, "CLN", 1);
-  dbaccess::TCBTable other;
-  other.DataBaseName = core::kMainDataBaseName;
-  other.SetFileAlias("BSROSTER");
-  other.Open();
-  other.SetTag(kTagRoster);
-  ASSERT_TRUE(other.Seek("5"));
-  ASSERT_TRUE(other.RecordLock());
-  EXPECT_FALSE(ShowRoster(5, false, false));
-  EXPECT_NE(ui.texts().back().find("Unable to lock the requested roster record."), std::string::npos);
-  EXPECT_EQ(headers(), (std::vector<long>{5}));  // no shadow
-  other.Unlock();
-  other.Close();
+  {
+    dbaccess::TCBTable other;
+    lockElsewhere(other, 5);
+    EXPECT_FALSE(ShowRoster(5, false, false));
+    EXPECT_NE(ui.texts().back().find("Unable to lock the requested roster record."), std::string::npos);
+    EXPECT_EQ(headers(), (std::vector<long>{5}));  // no shadow
+    other.Unlock();
+  }
 
   // A new roster closed with the abandon question answered Yes is gone.
   script = [&](RosterEntryForm& f, fw::HeadlessFormView&, fw::HeadlessFormView&) {
@@ -517,17 +522,11 @@ TEST_F(RosterEntry, TheStartPutsBackARosterWhoseEditDied) {
   ASSERT_TRUE(RosterEditInterrupted(5));
   {
     dbaccess::TCBTable other;
-    other.DataBaseName = core::kMainDataBaseName;
-    other.SetFileAlias("BSROSTER");
-    other.Open();
-    other.SetTag(kTagRoster);
-    ASSERT_TRUE(other.Seek("5"));
-    ASSERT_TRUE(other.RecordLock());
+    lockElsewhere(other, 5);
     RecoverInterruptedRosterEdits();
     EXPECT_EQ(lineNames(5), (std::vector<std::string>{"EDITED", "NAME2"}));
     EXPECT_TRUE(RosterEditInterrupted(5));
     other.Unlock();
-    other.Close();
   }
   RecoverInterruptedRosterEdits();
   EXPECT_EQ(lineNames(5), (std::vector<std::string>{"NAME1", "NAME2"}));
