@@ -512,8 +512,12 @@ bool EligibilityPrepareRun::RunEligibilityRequestPrepare(TEligibilityPrepareRequ
   // A run that died half-way is rolled back first: its file goes, its requests wait again.
   const auto log = [this](std::string_view text) { host_.Log(text); };
   if (RecoverInterruptedEligibilityPrepare(kind_, session_, requests_, folders_.data, log) ==
-      common::DeadRunRecovery::live)
+      common::DeadRunRecovery::live) {
+    host_.Show("Another eligibility/benefit request prepare operation is still in progress. Please try again "
+               "later.",
+               MessageKind::warning);
     return false;
+  }
 
   // A file still waiting to be sent would be lost with the requests it holds.
   const std::string file = RequestFilePath(request);

@@ -430,6 +430,8 @@ bool ClaimStatusRequestRun::Run(TClaimStatusPrepareRequest& request) {
   savedTag_ = core::SharedTable(family_.claimSlot)->GetTagName();
   // A run that died half-way is rolled back first: its file goes, its claims wait again.
   if (RecoverInterruptedClaimStatusRequest(core_, family_) == common::DeadRunRecovery::live) {
+    messages_.Message("Another claim status request prepare operation is still in progress. Please try again later.",
+                      MessageKind::warning, platform::Button::ok, 0, false);
     if (openedClaims_) core::CloseSharedTable(family_.claimSlot);
     openedClaims_ = false;
     running_ = false;

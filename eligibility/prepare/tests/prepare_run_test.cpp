@@ -458,6 +458,34 @@ TEST_F(PrepareRunTest, AKilledRunIsFoundWholeOrNotAtAllAndEveryRequestIsSentOnce
   }
 }
 
+// A run still going on another workstation holds its journal: this run
+// leaves it alone and prepares nothing.
+TEST_F(PrepareRunTest, ARunStillGoingElsewhereIsLeftAloneAndNothingIsPrepared) {
+  site_.AddRequest(1);
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    common::RequestFileJournal journal;
+    if (!journal.Begin(EligibilityPrepareJournalPath(EligibilityPrepareKindOf(true), site_.dataDir()), requestFile()))
+      _exit(2);
+    (void)!write(ready[1], "x", 1);
+    char byte;
+    (void)!read(go[0], &byte, 1);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  auto r = request();
+  EXPECT_FALSE(makeRun().RunEligibilityRequestPrepare(r));
+  (void)!write(go[1], "x", 1);
+  waitpid(child, nullptr, 0);
+  EXPECT_TRUE(shownText("Another eligibility/benefit request prepare operation is still in progress."));
+  EXPECT_EQ(requestRow(1).at("E_LOCATION"), "EL");
+  EXPECT_FALSE(std::filesystem::exists(requestFile()));
+}
+
 TEST_F(PrepareRunTest, AMissingLibraryKeepsTheTableAndACancelBeforeTheCallSkipsIt) {
   site_.AddRequest(1);
   std::filesystem::remove(site_.programDir() + "RWTBXELG.so");
