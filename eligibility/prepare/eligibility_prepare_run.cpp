@@ -11,6 +11,7 @@
 #include "eligibility/library/eligibility_library.h"
 #include "eligibility/library/process_table.h"
 #include "libs/prepcore/bound_table.h"
+#include "libs/prepcore/flat_file_writer.h"
 #include "libs/prepcore/prepare_table.h"
 #include "platform/delphi/clock.h"
 #include "platform/delphi/format_date_time.h"
@@ -161,6 +162,8 @@ common::DeadRunRecovery RecoverInterruptedEligibilityPrepare(const EligibilityPr
           log(std::string("Rolling back an unfinished ") + kind.word +
               " eligibility/benefit request prepare operation (request file " + run.requestFile + ")");
         const bool done = putBackMovedRequests(session, requestTable, run, kind.word, log);
+        // A file the library was still writing when the run died.
+        prepcore::RemoveAbandonedOutputFiles(run.requestFile, "");
         // The locks the put-back took; a run with no move took none.
         if (!run.notes.empty()) d4unlock(requestTable);
         code4errorCode(session, 0);

@@ -13,6 +13,7 @@
 
 #include "common/request_file_journal.h"
 #include "eligibility/library/process_table.h"
+#include "platform/engine/include/engine4_testing.h"
 #include "outside/rwtbxelg/tests/eligibility_fixture.h"
 
 namespace eligibility {
@@ -385,6 +386,8 @@ TEST_F(PrepareRunTest, AKilledRunIsFoundWholeOrNotAtAllAndEveryRequestIsSentOnce
       });
       RecordingHost host;
       host.onProgress = [](const TEligibilityPrepareStatus&) { common::JournalStep(); };
+      // Every flush of a table, the library's own among them.
+      code4flushHook([](DATA4) { common::JournalStep(); });
       // Handles of its own: what it locks goes with it.
       const CODE4 own = code4initP();
       const bool done = runIn(site, own, d4open(own, (site.dataDir() + "BCELGRQ.DBF").c_str()), host);
@@ -430,6 +433,11 @@ TEST_F(PrepareRunTest, AKilledRunIsFoundWholeOrNotAtAllAndEveryRequestIsSentOnce
       if (rows[rec].first == "EL") EXPECT_EQ(trimmed(requests, "E_PROCDATE"), "") << rec;
     }
     EXPECT_EQ(rows[2], std::make_pair(std::string("EL"), std::string()));
+    // Nothing else of the run in the server folder: no part of a file under another name.
+    std::set<std::string> files;
+    for (const auto& e : fs::directory_iterator(site.serverDir())) files.insert(e.path().filename().string());
+    files.erase("RWTBXELG.ICN");
+    EXPECT_TRUE(files.empty() || files == std::set<std::string>{"BCREQ270.DAT"}) << *files.begin();
     const bool file = fs::exists(site.serverDir() + "BCREQ270.DAT");
     const std::string bytes = file ? site.ReadServerFile("BCREQ270.DAT") : std::string();
     if (rows[1].first == "TR") {
