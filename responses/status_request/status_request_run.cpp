@@ -24,6 +24,7 @@
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/engine/include/engine4.h"
 #include "platform/paths/paths.h"
+#include "libs/prepcore/flat_file_writer.h"
 #include "prepare/run/prepare_family.h"
 #include "prepare/run/prepare_messages.h"
 #include "prepare/run/run_file_steps.h"
@@ -148,6 +149,8 @@ common::DeadRunRecovery RecoverInterruptedClaimStatusRequest(core::Core& core, c
                                std::string("Rolling back an unfinished ") + family.kindWord +
                                    " claim status request prepare operation (request file " + run.requestFile + ")");
         const bool done = putBackMarkedClaims(core, family, run);
+        // A file the library was still writing when the run died.
+        prepcore::RemoveAbandonedOutputFiles(run.requestFile, "");
         dbaccess::TCBTable* claims = core::SharedTable(family.claimSlot);
         try {
           if (claims != nullptr && claims->IsOpen()) claims->Unlock();

@@ -12,6 +12,7 @@
 
 #include "common/request_file_journal.h"
 #include "core/recordsets/record_set_helpers.h"
+#include "platform/engine/include/engine4_testing.h"
 #include "core/sharedtables/global_lists.h"
 #include "platform/delphi/clock.h"
 #include "responses/status_request/status_request_run.h"
@@ -218,6 +219,8 @@ TEST_F(StatusRequestRun, AKilledRunIsFoundWholeOrNotAtAll) {
             if (step == g_killAtStep) raise(SIGKILL);
           });
           window.onUpdate = [](const TClaimStatusPrepareStatus&) { common::JournalStep(); };
+          // Every flush of a table, the library's own among them.
+          code4flushHook([](DATA4) { common::JournalStep(); });
         } else {
           window.onUpdate = [](const TClaimStatusPrepareStatus& status) {
             if (status.RequestedCount + status.SkippedCount == 3) core::recordsets::testing::KillAfter(g_killAtStep);
@@ -243,6 +246,13 @@ TEST_F(StatusRequestRun, AKilledRunIsFoundWholeOrNotAtAll) {
       core::CloseSharedTable(core::kSharedBCClaim);
       EXPECT_TRUE(recovery == common::DeadRunRecovery::none || recovery == common::DeadRunRecovery::rolledBack);
       EXPECT_FALSE(fs::exists(journal));
+      // Nothing else of the run in the server folder: no part of a file under another name.
+      for (const auto& e : fs::directory_iterator(server)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "BCREQ276.DAT" || name == "SAVE276U.DAT" || fs::is_directory(e.path()) ||
+                    name.ends_with(".INI") || name.ends_with(".CTL") || name.ends_with(".TXT"))
+            << name;
+      }
       const bool file = fs::exists(server + "BCREQ276.DAT");
       const std::string bytes = file ? ReadFile(server + "BCREQ276.DAT") : std::string();
       if (ClaimMarks() == marked) {
