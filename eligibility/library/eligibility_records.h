@@ -95,7 +95,11 @@ using GenerateServiceTypeEligibilityRequestFunction = std::int32_t(TServiceTypeE
 using PrepareMedicareHETSEligibilityRequestFunction = std::int32_t(TMedicareHETSPrepareRequest*);
 using EligibilityStatusMessageFunction = const char*(std::int32_t);
 
+// The prepare records' header may have defined it already, for its own checks.
+#ifndef KESTR_FIELD_AT
 #define KESTR_FIELD_AT(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "." #field)
+#define KESTR_ELIGIBILITY_FIELD_AT
+#endif
 
 KESTR_FIELD_AT(TEligibilityRequestHead, Head, 0);
 KESTR_FIELD_AT(TEligibilityRequestHead, CenturyDatePivotYear, 1028);
@@ -157,6 +161,9 @@ static_assert(sizeof(TMedicareHETSPrepareRequest) == 1560);
 static_assert(alignof(TEligibilityPrepareRequest) == 1 && alignof(TEligibilityPrepareStatus) == 1 &&
               alignof(TServiceTypeEligibilityRequest) == 1 && alignof(TMedicareHETSPrepareRequest) == 1);
 
+#ifdef KESTR_ELIGIBILITY_FIELD_AT
 #undef KESTR_FIELD_AT
+#undef KESTR_ELIGIBILITY_FIELD_AT
+#endif
 
 }  // namespace eligibility

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "common/text_util.h"
@@ -11,6 +12,7 @@
 #include "eligibility/library/process_table.h"
 #include "eligibility/prepare/prepare_restrictions.h"
 #include "libs/prepcore/bound_table.h"
+#include "libs/prepcore/flat_file_writer.h"
 #include "libs/prepcore/prepare_table.h"
 #include "platform/delphi/clock.h"
 #include "platform/delphi/format_date_time.h"
@@ -50,7 +52,104 @@ struct Selected {
   TPrepareRequestAnsiInfoRecord ansi;
 };
 
+// The fields a move to "TR" changes, in the order a journal note keeps them.
+const char* const kMovedFields[] = {"E_LOCATION", "E_PROCDATE", "E_TRACENO"};
+
+std::string rawText(DATA4 d, const char* name) {
+  const FIELD4 f = d4field(d, name);
+  return f == 0 ? std::string() : std::string(f4ptr(f), f4len(f));
+}
+
+std::vector<std::string> splitTabs(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t tab = text.find('\t'); tab != std::string::npos; tab = text.find('\t', start)) {
+    parts.push_back(text.substr(start, tab - start));
+    start = tab + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// A note: record, request number, the trace the move writes, then the moved
+// fields as they were.
+std::string moveNote(long rec, long number, const std::string& trace, const std::vector<std::string>& before) {
+  std::string note = std::to_string(rec) + "\t" + std::to_string(number) + "\t" + trace;
+  for (const std::string& value : before) note += "\t" + value;
+  return note;
+}
+
+// Puts back, newest first, each noted request the move reached and nothing
+// has moved on since. False when one cannot be written now.
+bool putBackMovedRequests(CODE4 session, DATA4 requests, const common::RequestFileRun& run, const std::string& word,
+                          const std::function<void(std::string_view)>& log) {
+  for (auto it = run.notes.rbegin(); it != run.notes.rend(); ++it) {
+    const std::vector<std::string> parts = splitTabs(*it);
+    if (parts.size() != 3 + std::size(kMovedFields)) continue;
+    const long rec = std::atol(parts[0].c_str()), number = std::atol(parts[1].c_str());
+    if (rec <= 0 || d4go(requests, rec) != 0) {
+      code4errorCode(session, 0);
+      continue;
+    }
+    const auto moved = [&] {
+      return static_cast<long>(f4double(d4field(requests, "E_REQNUM"))) == number &&
+             common::Trim(rawText(requests, "E_LOCATION")) == "TR" &&
+             common::Trim(rawText(requests, "E_TRACENO")) == parts[2];
+    };
+    if (!moved()) continue;
+    if (d4lock(requests, rec) != 0 || d4go(requests, rec) != 0) {
+      code4errorCode(session, 0);
+      return false;
+    }
+    if (!moved()) continue;
+    for (std::size_t i = 0; i < std::size(kMovedFields); ++i) {
+      const std::string& value = parts[3 + i];
+      if (f4assignN(d4field(requests, kMovedFields[i]), value.data(), static_cast<unsigned>(value.size())) < 0)
+        return false;
+    }
+    common::JournalStep();
+    if (d4write(requests, rec) != 0) {
+      code4errorCode(session, 0);
+      return false;
+    }
+    if (log)
+      log(word + " eligibility/benefit request [Request = " + std::to_string(number) +
+          "] put back in location EL: the prepare run that sent it to TR did not finish.");
+  }
+  if (d4flush(requests) != 0) {
+    code4errorCode(session, 0);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string EligibilityPrepareJournalPath(const EligibilityPrepareKind& kind, const std::string& dataDir) {
+  return dataDir + kind.requestTable + ".JNL";
+}
+
+common::DeadRunRecovery RecoverInterruptedEligibilityPrepare(const EligibilityPrepareKind& kind, CODE4 session,
+                                                             DATA4 requestTable, const std::string& dataDir,
+                                                             const std::function<void(std::string_view)>& log) {
+  const common::DeadRunRecovery result =
+      common::RecoverDeadRequestFileRun(EligibilityPrepareJournalPath(kind, dataDir), [&](const common::RequestFileRun& run) {
+        if (log)
+          log(std::string("Rolling back an unfinished ") + kind.word +
+              " eligibility/benefit request prepare operation (request file " + run.requestFile + ")");
+        const bool done = putBackMovedRequests(session, requestTable, run, kind.word, log);
+        // A file the library was still writing when the run died.
+        prepcore::RemoveAbandonedOutputFiles(run.requestFile, "");
+        // The locks the put-back took; a run with no move took none.
+        if (!run.notes.empty()) d4unlock(requestTable);
+        code4errorCode(session, 0);
+        return done;
+      });
+  if (result == common::DeadRunRecovery::failed && log)
+    log(std::string("ERROR: Unable to roll back an unfinished ") + kind.word +
+        " eligibility/benefit request prepare operation; it is tried again at the next run.");
+  return result;
+}
 
 const EligibilityPrepareKind& EligibilityPrepareKindOf(bool institutional) {
   return institutional ? kInstitutional : kProfessional;
@@ -334,10 +433,15 @@ bool EligibilityPrepareRun::UpdateEligibilityRequestDetails(TEligibilityPrepareR
       }
       const long rec = d4recNo(requests_);
       const std::string trace = row.Text("E_TRACENO");
-      ok = f4assign(d4field(requests_, "E_LOCATION"), "TR") == 0 &&
+      std::vector<std::string> before;
+      for (const char* name : kMovedFields) before.push_back(rawText(requests_, name));
+      const std::string note = moveNote(rec, number, trace, before);
+      // A note the journal cannot hold (a tab in a field) fails the update as a whole.
+      ok = std::count(note.begin(), note.end(), '\t') == static_cast<long>(2 + std::size(kMovedFields)) &&
+           journal_.Note(note);
+      ok = ok && f4assign(d4field(requests_, "E_LOCATION"), "TR") == 0 &&
            f4assign(d4field(requests_, "E_PROCDATE"), procDate.c_str()) == 0 &&
            f4assign(d4field(requests_, "E_TRACENO"), trace.c_str()) == 0 && d4write(requests_, rec) == 0;
-      if (ok) marked_.push_back(rec);
     }
     if (ok && d4flush(requests_) != 0) ok = false;
     if (!ok && code4errorCode(session_, -5) != 0) {
@@ -354,17 +458,13 @@ bool EligibilityPrepareRun::UpdateEligibilityRequestDetails(TEligibilityPrepareR
   return ok;
 }
 
-void EligibilityPrepareRun::putBackMarkedRequests(const TEligibilityPrepareRequest&) {
-  for (const long rec : marked_) {
-    if (d4go(requests_, rec) != 0) continue;
-    f4assign(d4field(requests_, "E_LOCATION"), "EL");
-    f4assign(d4field(requests_, "E_PROCDATE"), "");
-    f4assign(d4field(requests_, "E_TRACENO"), "");
-    d4write(requests_, rec);
-  }
-  d4flush(requests_);
+bool EligibilityPrepareRun::rollBackRun() {
+  if (!journal_.Active()) return true;
+  const bool done = journal_.RollBack([&](const common::RequestFileRun& run) {
+    return putBackMovedRequests(session_, requests_, run, kind_.word, nullptr);
+  });
   code4errorCode(session_, 0);
-  marked_.clear();
+  return done;
 }
 
 bool EligibilityPrepareRun::FinishEligibilityProcessTable(TEligibilityPrepareRequest&, bool keepTable) {
@@ -381,13 +481,22 @@ bool EligibilityPrepareRun::FinishEligibilityProcessTable(TEligibilityPrepareReq
 bool EligibilityPrepareRun::RunEligibilityRequestPrepare(TEligibilityPrepareRequest& request) {
   cancelled_ = false;
   libraryDone_ = false;
-  marked_.clear();
   request.Head.RunDateTime = platform::delphi::Now();
   request.ProcessRowCount = 0;
   request.WrittenCount = 0;
   request.SkippedCount = 0;
   const TAG4 rememberedTag = d4tagSelected(requests_);
   const auto restoreTag = [&] { d4tagSelect(requests_, rememberedTag); };
+
+  // A run that died half-way is rolled back first: its file goes, its requests wait again.
+  const auto log = [this](std::string_view text) { host_.Log(text); };
+  if (RecoverInterruptedEligibilityPrepare(kind_, session_, requests_, folders_.data, log) ==
+      common::DeadRunRecovery::live) {
+    host_.Show("Another eligibility/benefit request prepare operation is still in progress. Please try again "
+               "later.",
+               MessageKind::warning);
+    return false;
+  }
 
   // A file still waiting to be sent would be lost with the requests it holds.
   const std::string file = RequestFilePath(request);
@@ -479,29 +588,40 @@ bool EligibilityPrepareRun::RunEligibilityRequestPrepare(TEligibilityPrepareRequ
     complete = true;
   } else {
     host_.Breathe();
-    if (!cancelled_) {
+    const auto updateError = [&] {
+      host_.Show("An error has occurred during eligibility/benefit request processing. " +
+                     settings_.consistencySentence + " " + settings_.exitAdvice + " " + settings_.supportSentence +
+                     "The eligibility/benefit request file has not been prepared.",
+                 MessageKind::error);
+    };
+    // From before the file is written until every move to "TR" is on disk,
+    // the journal ties them: a run that dies between is rolled back.
+    if (!cancelled_ && !journal_.Begin(EligibilityPrepareJournalPath(kind_, folders_.data), file)) {
+      host_.Log("ERROR: Unable to write the eligibility/benefit request prepare journal.");
+      abortText();
+      updateError();
+      updateFailed = true;
+    } else if (!cancelled_) {
       host_.ArmLibraryCancel(true);
       result = CallEligibilityRequestLibrary(request);
       libraryDone_ = true;
       host_.ArmLibraryCancel(false);
       cancelled_ = result == kEligibilityCancelled;
-      if (result == kEligibilityDone) {
+      if (result != kEligibilityDone) {
+        rollBackRun();
+      } else {
         if (request.WrittenCount == 0) {
           removeFile(file);
-          complete = true;
+          complete = journal_.Commit();
         } else {
-          complete = UpdateEligibilityRequestDetails(request);
+          complete = UpdateEligibilityRequestDetails(request) && journal_.Commit();
           if (!complete) {
             // The file goes, and so does every move to "TR": the next run sends them all.
             updateFailed = true;
             abortText();
-            putBackMarkedRequests(request);
-            removeFile(file);
+            rollBackRun();
             d4unlock(requests_);
-            host_.Show("An error has occurred during eligibility/benefit request processing. " +
-                           settings_.consistencySentence + " " + settings_.exitAdvice + " " +
-                           settings_.supportSentence + "The eligibility/benefit request file has not been prepared.",
-                       MessageKind::error);
+            updateError();
           }
           host_.Log(std::string(kind_.word) + " eligibility/benefit request prepare results:");
           host_.Log("  Submitted " + std::to_string(complete ? static_cast<int>(request.WrittenCount) : 0) +

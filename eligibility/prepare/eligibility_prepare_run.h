@@ -4,11 +4,13 @@
 // Everything it says goes through its host (activity log, boxes, progress).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/dated_rules.h"
+#include "common/request_file_journal.h"
 #include "eligibility/library/ansi_version.h"
 #include "eligibility/library/eligibility_records.h"
 #include "platform/engine/include/engine4.h"
@@ -75,6 +77,18 @@ struct EligibilityPrepareFolders {
   std::string data, server, install, program;  // '/' separators, closing '/'
 };
 
+// The journal of the kind's run in the data folder: while it is there, the
+// request file and the moves to "TR" are one change not yet committed.
+std::string EligibilityPrepareJournalPath(const EligibilityPrepareKind& kind, const std::string& dataDir);
+
+// Rolls back a run of the kind that died after it began to write its request
+// file: the requests it moved go back to "EL" as they were, and the file it
+// wrote goes. requestTable: an open request table. A run still going
+// elsewhere is left alone. Each request put back is logged through log.
+common::DeadRunRecovery RecoverInterruptedEligibilityPrepare(const EligibilityPrepareKind& kind, CODE4 session,
+                                                             DATA4 requestTable, const std::string& dataDir,
+                                                             const std::function<void(std::string_view)>& log);
+
 class EligibilityPrepareRun {
  public:
   // requestTable: the caller's open request table (its tag is restored at the end).
@@ -102,7 +116,8 @@ class EligibilityPrepareRun {
 
  private:
   void abortText();
-  void putBackMarkedRequests(const TEligibilityPrepareRequest& request);
+  // Puts back the requests the run moved and removes its file.
+  bool rollBackRun();
 
   const EligibilityPrepareKind& kind_;
   const EligibilityPrepareSettings& settings_;
@@ -113,8 +128,8 @@ class EligibilityPrepareRun {
   bool cancelled_ = false;
   bool libraryRunning_ = false;
   bool libraryDone_ = false;
-  // The requests this run moved to "TR", by record number.
-  std::vector<long> marked_;
+  // Open from before the library writes the file until the moves commit.
+  common::RequestFileJournal journal_;
 };
 
 }  // namespace eligibility

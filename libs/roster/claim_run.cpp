@@ -83,8 +83,12 @@ class Run {
   Run(TRosterClaimsRequest& request, RosterStatusCallback callback) : request_(request), callback_(callback) {}
 
   int Execute();
+  // Only the recovery of the runs that died: no roster is generated.
+  int RecoverOnly();
 
  private:
+  // Takes back what dead runs left; false when a journal stays.
+  bool recoverAbandonedRuns();
   struct Table {
     DATA4 data = 0;
   };
@@ -118,7 +122,7 @@ class Run {
   ClaimReversal reverseClaim(long number, TDateTime runDate, bool headerToo);
   bool reverse();
   std::optional<bool> rosterMarked(const AbandonedRun& run);
-  void reportLeftClaims(const AbandonedRun& run, const std::vector<long>& left);
+  void reportLeftClaims(const AbandonedRun& run, const std::vector<long>& left, bool rerun);
   bool updateHeader();
   DATA4 rosterTable(bool& own);
 
@@ -569,14 +573,16 @@ std::optional<bool> Run::rosterMarked(const AbandonedRun& run) {
   return marked;
 }
 
-void Run::reportLeftClaims(const AbandonedRun& run, const std::vector<long>& left) {
+void Run::reportLeftClaims(const AbandonedRun& run, const std::vector<long>& left, bool rerun) {
   std::string numbers;
   for (const long n : left) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
-  platform::currentInteraction().message(
-      "An earlier roster claim generation for roster " + std::to_string(run.roster) +
-          " did not finish, and its claims could not all be reversed. Review claims " + numbers +
-          " before billing them.",
-      platform::MessageKind::warning, "Roster Claim Generation");
+  std::string text = "An earlier roster claim generation for roster " + std::to_string(run.roster) +
+                     " did not finish, and its claims could not all be reversed. Review claims " + numbers +
+                     " before billing them.";
+  if (rerun)
+    text += " The roster is not generated again while they remain: delete them, or bill the roster's other lines "
+            "in a new roster.";
+  platform::currentInteraction().message(text, platform::MessageKind::warning, "Roster Claim Generation");
 }
 
 bool Run::updateHeader() {
@@ -624,6 +630,45 @@ bool Run::updateHeader() {
   return ok;
 }
 
+bool Run::recoverAbandonedRuns() {
+  RunRecovery recovery;
+  recovery.rosterMarked = [this](const AbandonedRun& run) { return rosterMarked(run); };
+  recovery.reverse = [this](long number, TDateTime date, bool headerToo) {
+    const ClaimReversal r = reverseClaim(number, date, headerToo);
+    resetError();
+    return r;
+  };
+  recovery.report = [this](const AbandonedRun& run, const std::vector<long>& left, bool firstTime) {
+    // A rerun of the roster says again why it stops; other runs said it once.
+    const bool thisRoster = run.roster == rosterNumber_;
+    if (firstTime || thisRoster) reportLeftClaims(run, left, thisRoster);
+    if (thisRoster) earlierRunLeftClaims_ = true;
+  };
+  recovery.held = [this](const AbandonedRun& run) {
+    if (run.roster == rosterNumber_) earlierRunLeftClaims_ = true;
+  };
+  const bool done = RecoverAbandonedRuns(dataDir_, recovery);
+  resetError();
+  return done;
+}
+
+int Run::RecoverOnly() {
+  session_ = static_cast<CODE4>(static_cast<std::uint32_t>(request_.Head.CodeBaseHandle));
+  dataDir_ = platform::folderPath(platform::toSlashes(request_.Head.DataDir.Get()));
+  installDir_ = platform::folderPath(platform::toSlashes(request_.Head.InstallDir.Get()));
+  rosterNumber_ = 0;
+  if (!openTables()) {
+    tables_.CloseAll();
+    resetError();
+    return kRosterOpenFailed;
+  }
+  resetError();
+  const bool done = recoverAbandonedRuns();
+  const bool closed = tables_.CloseAll();
+  resetError();
+  return !closed ? kRosterCloseFailed : done ? kRosterSuccess : kRosterReverseFailed;
+}
+
 int Run::Execute() {
   session_ = static_cast<CODE4>(static_cast<std::uint32_t>(request_.Head.CodeBaseHandle));
   dataDir_ = platform::folderPath(platform::toSlashes(request_.Head.DataDir.Get()));
@@ -651,22 +696,7 @@ int Run::Execute() {
   int code = kRosterSuccess;
   // Runs that died before their end leave their claims behind: take them back first.
   // A journal that cannot be finished stays for a later run; this run goes on.
-  RunRecovery recovery;
-  recovery.rosterMarked = [this](const AbandonedRun& run) { return rosterMarked(run); };
-  recovery.reverse = [this](long number, TDateTime date, bool headerToo) {
-    const ClaimReversal r = reverseClaim(number, date, headerToo);
-    resetError();
-    return r;
-  };
-  recovery.report = [this](const AbandonedRun& run, const std::vector<long>& left) {
-    reportLeftClaims(run, left);
-    if (run.roster == rosterNumber_) earlierRunLeftClaims_ = true;
-  };
-  recovery.held = [this](const AbandonedRun& run) {
-    if (run.roster == rosterNumber_) earlierRunLeftClaims_ = true;
-  };
-  RecoverAbandonedRuns(dataDir_, recovery);
-  resetError();
+  recoverAbandonedRuns();
   // Generating the roster again would bill the lines of those claims twice:
   // the run stops, and the user has been told which claims to look at.
   if (earlierRunLeftClaims_) code = kRosterReverseFailed;
@@ -778,6 +808,8 @@ const char* RosterStatusMessage(int code) {
 }
 
 void SetRosterWriteFaultHook(RosterWriteFaultHook hook) { faultHook() = std::move(hook); }
+
+int RecoverRosterClaimRuns(TRosterClaimsRequest& request) { return Run(request, {}).RecoverOnly(); }
 
 int GenerateRosterClaims(TRosterClaimsRequest& request, RosterStatusCallback callback) {
   request.ClaimsGenerated = 0;

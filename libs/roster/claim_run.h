@@ -31,6 +31,13 @@ const char* RosterStatusMessage(int code);
 
 int GenerateRosterClaims(TRosterClaimsRequest& request, RosterStatusCallback callback);
 
+// Takes back what claim runs that died left behind, as a run does before it
+// begins, and generates nothing: the program's start calls it before the
+// claim list or a processing run can take a half-made claim. The request's
+// head gives the folders and the engine; its roster number is not read.
+// kRosterSuccess when no journal stays, kRosterReverseFailed when one does.
+int RecoverRosterClaimRuns(TRosterClaimsRequest& request);
+
 // Test support: called before every append ("append"), record lock
 // ("lock"), roster header write ("write") and unlock ("unlock") of a run
 // with the table's name, and before the journal's generated mark and its

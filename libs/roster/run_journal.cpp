@@ -81,6 +81,7 @@ AbandonedRun ParseRunJournal(const std::string& text) {
     else if (key == "GENERATED") run.generated = true;
     else if (key == "REVERSAL") run.reversalFailed = true;
     else if (key == "RETRY") ++run.attempts;
+    else if (key == "REPORTED") run.reported = true;
   });
   return run;
 }
@@ -88,43 +89,47 @@ AbandonedRun ParseRunJournal(const std::string& text) {
 namespace {
 
 // One journal of a dead run, held under its lock: true when it is done with.
+// It stays while any of its claims stays on file, so that no later run of
+// its roster bills their lines again; the user is told of them once.
 bool recoverJournal(int fd, const std::string& text, const RunRecovery& recovery) {
   const AbandonedRun run = ParseRunJournal(text);
   std::vector<long> left;
   bool pending = false;
-  if (run.reversalFailed) {
-    // The claims are the user's; only rows no claim header names may go.
-    for (auto it = run.claims.rbegin(); it != run.claims.rend(); ++it)
-      if (recovery.reverse(*it, run.runDate, false) == ClaimReversal::failed) pending = true;
-    if (!pending || run.attempts + 1 >= kRecoveryAttempts) return true;
-  } else {
-    bool takeBack = true;
-    if (run.generated) {
-      const std::optional<bool> marked = recovery.rosterMarked(run);
-      if (!marked) {
-        pending = true;
-        left = run.claims;
-        takeBack = false;
-      } else {
-        takeBack = !*marked;
-      }
-    }
-    if (takeBack) {
-      for (auto it = run.claims.rbegin(); it != run.claims.rend(); ++it) {
-        const ClaimReversal r = recovery.reverse(*it, run.runDate, true);
-        if (r == ClaimReversal::removed) continue;
-        if (r == ClaimReversal::failed) pending = true;
-        left.insert(left.begin(), *it);
-      }
-    }
-    if (!pending || run.attempts + 1 >= kRecoveryAttempts) {
-      if (!left.empty()) recovery.report(run, left);
-      return true;
+  bool takeBack = true;
+  if (!run.reversalFailed && run.generated) {
+    const std::optional<bool> marked = recovery.rosterMarked(run);
+    if (!marked) {
+      pending = true;
+      left = run.claims;
+      takeBack = false;
+    } else if (*marked) {
+      return true;  // the run finished: its claims are the roster's
     }
   }
-  if (recovery.held) recovery.held(run);
-  platform::writeAll(fd, "RETRY=YES\n");
-  ::fdatasync(fd);
+  if (takeBack) {
+    // After its own reversal failed the claims are the user's: only rows no
+    // claim header names may go.
+    for (auto it = run.claims.rbegin(); it != run.claims.rend(); ++it) {
+      const ClaimReversal r = recovery.reverse(*it, run.runDate, !run.reversalFailed);
+      if (r == ClaimReversal::removed) continue;
+      if (r == ClaimReversal::failed) pending = true;
+      left.insert(left.begin(), *it);
+    }
+  }
+  if (left.empty() && !pending) return true;
+  if (pending && run.attempts + 1 < kRecoveryAttempts) {
+    if (recovery.held) recovery.held(run);
+    platform::writeAll(fd, "RETRY=YES\n");
+    ::fdatasync(fd);
+    return false;
+  }
+  // A run whose own reversal failed has told its user already.
+  const bool firstTime = !run.reported && !run.reversalFailed;
+  if (recovery.report) recovery.report(run, left, firstTime);
+  if (firstTime) {
+    platform::writeAll(fd, "REPORTED=YES\n");
+    ::fdatasync(fd);
+  }
   return false;
 }
 

@@ -47,6 +47,7 @@ struct AbandonedRun {
   bool generated = false;       // the run got as far as marking its roster
   bool reversalFailed = false;  // the run ended telling the user to check its claims
   int attempts = 0;             // earlier recoveries that could not finish
+  bool reported = false;        // the claims it left have been named to the user
 };
 
 enum class ClaimReversal {
@@ -62,17 +63,20 @@ struct RunRecovery {
   // Takes one claim back; headerToo is false when only rows that no claim
   // header names may go.
   std::function<ClaimReversal(long number, platform::delphi::TDateTime runDate, bool headerToo)> reverse;
-  // Claims of a dead run that stay: the user is told once, and the journal goes.
-  std::function<void(const AbandonedRun&, const std::vector<long>& left)> report;
+  // Claims of a dead run that stay, at every recovery that finds them;
+  // firstTime the first of those. The journal stays with them, so that no
+  // later run of its roster bills their lines again.
+  std::function<void(const AbandonedRun&, const std::vector<long>& left, bool firstTime)> report;
   // A journal that stays for a later run, its claims not all taken back yet.
   std::function<void(const AbandonedRun&)> held;
 };
 
 // Goes through the journals of runs that are gone (journals of live runs
 // are left alone): the claims of a run that did not mark its roster are
-// taken back, newest first, and the journal removed. One that cannot finish
-// is tried again by later runs, up to kRecoveryAttempts times, then reported.
-// False when any journal stays.
+// taken back, newest first, and the journal removed. Claims that cannot be
+// taken back now are tried again by later runs; once kRecoveryAttempts have
+// failed, or a claim was moved on, they are reported, and the journal stays
+// until none of them is left on file. False when any journal stays.
 bool RecoverAbandonedRuns(const std::string& dataDir, const RunRecovery& recovery);
 
 // Parses a journal's text; lines cut short by a crash are passed over.

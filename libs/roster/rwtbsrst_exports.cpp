@@ -1,5 +1,6 @@
-// The six exports of RWTBSRST. Nothing else in the library is visible, and
-// no exception leaves it.
+// The exports of RWTBSRST: the six the program's roster form binds, and the
+// recovery its start runs. Nothing else in the library is visible, and no
+// exception leaves it.
 #include <cstdint>
 #include <cstring>
 
@@ -87,6 +88,15 @@ RWTBSRST_EXPORT std::int32_t Generate1500RosterClaims(roster::TRosterClaimsReque
     return roster::GenerateRosterClaims(*request, cb);
   } catch (...) {
     return roster::kRosterBuildFailed;
+  }
+}
+
+RWTBSRST_EXPORT std::int32_t Recover1500RosterClaimRuns(roster::TRosterClaimsRequest* request) noexcept {
+  if (request == nullptr) return roster::kRosterOpenFailed;
+  try {
+    return roster::RecoverRosterClaimRuns(*request);
+  } catch (...) {
+    return roster::kRosterReverseFailed;
   }
 }
 

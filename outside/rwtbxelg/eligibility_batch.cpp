@@ -15,6 +15,7 @@
 #include "common/text_util.h"
 #include "eligibility/library/ansi_version.h"
 #include "eligibility/library/process_table.h"
+#include "libs/prepcore/flat_file_writer.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/prepare_table.h"
 #include "libs/prepcore/submitter_info.h"
@@ -246,6 +247,8 @@ std::int32_t runBatch(eligibility::TEligibilityPrepareRequest& request,
   if (cancelRequested.load()) return kPrepareCancelled;
 
   StagedFile staged;
+  // What a call killed before its rename left goes first.
+  prepcore::RemoveAbandonedOutputFiles(platform::resolvePath(serverDir + fileName), "");
   if (written > 0) {
     const std::string firstSource = transactions.front().source.substr(0, 15);
     X12Interchange interchange(partiesFor(submit, session, versions.submitterType, common::Trim(request.Lob.Get()),

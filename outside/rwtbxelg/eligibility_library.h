@@ -84,6 +84,10 @@ std::string X12Time(double dateTime);
 // A file written complete under a temporary name beside its target and
 // renamed over it only by Commit; dropped without Commit, an earlier file
 // stays as it was.
+// A request file written whole under the target's name and six characters
+// of its own, held under a lock until it is renamed into place: one that no
+// one holds is what a killed call left (prepcore::RemoveAbandonedOutputFiles
+// finds it).
 class StagedFile {
  public:
   StagedFile() = default;
@@ -96,6 +100,7 @@ class StagedFile {
 
  private:
   std::string target_, temp_;
+  int fd_ = -1;
 };
 
 }  // namespace rwtbxelg

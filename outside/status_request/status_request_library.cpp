@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "common/claim_trace_number.h"
+#include "libs/prepcore/flat_file_writer.h"
 #include "outside/status_request/request_file.h"
 #include "platform/delphi/date_time.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/engine/include/engine4.h"
+#include "platform/locks/byte_range_lock.h"
 #include "platform/paths/paths.h"
 
 namespace outside::status_request {
@@ -146,6 +148,8 @@ class RequestRun {
     if (tableName.empty()) tableName = institutional_ ? "BCSTATPR" : "BSSTATPR";
     if (!platform::isPlainFileName(tableName)) return kRequestTableNotOpened;
     finalPath_ = server + fileName;
+    // What a call killed before its rename left goes first.
+    prepcore::RemoveAbandonedOutputFiles(platform::resolvePath(finalPath_), "");
 
     request_.RequestedCount = std::int32_t{0};
     request_.SkippedCount = std::int32_t{0};
@@ -178,7 +182,7 @@ class RequestRun {
           return kRequestCancelled;
         }
       }
-      WriteFile(server);
+      WriteFile();
       if (!Mark(table, fields)) {
         Discard();
         return kRequestTableNotUpdated;
@@ -187,6 +191,8 @@ class RequestRun {
         Discard();
         return kRequestFileNotWritten;
       }
+      tempPath_.clear();
+      closeTemp();
       return kRequestDone;
     } catch (const Failure& failure) {
       Discard();
@@ -312,18 +318,20 @@ class RequestRun {
     callback_(&status);
   }
 
-  // The records go to a new file beside the request file, renamed over it
-  // once the rows are marked: a reader never sees half a request.
-  void WriteFile(const std::string& server) {
+  // The records go to a new file under the request file's name and six
+  // characters, held under a lock until it is renamed over the request
+  // file once the rows are marked: a reader never sees half a request, and
+  // one that no one holds is what a killed call left.
+  void WriteFile() {
     header_.claimCount = std::to_string(static_cast<std::int32_t>(request_.RequestedCount));
-    const std::optional<std::string> temp = platform::createTempFile(server, "REQ", ".TMP");
-    if (!temp) throw Failure{kRequestFileNotWritten};
-    tempPath_ = *temp;
+    std::string temp = finalPath_ + ".XXXXXX";
+    tempFd_ = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (tempFd_ < 0) throw Failure{kRequestFileNotWritten};
+    tempPath_ = std::move(temp);
+    platform::tryLockRange(tempFd_, 0, 1, platform::LockKind::Exclusive);
     const std::string bytes = FormatHeader(header_) + claims_;
-    const int fd = ::open(tempPath_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) throw Failure{kRequestFileNotWritten};
-    const bool written = platform::writeAll(fd, bytes) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written) throw Failure{kRequestFileNotWritten};
+    const bool written = platform::writeAll(tempFd_, bytes) && ::fsync(tempFd_) == 0;
+    if (!written) throw Failure{kRequestFileNotWritten};
   }
 
   bool Mark(const OpenTable& table, const RowFields& f) {
@@ -342,6 +350,11 @@ class RequestRun {
     std::error_code ec;
     if (!tempPath_.empty()) std::filesystem::remove(tempPath_, ec);
     if (!finalPath_.empty()) std::filesystem::remove(finalPath_, ec);
+    closeTemp();
+  }
+  void closeTemp() {
+    if (tempFd_ >= 0) ::close(tempFd_);
+    tempFd_ = -1;
   }
 
   TClaimStatusPrepareRequest& request_;
@@ -352,6 +365,7 @@ class RequestRun {
   std::vector<RowUpdate> updates_;
   FIELD4 requested_ = 0, errCode_ = 0, errText_ = 0;
   std::string tempPath_, finalPath_;
+  int tempFd_ = -1;
 };
 
 }  // namespace

@@ -272,6 +272,7 @@ class Posting {
 
   void AppendPostingRow(const TAnsi277ResponseInfo& r, std::int32_t number) {
     using T = ResponseValueType;
+    Before("posting");
     posting_.AppendStart();
     posting_.ReplaceInteger("R_RESPNUM", number);
     posting_.ReplaceInteger("R_LINE", 0);
@@ -357,6 +358,7 @@ class Posting {
         ClaimStatusPostingResultText(3, text);
         posting_.ReplaceInteger("ERRCODE", 3);
         posting_.ReplaceString("ERRTEXT", text);
+        Before("posting");
         posting_.FlushRecord();
         ++skipped_;
         continue;
@@ -377,6 +379,7 @@ class Posting {
         AppendHistoryRow(history, claim, attention);
       }
       posting_.ReplaceBoolean("POSTED", unique);
+      Before("posting");
       posting_.FlushRecord();
       const bool countsPosted = existing == '\0' ? unique : unique && existing == 'S';
       ++(countsPosted ? posted_ : skipped_);

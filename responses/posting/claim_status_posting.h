@@ -27,9 +27,9 @@ struct PostingServices {
   std::function<bool(const core::Core& core, const std::string& commandLine, std::uint32_t timeoutMs,
                      std::uint32_t& exitCode)>
       run;
-  // Called before each write that makes a response posted: "claim" (the
-  // claim's mark), "history" (its history row) and "detail" (the detail
-  // copy that marks the file posted).
+  // Called before each write: "posting" (a row of the posting table),
+  // "claim" (the claim's mark), "history" (its history row) and "detail"
+  // (the detail copy that marks the file posted).
   std::function<void(const char* step)> beforeWrite;
 };
 PostingServices DefaultPostingServices();

@@ -24,6 +24,7 @@
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/engine/include/engine4.h"
 #include "platform/paths/paths.h"
+#include "libs/prepcore/flat_file_writer.h"
 #include "prepare/run/prepare_family.h"
 #include "prepare/run/prepare_messages.h"
 #include "prepare/run/run_file_steps.h"
@@ -49,7 +50,120 @@ bool Exists(const std::string& path) { return platform::fileExists(platform::res
 // Thrown inside the update: the step fails as a whole.
 struct UpdateFailure {};
 
+// The claim fields a request marks, in the order a journal note keeps them.
+const char* const kMarkFields[] = {"C_STREQIND", "C_STREQDT", "C_TRACENO"};
+constexpr const char* kStampNote = "RUN";
+
+std::vector<std::string> splitTabs(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t tab = text.find('\t'); tab != std::string::npos; tab = text.find('\t', start)) {
+    parts.push_back(text.substr(start, tab - start));
+    start = tab + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+std::string rawField(DATA4 d, const char* name) {
+  const FIELD4 f = d4field(d, name);
+  return f == 0 ? std::string() : std::string(f4ptr(f), f4len(f));
+}
+
+// Puts back, newest first, every noted claim: its history row of the run
+// goes, then its marks as they were, when nothing has moved them on since.
+bool putBackMarkedClaims(core::Core& core, const StatusRequestFamily& family, const common::RequestFileRun& run) {
+  std::string date, time;
+  for (const std::string& note : run.notes) {
+    const std::vector<std::string> parts = splitTabs(note);
+    if (parts.size() == 3 && parts[0] == kStampNote) {
+      date = parts[1];
+      time = parts[2];
+    }
+  }
+  if (date.empty()) return true;  // no claim was marked
+  dbaccess::TCBTable* claims = core::SharedTable(family.claimSlot);
+  if (claims == nullptr || !claims->IsOpen()) return false;
+  try {
+    dbaccess::TCBTable history;
+    history.DataBaseName = core::kMainDataBaseName;
+    history.SetFileAlias(family.responseTable);
+    history.Open();
+    history.SetTag("CR_CLAIM");
+    const DATA4 d = claims->DataHandle();
+    for (auto it = run.notes.rbegin(); it != run.notes.rend(); ++it) {
+      const std::vector<std::string> parts = splitTabs(*it);
+      if (parts.size() != 2 + std::size(kMarkFields) || parts[0] == kStampNote) continue;
+      const long recNo = std::atol(parts[0].c_str()), claim = std::atol(parts[1].c_str());
+      std::vector<long> rows;
+      if (history.Seek(std::to_string(claim)))
+        for (; !history.Eof() && history.FieldAsInteger("CR_CLAIM") == claim; history.Skip(1))
+          if (common::Trim(history.FieldAsString("CR_TYPE")) == "R" &&
+              platform::delphi::FormatDateTime("yyyymmdd", history.FieldAsDate("CR_POSTDT")) == date &&
+              common::Trim(history.FieldAsString("CR_POSTTM")) == time)
+            rows.push_back(history.RecNo());
+      for (const long row : rows) {
+        history.Go(static_cast<std::int32_t>(row));
+        if (!history.RecordLock()) return false;
+        common::JournalStep();
+        history.Delete();
+      }
+      claims->Go(static_cast<std::int32_t>(recNo));
+      const auto marked = [&] {
+        return claims->FieldAsInteger("CLAIM") == claim && common::Trim(claims->FieldAsString("C_STREQIND")) == "R" &&
+               common::Trim(rawField(d, "C_STREQDT")) == date;
+      };
+      if (!marked()) continue;
+      if (d4lockTest(d, recNo) != 1 && !claims->RecordLock()) return false;
+      for (std::size_t i = 0; i < std::size(kMarkFields); ++i) {
+        const std::string& value = parts[2 + i];
+        if (f4assignN(d4field(d, kMarkFields[i]), value.data(), static_cast<unsigned>(value.size())) < 0)
+          return false;
+      }
+      common::JournalStep();
+      claims->FlushRecord();
+      LogClaimStatusActivity(core, family,
+                             std::string(family.kindWord) + " claim " + std::to_string(claim) +
+                                 ": its claim status request mark is put back, as the request run that made it did "
+                                 "not finish.");
+    }
+    claims->Flush();
+    history.Unlock();
+    history.Close();
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string ClaimStatusRequestJournalPath(const core::Core& core, const StatusRequestFamily& family) {
+  return core.folders.DataDir + family.processTable + ".JNL";
+}
+
+common::DeadRunRecovery RecoverInterruptedClaimStatusRequest(core::Core& core, const StatusRequestFamily& family) {
+  const common::DeadRunRecovery result = common::RecoverDeadRequestFileRun(
+      ClaimStatusRequestJournalPath(core, family), [&](const common::RequestFileRun& run) {
+        LogClaimStatusActivity(core, family,
+                               std::string("Rolling back an unfinished ") + family.kindWord +
+                                   " claim status request prepare operation (request file " + run.requestFile + ")");
+        const bool done = putBackMarkedClaims(core, family, run);
+        // A file the library was still writing when the run died.
+        prepcore::RemoveAbandonedOutputFiles(run.requestFile, "");
+        dbaccess::TCBTable* claims = core::SharedTable(family.claimSlot);
+        try {
+          if (claims != nullptr && claims->IsOpen()) claims->Unlock();
+        } catch (...) {
+        }
+        return done;
+      });
+  if (result == common::DeadRunRecovery::failed)
+    LogClaimStatusActivity(core, family,
+                           std::string("ERROR: Unable to roll back an unfinished ") + family.kindWord +
+                               " claim status request prepare operation; it is tried again at the next run.");
+  return result;
+}
 
 void LogClaimStatusActivity(const core::Core& core, const StatusRequestFamily& family, std::string_view text) {
   core::WriteActivityLog(core, family.prepare.activityLog, text);
@@ -173,6 +287,11 @@ bool ClaimStatusRequestRun::ConvertRequestFile(TClaimStatusPrepareRequest& reque
   return false;
 }
 
+void ClaimStatusRequestRun::rollBackRun() {
+  if (!journal_.Active()) return;
+  journal_.RollBack([&](const common::RequestFileRun& run) { return putBackMarkedClaims(core_, family_, run); });
+}
+
 bool ClaimStatusRequestRun::UpdateRequestDetails(TClaimStatusPrepareRequest& request) {
   const std::string time = platform::delphi::FormatDateTime("hhnnss", platform::delphi::Now());
   const double requestDate = platform::delphi::DateOf(request.RunStart);
@@ -180,18 +299,12 @@ bool ClaimStatusRequestRun::UpdateRequestDetails(TClaimStatusPrepareRequest& req
   Progress("Updating claim status request details ...");
 
   dbaccess::TCBTable process, history;
-  struct Written {
-    long recNo;
-    std::string indicator, date, trace;  // the claim's fields as they were
-  };
   struct Requested {
     long claim;
     long recNo;
     std::string trace;  // the row's trace number
   };
   std::vector<Requested> requested;
-  std::vector<Written> written;
-  std::vector<long> historyRows;
   dbaccess::TCBTable* claims = core::SharedTable(family_.claimSlot);
   try {
     process.DataBaseName = kPrivateDataBaseName;
@@ -222,17 +335,26 @@ bool ClaimStatusRequestRun::UpdateRequestDetails(TClaimStatusPrepareRequest& req
     const DATA4 d = claims->DataHandle();
     const FIELD4 indicator = d4field(d, "C_STREQIND"), date = d4field(d, "C_STREQDT"), trace = d4field(d, "C_TRACENO");
     if (indicator == 0 || date == 0 || trace == 0) throw UpdateFailure{};
-    const auto raw = [](FIELD4 f) { return std::string(f4ptr(f), f4len(f)); };
     const std::string dateText = platform::delphi::FormatDateTime("yyyymmdd", requestDate);
+    // The history rows of this run are told by their stamp.
+    if (!journal_.Note(std::string(kStampNote) + "\t" + dateText + "\t" + time)) throw UpdateFailure{};
     for (const Requested& r : requested) {
       claims->Go(r.recNo);
       if (!core::recordsets::RowChangeAllowed()) throw UpdateFailure{};
-      written.push_back({r.recNo, raw(indicator), raw(date), raw(trace)});
+      std::string note = std::to_string(r.recNo) + "\t" + std::to_string(r.claim);
+      for (const char* name : kMarkFields) {
+        const std::string value = rawField(d, name);
+        if (value.find('\t') != std::string::npos) throw UpdateFailure{};
+        note += "\t" + value;
+      }
+      if (!journal_.Note(note)) throw UpdateFailure{};
       if (f4assign(indicator, "R") < 0 || f4assign(date, dateText.c_str()) < 0) throw UpdateFailure{};
-      if (common::Trim(raw(trace)).empty() && f4assign(trace, r.trace.c_str()) < 0) throw UpdateFailure{};
+      if (common::Trim(rawField(d, "C_TRACENO")).empty() && f4assign(trace, r.trace.c_str()) < 0)
+        throw UpdateFailure{};
       claims->FlushRecord();
 
       if (!core::recordsets::RowChangeAllowed()) throw UpdateFailure{};
+      common::JournalStep();
       history.AppendStart();
       history.ReplaceInteger("CR_CLAIM", static_cast<std::int32_t>(r.claim));
       history.ReplaceDate("CR_POSTDT", requestDate);
@@ -241,33 +363,14 @@ bool ClaimStatusRequestRun::UpdateRequestDetails(TClaimStatusPrepareRequest& req
       history.ReplaceInteger("CR_LINESQ", 0);
       history.ReplaceString("CR_TYPE", "R");
       if (!history.AppendEnd()) throw UpdateFailure{};
-      historyRows.push_back(history.RecNo());
     }
     claims->Flush();
     history.Close();
+    if (!journal_.Commit()) throw UpdateFailure{};
   } catch (...) {
-    // Put back what this run wrote: the claims' fields and its history rows.
+    // The run puts back what it wrote, from its journal.
     try {
-      if (claims != nullptr && claims->IsOpen()) {
-        const DATA4 d = claims->DataHandle();
-        const FIELD4 indicator = d4field(d, "C_STREQIND"), date = d4field(d, "C_STREQDT"),
-                     trace = d4field(d, "C_TRACENO");
-        for (const Written& w : written) {
-          claims->Go(w.recNo);
-          f4assignN(indicator, w.indicator.data(), static_cast<unsigned>(w.indicator.size()));
-          f4assignN(date, w.date.data(), static_cast<unsigned>(w.date.size()));
-          f4assignN(trace, w.trace.data(), static_cast<unsigned>(w.trace.size()));
-          claims->FlushRecord();
-        }
-        claims->Flush();
-      }
-      if (history.IsOpen()) {
-        for (long recNo : historyRows) {
-          history.Go(recNo);
-          if (history.RecordLock()) history.Delete();
-        }
-        history.Close();
-      }
+      if (history.IsOpen()) history.Close();
       if (process.IsOpen()) process.Close();
     } catch (...) {
     }
@@ -328,6 +431,15 @@ bool ClaimStatusRequestRun::Run(TClaimStatusPrepareRequest& request) {
 
   openedClaims_ = core::OpenSharedTable(family_.claimSlot);
   savedTag_ = core::SharedTable(family_.claimSlot)->GetTagName();
+  // A run that died half-way is rolled back first: its file goes, its claims wait again.
+  if (RecoverInterruptedClaimStatusRequest(core_, family_) == common::DeadRunRecovery::live) {
+    messages_.Message("Another claim status request prepare operation is still in progress. Please try again later.",
+                      MessageKind::warning, platform::Button::ok, 0, false);
+    if (openedClaims_) core::CloseSharedTable(family_.claimSlot);
+    openedClaims_ = false;
+    running_ = false;
+    return false;
+  }
 
   bool endedInStep8 = false, refused = false;
   Progress("Building claim status request process table ...");
@@ -378,7 +490,16 @@ bool ClaimStatusRequestRun::Run(TClaimStatusPrepareRequest& request) {
     } else {
       endedInStep8 = true;
       window_.ProcessMessages();
-      if (!cancelled_) {
+      // From before the file is written until every claim is marked, the
+      // journal ties them: a run that dies between is rolled back.
+      if (!cancelled_ && !journal_.Begin(ClaimStatusRequestJournalPath(core_, family_),
+                                         platform::resolvePath(RequestFilePath(request)))) {
+        Progress(kAborted);
+        messages_.Error(prepare::run::PrepareDatabaseFailureText(
+                            core_, "An error has occurred during claim status request processing. ",
+                            "The claim status request file has not been prepared."),
+                        false);
+      } else if (!cancelled_) {
         inLibraryCall_ = true;
         const int rc = CallLibrary(request);
         inLibraryCall_ = false;
@@ -386,39 +507,42 @@ bool ClaimStatusRequestRun::Run(TClaimStatusPrepareRequest& request) {
         if (rc != 0) {
           // The library may have left part of a file: nothing is sent.
           DeleteRequestFile(request);
+          rollBackRun();
         } else {
           window_.DisableCancel();
           window_.ProcessMessages();
           cancelled_ = false;
           if (request.RequestedCount == 0) {
             DeleteRequestFile(request);
+            journal_.Commit();
             ok = true;
             endedInStep8 = false;
-          } else if (ConvertRequestFile(request)) {
-            if (!UpdateRequestDetails(request)) {
-              Progress(kAborted);
-              DeleteRequestFile(request);
-              try {
-                dbaccess::TCBTable* claims = core::SharedTable(family_.claimSlot);
-                if (claims != nullptr && claims->IsOpen()) claims->Unlock();
-                if (openedClaims_) core::CloseSharedTable(family_.claimSlot);
-                openedClaims_ = false;
-              } catch (...) {
-              }
-              messages_.Error(prepare::run::PrepareDatabaseFailureText(
-                                  core_, "An error has occurred during claim status request processing. ",
-                                  "The claim status request file has not been prepared."),
-                              false);
-            } else {
-              messages_.Log(std::string(family_.kindWord) + " claim status request prepare results:");
-              const int n = request.SkippedCount == 0 ? rowsWritten : static_cast<std::int32_t>(request.RequestedCount);
-              messages_.Log("  Requested status for " + std::to_string(n) + " claims valued at $" +
-                            Money(request.RequestedAmount));
-              messages_.Log("  Skipped " + std::to_string(static_cast<std::int32_t>(request.SkippedCount)) +
-                            " claims valued at $" + Money(request.SkippedAmount));
-              ok = true;
-              endedInStep8 = false;
+          } else if (!ConvertRequestFile(request)) {
+            rollBackRun();
+          } else if (!UpdateRequestDetails(request)) {
+            Progress(kAborted);
+            rollBackRun();
+            DeleteRequestFile(request);
+            try {
+              dbaccess::TCBTable* claims = core::SharedTable(family_.claimSlot);
+              if (claims != nullptr && claims->IsOpen()) claims->Unlock();
+              if (openedClaims_) core::CloseSharedTable(family_.claimSlot);
+              openedClaims_ = false;
+            } catch (...) {
             }
+            messages_.Error(prepare::run::PrepareDatabaseFailureText(
+                                core_, "An error has occurred during claim status request processing. ",
+                                "The claim status request file has not been prepared."),
+                            false);
+          } else {
+            messages_.Log(std::string(family_.kindWord) + " claim status request prepare results:");
+            const int n = request.SkippedCount == 0 ? rowsWritten : static_cast<std::int32_t>(request.RequestedCount);
+            messages_.Log("  Requested status for " + std::to_string(n) + " claims valued at $" +
+                          Money(request.RequestedAmount));
+            messages_.Log("  Skipped " + std::to_string(static_cast<std::int32_t>(request.SkippedCount)) +
+                          " claims valued at $" + Money(request.SkippedAmount));
+            ok = true;
+            endedInStep8 = false;
           }
         }
       }

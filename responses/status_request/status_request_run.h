@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/request_file_journal.h"
 #include "responses/status_request/status_process_table.h"
 #include "responses/status_request/status_request_records.h"
 
@@ -36,6 +37,17 @@ class ClaimStatusRunWindow {
   virtual void DisableCancel() = 0;
   virtual void EnablePrepare() = 0;
 };
+
+// The journal of the kind's run in the data folder: while it is there, the
+// request file, the claims' marks and their history rows are one change not
+// yet committed.
+std::string ClaimStatusRequestJournalPath(const core::Core& core, const StatusRequestFamily& family);
+
+// Rolls back a run of the kind that died after it began to write its
+// request file: the marks go back as they were, its history rows go, and so
+// does its file. The kind's shared claim table must be open. A run still
+// going elsewhere is left alone. What is put back goes to the activity log.
+common::DeadRunRecovery RecoverInterruptedClaimStatusRequest(core::Core& core, const StatusRequestFamily& family);
 
 // Library results of the call besides the library's own.
 inline constexpr int kLibraryMissing = 5;
@@ -68,6 +80,8 @@ class ClaimStatusRequestRun {
   void Progress(std::string_view text);
   std::string RequestFilePath(const TClaimStatusPrepareRequest& request) const;
   void DeleteRequestFile(const TClaimStatusPrepareRequest& request);
+  // Puts back the claims the run marked, and removes their history rows and its file.
+  void rollBackRun();
   static void LibraryProgress(void* user, TClaimStatusPrepareStatus* status);
 
   core::Core& core_;
@@ -79,6 +93,8 @@ class ClaimStatusRequestRun {
   void (*cancelExport_)() = nullptr;
   bool openedClaims_ = false;
   std::string savedTag_;
+  // Open from before the library writes the file until the update commits.
+  common::RequestFileJournal journal_;
 };
 
 // The activity log line of the kind's run (an empty text: the time stamp alone).

@@ -1,5 +1,7 @@
 #include "roster/entry/roster_entry.h"
 
+#include "roster/entry/roster_edit_mark.h"
+
 #include <string>
 
 #include "core/core_state.h"
@@ -105,19 +107,18 @@ bool ShowRoster(int number, bool readOnly, bool discardOnCancel) {
     errorBox("Unable to lock the requested roster record. This roster may be locked by another user. " + advice());
     return false;
   }
-  // A restore that stopped half way still owns the shadow: finish it, or the
-  // new copy would be taken of a half-restored roster.
-  if (core::recordsets::RestorePending(core::recordsets::ProgramContext(), "BSROSTER", number)) {
-    if (!core::RestorePreservedRoster1500(number, table.DataHandle())) {
-      core::LogAndShowDatabaseError("Unable to restore the original roster table record.");
-      return false;
-    }
-    if (!table.Seek(std::to_string(number)) || !core::LockTableRecord(table, "")) {
-      errorBox("Unable to lock the requested roster record. This roster may be locked by another user. " + advice());
-      return false;
-    }
+  bool put = false;
+  if (!PutBackInterruptedRosterEdit(number, table, put)) return false;
+  if (put && (!table.Seek(std::to_string(number)) || !core::LockTableRecord(table, ""))) {
+    errorBox("Unable to lock the requested roster record. This roster may be locked by another user. " + advice());
+    return false;
   }
   if (!core::PreserveRoster1500(number)) {
+    core::LogAndShowDatabaseError("Unable to preserve the roster table record.");
+    return false;
+  }
+  if (!BeginRosterEdit(number)) {
+    core::CleanupPreservedRoster1500(number);
     core::LogAndShowDatabaseError("Unable to preserve the roster table record.");
     return false;
   }
@@ -134,10 +135,13 @@ bool ShowRoster(int number, bool readOnly, bool discardOnCancel) {
     form.Release();
     ui.reset();
     platform::BusyScope busy;
+    // The mark goes before a copy is let go: a copy half let go is never put back.
     if (saved) {
+      EndRosterEdit(number);
       if (!core::DiscardPreservedRoster1500(number))
         core::LogAndShowDatabaseError("Unable to save the roster table record changes.");
     } else if (cancelled && discardOnCancel) {
+      EndRosterEdit(number);
       if (!core::CleanupPreservedRoster1500(number))
         core::LogAndShowDatabaseError("Unable to perform roster table record cleanup.");
       if (!core::DeleteRoster1500(number, table.DataHandle(), true))
@@ -146,8 +150,13 @@ bool ShowRoster(int number, bool readOnly, bool discardOnCancel) {
       // A roster viewed only goes back to its copy: nothing seen may stay changed.
       if (!core::RestorePreservedRoster1500(number, table.DataHandle()))
         core::LogAndShowDatabaseError("Unable to restore the original roster table record.");
-    } else if (!core::CleanupPreservedRoster1500(number)) {
-      core::LogAndShowDatabaseError("Unable to cleanup temporary roster table record.");
+      else
+        EndRosterEdit(number);
+    } else {
+      // Closed without changes.
+      EndRosterEdit(number);
+      if (!core::CleanupPreservedRoster1500(number))
+        core::LogAndShowDatabaseError("Unable to cleanup temporary roster table record.");
     }
   }
   return !cancelled;

@@ -9,6 +9,8 @@
 #include "claims/framework/typed_store.h"
 #include "common/system_counters.h"
 #include "core/core_state.h"
+#include "core/recordsets/record_set_helpers.h"
+#include "roster/entry/roster_edit_mark.h"
 #include "dbaccess/cb_values.h"
 #include "core/forms/control_tag.h"
 #include "core/recordsets/document_record_sets.h"
@@ -628,7 +630,10 @@ bool RosterEntryForm::Save(bool withErrors) {
   header_.ReplaceInteger("R_TOTCNT", n);
   header_.ReplaceFloat("R_TOTCHG",
                        RosterTotalCharge(n, header_.FieldAsFloat("R_VACCINE"), header_.FieldAsFloat("R_ADMIN")));
+  if (!core::recordsets::RowChangeAllowed()) return false;
   header_.FlushRecord();
+  // The header written, the save stands: an edit that dies from here on is not put back.
+  if (existing_) EndRosterEdit(number_);
   saved_ = true;
   changed_ = false;
   appendedHeader_ = 0;

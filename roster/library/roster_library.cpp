@@ -165,6 +165,22 @@ std::unique_ptr<RosterLibrary> LoadRosterLibrary(std::string_view programFolder,
 
 std::unique_ptr<RosterLibrary> LoadRosterLibrary() { return LoadRosterLibrary(core::core().programFolder()); }
 
+std::optional<std::int32_t> RecoverRosterClaimRuns(std::string_view programFolder, std::string_view dataDir,
+                                                   std::string_view installDir, std::int32_t engineHandle) {
+  std::string why;
+  platform::DynamicLibrary library =
+      platform::DynamicLibrary::load(programFolder, kRosterLibraryName, kRosterLibraryFolder, why);
+  if (!library.isLoaded()) return std::nullopt;
+  using RecoverExport = std::int32_t(roster::TRosterClaimsRequest*);
+  auto* recover = library.function<RecoverExport>("Recover1500RosterClaimRuns", why);
+  if (recover == nullptr) return std::nullopt;
+  roster::TRosterClaimsRequest request{};
+  request.Head.DataDir.Set(std::string(dataDir));
+  request.Head.InstallDir.Set(std::string(installDir));
+  request.Head.CodeBaseHandle = engineHandle;
+  return recover(&request);
+}
+
 std::string RosterLibraryLoadFailureText() {
   std::string advice = core::globalLists().SupportPersistText;
   if (advice.empty()) advice = core::ComposeSupportPersistText(core::settings());

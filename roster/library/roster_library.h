@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,13 @@ class RosterLibrary {
 std::unique_ptr<RosterLibrary> LoadRosterLibrary(std::string_view programFolder, std::string* error = nullptr);
 // From the running program's folder.
 std::unique_ptr<RosterLibrary> LoadRosterLibrary();
+
+// Has the library take back what roster claim runs that died left behind
+// (its recovery export), in the engine session given. nullopt when the
+// library or that export is not there; else the library's code (0: nothing
+// stays).
+std::optional<std::int32_t> RecoverRosterClaimRuns(std::string_view programFolder, std::string_view dataDir,
+                                                   std::string_view installDir, std::int32_t engineHandle);
 
 // The error box text when the library cannot be bound.
 std::string RosterLibraryLoadFailureText();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "core/core_state.h"
+#include "core/recordsets/record_set_helpers.h"
 #include "core/error_reporting.h"
 #include "core/forms/control_tag.h"
 #include "dbaccess/cb_table.h"
@@ -968,6 +970,7 @@ bool RosterLines::Compact() {
     if (e.recNo == 0) continue;
     if (!HoldsData(i)) {
       try {
+        if (!core::recordsets::RowChangeAllowed()) throw std::runtime_error("Unable to delete the empty roster line.");
         lines_.Go(e.recNo);
         lines_.Delete();
         lines_.FlushRecord();
@@ -988,6 +991,7 @@ bool RosterLines::Compact() {
     try {
       lines_.Go(e.recNo);
       if (lines_.FieldAsInteger("RL_LINE") != line) {
+        if (!core::recordsets::RowChangeAllowed()) throw std::runtime_error("Unable to renumber the roster line.");
         lines_.ReplaceInteger("RL_LINE", line);
         if (automatic() && library_) {
           e.set(lfPcn, library_->GeneratePCN(line, sequence, header));

@@ -4,6 +4,11 @@
 #include "roster/entry/roster_entry.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "claims/framework/headless_form_view.h"
 #include "core/core_state.h"
@@ -12,6 +17,7 @@
 #include "roster/document/roster_document.h"
 #include "roster/entry/roster_entry_controls.h"
 #include "roster/entry/roster_entry_form.h"
+#include "roster/entry/roster_edit_mark.h"
 #include "roster/lines/roster_line_controls.h"
 #include "roster/tests/roster_test_rows.h"
 
@@ -137,6 +143,15 @@ class RosterEntry : public core::testing::MainDatabase {
     t.Close();
     return out;
   }
+  // The roster's header locked through a handle of its own, as another workstation would.
+  static void lockElsewhere(dbaccess::TCBTable& other, long number) {
+    other.DataBaseName = core::kMainDataBaseName;
+    other.SetFileAlias("BSROSTER");
+    other.Open();
+    other.SetTag(kTagRoster);
+    ASSERT_TRUE(other.Seek(std::to_string(number)));
+    ASSERT_TRUE(other.RecordLock());
+  }
   std::string headerField(long number, const char* field) {
     dbaccess::TCBTable t;
     t.DataBaseName = core::kMainDataBaseName;
@@ -218,18 +233,14 @@ TEST_F(RosterEntry, NotFoundLockedAndNewRostersNotSaved) {
   EXPECT_FALSE(shown);
 
   addRoster(5, "CLN", 1);
-  dbaccess::TCBTable other;
-  other.DataBaseName = core::kMainDataBaseName;
-  other.SetFileAlias("BSROSTER");
-  other.Open();
-  other.SetTag(kTagRoster);
-  ASSERT_TRUE(other.Seek("5"));
-  ASSERT_TRUE(other.RecordLock());
-  EXPECT_FALSE(ShowRoster(5, false, false));
-  EXPECT_NE(ui.texts().back().find("Unable to lock the requested roster record."), std::string::npos);
-  EXPECT_EQ(headers(), (std::vector<long>{5}));  // no shadow
-  other.Unlock();
-  other.Close();
+  {
+    dbaccess::TCBTable other;
+    lockElsewhere(other, 5);
+    EXPECT_FALSE(ShowRoster(5, false, false));
+    EXPECT_NE(ui.texts().back().find("Unable to lock the requested roster record."), std::string::npos);
+    EXPECT_EQ(headers(), (std::vector<long>{5}));  // no shadow
+    other.Unlock();
+  }
 
   // A new roster closed with the abandon question answered Yes is gone.
   script = [&](RosterEntryForm& f, fw::HeadlessFormView&, fw::HeadlessFormView&) {
@@ -461,6 +472,103 @@ TEST_F(RosterEntry, AnInterruptedRestoreIsFinishedBeforeTheNewShadow) {
   EXPECT_FALSE(rs::RestorePending(ctx, "BSROSTER", 5));
   EXPECT_EQ(headers(), (std::vector<long>{5}));  // the new shadow cleaned up
   EXPECT_EQ(lineNames(5), (std::vector<std::string>{"NAME1", "NAME2"}));
+}
+
+// A save of a roster with lines killed at each of its row writes: the next
+// open finds the roster as it was before the edit, or as saved, never a part
+// of the edit or the save, and no copy of it left behind.
+TEST_F(RosterEntry, ASaveKilledAtAnyRowWriteIsFoundWholeOrAsBefore) {
+  const std::string steps = c->folders.DataDir + "STEPS.TXT";
+  const std::vector<std::string> before = {"NAME1", "NAME2", "NAME3", "NAME4"};
+  const std::vector<std::string> after = {"CHANGED", "NAME3", "NAME4"};
+  long total = 0;
+  for (long killAt = 0; killAt == 0 || killAt <= total; ++killAt) {
+    SCOPED_TRACE(killAt);
+    core::DeleteRoster1500(5, 0, true);
+    addRoster(5, "CLN", 4);
+    // The child's handles are its own: its locks go with it.
+    core::FreeSharedTables();
+    const pid_t child = fork();
+    if (child == 0) {
+      core::OpenSharedTable(core::kSharedBSRoster);
+      core::core().CodeBaseSession = core::SharedTable(core::kSharedBSRoster)->EngineHandle();
+      script = [&](RosterEntryForm& f, fw::HeadlessFormView& h, fw::HeadlessFormView& l) {
+        typeLine(f, l, "PatLName1", "CHANGED");
+        typeLine(f, l, "PatLName2", "");  // an empty line goes and the next ones move up
+        rs::testing::KillAfter(killAt);
+        f.Save(true);
+        (void)h;
+      };
+      ShowRoster(5, false, false);
+      std::ofstream(steps) << rs::testing::CountedChanges();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(core::OpenSharedTable(core::kSharedBSRoster));
+    if (killAt == 0) {
+      ASSERT_TRUE(WIFEXITED(status));
+      std::ifstream(steps) >> total;
+      ASSERT_GE(total, 4);  // the line removed, two moved up, the header
+      EXPECT_EQ(lineNames(5), after);
+      continue;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save ended before write " << killAt;
+    std::vector<std::string> shownLines;
+    script = [&](RosterEntryForm& f, fw::HeadlessFormView&, fw::HeadlessFormView&) {
+      for (int i = 0; i < f.lines().size(); ++i)
+        if (f.lines().entry(i).recNo != 0) shownLines.push_back(TrimText(f.lines().entry(i)[lfLastName]));
+      EXPECT_TRUE(f.Close());
+    };
+    ui.answerNext(platform::ModalResult::yes);
+    ShowRoster(5, false, false);
+    EXPECT_EQ(headers(), (std::vector<long>{5}));  // no copy left
+    const std::vector<std::string> now = lineNames(5);
+    if (now == after) {
+      EXPECT_EQ(headerField(5, "R_TOTCNT"), "3");
+    } else {
+      EXPECT_EQ(now, before);
+      EXPECT_EQ(headerField(5, "R_TOTCNT"), "");
+    }
+    EXPECT_EQ(shownLines, now);
+    EXPECT_FALSE(RosterEditInterrupted(5));
+  }
+}
+
+// At the program's start a roster whose edit died is put back, before a list
+// or a run reads it; one whose lock another session holds is left to it.
+TEST_F(RosterEntry, TheStartPutsBackARosterWhoseEditDied) {
+  addRoster(5, "CLN", 2);
+  core::FreeSharedTables();
+  const pid_t child = fork();
+  if (child == 0) {
+    core::OpenSharedTable(core::kSharedBSRoster);
+    core::core().CodeBaseSession = core::SharedTable(core::kSharedBSRoster)->EngineHandle();
+    script = [&](RosterEntryForm& f, fw::HeadlessFormView&, fw::HeadlessFormView& l) {
+      typeLine(f, l, "PatLName1", "EDITED");
+      raise(SIGKILL);
+    };
+    ShowRoster(5, false, false);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(core::OpenSharedTable(core::kSharedBSRoster));
+  ASSERT_EQ(lineNames(5), (std::vector<std::string>{"EDITED", "NAME2"}));
+  ASSERT_TRUE(RosterEditInterrupted(5));
+  {
+    dbaccess::TCBTable other;
+    lockElsewhere(other, 5);
+    RecoverInterruptedRosterEdits();
+    EXPECT_EQ(lineNames(5), (std::vector<std::string>{"EDITED", "NAME2"}));
+    EXPECT_TRUE(RosterEditInterrupted(5));
+    other.Unlock();
+  }
+  RecoverInterruptedRosterEdits();
+  EXPECT_EQ(lineNames(5), (std::vector<std::string>{"NAME1", "NAME2"}));
+  EXPECT_EQ(headers(), (std::vector<long>{5}));
+  EXPECT_FALSE(RosterEditInterrupted(5));
 }
 
 // The number edits say what their fields are: the record sequences N 8,0,

@@ -1,5 +1,7 @@
 #include "shell/housekeeping/startup_housekeeping.h"
 
+#include "shell/housekeeping/interrupted_runs.h"
+
 #include <cmath>
 
 #include "common/system_counters.h"
@@ -163,6 +165,7 @@ bool RunStartupHousekeeping(core::Core& core, platform::UserInteraction& interac
   }
   if (services.cleanUpTempFiles) services.cleanUpTempFiles();
   if (services.rollBackInterruptedEdits) services.rollBackInterruptedEdits();
+  if (services.recoverInterruptedRuns) services.recoverInterruptedRuns();
 
   ChainLocks locks(services);
   locks.acquireAll();
@@ -217,6 +220,7 @@ HousekeepingServices DefaultHousekeepingServices(core::UserAccessControl& access
   h.payerFileConverted = [] { return sharedTableHasField(core::kSharedPayer, "PAYSOURCE", 3); };
   h.cleanUpTempFiles = [] { core::CleanUpTempFiles(core::folders().PrivateDir, ""); };
   h.rollBackInterruptedEdits = [] { core::RollBackInterruptedEdits(core::core()); };
+  h.recoverInterruptedRuns = [] { RecoverInterruptedRuns(core::core()); };
   h.acquireLock = [&access](int type) {
     return access.AcquireOperationLock(static_cast<core::AccessLockType>(type), false) >= 0;
   };

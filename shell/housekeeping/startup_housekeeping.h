@@ -33,6 +33,8 @@ struct HousekeepingServices {
   // Rolls back the documents whose edits did not end (the program was
   // stopped during them) before the steps read any of them.
   std::function<void()> rollBackInterruptedEdits;
+  // Puts right what runs that died half-way left, before anything reads it.
+  std::function<void()> recoverInterruptedRuns;
   // Operation locks of the access-lock file by type (no bypass warning):
   // True when obtained.
   std::function<bool(int lockType)> acquireLock;

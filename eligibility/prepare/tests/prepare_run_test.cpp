@@ -1,13 +1,19 @@
 #include "eligibility/prepare/eligibility_prepare_run.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
+#include "common/request_file_journal.h"
 #include "eligibility/library/process_table.h"
+#include "platform/engine/include/engine4_testing.h"
 #include "outside/rwtbxelg/tests/eligibility_fixture.h"
 
 namespace eligibility {
@@ -340,6 +346,152 @@ TEST_F(PrepareRunTest, AFailedUpdatePutsTheRequestsBackAndLeavesNoFile) {
   for (const std::string& line : host_.log)
     logged = logged || line == "ERROR: Unable to locate Institutional eligibility/benefit record [Request = 2].";
   EXPECT_TRUE(logged);
+}
+
+long g_killAtStep = 0, g_lastStep = 0;
+
+std::string trimmed(DATA4 d, const char* name) {
+  std::string text = f4str(d4field(d, name));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Killed at every step from the journal's first write to its removal, and at
+// every progress call of the library in between, the run is found by the
+// next one as it was or as it ended, never between; the next run then sends
+// every request exactly once.
+TEST_F(PrepareRunTest, AKilledRunIsFoundWholeOrNotAtAllAndEveryRequestIsSentOnce) {
+  namespace fs = std::filesystem;
+  const EligibilityPrepareKind& kind = EligibilityPrepareKindOf(true);
+  const auto runIn = [&](EligibilityInstallation& site, CODE4 session, DATA4 requests, RecordingHost& host) {
+    TEligibilityPrepareRequest r = site.PrepareRequest();
+    r.Head.Head.CodeBaseHandle = static_cast<std::int32_t>(session);
+    EligibilityPrepareRun run(kind, settings_, host, session, requests,
+                              {site.dataDir(), site.serverDir(), site.installDir(), site.programDir()});
+    return run.RunEligibilityRequestPrepare(r);
+  };
+  const auto killedRun = [&](EligibilityInstallation& site, long killAt) {
+    const pid_t child = fork();
+    if (child == 0) {
+      g_killAtStep = killAt;
+      common::testing::SetJournalStepHook([](long step) {
+        g_lastStep = step;
+        if (step == g_killAtStep) raise(SIGKILL);
+      });
+      RecordingHost host;
+      host.onProgress = [](const TEligibilityPrepareStatus&) { common::JournalStep(); };
+      // Every flush of a table, the library's own among them.
+      code4flushHook([](DATA4) { common::JournalStep(); });
+      // Handles of its own: what it locks goes with it.
+      const CODE4 own = code4initP();
+      const bool done = runIn(site, own, d4open(own, (site.dataDir() + "BCELGRQ.DBF").c_str()), host);
+      std::ofstream(site.root() + "/steps") << g_lastStep;
+      _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  };
+  long steps = 0;
+  for (long killAt = 0; killAt == 0 || killAt <= steps; ++killAt) {
+    SCOPED_TRACE(killAt);
+    EligibilityInstallation site;
+    site.AddSubmitter({{"S_TYPE", "U"}, {"S_ID", "SUB"}});
+    site.AddRequest(1);
+    site.AddRequest(2, {{"E_SBID01", ""}});  // skipped by the library
+    site.AddRequest(3);
+    site.WriteServerFile("BCREQ270.DAT", "OLD UNSENT");
+    const int status = killedRun(site, killAt == 0 ? -1 : killAt);
+    if (killAt == 0) {
+      // A whole run counts the steps.
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      std::ifstream(site.root() + "/steps") >> steps;
+      ASSERT_GE(steps, 8);
+      continue;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended before step " << killAt;
+
+    const CODE4 session = code4initP();
+    const DATA4 requests = d4open(session, (site.dataDir() + "BCELGRQ.DBF").c_str());
+    ASSERT_NE(requests, 0);
+    std::vector<std::string> logged;
+    const auto recovery = RecoverInterruptedEligibilityPrepare(
+        kind, session, requests, site.dataDir(), [&](std::string_view t) { logged.emplace_back(t); });
+    EXPECT_TRUE(recovery == common::DeadRunRecovery::none || recovery == common::DeadRunRecovery::rolledBack);
+    EXPECT_FALSE(fs::exists(EligibilityPrepareJournalPath(kind, site.dataDir())));
+    std::map<long, std::pair<std::string, std::string>> rows;  // location, trace
+    d4refresh(requests);
+    for (long rec = 1; rec <= 3; ++rec) {
+      d4go(requests, rec);
+      rows[rec] = {trimmed(requests, "E_LOCATION"), trimmed(requests, "E_TRACENO")};
+      if (rows[rec].first == "EL") EXPECT_EQ(trimmed(requests, "E_PROCDATE"), "") << rec;
+    }
+    EXPECT_EQ(rows[2], std::make_pair(std::string("EL"), std::string()));
+    // Nothing else of the run in the server folder: no part of a file under another name.
+    std::set<std::string> files;
+    for (const auto& e : fs::directory_iterator(site.serverDir())) files.insert(e.path().filename().string());
+    files.erase("RWTBXELG.ICN");
+    EXPECT_TRUE(files.empty() || files == std::set<std::string>{"BCREQ270.DAT"}) << *files.begin();
+    const bool file = fs::exists(site.serverDir() + "BCREQ270.DAT");
+    const std::string bytes = file ? site.ReadServerFile("BCREQ270.DAT") : std::string();
+    if (rows[1].first == "TR") {
+      // As after: both moved, and the file holds them.
+      EXPECT_EQ(rows[3].first, "TR");
+      for (long rec : {1L, 3L}) EXPECT_EQ(occurrences(bytes, "*" + rows[rec].second + "*"), 1u) << rec;
+      EXPECT_TRUE(logged.empty());
+    } else {
+      // As before: none moved, and no file of the run's.
+      EXPECT_EQ(rows[1], std::make_pair(std::string("EL"), std::string()));
+      EXPECT_EQ(rows[3], std::make_pair(std::string("EL"), std::string()));
+      EXPECT_TRUE(!file || bytes == "OLD UNSENT") << bytes.substr(0, 40);
+    }
+
+    // The next run sends what waits, so each request goes exactly once.
+    RecordingHost next;
+    runIn(site, session, requests, next);
+    d4refresh(requests);
+    const std::string sent = site.ReadServerFile("BCREQ270.DAT");
+    for (long rec : {1L, 3L}) {
+      d4go(requests, rec);
+      EXPECT_EQ(trimmed(requests, "E_LOCATION"), "TR") << rec;
+      EXPECT_EQ(occurrences(sent, "*" + trimmed(requests, "E_TRACENO") + "*"), 1u) << rec;
+    }
+    code4initUndo(session);
+  }
+}
+
+// A run still going on another workstation holds its journal: this run
+// leaves it alone and prepares nothing.
+TEST_F(PrepareRunTest, ARunStillGoingElsewhereIsLeftAloneAndNothingIsPrepared) {
+  site_.AddRequest(1);
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    common::RequestFileJournal journal;
+    if (!journal.Begin(EligibilityPrepareJournalPath(EligibilityPrepareKindOf(true), site_.dataDir()), requestFile()))
+      _exit(2);
+    (void)!write(ready[1], "x", 1);
+    char byte;
+    (void)!read(go[0], &byte, 1);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  auto r = request();
+  EXPECT_FALSE(makeRun().RunEligibilityRequestPrepare(r));
+  (void)!write(go[1], "x", 1);
+  waitpid(child, nullptr, 0);
+  EXPECT_TRUE(shownText("Another eligibility/benefit request prepare operation is still in progress."));
+  EXPECT_EQ(requestRow(1).at("E_LOCATION"), "EL");
+  EXPECT_FALSE(std::filesystem::exists(requestFile()));
 }
 
 TEST_F(PrepareRunTest, AMissingLibraryKeepsTheTableAndACancelBeforeTheCallSkipsIt) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -11,7 +12,9 @@
 #include "libs/roster/claim_run.h"
 #include "libs/roster/run_journal.h"
 #include "libs/roster/tests/roster_fixture.h"
+#include "platform/dynlib/dynamic_library.h"
 #include "platform/interaction/recording_interaction.h"
+#include "platform/testing/test_paths.h"
 
 namespace roster {
 namespace {
@@ -410,9 +413,43 @@ TEST(RosterClaimRun, KilledRunLeavesItsRosterWholeOrUntouched) {
   }
 }
 
+// The program's start takes back what a killed run left, through the
+// library's recovery export, before anything reads the claims: killed at
+// every step, the roster is found generated with all its claims, or not
+// generated with none of them and no row of them left.
+TEST(RosterClaimRun, TheStartsRecoveryLeavesNoHalfMadeClaim) {
+  std::string error;
+  platform::DynamicLibrary library =
+      platform::DynamicLibrary::loadFile(std::string(kestr::testing::kBinFolder) + "RWTBSRST.so", error);
+  ASSERT_TRUE(library.isLoaded()) << error;
+  auto* recover = library.function<std::int32_t(TRosterClaimsRequest*)>("Recover1500RosterClaimRuns", error);
+  ASSERT_NE(recover, nullptr) << error;
+  const auto setUp = [](RosterDataFolder& d) { d.AddStandardRoster(1, "I", 3); };
+  const std::vector<std::string> steps = stepsOfAGoodRun(setUp);
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE("killed at step " + std::to_string(k) + ": " + steps[k]);
+    RosterDataFolder data;
+    setUp(data);
+    std::size_t seen = 0;
+    killChildRunAt(data, 1, [&](std::string_view, std::string_view) { return seen++ == k; });
+    auto request = data.Request(0);
+    EXPECT_EQ(recover(&request), kRosterSuccess);
+    const bool generated = rosterHeader(data, 1).at("R_LOCATION") == "GR";
+    std::set<std::string> headers;
+    for (auto& claim : live(data, "BSCLAIM")) headers.insert(claim["CLAIM"]);
+    EXPECT_EQ(headers.size(), generated ? 3u : 0u);
+    EXPECT_EQ(live(data, "BSCPAYER").size(), headers.size());
+    for (auto& row : live(data, "BSLINES")) EXPECT_TRUE(headers.count(row["CLAIM"])) << row["CLAIM"];
+    std::vector<std::string> journals;
+    for (const auto& entry : std::filesystem::directory_iterator(data.dir()))
+      if (entry.path().extension() == ".JNL") journals.push_back(entry.path().filename());
+    EXPECT_TRUE(journals.empty());
+  }
+}
+
 // The claims of a dead run that no later run can take back are named to
-// the user once, and the journal goes: a claim a user moved on at once,
-// rows that stay locked after the runs that try again.
+// the user once: a claim a user moved on at once, rows that stay locked
+// after the runs that try again.
 TEST(RosterClaimRun, ClaimsADeadRunLeftAreReportedOnce) {
   const struct Case {
     const char* name;
@@ -483,6 +520,60 @@ TEST(RosterClaimRun, ARerunOfARosterWhoseDeadRunLeftClaimsStops) {
       ASSERT_EQ(recording.calls().size(), 1u);
       EXPECT_NE(recording.calls()[0].text.find("Review claims " + moved + " before"), std::string::npos);
     }
+  }
+}
+
+// Every later rerun stops too while a claim of the dead run stays on file;
+// once none is left, the rerun bills each line once.
+TEST(RosterClaimRun, EveryRerunStopsWhileTheDeadRunsClaimsStayThenBillsEachLineOnce) {
+  for (const bool moveOn : {true, false}) {
+    SCOPED_TRACE(moveOn ? "a claim moved on by a user, then deleted" : "payer rows locked, then free");
+    RosterDataFolder data;
+    data.AddStandardRoster(1, "I", 2);
+    int lineLocks = 0;
+    killChildRunAt(data, 1, [&](std::string_view step, std::string_view table) {
+      return step == "lock" && table == "BSROSTLN" && ++lineLocks == 2;
+    });
+    const std::string moved = moveOn ? moveFirstClaim(data, "TR") : "";
+    {
+      ScopedFaults faults([&](std::string_view step, std::string_view table) {
+        return moveOn || !(step == "lock" && table == "BSCPAYER");
+      });
+      platform::RecordingInteraction recording;
+      platform::ScopedInteraction scoped(recording);
+      for (int rerun = 1; rerun <= kRecoveryAttempts + 1; ++rerun) {
+        SCOPED_TRACE("rerun " + std::to_string(rerun));
+        // A run of another roster in between goes on.
+        data.AddStandardRoster(1 + rerun, "P", 1, {{"R_SERVDATE", "2023060" + std::to_string(rerun)}});
+        EXPECT_EQ(run(data, 1 + rerun).code, 0);
+        const RunResult r = run(data, 1);
+        EXPECT_EQ(r.code, kRosterReverseFailed);
+        EXPECT_EQ(r.generated, 0);
+        EXPECT_NE(rosterHeader(data, 1).at("R_LOCATION"), "GR");
+      }
+      ASSERT_FALSE(recording.calls().empty());
+      EXPECT_NE(recording.calls().back().text.find(" The roster is not generated again while they remain"),
+                std::string::npos);
+    }
+    if (moveOn) {
+      // The user deletes the claim that was moved on.
+      const DATA4 claims = data.table("BSCLAIM");
+      d4refresh(claims);
+      d4tagSelect(claims, 0);
+      for (int rc = d4top(claims); rc == 0; rc = d4skip(claims, 1))
+        if (std::to_string(static_cast<long>(f4double(d4field(claims, "CLAIM")))) == moved) {
+          d4lock(claims, d4recNo(claims));
+          d4delete(claims);
+          d4unlock(claims);
+          break;
+        }
+    }
+    const auto before = live(data, "BSCLAIM").size();
+    const RunResult r = run(data, 1);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.generated, 2);
+    EXPECT_EQ(live(data, "BSCLAIM").size(), before + 2);
+    EXPECT_EQ(rosterHeader(data, 1).at("R_LOCATION"), "GR");
   }
 }
 

@@ -1,6 +1,8 @@
 /* Fault injection for crash tests of the engine and its callers. */
 #pragma once
 
+#include "engine4.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -10,6 +12,10 @@ extern "C" {
  * record copied back, the count, the cut. While a hook is set every record
  * is a write of its own. NULL removes it. */
 void code4packStepHook(void (*hook)(long step));
+
+/* Called at the start of every d4flush, in whatever library of the process
+ * it is made, with the table it flushes. NULL removes it. */
+void code4flushHook(void (*hook)(DATA4 data));
 
 #ifdef __cplusplus
 }

@@ -1,4 +1,5 @@
 // The C interface: resolve handles, call the engine, translate results.
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -397,6 +398,12 @@ extern "C" int d4packFinish(CODE4 c4, const char* path) {
 
 extern "C" void code4packStepHook(void (*hook)(long step)) { setPackStepHook(hook); }
 
+namespace {
+std::atomic<void (*)(DATA4)> flushHook{nullptr};
+}  // namespace
+
+extern "C" void code4flushHook(void (*hook)(DATA4 data)) { flushHook.store(hook, std::memory_order_relaxed); }
+
 // ---- moving ----
 
 extern "C" int d4top(DATA4 d4) { WITH_TABLE(d4, goTop(d)) }
@@ -639,7 +646,10 @@ extern "C" int d4writeLow(DATA4 d4, long rec, int unlock, int doLock) {
   WITH_TABLE(d4, writeLow(d, rec, unlock != 0, doLock != 0))
 }
 extern "C" int d4write(DATA4 d4, long rec) { WITH_TABLE(d4, writeLow(d, rec, false, true)) }
-extern "C" int d4flush(DATA4 d4) { WITH_TABLE(d4, flushTable(d)) }
+extern "C" int d4flush(DATA4 d4) {
+  if (void (*hook)(DATA4) = flushHook.load(std::memory_order_relaxed)) hook(d4);
+  WITH_TABLE(d4, flushTable(d))
+}
 
 extern "C" int d4changed(DATA4 d4, int flag) {
   Data4* d = table(d4);

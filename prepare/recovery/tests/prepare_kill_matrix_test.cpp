@@ -6,11 +6,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,9 +24,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_util.h"
+#include "core/recordsets/claim_record_sets.h"
 #include "core/recordsets/record_set_helpers.h"
+#include "platform/delphi/clock.h"
+#include "platform/delphi/date_time.h"
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/engine/include/engine4.h"
+#include "platform/engine/include/engine4_testing.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/profile/profile.h"
 #include "platform/testing/child_starter.h"
@@ -38,6 +46,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using run::PrepareFamily;
+
+// The row kills inside the prepare library: the process table's flushes,
+// one a row, counted by the engine in whatever library makes them.
+const char* g_processTable = nullptr;
+long g_rowFlushes = 0, g_killAtRow = 0;
+
+void countRowFlush(DATA4 data) {
+  const char* alias = d4alias(data);
+  if (alias == nullptr || g_processTable == nullptr || strcasecmp(alias, g_processTable) != 0) return;
+  if (++g_rowFlushes == g_killAtRow) raise(SIGKILL);
+}
 
 // The data a prepare run and its recovery may change.
 struct RunState {
@@ -178,6 +197,8 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
     children = std::make_unique<platform::testing::ChildStarter>([this](const platform::testing::ChildStarter::Request& r) {
       if (r.what == kRun)
         RunInChild(*childrenKind, r.at);
+      else if (r.what == kRunKilledAtRow)
+        RunInChild(*childrenKind, 0, r.at);
       else
         RecoverInChild(*childrenKind, r.what == kAnsweredRecovery, r.at);
     });
@@ -192,14 +213,21 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
   // The whole run in a child, killed at the n-th step (0: not killed; the
   // steps are counted into root/steps).
   int RunChild(const RunKind& k, long killAt) { return Child(k, kRun, killAt); }
-  void RunInChild(const RunKind& k, long killAt) {
+  // Or killed in the library at the flush of the n-th process row (0: not
+  // killed; the rows are counted into root/steps).
+  void RunInChild(const RunKind& k, long killAt, long killAtRow = -1) {
     core::FreeSharedTables();
     core::recordsets::testing::KillAfter(killAt);
+    if (killAtRow >= 0) {
+      g_processTable = Family(k).processTable;
+      g_killAtRow = killAtRow;
+      code4flushHook(countRowFlush);
+    }
     common::TPrepareClaimsRequest request = Request(Family(k), Output(k).c_str(), k.format);
     run::TLocalPrepareClaimsInfo info;
     info.SplitByPayer = k.split;
     const bool ok = Run(Family(k), request, info) && !halted;
-    std::ofstream(root + "/steps") << core::recordsets::testing::CountedChanges();
+    std::ofstream(root + "/steps") << (killAtRow >= 0 ? g_rowFlushes : core::recordsets::testing::CountedChanges());
     _exit(ok ? 0 : 1);
   }
 
@@ -220,7 +248,7 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
     std::ofstream(root + "/steps") << core::recordsets::testing::CountedChanges();
     _exit(ok ? 0 : 1);
   }
-  static constexpr long kRun = 0, kSilentRecovery = 1, kAnsweredRecovery = 2;
+  static constexpr long kRun = 0, kSilentRecovery = 1, kAnsweredRecovery = 2, kRunKilledAtRow = 3;
 
   void TableRows(const char* alias, const std::set<std::string, std::less<>>& marks, RunState& s) {
     dbaccess::TCBTable t;
@@ -316,6 +344,94 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
     }
   }
 
+  // Killed in the library's walk at every process row, with an earlier
+  // run's file under the output name: the start's recovery leaves no part
+  // of the killed run's output, under any name, and sets aside only what
+  // the killed run wrote, so the earlier file stays as it was.
+  void KillEveryRow(const RunKind& k) {
+    const std::string earlier = "EARLIER RUN'S FILE, NOT SENT YET\r\n";
+    // An hour before the run, as such a file would be (a folder put back
+    // from its snapshot has new file times).
+    const auto ageEarlierFile = [&] {
+      const platform::delphi::TDateTime hourAgo = platform::delphi::Now() - 1.0 / 24;  // by the run's own clock
+      const auto d = platform::delphi::DecodeDate(hourAgo);
+      const auto t = platform::delphi::DecodeTime(hourAgo);
+      std::tm local{};
+      local.tm_year = d.year - 1900;
+      local.tm_mon = d.month - 1;
+      local.tm_mday = d.day;
+      local.tm_hour = t.hour;
+      local.tm_min = t.minute;
+      local.tm_sec = t.second;
+      local.tm_isdst = -1;
+      const timeval old[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+      ::utimes((server + Output(k)).c_str(), old);
+    };
+    const auto putEarlierFile = [&] {
+      std::ofstream(server + Output(k), std::ios::binary) << earlier;
+      ageEarlierFile();
+    };
+    Restore("pristine");
+    putEarlierFile();
+    // Several rows: the clean claims copied under new numbers.
+    {
+      const char* header = k.institutional ? "BCCLAIM" : "BSCLAIM";
+      std::vector<long> clean;
+      dbaccess::TCBTable t;
+      t.DataBaseName = core::kMainDataBaseName;
+      t.SetFileAlias(header);
+      t.Open();
+      for (t.GoTop(); !t.Eof(); t.Skip(1))
+        if (common::Trim(t.FieldAsString("STATUS")) == "CLN" && common::Trim(t.FieldAsString("LOCATION")) == "CL")
+          clean.push_back(t.FieldAsInteger("CLAIM"));
+      const CODE4 session = t.EngineHandle();
+      t.Close();
+      ASSERT_FALSE(clean.empty());
+      const core::recordsets::RecordSetContext ctx{session, data, "DEMO", c.get()};
+      for (long copy = 1; copy <= 3; ++copy) {
+        const long target = 90000 + copy;
+        ASSERT_TRUE(k.institutional
+                        ? core::recordsets::DuplicateClaimUB92(ctx, clean.front(), target, false, false, false, false)
+                        : core::recordsets::DuplicateClaim1500(ctx, clean.front(), target, false, false, false, false))
+            << core::recordsets::LastHelperFailure();
+      }
+      core::FreeSharedTables();
+    }
+    const RunState before = Capture(k);
+    Save("earlier");
+    StartChildren(k);
+    ASSERT_EQ(Child(k, kRunKilledAtRow, 0), 0);
+    const long rows = Steps();
+    ASSERT_GE(rows, 3);
+    const RunState after = Capture(k);
+    const auto partialOutputs = [&] {
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(server)) {
+        const std::string name = e.path().filename().string();
+        if (name != Output(k) && name.rfind(Output(k), 0) == 0 && !name.ends_with(kUnsentFileSuffix)) left.push_back(name);
+      }
+      return left;
+    };
+    for (long n = 1; n <= rows; ++n) {
+      const std::string at = std::string(k.label) + " killed at process row " + std::to_string(n);
+      Restore("earlier");
+      putEarlierFile();
+      ASSERT_TRUE(Killed(Child(k, kRunKilledAtRow, n))) << at;
+      Save("killed");
+      for (const bool ask : {false, true}) {
+        const std::string how = at + (ask ? ", answered recovery" : ", silent recovery");
+        Restore("killed");
+        ageEarlierFile();
+        ASSERT_EQ(RecoverChild(k, ask, 0), 0) << how;
+        ExpectBeforeOrAfter(k, before, after, how);
+        EXPECT_EQ(partialOutputs(), std::vector<std::string>{}) << how;
+        std::ifstream in(server + Output(k), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier) << how;
+        EXPECT_FALSE(fs::exists(server + Output(k) + kUnsentFileSuffix)) << how;
+      }
+    }
+  }
+
   // The runs killed where the recovery has most to do: claims marked but
   // the run not logged, and logged but not finished.
   std::vector<long> InterruptedSteps(const RunKind& k) {
@@ -380,6 +496,9 @@ TEST_F(PrepareKillMatrix, InstitutionalNsfRunKilledAtEveryStep) { KillEveryStep(
 TEST_F(PrepareKillMatrix, InstitutionalAnsiSplitRunKilledAtEveryStep) { KillEveryStep(kInstitutionalAnsiSplit); }
 TEST_F(PrepareKillMatrix, ProfessionalNsfRunKilledAtEveryStep) { KillEveryStep(kProfessionalNsf); }
 TEST_F(PrepareKillMatrix, ProfessionalAnsiSplitRunKilledAtEveryStep) { KillEveryStep(kProfessionalAnsiSplit); }
+
+TEST_F(PrepareKillMatrix, InstitutionalNsfRunKilledAtEveryRowOfTheLibrary) { KillEveryRow(kInstitutionalNsf); }
+TEST_F(PrepareKillMatrix, ProfessionalNsfRunKilledAtEveryRowOfTheLibrary) { KillEveryRow(kProfessionalNsf); }
 
 // One case per kind, so that the two run in shards of their own.
 TEST_F(PrepareKillMatrix, AnInstitutionalNsfRecoveryKilledPartWayEndsTheSameWhenStartedAgain) {

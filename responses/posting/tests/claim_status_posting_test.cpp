@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
+#include "common/text_util.h"
 #include "core/sharedtables/shared_tables.h"
 #include "responses/archives/tests/archive_fixture.h"
 #include "responses/posting/claim_status_posting.h"
@@ -333,6 +336,59 @@ TEST_F(ClaimStatusPosting, AKilledPostingIsCompletedWithoutDoubles) {
       EXPECT_EQ(ClaimMark(2), "A today");
       EXPECT_TRUE(fs::exists(Detail()));
     }
+  }
+}
+
+long g_killAtWrite = 0, g_writes = 0;
+
+// A file of several claims, one response matching no claim among them,
+// killed before each of its writes in turn: the next posting completes it
+// and every response is posted exactly once.
+TEST_F(ClaimStatusPosting, KilledBeforeAnyWriteTheNextPostingPostsEachResponseOnce) {
+  AddClaim(3, kTrace3);
+  Archive277(Make277({Response(kTrace1), Response(kTrace2), Response("20240601000000099U"), Response(kTrace3)}));
+  const std::string counted = data + "WRITES.TXT";
+  long writes = 0;
+  for (long killAt = 0; killAt == 0 || killAt <= writes; ++killAt) {
+    SCOPED_TRACE(killAt);
+    core::FreeSharedTables();
+    fs::remove(Detail());
+    fs::remove(data + "BCRSPNS.DBF");
+    fs::remove(data + "BCRSPNS.MDX");
+    CreateTables({"Institutional Claim Status History"});
+    ClearMarks();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_killAtWrite = killAt;
+      posting.beforeWrite = [](const char*) {
+        if (++g_writes == g_killAtWrite) raise(SIGKILL);
+      };
+      const bool posted = Post("RU240604.001", false);
+      std::ofstream(counted) << g_writes;
+      _exit(posted ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (killAt == 0) {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      std::ifstream(counted) >> writes;
+      ASSERT_GE(writes, 10);  // four posting rows, three claims with their history rows, the detail
+      continue;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the posting ended before write " << killAt;
+    EXPECT_FALSE(fs::exists(Detail()));
+    ASSERT_TRUE(Post("RU240604.001", false));
+    std::vector<std::int32_t> claims;
+    for (const HistoryRow& row : History()) {
+      claims.push_back(row.claim);
+      EXPECT_EQ(common::Trim(row.file), "RU240604.001");
+    }
+    std::sort(claims.begin(), claims.end());
+    EXPECT_EQ(claims, (std::vector<std::int32_t>{1, 2, 3}));
+    for (std::int32_t claim : {1, 2, 3}) EXPECT_EQ(ClaimMark(claim), "A today") << claim;
+    EXPECT_TRUE(fs::exists(Detail()));
+    EXPECT_NE(Log().rfind("Posted 3 claim status responses"), std::string::npos);
   }
 }
 

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/request_file_journal.h"
 #include "core/recordsets/record_set_helpers.h"
+#include "platform/engine/include/engine4_testing.h"
 #include "core/sharedtables/global_lists.h"
 #include "platform/delphi/clock.h"
 #include "responses/status_request/status_request_run.h"
@@ -182,6 +187,90 @@ TEST_F(StatusRequestRun, AClaimLockedElsewhereIsSkippedAndAllRowsSkippedLeaveNoF
   EXPECT_FALSE(fs::exists(server + "BCREQ276.DAT"));
   EXPECT_EQ(window.progress.back(), "Claim status request complete (no claims processed)");
   EXPECT_NE(LastMessage().find("Review the error report for information on any rejected claims."), std::string::npos);
+}
+
+long g_killAtStep = 0, g_lastStep = 0;
+
+// Killed at every step, the next run finds the claims' marks, their history
+// rows and the request file as before the run or as after it, never
+// between: once over the journal's steps and the library's progress, once
+// over the translation's file steps and the update's row changes.
+TEST_F(StatusRequestRun, AKilledRunIsFoundWholeOrNotAtAll) {
+  const std::vector<std::string> marked = {"R/20250104/202501040000000001U", "R/20250104/OLDTRACE2",
+                                           "R/20250104/202501040000000003U", "//"};
+  const std::vector<std::string> history = {"1 R 20250104", "2 R 20250104", "3 R 20250104"};
+  const std::string journal = ClaimStatusRequestJournalPath(*c, InstitutionalStatusRequest());
+  for (const bool journalSteps : {true, false}) {
+    SCOPED_TRACE(journalSteps ? "journal steps" : "file and row steps");
+    long steps = 0;
+    for (long killAt = 0; killAt == 0 || killAt <= steps; ++killAt) {
+      SCOPED_TRACE(killAt);
+      request.RequestFileName.Set("BCREQ276.DAT");
+      KindRunFixture::FourClaims(InstitutionalStatusRequest());
+      { std::ofstream(server + "BCREQ276.DAT") << "OLD"; }
+      // The child opens what it locks: its locks go with it.
+      core::FreeSharedTables();
+      const pid_t child = fork();
+      if (child == 0) {
+        g_killAtStep = killAt;
+        if (journalSteps) {
+          common::testing::SetJournalStepHook([](long step) {
+            g_lastStep = step;
+            if (step == g_killAtStep) raise(SIGKILL);
+          });
+          window.onUpdate = [](const TClaimStatusPrepareStatus&) { common::JournalStep(); };
+          // Every flush of a table, the library's own among them.
+          code4flushHook([](DATA4) { common::JournalStep(); });
+        } else {
+          window.onUpdate = [](const TClaimStatusPrepareStatus& status) {
+            if (status.RequestedCount + status.SkippedCount == 3) core::recordsets::testing::KillAfter(g_killAtStep);
+          };
+        }
+        const bool done = RunIt();
+        std::ofstream(root + "/steps") << (journalSteps ? g_lastStep : core::recordsets::testing::CountedChanges());
+        _exit(done ? 0 : 1);
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      if (killAt == 0) {
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::ifstream(root + "/steps") >> steps;
+        ASSERT_GE(steps, 6);
+        continue;
+      }
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended before the step";
+
+      core::FreeSharedTables();
+      core::OpenSharedTable(core::kSharedBCClaim);
+      const auto recovery = RecoverInterruptedClaimStatusRequest(*c, InstitutionalStatusRequest());
+      core::CloseSharedTable(core::kSharedBCClaim);
+      EXPECT_TRUE(recovery == common::DeadRunRecovery::none || recovery == common::DeadRunRecovery::rolledBack);
+      EXPECT_FALSE(fs::exists(journal));
+      // Nothing else of the run in the server folder: no part of a file under another name.
+      for (const auto& e : fs::directory_iterator(server)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "BCREQ276.DAT" || name == "SAVE276U.DAT" || fs::is_directory(e.path()) ||
+                    name.ends_with(".INI") || name.ends_with(".CTL") || name.ends_with(".TXT"))
+            << name;
+      }
+      const bool file = fs::exists(server + "BCREQ276.DAT");
+      const std::string bytes = file ? ReadFile(server + "BCREQ276.DAT") : std::string();
+      if (ClaimMarks() == marked) {
+        EXPECT_EQ(HistoryRows(), history);
+        EXPECT_EQ(bytes.substr(0, 3), "ISA");
+      } else {
+        EXPECT_EQ(ClaimMarks(), kUnmarked);
+        EXPECT_TRUE(HistoryRows().empty());
+        EXPECT_TRUE(!file || bytes == "OLD") << bytes.substr(0, 20);
+        // The claims wait again: the next run requests each once.
+        window = {};
+        ASSERT_TRUE(RunIt()) << LastMessage();
+        EXPECT_EQ(ClaimMarks(), marked);
+        EXPECT_EQ(HistoryRows(), history);
+        EXPECT_EQ(ReadFile(server + "BCREQ276.DAT").substr(0, 3), "ISA");
+      }
+    }
+  }
 }
 
 TEST_F(StatusRequestRun, AFailedUpdatePutsEverythingBackAndLeavesNoFile) {

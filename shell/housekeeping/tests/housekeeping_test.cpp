@@ -36,6 +36,7 @@ class ShellHousekeepingChain : public core::test_support::Installation {
     };
     h.cleanUpTempFiles = [this] { log("clean"); };
     h.rollBackInterruptedEdits = [this] { log("roll back"); };
+    h.recoverInterruptedRuns = [this] { log("recover"); };
     h.acquireLock = [this](int type) {
       log("lock " + std::to_string(type));
       return type != refusedLock;
@@ -85,9 +86,10 @@ TEST_F(ShellHousekeepingChain, AllStepsInOrder) {
   for (int i = 1; i <= kHousekeepingStepCount; ++i) all.push_back(i);
   EXPECT_EQ(ran, all);
   EXPECT_TRUE(ui.calls().empty());
-  // Edits that did not end are rolled back before any step reads a claim.
-  const std::vector<std::string> head(events.begin(), events.begin() + 8);
-  EXPECT_EQ(head, (std::vector<std::string>{"patient", "payer", "clean", "roll back", "lock 5", "lock 4", "lock 6",
+  // Edits that did not end are rolled back, and what dead runs left is put
+  // right, before any step reads claims or responses.
+  const std::vector<std::string> head(events.begin(), events.begin() + 9);
+  EXPECT_EQ(head, (std::vector<std::string>{"patient", "payer", "clean", "roll back", "recover", "lock 5", "lock 4", "lock 6",
                                             "lock 8"}));
   EXPECT_EQ(releases(), kAllReleased);
 }
