@@ -43,6 +43,13 @@ struct Relate4 {
   Code4* c4 = nullptr;
   DATA4 master = 0;
   std::string queryText;
+  // The query's .AND. terms as written (views of queryText) and in
+  // canonical form, made with the query; and, per tag filter text, whether
+  // a tag of that filter keeps the query's rows. Planning reads them for
+  // every tag at each top.
+  std::vector<std::string_view> queryParts;
+  std::vector<std::string> queryTerms;
+  std::vector<std::pair<std::string, bool>> filterVerdicts;
   std::unique_ptr<expr::Expression> query, sort;
   std::vector<std::uint32_t> queryOthers, sortOthers;
   bool skipEnabled = false;
@@ -330,28 +337,35 @@ std::vector<std::string> canonicalTerms(const std::vector<std::string_view>& par
   return out;
 }
 
-bool tagKeepsQueryRows(const Tag4& t, const std::vector<std::string>& query) {
-  if (!t.hasFilter()) return true;
+bool filterKeepsQueryRows(std::string_view filter, const std::vector<std::string>& query) {
   std::vector<std::string_view> tagParts;
-  conjuncts(t.filterText(), tagParts);
+  conjuncts(filter, tagParts);
   return std::all_of(tagParts.begin(), tagParts.end(), [&](std::string_view tp) {
     const std::string term = canonical(tp);
     return std::any_of(query.begin(), query.end(), [&](const std::string& q) { return termImplies(q, term); });
   });
 }
 
-Range planRange(Data4* d, const std::string& text, Tag4* only) {
+bool tagKeepsQueryRows(Relate4& r, const Tag4& t) {
+  if (!t.hasFilter()) return true;
+  const std::string_view filter = t.filterText();
+  for (const auto& [text, keeps] : r.filterVerdicts)
+    if (text == filter) return keeps;
+  const bool keeps = filterKeepsQueryRows(filter, r.queryTerms);
+  r.filterVerdicts.emplace_back(std::string(filter), keeps);
+  return keeps;
+}
+
+Range planRange(Relate4& r, Data4* d, Tag4* only) {
   Range best;
-  if (!d->file->index || text.empty()) return best;
-  std::vector<std::string_view> parts;
-  conjuncts(text, parts);
-  const std::vector<std::string> query = canonicalTerms(parts);
+  if (!d->file->index || r.queryText.empty()) return best;
+  const std::vector<std::string_view>& parts = r.queryParts;
   std::vector<Range> ranges;
   for (auto& index : d->file->index->files) {
     for (auto& t : index->tags) {
-      const mdx::Tag& tag = *t->tag;
-      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(*t, query)) continue;
       if (only && t.get() != only) continue;
+      const mdx::Tag& tag = *t->tag;
+      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(r, *t)) continue;
       if (tag.type() != mdx::KeyType::character && tag.type() != mdx::KeyType::numeric) continue;
       const std::string key = normalise(tag.expression());
       for (std::string_view part : parts) {
@@ -610,15 +624,12 @@ std::string uncutKey(const std::string& key) {
 // and each run of equal keys is sorted on its own. Equal keys come in
 // record order, as the sort breaks its ties. Nothing (tag null) when no
 // tag serves.
-Range planSortTag(Data4* d, const Relate4& r) {
+Range planSortTag(Data4* d, Relate4& r) {
   if (!d->file->index) return {};
   const expr::Expression& sort = *r.sort;
   const char type = sort.type();
   if ((type != 'C' && type != 'N') || (type == 'C' && !sort.fixedLength())) return {};
   const std::string wanted = normalise(stripParens(sort.text()));
-  std::vector<std::string_view> parts;
-  conjuncts(r.queryText, parts);
-  const std::vector<std::string> query = canonicalTerms(parts);
   // Of the tags that serve, a bounded range first, then the filter that
   // leaves out most rows (the most filter terms).
   Range best;
@@ -635,12 +646,12 @@ Range planSortTag(Data4* d, const Relate4& r) {
   for (auto& index : d->file->index->files) {
     for (auto& t : index->tags) {
       const mdx::Tag& tag = *t->tag;
-      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(*t, query)) continue;
+      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(r, *t)) continue;
       const std::string key = normalise(tag.expression());
       const std::size_t keyLength = static_cast<std::size_t>(tag.keyLength());
       if (type == 'N') {
         if (key != wanted || tag.type() != mdx::KeyType::numeric) continue;
-        Range range = planRange(d, r.queryText, t.get());
+        Range range = planRange(r, d, t.get());
         range.tag = t.get();
         consider(std::move(range), *t);
         continue;
@@ -649,7 +660,7 @@ Range planSortTag(Data4* d, const Relate4& r) {
       const std::size_t sortLength = static_cast<std::size_t>(sort.length());
       if (key == wanted) {
         if (sortLength != keyLength) continue;
-        Range range = planRange(d, r.queryText, t.get());
+        Range range = planRange(r, d, t.get());
         range.tag = t.get();
         consider(std::move(range), *t);
         continue;
@@ -659,7 +670,7 @@ Range planSortTag(Data4* d, const Relate4& r) {
       };
       const std::string uncut = uncutKey(key);
       if (keyLength < sortLength && ((wanted.size() > key.size() + 1 && leads(key)) || (!uncut.empty() && leads(uncut)))) {
-        Range range = planRange(d, r.queryText, t.get());
+        Range range = planRange(r, d, t.get());
         range.tag = t.get();
         range.grouped = true;
         consider(std::move(range), *t);
@@ -682,7 +693,7 @@ Range planSortTag(Data4* d, const Relate4& r) {
       } else {
         continue;
       }
-      Range range = planRange(d, r.queryText, t.get());
+      Range range = planRange(r, d, t.get());
       if (range.tag == t.get() && !range.numeric && range.hasLow && range.hasHigh && range.width == width &&
           range.low.compare(0, width, range.high, 0, width) == 0) {
         range.grouped = grouped;
@@ -724,8 +735,7 @@ bool rangeIsExact(const Relate4& r, Data4* d) {
   if (!r.walkTag) return false;
   if (r.query && r.queryText.empty()) return false;
   if (!r.query) return true;
-  std::vector<std::string_view> parts;
-  conjuncts(r.queryText, parts);
+  const std::vector<std::string_view>& parts = r.queryParts;
   if (parts.empty()) return false;
   std::vector<std::string> tagTerms;
   if (r.walkTag->hasFilter()) {
@@ -734,11 +744,11 @@ bool rangeIsExact(const Relate4& r, Data4* d) {
     tagTerms = canonicalTerms(tagParts);
   }
   const std::string key = normalise(r.walkTag->tag->expression());
-  return std::all_of(parts.begin(), parts.end(), [&](std::string_view part) {
-    const std::string term = canonical(part);
-    if (std::find(tagTerms.begin(), tagTerms.end(), term) != tagTerms.end()) return true;
-    return r.range.tag == r.walkTag && boundOfRange(r, d, part, key);
-  });
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (std::find(tagTerms.begin(), tagTerms.end(), r.queryTerms[i]) != tagTerms.end()) continue;
+    if (r.range.tag != r.walkTag || !boundOfRange(r, d, parts[i], key)) return false;
+  }
+  return true;
 }
 
 // The entry numbers of range g on tag: from its first entry to just past
@@ -793,8 +803,8 @@ mdx::Status rangeEntries(Relate4& r, std::size_t& from, std::size_t& to) {
 // is much the smaller.
 constexpr std::size_t kFewRows = 4096;
 
-bool fewerRowsElsewhere(Data4* d, const Relate4& r, const Range& byTag) {
-  const Range other = planRange(d, r.queryText, nullptr);
+bool fewerRowsElsewhere(Data4* d, Relate4& r, const Range& byTag) {
+  const Range other = planRange(r, d, nullptr);
   if (!other.tag || other.tag == byTag.tag || other.score() == 0) return false;
   std::size_t from = 0, to = 0, sortFrom = 0, sortTo = 0;
   if (entriesOf(other, other.tag, from, to) != mdx::Status::ok ||
@@ -822,7 +832,7 @@ void plan(Relate4& r, Data4* d) {
   // Without a sort the rows come in the table's order: only the selected
   // tag can serve a range, and record order reads the records.
   Tag4* only = r.sort ? nullptr : d->tag;
-  r.range = r.sort || d->tag ? planRange(d, r.queryText, only) : Range{};
+  r.range = r.sort || d->tag ? planRange(r, d, only) : Range{};
   r.walkTag = r.range.tag ? r.range.tag : (r.sort ? nullptr : d->tag);
   r.cursor = r.walkTag ? std::make_unique<mdx::Cursor>(*r.walkTag->tag) : nullptr;
   r.exact = rangeIsExact(r, d);
@@ -1007,6 +1017,15 @@ int guarded(Relate4* r, F f) {
   }
 }
 
+void setQueryText(Relate4& r, std::string_view text) {
+  if (text == r.queryText && (text.empty() || !r.queryParts.empty())) return;  // the terms stand
+  r.queryText.assign(text);
+  r.queryParts.clear();
+  r.filterVerdicts.clear();
+  if (!r.queryText.empty()) conjuncts(r.queryText, r.queryParts);
+  r.queryTerms = canonicalTerms(r.queryParts);
+}
+
 int setExpression(Relate4* r, const char* text, bool isQuery) {
   Data4* d = lookup<Data4>(r->master, HandleKind::Table);
   if (!d) return e4param;
@@ -1019,7 +1038,7 @@ int setExpression(Relate4* r, const char* text, bool isQuery) {
     const bool none = !text || trim(text).empty();
     if (none) {
       slot.reset();
-      if (isQuery) r->queryText.clear();
+      if (isQuery) setQueryText(*r, "");
       return 0;
     }
     int code = 0;
@@ -1027,7 +1046,7 @@ int setExpression(Relate4* r, const char* text, bool isQuery) {
     if (!e) return fail(r->c4, code);
     if (isQuery && e->type() != 'L') return fail(r->c4, expr::kExprNotLogical);
     slot = std::move(e);
-    if (isQuery) r->queryText = text;
+    if (isQuery) setQueryText(*r, text);
     return 0;
   } catch (...) {
     return fail(r->c4, e4memory);
