@@ -50,6 +50,17 @@ struct Relate4 {
   std::vector<std::string_view> queryParts;
   std::vector<std::string> queryTerms;
   std::vector<std::pair<std::string, bool>> filterVerdicts;
+  // What planning read from the texts and the tags alone (the plan but for
+  // the range sizes it compares), kept while the sort, the selected tag and
+  // the tags stand: a list runs its query again at every top.
+  struct Shape {
+    bool known = false;
+    std::string sortText;
+    Tag4* selected = nullptr;
+    std::vector<std::uintptr_t> tags;  // each index file, its tag reads and its tags
+    Range byTag, other;
+    bool byTagExact = false, otherExact = false;
+  } shape;
   std::unique_ptr<expr::Expression> query, sort;
   std::vector<std::uint32_t> queryOthers, sortOthers;
   bool skipEnabled = false;
@@ -803,8 +814,7 @@ mdx::Status rangeEntries(Relate4& r, std::size_t& from, std::size_t& to) {
 // is much the smaller.
 constexpr std::size_t kFewRows = 4096;
 
-bool fewerRowsElsewhere(Data4* d, Relate4& r, const Range& byTag) {
-  const Range other = planRange(r, d, nullptr);
+bool fewerRowsElsewhere(const Range& other, const Range& byTag) {
   if (!other.tag || other.tag == byTag.tag || other.score() == 0) return false;
   std::size_t from = 0, to = 0, sortFrom = 0, sortTo = 0;
   if (entriesOf(other, other.tag, from, to) != mdx::Status::ok ||
@@ -813,29 +823,67 @@ bool fewerRowsElsewhere(Data4* d, Relate4& r, const Range& byTag) {
   return to - from <= kFewRows && (to - from) * 8 <= sortTo - sortFrom;
 }
 
+std::vector<std::uintptr_t> tagsOf(Data4* d) {
+  std::vector<std::uintptr_t> out;
+  if (!d->file->index) return out;
+  for (auto& index : d->file->index->files) {
+    out.push_back(reinterpret_cast<std::uintptr_t>(index.get()));
+    out.push_back(static_cast<std::uintptr_t>(index->tagReads));
+    for (auto& t : index->tags) {
+      out.push_back(reinterpret_cast<std::uintptr_t>(t.get()));
+      out.push_back(reinterpret_cast<std::uintptr_t>(t->tag));
+    }
+  }
+  return out;
+}
+
+// Without a sort the rows come in the table's order: only the selected tag
+// can serve a range, and record order reads the records.
+Tag4* walkTagOf(const Relate4& r, Data4* d, const Range& range) {
+  return range.tag ? range.tag : (r.sort ? nullptr : d->tag);
+}
+
+const Relate4::Shape& shapeOf(Relate4& r, Data4* d) {
+  Relate4::Shape& s = r.shape;
+  const std::string_view sortText = r.sort ? std::string_view(r.sort->text()) : std::string_view();
+  std::vector<std::uintptr_t> tags = tagsOf(d);
+  if (s.known && s.sortText == sortText && s.selected == d->tag && s.tags == tags) return s;
+  s.known = false;
+  s.sortText.assign(sortText);
+  s.selected = d->tag;
+  s.tags = std::move(tags);
+  s.byTag = r.sort ? planSortTag(d, r) : Range{};
+  if (s.byTag.tag) {
+    r.range = s.byTag;
+    r.walkTag = s.byTag.tag;
+    s.byTagExact = rangeIsExact(r, d);
+  }
+  s.other = r.sort || d->tag ? planRange(r, d, r.sort ? nullptr : d->tag) : Range{};
+  r.range = s.other;
+  r.walkTag = walkTagOf(r, d, s.other);
+  s.otherExact = rangeIsExact(r, d);
+  s.known = true;
+  return s;
+}
+
 void plan(Relate4& r, Data4* d) {
   r.sortByTag = false;
   r.grouped = false;
   r.exact = false;
-  if (r.sort) {
-    const Range byTag = planSortTag(d, r);
-    if (byTag.tag && !fewerRowsElsewhere(d, r, byTag)) {
-      r.sortByTag = true;
-      r.grouped = byTag.grouped;
-      r.range = byTag;
-      r.walkTag = byTag.tag;
-      r.cursor = std::make_unique<mdx::Cursor>(*r.walkTag->tag);
-      r.exact = rangeIsExact(r, d);
-      return;
-    }
+  const Relate4::Shape& s = shapeOf(r, d);
+  if (s.byTag.tag && !fewerRowsElsewhere(s.other, s.byTag)) {
+    r.sortByTag = true;
+    r.grouped = s.byTag.grouped;
+    r.range = s.byTag;
+    r.walkTag = s.byTag.tag;
+    r.cursor = std::make_unique<mdx::Cursor>(*r.walkTag->tag);
+    r.exact = s.byTagExact;
+    return;
   }
-  // Without a sort the rows come in the table's order: only the selected
-  // tag can serve a range, and record order reads the records.
-  Tag4* only = r.sort ? nullptr : d->tag;
-  r.range = r.sort || d->tag ? planRange(r, d, only) : Range{};
-  r.walkTag = r.range.tag ? r.range.tag : (r.sort ? nullptr : d->tag);
+  r.range = s.other;
+  r.walkTag = walkTagOf(r, d, s.other);
   r.cursor = r.walkTag ? std::make_unique<mdx::Cursor>(*r.walkTag->tag) : nullptr;
-  r.exact = rangeIsExact(r, d);
+  r.exact = s.otherExact;
 }
 
 // Skips longer than this go by entry number on an exact range.
@@ -1022,6 +1070,7 @@ void setQueryText(Relate4& r, std::string_view text) {
   r.queryText.assign(text);
   r.queryParts.clear();
   r.filterVerdicts.clear();
+  r.shape.known = false;
   if (!r.queryText.empty()) conjuncts(r.queryText, r.queryParts);
   r.queryTerms = canonicalTerms(r.queryParts);
 }
