@@ -92,9 +92,10 @@ inline int CountOf(const char* variable, int fallback) {
 
 // A list's screens through its own query dataset over `alias`: per
 // iteration the query and sort as the list gives them, the first row, then
-// `screens` screens of `field` read.
+// `screens` screens of `field` read (none may be, when emptyAllowed).
 inline void EngineScreens(benchmark::State& state, const char* alias, const char* field, int screens,
-                          const std::function<std::string()>& query, const std::function<std::string()>& sort) {
+                          const std::function<std::string()>& query, const std::function<std::string()>& sort,
+                          bool emptyAllowed = false) {
   dbaccess::TwwCBQSet ds;
   ds.SetDataBaseName(core::kMainDataBaseName);
   ds.SetFileAlias(alias);
@@ -110,7 +111,7 @@ inline void EngineScreens(benchmark::State& state, const char* alias, const char
       ++rows;
     }
   }
-  if (rows == 0) state.SkipWithError("no rows");
+  if (rows == 0 && !emptyAllowed) state.SkipWithError("no rows");
   ds.Close();
 }
 
