@@ -169,7 +169,7 @@ void EngineList(benchmark::State& state, bool pageDown) {
   in.location = c.location;
   benchsupport::EngineScreens(
       state, "BCCLAIM", "C_PATLNAME", pageDown ? 2 : 1, [&] { return list::ClaimListFilterExpression(in); },
-      [&] { return list::ClaimListSortExpression(c.sort, c.location); });
+      [&] { return list::ClaimListSortExpression(c.sort, c.location); }, false, true);
 }
 
 void Engine_FirstScreen(benchmark::State& state) { EngineList(state, false); }
@@ -179,7 +179,7 @@ void Engine_FilteredFirstScreen(benchmark::State& state) {
   const FilterCase& f = kFilters[state.range(0)];
   benchsupport::EngineScreens(
       state, "BCCLAIM", "C_PATLNAME", 1, [&] { return list::ClaimListFilterExpression(FilterInputOf(f)); },
-      [&] { return list::ClaimListSortExpression(list::ClaimListSort::PatientName, f.location); }, true);
+      [&] { return list::ClaimListSortExpression(list::ClaimListSort::PatientName, f.location); }, true, true);
 }
 
 // A save of one claim header in a shared table, every tag kept: found by
@@ -234,7 +234,7 @@ void EngineJumpOver(benchmark::State& state, Jump jump, const std::string& query
   int rows = 0;
   for (auto _ : state) {
     if (jump == Jump::requeryOnLast || jump == Jump::rerunEnd) {
-      ds.SetQueryExpr(query);  // run again
+      ds.SetExpressions(query, sort);  // run again, as the list does
       ds.First();
     }
     const std::uint64_t before = model.RowsRead();
