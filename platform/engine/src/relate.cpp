@@ -979,7 +979,8 @@ void plan(Relate4& r, Data4* d) {
 // walked one does not: counted from it. Found once for the plan's shape.
 const Range* exactRangeElsewhere(Relate4& r, Data4* d) {
   Relate4::Shape& s = r.shape;
-  if (!s.known || !d->file->index) return nullptr;
+  shapeOf(r, d);  // the tags as they stand now
+  if (!d->file->index) return nullptr;
   if (!s.counterKnown) {
     s.counterKnown = true;
     s.counter = {};
