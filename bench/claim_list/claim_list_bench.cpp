@@ -15,7 +15,9 @@
 // limit, each with its first screen, and a jump to the end (the row count,
 // then the last screen) through the grid's model; beside SQLite over the
 // same rows. The goals at 1,000,000 claims: under 20 ms a first screen,
-// under 50 ms the jump to the end.
+// under 50 ms the jump to the end. (A claim header takes 2,664 bytes: the
+// table stops at the 2 GB limit, about 806,000 claims, where SQLite holds
+// them all.)
 // The plan of care list's first screen over 100,000 plans (KESTR_BENCH_POCS)
 // in each sort order, with and without a patient's PCN, against SQLite over
 // the same orders; the goal is under 50 ms.
