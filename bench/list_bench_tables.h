@@ -91,10 +91,12 @@ inline int CountOf(const char* variable, int fallback) {
 }
 
 // A list's screens through its own query dataset over `alias`: per
-// iteration the query and sort as the list gives them, the first row, then
-// `screens` screens of `field` read.
+// iteration the query and sort as the list gives them (together, when
+// oneRun: run once by the first row), the first row, then `screens` screens
+// of `field` read (none may be, when emptyAllowed).
 inline void EngineScreens(benchmark::State& state, const char* alias, const char* field, int screens,
-                          const std::function<std::string()>& query, const std::function<std::string()>& sort) {
+                          const std::function<std::string()>& query, const std::function<std::string()>& sort,
+                          bool emptyAllowed = false, bool oneRun = false) {
   dbaccess::TwwCBQSet ds;
   ds.SetDataBaseName(core::kMainDataBaseName);
   ds.SetFileAlias(alias);
@@ -102,15 +104,19 @@ inline void EngineScreens(benchmark::State& state, const char* alias, const char
   long rows = 0;
   std::string value;
   for (auto _ : state) {
-    ds.SetQueryExpr(query());
-    ds.SetSortExpr(sort());
+    if (oneRun) {
+      ds.SetExpressions(query(), sort());
+    } else {
+      ds.SetQueryExpr(query());
+      ds.SetSortExpr(sort());
+    }
     ds.First();
     for (int i = 0; i < kScreen * screens && !ds.Eof(); ++i, ds.Next()) {
       value = ds.FieldAsString(field);
       ++rows;
     }
   }
-  if (rows == 0) state.SkipWithError("no rows");
+  if (rows == 0 && !emptyAllowed) state.SkipWithError("no rows");
   ds.Close();
 }
 

@@ -131,6 +131,7 @@ void TCBQuery::RecountFromIndex() {
         return;
     }
     resultCount_ = static_cast<std::int32_t>(count);
+    numbered_ = ec::RelateNumbered(relation_);
 }
 
 void TCBQuery::Skip(int Count) {
@@ -142,9 +143,24 @@ void TCBQuery::Skip(int Count) {
         // With the count known, a long move is one engine call (by key
         // number where the index holds the rows): row 1 before the first,
         // the end past the last.
-        const std::int64_t from = position_ == 0 ? std::int64_t(resultCount_) + 1 : position_;
-        const std::int64_t target = std::clamp<std::int64_t>(from + Count, 1, std::int64_t(resultCount_) + 1);
-        const int rc = target == from ? 0 : ec::RelateSkip(relation_, static_cast<long>(target - from));
+        const std::int64_t here = position_ == 0 ? std::int64_t(resultCount_) + 1 : position_;
+        const std::int64_t target = std::clamp<std::int64_t>(here + Count, 1, std::int64_t(resultCount_) + 1);
+        // Counted but walked row by row: the move starts from whichever end
+        // or place is nearest.
+        std::int64_t from = here;
+        int rc = 0;
+        if (!numbered_ && target <= resultCount_) {
+            const std::int64_t direct = target > here ? target - here : here - target;
+            const std::int64_t fromEnd = resultCount_ - target, fromTop = target - 1;
+            if (fromEnd < direct && fromEnd <= fromTop) {
+                rc = ec::RelateBottom(relation_);
+                from = resultCount_;
+            } else if (fromTop < direct) {
+                rc = ec::RelateTop(relation_);
+                from = 1;
+            }
+        }
+        if (rc == 0 && target != from) rc = ec::RelateSkip(relation_, static_cast<long>(target - from));
         if (rc < 0) {
             ClearEngineError();
             throw ECBQueryError("Skip failed.");
@@ -157,7 +173,7 @@ void TCBQuery::Skip(int Count) {
             bofFlag_ = false;
         } else {
             position_ = static_cast<std::int32_t>(target);
-            bofFlag_ = from + Count < 1;
+            bofFlag_ = here + Count < 1;
         }
     } else if (Count > 0) {
         for (int i = 0; i < Count; ++i) {

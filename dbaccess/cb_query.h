@@ -51,6 +51,7 @@ private:
     std::int32_t resultCount_ = -1;
     bool positioned_ = false;
     bool indexCounted_ = false;
+    bool numbered_ = false;  // long skips go by key number
 };
 
 }  // namespace dbaccess

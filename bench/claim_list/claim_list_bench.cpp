@@ -10,6 +10,14 @@
 // then a screen there), and the re-query that keeps the list on its last
 // row, aim at under 50 ms; SQLite counts the rows and reads the same screen
 // (from the end by its index read backwards, the middle by OFFSET).
+// Filtered lists (KESTR_BENCH_CLAIMS claims as above), in name order: a
+// status, a line of business, a transmit window and the transmit-date
+// limit, each with its first screen, and a jump to the end (the row count,
+// then the last screen) through the grid's model; beside SQLite over the
+// same rows. The goals at 1,000,000 claims: under 20 ms a first screen,
+// under 50 ms the jump to the end. (A claim header takes 2,664 bytes: the
+// table stops at the 2 GB limit, about 806,000 claims, where SQLite holds
+// them all.)
 // The plan of care list's first screen over 100,000 plans (KESTR_BENCH_POCS)
 // in each sort order, with and without a patient's PCN, against SQLite over
 // the same orders; the goal is under 50 ms.
@@ -127,6 +135,35 @@ const ListCase kCases[] = {
     {list::kLocationTR, list::ClaimListSort::Pcn},          {list::kLocationPD, list::ClaimListSort::TransmitDate},
 };
 
+struct FilterCase {
+  const char* location;
+  const char* status;  // a status item, or << All >>
+  const char* lob;
+  int transmitFrom, transmitThru;  // days after 2024-01-01; -1: none
+  const char* sqlite;              // SQLite's terms for the same filter
+};
+
+const FilterCase kFilters[] = {
+    {list::kLocationCL, "UNP -- unprocessed", list::kAllItem, -1, -1, "status = 'UNP'"},
+    {list::kLocationCL, "ERF -- has fatal errors", list::kAllItem, -1, -1, "status = 'ERF'"},  // none
+    {list::kLocationTRPD, list::kAllItem, "MCD", -1, -1, "lob = 'MCD'"},                        // none
+    {list::kLocationTRPD, list::kAllItem, list::kAllItem, 366, 445, "procdate BETWEEN '20250101' AND '20250321'"},
+    {list::kLocationTR, list::kAllItem, list::kAllItem, 366, 445, "procdate BETWEEN '20250101' AND '20250321'"},
+    {list::kLocationTRPD, list::kAllItem, list::kAllItem, 790, -1, "procdate >= '20260301'"},
+    {list::kLocationTR, "ERR -- has errors", list::kAllItem, -1, -1, "status = 'ERR'"},  // none
+};
+
+list::ClaimListFilterInput FilterInputOf(const FilterCase& f) {
+  list::ClaimListFilterInput in;
+  in.location = f.location;
+  in.status = f.status;
+  in.lob = f.lob;
+  const platform::delphi::TDateTime base = platform::delphi::EncodeDate(2024, 1, 1);
+  if (f.transmitFrom >= 0) in.advanced.transmitFrom = base + f.transmitFrom;
+  if (f.transmitThru >= 0) in.advanced.transmitThru = base + f.transmitThru;
+  return in;
+}
+
 void EngineList(benchmark::State& state, bool pageDown) {
   tables();
   const ListCase& c = kCases[state.range(0)];
@@ -134,10 +171,18 @@ void EngineList(benchmark::State& state, bool pageDown) {
   in.location = c.location;
   benchsupport::EngineScreens(
       state, "BCCLAIM", "C_PATLNAME", pageDown ? 2 : 1, [&] { return list::ClaimListFilterExpression(in); },
-      [&] { return list::ClaimListSortExpression(c.sort, c.location); });
+      [&] { return list::ClaimListSortExpression(c.sort, c.location); }, false, true);
 }
 
 void Engine_FirstScreen(benchmark::State& state) { EngineList(state, false); }
+
+void Engine_FilteredFirstScreen(benchmark::State& state) {
+  tables();
+  const FilterCase& f = kFilters[state.range(0)];
+  benchsupport::EngineScreens(
+      state, "BCCLAIM", "C_PATLNAME", 1, [&] { return list::ClaimListFilterExpression(FilterInputOf(f)); },
+      [&] { return list::ClaimListSortExpression(list::ClaimListSort::PatientName, f.location); }, true, true);
+}
 
 // A save of one claim header in a shared table, every tag kept: found by
 // its number, locked, status, names, dates and PCN changed, moved to TR,
@@ -170,22 +215,19 @@ void Engine_HeaderWrite(benchmark::State& state) {
 }
 void Engine_FirstTwoScreens(benchmark::State& state) { EngineList(state, true); }
 
-enum class Jump { end, middle, requeryOnLast };
+// rerunEnd: the query run again, then the end (a filter just applied).
+enum class Jump { end, middle, requeryOnLast, rerunEnd };
 
 // The grid's model over the list: Reset (the row count), rows learned as
 // a view would (while it can fetch more), then a screen at the place.
-void EngineJump(benchmark::State& state, Jump jump) {
-  tables();
-  const ListCase& c = kCases[state.range(0)];
-  list::ClaimListFilterInput in;
-  in.location = c.location;
-  const std::string query = list::ClaimListFilterExpression(in);
+void EngineJumpOver(benchmark::State& state, Jump jump, const std::string& query, const std::string& sort,
+                    bool emptyAllowed) {
   dbaccess::TwwCBQSet ds;
   ds.SetDataBaseName(core::kMainDataBaseName);
   ds.SetFileAlias("BCCLAIM");
   ds.Open();
   ds.SetQueryExpr(query);
-  ds.SetSortExpr(list::ClaimListSortExpression(c.sort, c.location));
+  ds.SetSortExpr(sort);
   ds.First();
   dbaccess::gridmodel::TCBGridModel model(&ds);
   model.SetColumns({"C_PATLNAME", "C_PATFNAME", "C_PCN", "C_SERVFROM"});
@@ -193,8 +235,8 @@ void EngineJump(benchmark::State& state, Jump jump) {
   long screens = 0;
   int rows = 0;
   for (auto _ : state) {
-    if (jump == Jump::requeryOnLast) {
-      ds.SetQueryExpr(query);  // run again
+    if (jump == Jump::requeryOnLast || jump == Jump::rerunEnd) {
+      ds.SetExpressions(query, sort);  // run again, as the list does
       ds.First();
     }
     const std::uint64_t before = model.RowsRead();
@@ -207,10 +249,26 @@ void EngineJump(benchmark::State& state, Jump jump) {
     read += model.RowsRead() - before;
     ++screens;
   }
-  if (rows == 0) state.SkipWithError("no rows");
+  if (rows == 0 && !emptyAllowed) state.SkipWithError("no rows");
   state.counters["rows"] = rows;
   state.counters["rows_read"] = screens ? static_cast<double>(read) / static_cast<double>(screens) : 0;
   ds.Close();
+}
+
+void EngineJump(benchmark::State& state, Jump jump) {
+  tables();
+  const ListCase& c = kCases[state.range(0)];
+  list::ClaimListFilterInput in;
+  in.location = c.location;
+  EngineJumpOver(state, jump, list::ClaimListFilterExpression(in), list::ClaimListSortExpression(c.sort, c.location),
+                 false);
+}
+
+void Engine_FilteredJumpToEnd(benchmark::State& state) {
+  tables();
+  const FilterCase& f = kFilters[state.range(0)];
+  EngineJumpOver(state, Jump::rerunEnd, list::ClaimListFilterExpression(FilterInputOf(f)),
+                 list::ClaimListSortExpression(list::ClaimListSort::PatientName, f.location), true);
 }
 
 void Engine_JumpToEnd(benchmark::State& state) { EngineJump(state, Jump::end); }
@@ -288,6 +346,20 @@ void SqliteList(benchmark::State& state, bool pageDown) {
 
 void Sqlite_FirstScreen(benchmark::State& state) { SqliteList(state, false); }
 
+ListCase FilterListCase(const FilterCase& f) { return {f.location, list::ClaimListSort::PatientName}; }
+
+std::string SqliteFilterWhere(const FilterCase& f) {
+  return std::string(SqliteWhere(FilterListCase(f))) + " AND " + f.sqlite;
+}
+
+void Sqlite_FilteredFirstScreen(benchmark::State& state) {
+  sqliteDb();
+  const FilterCase& f = kFilters[state.range(0)];
+  const std::string sql = "SELECT claim, lname, fname, servfrom, procdate, pcn, entered FROM claim WHERE " +
+                          SqliteFilterWhere(f) + " ORDER BY " + SqliteOrder(FilterListCase(f)) + " LIMIT 25";
+  for (auto _ : state) benchmark::DoNotOptimize(benchsupport::SqliteScreen(sqliteDb(), sql));
+}
+
 // The same change in one transaction per row, over the same indexes.
 void Sqlite_HeaderWrite(benchmark::State& state) {
   sqlite3* db = sqliteDb();
@@ -319,10 +391,8 @@ void Sqlite_FirstTwoScreens(benchmark::State& state) { SqliteList(state, true); 
 
 // Like with like: the row count a grid needs, then the screen, from the end
 // by the index read backwards (keyset), the middle by OFFSET.
-void SqliteJump(benchmark::State& state, Jump jump) {
-  sqliteDb();
-  const ListCase& c = kCases[state.range(0)];
-  const std::string where = SqliteWhere(c);
+void SqliteJumpOver(benchmark::State& state, Jump jump, const ListCase& c, const std::string& where,
+                    bool emptyAllowed) {
   std::string order = SqliteOrder(c), backwards;
   for (std::size_t from = 0; from < order.size();) {
     const std::size_t comma = order.find(',', from);
@@ -347,7 +417,19 @@ void SqliteJump(benchmark::State& state, Jump jump) {
     }
     sqlite3_finalize(st);
   }
-  if (rows == 0) state.SkipWithError("no rows");
+  if (rows == 0 && !emptyAllowed) state.SkipWithError("no rows");
+}
+
+void SqliteJump(benchmark::State& state, Jump jump) {
+  sqliteDb();
+  const ListCase& c = kCases[state.range(0)];
+  SqliteJumpOver(state, jump, c, SqliteWhere(c), false);
+}
+
+void Sqlite_FilteredJumpToEnd(benchmark::State& state) {
+  sqliteDb();
+  const FilterCase& f = kFilters[state.range(0)];
+  SqliteJumpOver(state, Jump::end, FilterListCase(f), SqliteFilterWhere(f), true);
 }
 
 void Sqlite_JumpToEnd(benchmark::State& state) { SqliteJump(state, Jump::end); }
@@ -364,6 +446,11 @@ BENCHMARK(Engine_JumpToMiddle)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_JumpToMiddle)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_RequeryOnLastRow)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_RequeryOnLastRow)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+constexpr int kLastFilter = static_cast<int>(std::size(kFilters)) - 1;
+BENCHMARK(Engine_FilteredFirstScreen)->DenseRange(0, kLastFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_FilteredFirstScreen)->DenseRange(0, kLastFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine_FilteredJumpToEnd)->DenseRange(0, kLastFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_FilteredJumpToEnd)->DenseRange(0, kLastFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_HeaderWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_HeaderWrite)->Unit(benchmark::kMillisecond);
 

@@ -48,6 +48,14 @@ void TCBQuerySet::SetSortExpr(const std::string& Value) {
     }
 }
 
+void TCBQuerySet::SetExpressions(const std::string& QueryValue, const std::string& SortValue) {
+    queryExpr_ = QueryValue;
+    sortExpr_ = SortValue;
+    if (!Active()) return;
+    query_->SetQuery(QueryValue);
+    query_->SetSort(SortValue);
+}
+
 void TCBQuerySet::SetRecNo(std::int32_t) { throw ECBDataSetError("RecNo is read-only in CBQuerySet."); }
 
 void TCBQuerySet::DoBeforeInsert() { throw EAbort(); }

@@ -22,6 +22,9 @@ public:
     const std::string& SortExpr() const { return sortExpr_; }
     void SetQueryExpr(const std::string& Value);
     void SetSortExpr(const std::string& Value);
+    // Both at once, run by the First() that follows (each setter alone runs
+    // a query that already ran, at once).
+    void SetExpressions(const std::string& QueryValue, const std::string& SortValue);
 
     void SetRecNo(std::int32_t Value) override;
     bool IsSequenced() override { return false; }

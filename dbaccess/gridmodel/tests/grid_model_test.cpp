@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -191,6 +192,7 @@ DEFINEFIELD('CODE','C',6,0)
 DEFINEFIELD('DESC','C',30,0)
 DEFINETAG('LIVE','CODE','.NOT.DELETED()',FALSE,FALSE)
 DEFINETAG('ALL','CODE','',FALSE,FALSE)
+DEFINETAG('BY_DESC','DESC','.NOT.DELETED()',FALSE,FALSE)
 )");
         CreateTables({"Codes"});
     }
@@ -400,10 +402,12 @@ TEST_F(GridModelCodes, ADeferredCountReadsTheFirstScreenAndCountsOnceScrolledPas
 }
 
 // A query set over a tag whose filter and range hold exactly its rows knows
-// its count at once and reaches the middle or the end by row number; other
-// queries learn their rows as they read them. Deleted rows, rows outside the
-// range and rows the query tests itself leave no blank row, and after
-// another handle adds and deletes rows a re-query follows.
+// its count at once and reaches the middle or the end by row number; one
+// walked in another tag's order is counted on that tag all the same and
+// reaches the end from there; other queries learn their rows as they read
+// them. Deleted rows, rows outside the range and rows the query tests itself
+// leave no blank row, and after another handle adds and deletes rows a
+// re-query follows.
 TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
     constexpr int kRows = 30000;
     Fill(kRows);
@@ -412,18 +416,31 @@ TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
     for (int i : deleted) ASSERT_NO_FATAL_FAILURE(Delete(i));
     struct Case {
         const char* query;
+        const char* sort;
         bool countKnown;
         int from, to, skipped;  // codes from..to, less the deleted and `skipped`
     } cases[] = {
-        {"CODE >= '000100'", true, 100, kRows, 0},
-        {"CODE >= '000100' .AND. CODE <= '000199'", true, 100, 199, 0},
-        {"CODE >= '000100' .AND. DESC <> 'ROW 170'", false, 100, kRows, 170},
+        {"CODE >= '000100'", "CODE", true, 100, kRows, 0},
+        {"CODE >= '000100' .AND. CODE <= '000199'", "CODE", true, 100, 199, 0},
+        {"CODE >= '000100' .AND. DESC <> 'ROW 170'", "CODE", false, 100, kRows, 170},
+        {"CODE >= '000100'", "DESC", true, 100, kRows, 0},  // walked on BY_DESC, counted on LIVE
+    };
+    // The codes in the sort's order; rows added later (codes past kRows) are "ADDED".
+    auto inOrder = [&](const Case& c, std::vector<std::string> codes) {
+        const auto desc = [&](const std::string& code) {
+            const int i = std::stoi(code);
+            return i > kRows ? std::string("ADDED") : "ROW " + std::to_string(i);
+        };
+        if (std::string(c.sort) == "DESC")
+            std::stable_sort(codes.begin(), codes.end(),
+                             [&](const std::string& a, const std::string& b) { return desc(a) < desc(b); });
+        return codes;
     };
     auto expected = [&](const Case& c) {
         std::vector<std::string> codes;
         for (int i = c.from; i <= c.to; ++i)
             if (!deleted.count(i) && i != c.skipped) codes.push_back(Code(i));
-        return codes;
+        return inOrder(c, codes);
     };
     auto expectRows = [&](TCBGridModel& model, const std::vector<std::string>& want) {
         ASSERT_EQ(model.rowCount(), static_cast<int>(want.size()));
@@ -432,18 +449,18 @@ TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
             EXPECT_EQ(model.data(model.index(row, 0)).toString().toStdString(), want[static_cast<std::size_t>(row)])
                 << "row " << row;
     };
-    auto openQuery = [](TwwCBQSet& qs, const char* query) {
+    auto openQuery = [](TwwCBQSet& qs, const Case& c) {
         qs.SetDataBaseName("cdbTest");
         qs.SetFileAlias("CODES");
-        qs.SetQueryExpr(query);
-        qs.SetSortExpr("CODE");
+        qs.SetQueryExpr(c.query);
+        qs.SetSortExpr(c.sort);
         qs.ExecuteOnOpen = true;
         qs.Open();
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.query);
+        SCOPED_TRACE(std::string(c.query) + " by " + c.sort);
         TwwCBQSet qs;
-        openQuery(qs, c.query);
+        openQuery(qs, c);
         TCBGridModel model(&qs);
         model.SetColumns({"CODE", "DESC"});
         EXPECT_EQ(model.CountKnown(), c.countKnown);
@@ -461,13 +478,16 @@ TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
         EXPECT_EQ(model.RowOfCurrent(), model.rowCount() - 1);
     }
 
-    // Another handle deletes and adds rows; the re-query follows.
-    const Case& c = cases[0];
-    TwwCBQSet qs;
-    openQuery(qs, c.query);
-    TCBGridModel model(&qs);
-    model.SetColumns({"CODE", "DESC"});
-    ASSERT_NO_FATAL_FAILURE(expectRows(model, expected(c)));
+    // Another handle deletes and adds rows; the re-query follows, counted on
+    // the walked tag or on another.
+    TwwCBQSet byCode, byDesc;
+    openQuery(byCode, cases[0]);
+    openQuery(byDesc, cases[3]);
+    TCBGridModel codeModel(&byCode), descModel(&byDesc);
+    codeModel.SetColumns({"CODE", "DESC"});
+    descModel.SetColumns({"CODE", "DESC"});
+    ASSERT_NO_FATAL_FAILURE(expectRows(codeModel, expected(cases[0])));
+    ASSERT_NO_FATAL_FAILURE(expectRows(descModel, expected(cases[3])));
     for (int i : {103, 15000, kRows - 1}) {
         ASSERT_NO_FATAL_FAILURE(Delete(i));
         deleted.insert(i);
@@ -481,13 +501,19 @@ TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
         ASSERT_TRUE(t->AppendEnd());
     }
     t->Close();
-    std::vector<std::string> want = expected(c);
-    want.push_back(Code(kRows + 1));
-    want.push_back(Code(kRows + 2));
-    qs.SetQueryExpr(c.query);  // run again
-    model.Reset();
-    EXPECT_TRUE(model.CountKnown());
-    ASSERT_NO_FATAL_FAILURE(expectRows(model, want));
+    for (const Case* c : {&cases[0], &cases[3]}) {
+        SCOPED_TRACE(std::string("after the other handle, by ") + c->sort);
+        std::vector<std::string> want = expected(*c);
+        want.push_back(Code(kRows + 1));
+        want.push_back(Code(kRows + 2));
+        want = inOrder(*c, want);
+        TwwCBQSet& qs = c == &cases[0] ? byCode : byDesc;
+        TCBGridModel& model = c == &cases[0] ? codeModel : descModel;
+        qs.SetQueryExpr(c->query);  // run again
+        model.Reset();
+        EXPECT_TRUE(model.CountKnown());
+        ASSERT_NO_FATAL_FAILURE(expectRows(model, want));
+    }
 }
 
 }  // namespace

@@ -16,13 +16,20 @@ extern "C" {
 #endif
 
 /* The rows the query gives, counted from the index pages without reading a
- * record, where the walked tag's range holds exactly those rows: each .AND.
- * term of the query is a term of the tag's filter, or a bound (=, ==, >=,
- * <= with a literal) on the key or its leading C field. Such a query's long
- * skips (relate4skip) also go by key number, at the cost of a seek. A sort
- * that no walked tag gives counts the rows its first move collected. -1
- * otherwise (the rows are then learned by walking them). */
+ * record, where a tag's range holds exactly those rows: each .AND. term of
+ * the query is a term of the tag's filter, or a bound (=, ==, >=, <= with a
+ * literal) on the key, its leading C field or date (DTOS(), or the date
+ * field against STOD('yyyymmdd')), or on the part after a leading field the
+ * query holds to one value. Where the walked tag's range is such a range,
+ * the query's long skips (relate4skip) also go by key number, at the cost
+ * of a seek (relate4numbered); another tag's range counts the rows all the
+ * same. A sort that no walked tag gives counts the rows its first move
+ * collected. -1 otherwise (the rows are then learned by walking them). */
 long relate4count(RELATE4 r4);
+
+/* 1 where the query's long skips go by key number (its walked range holds
+ * exactly its rows), 0 where they walk the rows between; below 0 on error. */
+int relate4numbered(RELATE4 r4);
 
 #ifdef __cplusplus
 }

@@ -33,6 +33,9 @@ struct Range {
   // The tag's key leads the sort: its rows come a key at a time, each run
   // of equal keys sorted by the whole sort expression.
   bool grouped = false;
+  // The bounds cover the key's first part held to one value (this many
+  // bytes of them) and a range of its second part.
+  std::size_t lead = 0;
   int score() const { return (hasLow ? 1 : 0) + (hasHigh ? 1 : 0); }
 };
 
@@ -43,6 +46,28 @@ struct Relate4 {
   Code4* c4 = nullptr;
   DATA4 master = 0;
   std::string queryText;
+  // The query's .AND. terms as written (views of queryText) and in
+  // canonical form, made with the query; and, per tag filter text, whether
+  // a tag of that filter keeps the query's rows. Planning reads them for
+  // every tag at each top.
+  std::vector<std::string_view> queryParts;
+  std::vector<std::string> queryTerms;
+  std::vector<std::pair<std::string, bool>> filterVerdicts;
+  // What planning read from the texts and the tags alone (the plan but for
+  // the range sizes it compares), kept while the sort, the selected tag and
+  // the tags stand: a list runs its query again at every top.
+  struct Shape {
+    bool known = false;
+    std::string sortText;
+    Tag4* selected = nullptr;
+    std::vector<std::uintptr_t> tags;  // each index file, its tag reads and its tags
+    Range byTag, other;
+    bool byTagExact = false, otherExact = false;
+    // A range of some tag that holds exactly the query's rows, for counting
+    // them where the walked range does not (looked for at the first count).
+    Range counter;
+    bool counterKnown = false;
+  } shape;
   std::unique_ptr<expr::Expression> query, sort;
   std::vector<std::uint32_t> queryOthers, sortOthers;
   bool skipEnabled = false;
@@ -229,6 +254,49 @@ std::string fitted(const std::string& text, std::size_t width) {
   return s;
 }
 
+// One comparison of a query term read as a bound: side op literal, the
+// literal moved to the right; a date field against STOD('yyyymmdd') reads
+// as DTOS(field) against the text (date: the bound compares dates).
+struct Bound {
+  std::string side, op;
+  Literal lit;
+  bool date = false;
+};
+
+bool isDateField(Data4* d, std::string_view name);
+
+bool readDateLiteral(Data4* d, std::string_view field, std::string_view value, Bound& b) {
+  const std::string v = normalise(value);
+  if (v.size() != 16 || v.compare(0, 6, "STOD('") != 0 || v.compare(14, 2, "')") != 0) return false;
+  for (std::size_t i = 6; i < 14; ++i)
+    if (v[i] < '0' || v[i] > '9') return false;
+  const std::string name = normalise(field);
+  if (!isDateField(d, name)) return false;
+  b.side = "DTOS(" + name + ")";
+  b.lit.isString = true;
+  b.lit.text = v.substr(6, 8);
+  b.date = true;
+  return true;
+}
+
+bool readBound(Data4* d, std::string_view part, Bound& b) {
+  std::string_view lhs, rhs;
+  if (!splitComparison(part, lhs, b.op, rhs)) return false;
+  if (readLiteral(rhs, b.lit)) {
+    b.side = normalise(lhs);
+    return true;
+  }
+  if (readDateLiteral(d, lhs, rhs, b)) return true;
+  if (!readLiteral(lhs, b.lit) && !readDateLiteral(d, rhs, lhs, b)) return false;
+  // The literal on the left: the comparison turned round.
+  if (!b.date) b.side = normalise(rhs);
+  if (b.op == "<") b.op = ">";
+  else if (b.op == ">") b.op = "<";
+  else if (b.op == "<=") b.op = ">=";
+  else if (b.op == ">=") b.op = "<=";
+  return true;
+}
+
 void tighten(Range& r, const std::string& op, const Literal& lit) {
   const bool lowSide = op == "=" || op == "==" || op == ">=" || op == ">";
   const bool highSide = op == "=" || op == "==" || op == "<=" || op == "<";
@@ -247,6 +315,35 @@ int fieldIndex(Data4* d, std::string_view name) {
   for (std::size_t i = 0; i < d->file->header.fields.size(); ++i)
     if (sameName(d->file->header.fields[i].name, name)) return static_cast<int>(i);
   return -1;
+}
+
+bool isDateField(Data4* d, std::string_view name) {
+  const int f = fieldIndex(d, name);
+  return f >= 0 && d->desc(f).type == 'D';
+}
+
+// A normalised key's parts joined by + at its top level.
+std::vector<std::string_view> keyParts(std::string_view key) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  scan(key, [&](std::size_t i, int depth, char c) {
+    if (depth == 0 && c == '+') {
+      out.push_back(key.substr(start, i - start));
+      start = i + 1;
+    }
+    return true;
+  });
+  out.push_back(key.substr(start));
+  return out;
+}
+
+// The bytes a key part takes: a C field's width, a date's DTOS() 8; 0 for
+// any other part.
+std::size_t partWidth(Data4* d, std::string_view part) {
+  if (part.size() > 6 && part.compare(0, 5, "DTOS(") == 0 && part.back() == ')')
+    return isDateField(d, part.substr(5, part.size() - 6)) ? 8 : 0;
+  const int f = fieldIndex(d, part);
+  return f >= 0 && d->desc(f).type == 'C' ? d->desc(f).len : 0;
 }
 
 // The top-level .OR. terms of s (s itself when it has none).
@@ -330,69 +427,87 @@ std::vector<std::string> canonicalTerms(const std::vector<std::string_view>& par
   return out;
 }
 
-bool tagKeepsQueryRows(const Tag4& t, const std::vector<std::string>& query) {
-  if (!t.hasFilter()) return true;
+bool filterKeepsQueryRows(std::string_view filter, const std::vector<std::string>& query) {
   std::vector<std::string_view> tagParts;
-  conjuncts(t.filterText(), tagParts);
+  conjuncts(filter, tagParts);
   return std::all_of(tagParts.begin(), tagParts.end(), [&](std::string_view tp) {
     const std::string term = canonical(tp);
     return std::any_of(query.begin(), query.end(), [&](const std::string& q) { return termImplies(q, term); });
   });
 }
 
-Range planRange(Data4* d, const std::string& text, Tag4* only) {
+bool tagKeepsQueryRows(Relate4& r, const Tag4& t) {
+  if (!t.hasFilter()) return true;
+  const std::string_view filter = t.filterText();
+  for (const auto& [text, keeps] : r.filterVerdicts)
+    if (text == filter) return keeps;
+  const bool keeps = filterKeepsQueryRows(filter, r.queryTerms);
+  r.filterVerdicts.emplace_back(std::string(filter), keeps);
+  return keeps;
+}
+
+Range planRange(Relate4& r, Data4* d, Tag4* only) {
   Range best;
-  if (!d->file->index || text.empty()) return best;
-  std::vector<std::string_view> parts;
-  conjuncts(text, parts);
-  const std::vector<std::string> query = canonicalTerms(parts);
+  if (!d->file->index || r.queryText.empty()) return best;
+  const std::vector<std::string_view>& parts = r.queryParts;
   std::vector<Range> ranges;
   for (auto& index : d->file->index->files) {
     for (auto& t : index->tags) {
-      const mdx::Tag& tag = *t->tag;
-      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(*t, query)) continue;
       if (only && t.get() != only) continue;
+      const mdx::Tag& tag = *t->tag;
+      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(r, *t)) continue;
       if (tag.type() != mdx::KeyType::character && tag.type() != mdx::KeyType::numeric) continue;
       const std::string key = normalise(tag.expression());
+      const std::vector<std::string_view> kp = keyParts(key);
+      const std::size_t keyLength = static_cast<std::size_t>(tag.keyLength());
+      const bool character = tag.type() == mdx::KeyType::character;
+      const std::size_t w0 = character && kp.size() > 1 ? std::min(partWidth(d, kp[0]), keyLength) : 0;
+      const std::size_t w1 = w0 ? std::min(partWidth(d, kp[1]), keyLength - w0) : 0;
+      std::vector<Bound> seconds;  // bounds of the key's second part
       for (std::string_view part : parts) {
-        std::string_view lhs, rhs;
-        std::string op;
-        if (!splitComparison(part, lhs, op, rhs)) continue;
-        Literal lit;
-        if (!readLiteral(rhs, lit)) {
-          // 'X' = FIELD: the literal on the left.
-          if (!readLiteral(lhs, lit)) continue;
-          std::swap(lhs, rhs);
-          if (op == "<") op = ">";
-          else if (op == ">") op = "<";
-          else if (op == "<=") op = ">=";
-          else if (op == ">=") op = "<=";
-        }
-        const std::string side = normalise(lhs);
+        Bound b;
+        if (!readBound(d, part, b)) continue;
         Range r;
         r.tag = t.get();
-        if (side == key) {
-          r.numeric = tag.type() == mdx::KeyType::numeric;
-          r.width = static_cast<std::size_t>(tag.keyLength());
-        } else if (tag.type() == mdx::KeyType::character && key.size() > side.size() &&
-                   key.compare(0, side.size(), side) == 0 && key[side.size()] == '+') {
-          // The key's leading C field.
-          const int f = fieldIndex(d, side);
-          if (f < 0 || d->desc(f).type != 'C') continue;
-          r.width = std::min<std::size_t>(d->desc(f).len, static_cast<std::size_t>(tag.keyLength()));
+        if (b.side == key) {
+          r.numeric = !character;
+          r.width = keyLength;
+        } else if (w0 && b.side == kp[0]) {
+          r.width = w0;  // the key's leading C field or date
         } else {
+          if (w1 && b.side == kp[1] && b.lit.isString) seconds.push_back(std::move(b));
           continue;
         }
-        if (r.numeric == lit.isString) continue;
+        if (r.numeric == b.lit.isString) continue;
         auto same = std::find_if(ranges.begin(), ranges.end(), [&](const Range& o) {
-          return o.tag == r.tag && o.width == r.width && o.numeric == r.numeric;
+          return o.tag == r.tag && o.width == r.width && o.numeric == r.numeric && o.lead == 0;
         });
         if (same == ranges.end()) {
           ranges.push_back(r);
           same = ranges.end() - 1;
         }
-        tighten(*same, op, lit);
+        tighten(*same, b.op, b.lit);
       }
+      // The first part held to one value and the second bounded: one range
+      // over both (a location's claims of a transmit window).
+      if (seconds.empty()) continue;
+      const auto pinned = std::find_if(ranges.begin(), ranges.end(), [&](const Range& o) {
+        return o.tag == t.get() && !o.numeric && o.lead == 0 && o.width == w0 && o.hasLow && o.hasHigh &&
+               o.low == o.high;
+      });
+      if (pinned == ranges.end()) continue;
+      Range second;
+      second.width = w1;
+      for (const Bound& b : seconds) tighten(second, b.op, b.lit);
+      if (!second.hasLow && !second.hasHigh) continue;
+      Range both;
+      both.tag = t.get();
+      both.width = w0 + w1;
+      both.lead = w0;
+      both.hasLow = both.hasHigh = true;
+      both.low = pinned->low + (second.hasLow ? second.low : std::string(w1, '\0'));
+      both.high = pinned->high + (second.hasHigh ? second.high : std::string(w1, '\xFF'));
+      ranges.push_back(std::move(both));
     }
   }
   for (const Range& r : ranges)
@@ -610,15 +725,12 @@ std::string uncutKey(const std::string& key) {
 // and each run of equal keys is sorted on its own. Equal keys come in
 // record order, as the sort breaks its ties. Nothing (tag null) when no
 // tag serves.
-Range planSortTag(Data4* d, const Relate4& r) {
+Range planSortTag(Data4* d, Relate4& r) {
   if (!d->file->index) return {};
   const expr::Expression& sort = *r.sort;
   const char type = sort.type();
   if ((type != 'C' && type != 'N') || (type == 'C' && !sort.fixedLength())) return {};
   const std::string wanted = normalise(stripParens(sort.text()));
-  std::vector<std::string_view> parts;
-  conjuncts(r.queryText, parts);
-  const std::vector<std::string> query = canonicalTerms(parts);
   // Of the tags that serve, a bounded range first, then the filter that
   // leaves out most rows (the most filter terms).
   Range best;
@@ -635,12 +747,12 @@ Range planSortTag(Data4* d, const Relate4& r) {
   for (auto& index : d->file->index->files) {
     for (auto& t : index->tags) {
       const mdx::Tag& tag = *t->tag;
-      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(*t, query)) continue;
+      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(r, *t)) continue;
       const std::string key = normalise(tag.expression());
       const std::size_t keyLength = static_cast<std::size_t>(tag.keyLength());
       if (type == 'N') {
         if (key != wanted || tag.type() != mdx::KeyType::numeric) continue;
-        Range range = planRange(d, r.queryText, t.get());
+        Range range = planRange(r, d, t.get());
         range.tag = t.get();
         consider(std::move(range), *t);
         continue;
@@ -649,7 +761,7 @@ Range planSortTag(Data4* d, const Relate4& r) {
       const std::size_t sortLength = static_cast<std::size_t>(sort.length());
       if (key == wanted) {
         if (sortLength != keyLength) continue;
-        Range range = planRange(d, r.queryText, t.get());
+        Range range = planRange(r, d, t.get());
         range.tag = t.get();
         consider(std::move(range), *t);
         continue;
@@ -659,7 +771,7 @@ Range planSortTag(Data4* d, const Relate4& r) {
       };
       const std::string uncut = uncutKey(key);
       if (keyLength < sortLength && ((wanted.size() > key.size() + 1 && leads(key)) || (!uncut.empty() && leads(uncut)))) {
-        Range range = planRange(d, r.queryText, t.get());
+        Range range = planRange(r, d, t.get());
         range.tag = t.get();
         range.grouped = true;
         consider(std::move(range), *t);
@@ -682,8 +794,9 @@ Range planSortTag(Data4* d, const Relate4& r) {
       } else {
         continue;
       }
-      Range range = planRange(d, r.queryText, t.get());
-      if (range.tag == t.get() && !range.numeric && range.hasLow && range.hasHigh && range.width == width &&
+      Range range = planRange(r, d, t.get());
+      if (range.tag == t.get() && !range.numeric && range.hasLow && range.hasHigh &&
+          (range.lead == 0 ? range.width == width : range.lead == width) &&
           range.low.compare(0, width, range.high, 0, width) == 0) {
         range.grouped = grouped;
         consider(std::move(range), *t);
@@ -695,50 +808,51 @@ Range planSortTag(Data4* d, const Relate4& r) {
 
 // A term every entry of the range satisfies as a bound of it: =, ==, >= or
 // <= between the range's key (or leading field) and a literal it holds whole.
-bool boundOfRange(const Relate4& r, Data4* d, std::string_view part, const std::string& key) {
-  std::string_view lhs, rhs;
-  std::string op;
-  if (!splitComparison(part, lhs, op, rhs)) return false;
-  Literal lit;
-  if (!readLiteral(rhs, lit)) {
-    if (!readLiteral(lhs, lit)) return false;
-    std::swap(lhs, rhs);
-    if (op == "<=") op = ">=";
-    else if (op == ">=") op = "<=";
-  }
-  if (op != "=" && op != "==" && op != ">=" && op != "<=") return false;
-  const Range& g = r.range;
+// A date compared with STOD() leaves blank dates to the comparison: an upper
+// bound is exact only beside a lower one on the same part of the key.
+bool dateBoundExact(const Bound& b, const Range& g, std::size_t offset) {
+  if (!b.date || b.op != "<=") return true;
+  return g.hasLow && g.low.size() >= offset + 8 && g.low.compare(offset, 8, std::string(8, '\0')) != 0;
+}
+
+bool boundOfRange(const Range& g, Data4* d, std::string_view part, const std::string& key) {
+  Bound b;
+  if (!readBound(d, part, b)) return false;
+  if (b.op != "=" && b.op != "==" && b.op != ">=" && b.op != "<=") return false;
   const mdx::Tag& tag = *g.tag->tag;
-  const std::string side = normalise(lhs);
-  if (g.numeric) return !lit.isString && side == key;
-  if (!lit.isString || lit.text.size() > g.width) return false;
-  if (side == key) return g.width == static_cast<std::size_t>(tag.keyLength());
-  if (key.size() <= side.size() || key.compare(0, side.size(), side) != 0 || key[side.size()] != '+') return false;
-  const int f = fieldIndex(d, side);
-  return f >= 0 && d->desc(f).type == 'C' && d->desc(f).len == g.width;
+  if (g.numeric) return !b.lit.isString && b.side == key;
+  if (!b.lit.isString) return false;
+  const std::vector<std::string_view> kp = keyParts(key);
+  if (g.lead) {
+    if (b.side == kp[0]) return b.lit.text.size() <= g.lead;
+    return kp.size() > 1 && b.side == kp[1] && b.lit.text.size() <= g.width - g.lead &&
+           partWidth(d, kp[1]) == g.width - g.lead && dateBoundExact(b, g, g.lead);
+  }
+  if (b.lit.text.size() > g.width) return false;
+  if (b.side == key) return g.width == static_cast<std::size_t>(tag.keyLength()) && dateBoundExact(b, g, 0);
+  return kp.size() > 1 && b.side == kp[0] && partWidth(d, kp[0]) == g.width && dateBoundExact(b, g, 0);
 }
 
 // Each .AND. term of the query is one of the walked tag's filter terms or a
 // bound its range keeps exactly.
-bool rangeIsExact(const Relate4& r, Data4* d) {
-  if (!r.walkTag) return false;
+bool rangeIsExact(const Relate4& r, Data4* d, Tag4* walkTag, const Range& range) {
+  if (!walkTag) return false;
   if (r.query && r.queryText.empty()) return false;
   if (!r.query) return true;
-  std::vector<std::string_view> parts;
-  conjuncts(r.queryText, parts);
+  const std::vector<std::string_view>& parts = r.queryParts;
   if (parts.empty()) return false;
   std::vector<std::string> tagTerms;
-  if (r.walkTag->hasFilter()) {
+  if (walkTag->hasFilter()) {
     std::vector<std::string_view> tagParts;
-    conjuncts(r.walkTag->filterText(), tagParts);
+    conjuncts(walkTag->filterText(), tagParts);
     tagTerms = canonicalTerms(tagParts);
   }
-  const std::string key = normalise(r.walkTag->tag->expression());
-  return std::all_of(parts.begin(), parts.end(), [&](std::string_view part) {
-    const std::string term = canonical(part);
-    if (std::find(tagTerms.begin(), tagTerms.end(), term) != tagTerms.end()) return true;
-    return r.range.tag == r.walkTag && boundOfRange(r, d, part, key);
-  });
+  const std::string key = normalise(walkTag->tag->expression());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (std::find(tagTerms.begin(), tagTerms.end(), r.queryTerms[i]) != tagTerms.end()) continue;
+    if (range.tag != walkTag || !boundOfRange(range, d, parts[i], key)) return false;
+  }
+  return true;
 }
 
 // The entry numbers of range g on tag: from its first entry to just past
@@ -793,8 +907,7 @@ mdx::Status rangeEntries(Relate4& r, std::size_t& from, std::size_t& to) {
 // is much the smaller.
 constexpr std::size_t kFewRows = 4096;
 
-bool fewerRowsElsewhere(Data4* d, const Relate4& r, const Range& byTag) {
-  const Range other = planRange(d, r.queryText, nullptr);
+bool fewerRowsElsewhere(const Range& other, const Range& byTag) {
   if (!other.tag || other.tag == byTag.tag || other.score() == 0) return false;
   std::size_t from = 0, to = 0, sortFrom = 0, sortTo = 0;
   if (entriesOf(other, other.tag, from, to) != mdx::Status::ok ||
@@ -803,29 +916,89 @@ bool fewerRowsElsewhere(Data4* d, const Relate4& r, const Range& byTag) {
   return to - from <= kFewRows && (to - from) * 8 <= sortTo - sortFrom;
 }
 
+std::vector<std::uintptr_t> tagsOf(Data4* d) {
+  std::vector<std::uintptr_t> out;
+  if (!d->file->index) return out;
+  for (auto& index : d->file->index->files) {
+    out.push_back(reinterpret_cast<std::uintptr_t>(index.get()));
+    out.push_back(static_cast<std::uintptr_t>(index->tagReads));
+    for (auto& t : index->tags) {
+      out.push_back(reinterpret_cast<std::uintptr_t>(t.get()));
+      out.push_back(reinterpret_cast<std::uintptr_t>(t->tag));
+    }
+  }
+  return out;
+}
+
+// Without a sort the rows come in the table's order: only the selected tag
+// can serve a range, and record order reads the records.
+Tag4* walkTagOf(const Relate4& r, Data4* d, const Range& range) {
+  return range.tag ? range.tag : (r.sort ? nullptr : d->tag);
+}
+
+const Relate4::Shape& shapeOf(Relate4& r, Data4* d) {
+  Relate4::Shape& s = r.shape;
+  const std::string_view sortText = r.sort ? std::string_view(r.sort->text()) : std::string_view();
+  std::vector<std::uintptr_t> tags = tagsOf(d);
+  if (s.known && s.sortText == sortText && s.selected == d->tag && s.tags == tags) return s;
+  s.known = false;
+  s.sortText.assign(sortText);
+  s.selected = d->tag;
+  s.tags = std::move(tags);
+  s.byTag = r.sort ? planSortTag(d, r) : Range{};
+  s.byTagExact = s.byTag.tag && rangeIsExact(r, d, s.byTag.tag, s.byTag);
+  s.other = r.sort || d->tag ? planRange(r, d, r.sort ? nullptr : d->tag) : Range{};
+  s.otherExact = rangeIsExact(r, d, walkTagOf(r, d, s.other), s.other);
+  s.counter = {};
+  s.counterKnown = false;
+  s.known = true;
+  return s;
+}
+
 void plan(Relate4& r, Data4* d) {
   r.sortByTag = false;
   r.grouped = false;
   r.exact = false;
-  if (r.sort) {
-    const Range byTag = planSortTag(d, r);
-    if (byTag.tag && !fewerRowsElsewhere(d, r, byTag)) {
-      r.sortByTag = true;
-      r.grouped = byTag.grouped;
-      r.range = byTag;
-      r.walkTag = byTag.tag;
-      r.cursor = std::make_unique<mdx::Cursor>(*r.walkTag->tag);
-      r.exact = rangeIsExact(r, d);
-      return;
+  const Relate4::Shape& s = shapeOf(r, d);
+  if (s.byTag.tag && !fewerRowsElsewhere(s.other, s.byTag)) {
+    r.sortByTag = true;
+    r.grouped = s.byTag.grouped;
+    r.range = s.byTag;
+    r.walkTag = s.byTag.tag;
+    r.cursor = std::make_unique<mdx::Cursor>(*r.walkTag->tag);
+    r.exact = s.byTagExact;
+    return;
+  }
+  r.range = s.other;
+  r.walkTag = walkTagOf(r, d, s.other);
+  r.cursor = r.walkTag ? std::make_unique<mdx::Cursor>(*r.walkTag->tag) : nullptr;
+  r.exact = s.otherExact;
+}
+
+// A range of a usable tag that holds exactly the query's rows, where the
+// walked one does not: counted from it. Found once for the plan's shape.
+const Range* exactRangeElsewhere(Relate4& r, Data4* d) {
+  Relate4::Shape& s = r.shape;
+  shapeOf(r, d);  // the tags as they stand now
+  if (!d->file->index) return nullptr;
+  if (!s.counterKnown) {
+    s.counterKnown = true;
+    s.counter = {};
+    for (auto& index : d->file->index->files) {
+      for (auto& t : index->tags) {
+        const mdx::Tag& tag = *t->tag;
+        if (tag.descending() || tag.unique() || !tagKeepsQueryRows(r, *t)) continue;
+        Range g = planRange(r, d, t.get());
+        Tag4* on = t.get();
+        if (rangeIsExact(r, d, on, g)) {
+          g.tag = on;  // the whole tag, where no range was found on it
+          s.counter = std::move(g);
+          return &s.counter;
+        }
+      }
     }
   }
-  // Without a sort the rows come in the table's order: only the selected
-  // tag can serve a range, and record order reads the records.
-  Tag4* only = r.sort ? nullptr : d->tag;
-  r.range = r.sort || d->tag ? planRange(d, r.queryText, only) : Range{};
-  r.walkTag = r.range.tag ? r.range.tag : (r.sort ? nullptr : d->tag);
-  r.cursor = r.walkTag ? std::make_unique<mdx::Cursor>(*r.walkTag->tag) : nullptr;
-  r.exact = rangeIsExact(r, d);
+  return s.counter.tag ? &s.counter : nullptr;
 }
 
 // Skips longer than this go by entry number on an exact range.
@@ -1007,6 +1180,16 @@ int guarded(Relate4* r, F f) {
   }
 }
 
+void setQueryText(Relate4& r, std::string_view text) {
+  if (text == r.queryText && (text.empty() || !r.queryParts.empty())) return;  // the terms stand
+  r.queryText.assign(text);
+  r.queryParts.clear();
+  r.filterVerdicts.clear();
+  r.shape.known = false;
+  if (!r.queryText.empty()) conjuncts(r.queryText, r.queryParts);
+  r.queryTerms = canonicalTerms(r.queryParts);
+}
+
 int setExpression(Relate4* r, const char* text, bool isQuery) {
   Data4* d = lookup<Data4>(r->master, HandleKind::Table);
   if (!d) return e4param;
@@ -1019,7 +1202,7 @@ int setExpression(Relate4* r, const char* text, bool isQuery) {
     const bool none = !text || trim(text).empty();
     if (none) {
       slot.reset();
-      if (isQuery) r->queryText.clear();
+      if (isQuery) setQueryText(*r, "");
       return 0;
     }
     int code = 0;
@@ -1027,7 +1210,7 @@ int setExpression(Relate4* r, const char* text, bool isQuery) {
     if (!e) return fail(r->c4, code);
     if (isQuery && e->type() != 'L') return fail(r->c4, expr::kExprNotLogical);
     slot = std::move(e);
-    if (isQuery) r->queryText = text;
+    if (isQuery) setQueryText(*r, text);
     return 0;
   } catch (...) {
     return fail(r->c4, e4memory);
@@ -1160,14 +1343,26 @@ extern "C" long relate4count(RELATE4 r4) {
       if (r->at != Relate4::At::nowhere) n = static_cast<long>(r->rows.size());
       return 0;
     }
-    if (!r->exact || !r->cursor) return 0;
     std::size_t from = 0, to = 0;
-    const mdx::Status st = rangeEntries(*r, from, to);
+    mdx::Status st;
+    if (r->exact && r->cursor) {
+      st = rangeEntries(*r, from, to);
+    } else {
+      const Range* counter = exactRangeElsewhere(*r, d);
+      if (!counter) return 0;
+      st = entriesOf(*counter, counter->tag, from, to);
+    }
     if (st != mdx::Status::ok) return fail(r->c4, statusToError(st));
     n = static_cast<long>(to - from);
     return 0;
   });
   return rc < 0 ? rc : n;
+}
+
+extern "C" int relate4numbered(RELATE4 r4) {
+  Relate4* r = relateOf(r4);
+  if (!r) return e4param;
+  return r->at != Relate4::At::nowhere && walked(*r) && r->exact && r->cursor ? 1 : 0;
 }
 
 extern "C" int relate4free(RELATE4 r4, int closeFiles) {

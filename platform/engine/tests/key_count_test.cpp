@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -23,12 +24,52 @@ const char* const kNames[] = {"Adams", "Baker", "Clark"};
 
 std::string keyOf(std::mt19937& rng) { return "K" + std::to_string(1000 + rng() % 9000); }
 
-// n rows with random keys, names and amounts; about one in five deleted.
+// A date in 2019-2022, or blank for about one row in six.
+std::string bornOf(std::mt19937& rng) {
+  if (rng() % 6 == 0) return "";
+  char text[16];
+  std::snprintf(text, sizeof text, "%04u%02u%02u", static_cast<unsigned>(2019 + rng() % 4),
+                static_cast<unsigned>(1 + rng() % 12), static_cast<unsigned>(1 + rng() % 28));
+  return text;
+}
+
+// n rows with random keys, names, amounts and dates; about one in five deleted.
 void addRows(DATA4 d, int n, std::mt19937& rng) {
   for (int i = 0; i < n; ++i) {
-    appendClaim(d, keyOf(rng), kNames[rng() % 3], static_cast<double>(rng() % 1000), "", true);
+    const std::string key = keyOf(rng);
+    const char* name = kNames[rng() % 3];
+    const double amount = static_cast<double>(rng() % 1000);
+    appendClaim(d, key, name, amount, bornOf(rng), true);
     if (rng() % 5 == 0) d4delete(d);
   }
+}
+
+// The rows a scan of every record finds for query, in record order.
+std::vector<long> scanned(DATA4 d, const char* query) {
+  std::vector<long> out;
+  EXPR4 e = expr4parse(d, *query ? query : ".T.");
+  for (long rec = 1; rec <= d4recCount(d); ++rec) {
+    d4go(d, rec);
+    if (expr4true(e) == 1) out.push_back(rec);
+  }
+  expr4free(e);
+  return out;
+}
+
+// The walk gives the scan's rows, in the sort's order (equal keys in record order).
+void expectScannedRowsInOrder(DATA4 d, const char* query, const char* sort, std::vector<long> want,
+                              const std::string& what) {
+  std::vector<std::pair<std::string, long>> keyed;
+  EXPR4 e = *sort ? expr4parse(d, sort) : 0;
+  for (long rec : want) {
+    d4go(d, rec);
+    keyed.emplace_back(e ? std::string(expr4str(e), static_cast<std::size_t>(expr4lenCB(e))) : "", rec);
+  }
+  if (e) expr4free(e);
+  for (std::size_t i = 1; i < keyed.size(); ++i)
+    ASSERT_LT(keyed[i - 1], keyed[i]) << what << " out of order at " << i;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(want, scanned(d, query)) << what;
 }
 
 std::vector<long> queryWalk(RELATE4 r, DATA4 d) {
@@ -64,6 +105,8 @@ class KeyCounts : public ::testing::Test {
     const TAG4INFO extra[] = {{"NAMEKEY", "NAME+KEY", nullptr, 0, 0},
                               {"NOTADAMS", "KEY", "NAME<>\"Adams\" .AND. .NOT.DELETED()", 0, 0},
                               {"NAMELIVE", "NAME", ".NOT.DELETED()", 0, 0},
+                              {"BORNLIVE", "DTOS(BORN)+KEY", ".NOT.DELETED()", 0, 0},
+                              {"NAMEBORN", "NAME+DTOS(BORN)", ".NOT.DELETED()", 0, 0},
                               {nullptr, nullptr, nullptr, 0, 0}};
     ASSERT_NE(i4create(d, dir.file("extra").c_str(), extra), 0u);
     std::mt19937 rng(5);
@@ -111,36 +154,56 @@ TEST_F(KeyCounts, TagCountsAndLongSkipsMatchTheWalk) {
   EXPECT_EQ(d4tagCount(d, "K3", "K5", 0), inRange);
 }
 
-// relate4count knows the rows where the walked range holds exactly them,
-// and says -1 where a row-by-row test decides; the long skips agree with
-// the walk either way.
-TEST_F(KeyCounts, QueryCountsWhereTheRangeHoldsExactlyTheRows) {
+// relate4count knows the rows where a tag's range holds exactly them: the
+// walked range (whose long skips then go by number), or another tag's. It
+// says -1 where only a row-by-row test decides. The walk gives the rows a
+// scan finds, in order, and the long skips agree with it either way.
+TEST_F(KeyCounts, QueryCountsWhereARangeHoldsExactlyTheRows) {
+  enum Counted { no, walked, elsewhere, collected };
   struct Case {
     const char* tag;  // selected, for queries without a sort
     const char* query;
     const char* sort;
-    bool counted;
+    Counted counted;
   };
   const std::vector<Case> cases = {
-      {"LIVE", ".NOT. DELETED()", "", true},
-      {nullptr, ".NOT. DELETED()", "KEY", true},
-      {nullptr, "KEY >= 'K3' .AND. KEY <= 'K5ZZZ' .AND. .NOT. DELETED()", "KEY", true},
-      {nullptr, "NAME#'Adams' .AND. .NOT. DELETED()", "KEY", true},  // the filtered tag, spelt otherwise
-      {nullptr, "(.NOT. NAME='Adams') .AND. .NOT. DELETED() .AND. KEY >= 'K4'", "KEY", true},
-      {"NAMEKEY", "NAME = 'Baker'", "", true},  // deleted rows are in the tag and in the query
-      {"BY_AMT", "AMOUNT >= 100 .AND. AMOUNT <= 400", "", true},
-      {nullptr, "KEY >= 'K3' .AND. AMOUNT < 300", "KEY", false},
-      {nullptr, "KEY > 'K5'", "KEY", false},  // the range keeps K5 itself: tested row by row
-      {nullptr, "NAME = 'Baker' .AND. .NOT. DELETED()", "KEY", false},
-      {nullptr, "AMOUNT > 500", "NAME", true},        // BIG's filter is the whole query
-      {nullptr, ".NOT. DELETED()", "NAME+STR(AMOUNT,10)", true},  // runs of equal names, each sorted
-      {nullptr, "NAME >= 'Baker' .AND. .NOT. DELETED()", "NAME+STR(AMOUNT,10)", true},
-      {nullptr, "AMOUNT < 300 .AND. .NOT. DELETED()", "NAME+STR(AMOUNT,10)", false},
+      {"LIVE", ".NOT. DELETED()", "", walked},
+      {nullptr, ".NOT. DELETED()", "KEY", walked},
+      {nullptr, "KEY >= 'K3' .AND. KEY <= 'K5ZZZ' .AND. .NOT. DELETED()", "KEY", walked},
+      {nullptr, "NAME#'Adams' .AND. .NOT. DELETED()", "KEY", walked},  // the filtered tag, spelt otherwise
+      {nullptr, "(.NOT. NAME='Adams') .AND. .NOT. DELETED() .AND. KEY >= 'K4'", "KEY", walked},
+      {"NAMEKEY", "NAME = 'Baker'", "", walked},  // deleted rows are in the tag and in the query
+      {"BY_AMT", "AMOUNT >= 100 .AND. AMOUNT <= 400", "", walked},
+      {nullptr, "KEY >= 'K3' .AND. AMOUNT < 300", "KEY", no},
+      {nullptr, "KEY > 'K5'", "KEY", no},  // the range keeps K5 itself: tested row by row
+      {nullptr, "NAME = 'Baker' .AND. .NOT. DELETED()", "KEY", elsewhere},  // NAMELIVE's range
+      {nullptr, "AMOUNT > 500", "NAME", walked},        // BIG's filter is the whole query
+      {nullptr, "AMOUNT > 500", "KEY", elsewhere},      // walked on BY_KEY, counted on BIG
+      {nullptr, ".NOT. DELETED()", "NAME+STR(AMOUNT,10)", walked},  // runs of equal names, each sorted
+      {nullptr, "NAME >= 'Baker' .AND. .NOT. DELETED()", "NAME+STR(AMOUNT,10)", walked},
+      {nullptr, "AMOUNT < 300 .AND. .NOT. DELETED()", "NAME+STR(AMOUNT,10)", no},
       // NAMEKEY after the name the query holds, leading the sort: runs of equal keys.
-      {nullptr, "NAME = 'Baker'", "KEY+STR(AMOUNT,10)", true},
-      {nullptr, "NAME = 'Baker' .AND. AMOUNT < 300", "KEY+STR(AMOUNT,10)", false},
-      {nullptr, "AMOUNT > 100", "DTOS(BORN)", true},  // collected and sorted: counted as collected
-      {nullptr, "", "", false},                  // record order
+      {nullptr, "NAME = 'Baker'", "KEY+STR(AMOUNT,10)", walked},
+      {nullptr, "NAME = 'Baker' .AND. AMOUNT < 300", "KEY+STR(AMOUNT,10)", no},
+      {nullptr, "AMOUNT > 100", "DTOS(BORN)", collected},  // sorted once: counted as collected
+      {nullptr, "", "", elsewhere},                    // record order; BY_KEY holds every row
+      // Dates: a date-led key bounded by STOD() or DTOS() terms; blank dates
+      // are left to the test where only an upper bound is given.
+      {nullptr, "BORN >= STOD('20210101') .AND. .NOT. DELETED()", "KEY", elsewhere},
+      {nullptr, "BORN >= STOD('20200301') .AND. BORN <= STOD('20210615') .AND. .NOT. DELETED()", "KEY", elsewhere},
+      {nullptr, "STOD('20200301') <= BORN .AND. .NOT. DELETED()", "KEY", elsewhere},
+      {nullptr, "DTOS(BORN) <= '20200615' .AND. .NOT. DELETED()", "KEY", elsewhere},  // blanks sort first
+      {nullptr, "BORN <= STOD('20200615') .AND. .NOT. DELETED()", "KEY", no},
+      // Few rows in BORNLIVE's range: collected from it, sorted and counted.
+      {nullptr, "BORN < STOD('20200615') .AND. BORN >= STOD('20200101') .AND. .NOT. DELETED()", "KEY", collected},
+      // A name held and a date window after it: one range over both parts.
+      {nullptr, "NAME = 'Baker' .AND. BORN >= STOD('20200301') .AND. .NOT. DELETED()", "KEY", elsewhere},
+      {nullptr, "NAME = 'Clark' .AND. BORN >= STOD('20200301') .AND. BORN <= STOD('20211130') .AND. .NOT. DELETED()",
+       "DTOS(BORN)", walked},
+      {nullptr, "NAME = 'Clark' .AND. BORN <= STOD('20211130') .AND. .NOT. DELETED()", "DTOS(BORN)", no},
+      {nullptr, "NAME = 'Clark' .AND. DTOS(BORN) <= '20211130' .AND. .NOT. DELETED()", "DTOS(BORN)", walked},
+      {nullptr, "NAME = 'Clark' .AND. BORN >= STOD('20200301') .AND. AMOUNT > 300 .AND. .NOT. DELETED()",
+       "DTOS(BORN)", no},
   };
   for (const Case& c : cases) {
     const std::string what = std::string(c.query) + " by " + c.sort;
@@ -148,7 +211,9 @@ TEST_F(KeyCounts, QueryCountsWhereTheRangeHoldsExactlyTheRows) {
     ASSERT_EQ(relate4querySet(r, c.query), 0) << what;
     ASSERT_EQ(relate4sortSet(r, c.sort), 0) << what;
     const std::vector<long> want = queryWalk(r, d);
-    EXPECT_EQ(relate4count(r), c.counted ? static_cast<long>(want.size()) : -1L) << what;
+    if (!c.tag) expectScannedRowsInOrder(d, c.query, c.sort, want, what);
+    EXPECT_EQ(relate4count(r), c.counted != no ? static_cast<long>(want.size()) : -1L) << what;
+    EXPECT_EQ(relate4numbered(r), c.counted == walked ? 1 : 0) << what;
     expectQuerySkipsMatch(r, d, want, what);
   }
 }
@@ -170,8 +235,9 @@ TEST(KeyCountsShared, AnotherProcessAddsAndDeletes) {
   setSharedWaiting(c4);
   DATA4 d = d4open(c4, path.c_str());
   ASSERT_NE(d, 0u);
-  RELATE4 r = relate4init(d);
+  RELATE4 r = relate4init(d), other = relate4init(d);
   ASSERT_NE(r, 0u);
+  ASSERT_NE(other, 0u);
   ASSERT_EQ(relate4querySet(r, ".NOT. DELETED()"), 0);
   ASSERT_EQ(relate4sortSet(r, "KEY"), 0);
   for (int round = 0; round < 3; ++round) {
@@ -181,7 +247,7 @@ TEST(KeyCountsShared, AnotherProcessAddsAndDeletes) {
       if (!cd) return false;
       std::mt19937 rng(100 + round);
       for (int i = 0; i < 150; ++i) {
-        appendClaim(cd, keyOf(rng), kNames[rng() % 3], 1, "", true);
+        appendClaim(cd, keyOf(rng), kNames[rng() % 3], static_cast<double>(rng() % 1000), "", true);
         d4unlock(cd);
       }
       for (int i = 0; i < 80; ++i) {  // deleted rows leave the LIVE tag
@@ -192,6 +258,12 @@ TEST(KeyCountsShared, AnotherProcessAddsAndDeletes) {
       }
       return d4close(cd) == 0;
     })) << what;
+    // Counted on BIG, walked on BY_KEY: the count follows the rows too.
+    ASSERT_EQ(relate4querySet(other, "AMOUNT > 500"), 0);
+    ASSERT_EQ(relate4sortSet(other, "KEY"), 0);
+    const std::vector<long> big = queryWalk(other, d);
+    EXPECT_EQ(relate4count(other), static_cast<long>(big.size())) << what;
+    expectQuerySkipsMatch(other, d, big, what);
     const std::vector<long> want = queryWalk(r, d);
     EXPECT_EQ(relate4count(r), static_cast<long>(want.size())) << what;
     expectQuerySkipsMatch(r, d, want, what);
@@ -202,6 +274,7 @@ TEST(KeyCountsShared, AnotherProcessAddsAndDeletes) {
     EXPECT_EQ(d4recNo(d), want.back()) << what;
     ASSERT_EQ(d4tagSelect(d, 0), 0);
   }
+  relate4free(other, 0);
   relate4free(r, 0);
   d4close(d);
 }

@@ -85,11 +85,10 @@ void TakeListAlias(dbaccess::TwwCBQSet& ds, const char* table, const char* listA
 void RunListQuery(dbaccess::TwwCBQSet& ds, const std::string& filter, const std::string& sort, bool force,
                   std::string& current, const std::function<std::string()>& failed) {
   try {
-    if (filter != current || force) {
-      ds.SetQueryExpr(filter);
-      current = filter;
-    }
-    ds.SetSortExpr(sort);
+    // One run of the query, by First().
+    const bool changed = filter != current || force;
+    ds.SetExpressions(changed ? filter : ds.QueryExpr(), sort);
+    if (changed) current = filter;
     ds.First();
   } catch (const std::exception&) {
     if (dbaccess::TCBDataSource* source = ds.DataSource()) code4errorCode(source->EngineHandle(), 0);
