@@ -98,7 +98,10 @@ void AttachLookupLists(QWidget* form, const std::string& formName, const std::st
   described.reserve(static_cast<std::size_t>(edits.size()));
   for (dbaccess::TCBEdit* edit : edits) {
     const QMenu* menu = PopupMenuOf(edit);
-    described.push_back({edit->LinkedField, menu != nullptr && menu != EditPopupMenu()});
+    // A header edit is bound through the master panel by its FieldName and
+    // carries no LinkedField; either way the list goes by the edit's field.
+    const std::string& field = edit->LinkedField.empty() ? edit->FieldName : edit->LinkedField;
+    described.push_back({field, menu != nullptr && menu != EditPopupMenu()});
   }
   const auto menus = forms::ReadLookupMenus(siteDatabase, sharedDatabase, formName, described);
   for (std::size_t i = 0; i < menus.size() && i < described.size(); ++i) {

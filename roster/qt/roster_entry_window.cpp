@@ -208,6 +208,15 @@ void TfrmRosterBilling1500::showMainPage(int step) {
     first->setFocus();
 }
 
+// The line pages in turn. The page shown takes the focus back to its
+// last-left control (the grid's page change); a focus on the page left goes
+// to the page shown.
+void TfrmRosterBilling1500::showLinePage(int step) {
+  auto* pages = qobject_cast<QTabWidget*>(grid_->control(kLinePages));
+  if (!pages || pages->count() == 0) return;
+  pages->setCurrentIndex((pages->currentIndex() + step + pages->count()) % pages->count());
+}
+
 // The form's keys, ahead of the control's (and of the grid's line keys).
 bool TfrmRosterBilling1500::formKey(QWidget* w, const fw::FormKey& key) {
   const std::string name = w->objectName().toStdString();
@@ -249,16 +258,13 @@ bool TfrmRosterBilling1500::formKey(QWidget* w, const fw::FormKey& key) {
       grid_->lines().LinePageUp();
     return true;
   }
+  // Shift turns the line pages on the general page; Alt above pages the grid.
   if (pages && (key.key == fw::vkPrior || key.key == fw::vkNext) && (mods == 0 || mods == fw::ssShift)) {
-    const bool next = key.key == fw::vkNext;
-    if (mods == fw::ssShift && pages->currentWidget() == view_->widget(kGeneralPage)) {
-      if (next)
-        grid_->lines().LinePageDown();
-      else
-        grid_->lines().LinePageUp();
-    } else {
-      showMainPage(next ? 1 : -1);
-    }
+    const int step = key.key == fw::vkNext ? 1 : -1;
+    if (mods == fw::ssShift && pages->currentWidget() == view_->widget(kGeneralPage))
+      showLinePage(step);
+    else
+      showMainPage(step);
     return true;
   }
   if (matches(fw::FieldNameToClipboardChords())) {

@@ -51,6 +51,7 @@ class TfrmRosterBilling1500 : public QDialog {
   void stopLookupFlash();
   void flashLookups();
   void showMainPage(int step);
+  void showLinePage(int step);
   void pick(std::string_view control, const std::string& value, std::string_view next);
   void vaccineMenu();
   void showErrors(edits::TEditValidationList& list);

@@ -23,6 +23,7 @@
 #include "platform/testing/test_paths.h"
 #include "reference/testing/typed_fields_table.h"
 #include "roster/entry/roster_entry_controls.h"
+#include "roster/lines/roster_line_controls.h"
 #include "roster/lines/roster_screen_positions.h"
 #include "roster/qt/roster_line_grid.h"
 
@@ -495,6 +496,71 @@ TEST_F(RosterWindow, AViewedRosterTakesNoLineKeysAndIsLeftAsItWas) {
   EXPECT_EQ(TrimText(reference::testing::StoredImage("BSROSTLN", 2, "RL_LNAME")), "JONES");
   EXPECT_EQ(TrimText(reference::testing::StoredImage("BSROSTLN", 2, "RL_ADDR1")), "2 ELM");
   EXPECT_TRUE(ui.texts().empty());
+}
+
+// Shift+PgDn / Shift+PgUp on the general page go to the next / previous
+// line page (from the header, the grid and the insured page alike), back to
+// the control last left there; the grid stays where it was. Alt pages it.
+TEST_F(RosterWindow, ShiftPageKeysSwitchTheLinePagesAndAltPagesTheGrid) {
+  addRow("BSROSTER", {{"R_ROSTER", "8"}, {"R_SEQNO", "0008"}, {"R_STATUS", "CLN"}, {"R_PAYERID", "04412"},
+                      {"R_PAYERLOB", "MCB"}, {"R_TYPE", "I"}});
+  addRow("BSROSTLN", {{"RL_ROSTER", "8"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}});
+  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
+  table.SetTag("R_ROSTER");
+  ASSERT_TRUE(table.Seek("8"));
+  ASSERT_TRUE(table.RecordLock());
+  auto window = std::make_unique<TfrmRosterBilling1500>();
+  {
+    RosterEntryForm form(window->view(), table, *library, false, true);
+    window->AttachForm(form);
+    ASSERT_TRUE(form.Prepare(8));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    form.Activate();
+    QApplication::processEvents();
+    auto* mainPages = qobject_cast<QTabWidget*>(window->control(kMainPages));
+    auto* linePages = qobject_cast<QTabWidget*>(window->grid()->control(kLinePages));
+    ASSERT_NE(linePages, nullptr);
+    auto linePage = [&] { return linePages->currentWidget()->objectName().toStdString(); };
+    auto focused = [&] {
+      QWidget* f = QApplication::focusWidget();
+      return f ? f->objectName().toStdString() : std::string();
+    };
+    struct Step {
+      const char* from;  // the control the key is pressed on
+      Qt::Key key;
+      Qt::KeyboardModifiers mods;
+      const char* page;   // the line page shown after it
+      const char* focus;  // the control focused after it
+      const char* top;    // the first line the grid shows
+    };
+    const Step steps[] = {
+        {"PatRel5", Qt::Key_PageDown, Qt::ShiftModifier, kInsuredPage, "InsLName", "1"},
+        {"InsCity", Qt::Key_PageUp, Qt::ShiftModifier, kPatientPage, "PatRel5", "1"},
+        {"PatFName1", Qt::Key_PageUp, Qt::ShiftModifier, kInsuredPage, "InsCity", "1"},
+        {"RosterPayerID", Qt::Key_PageDown, Qt::ShiftModifier, kPatientPage, "PatFName1", "1"},
+        {"PatFName1", Qt::Key_PageDown, Qt::AltModifier, kPatientPage, "PatFName1", "6"},
+        {"PatFName1", Qt::Key_PageUp, Qt::AltModifier, kPatientPage, "PatFName1", "1"},
+    };
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::string(s.from) + (s.mods == Qt::ShiftModifier ? " Shift" : " Alt") +
+                   (s.key == Qt::Key_PageDown ? "+PgDn" : "+PgUp"));
+      QWidget* from = window->control(s.from);
+      ASSERT_NE(from, nullptr);
+      from->setFocus();
+      QApplication::processEvents();
+      QTest::keyClick(from, s.key, s.mods);
+      QApplication::processEvents();
+      EXPECT_EQ(mainPages->currentWidget(), window->control(kGeneralPage));
+      EXPECT_EQ(linePage(), s.page);
+      EXPECT_EQ(focused(), s.focus);
+      EXPECT_EQ(window->grid()->view().value("lblLN1"), s.top);
+    }
+    form.Release();
+  }
+  window.reset();
+  table.Unlock();
 }
 
 // A full header edit, sex or relationship moves on by itself; the full

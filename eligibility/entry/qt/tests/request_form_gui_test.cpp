@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -358,6 +359,70 @@ TEST_F(RequestFormGui, F2AndRightClickOpenTheModifierListAndTheFocusStays) {
   EXPECT_EQ(values, (std::vector<std::string>{"25", "25"}));
   EXPECT_EQ(focused, (std::vector<std::string>{"Mod11", "Mod11"}));
   privateDb.SetCBEngine(nullptr);
+}
+
+// The header edits are bound by their fields through the master panel: each
+// field's lookup list, the site's (LOOKLOCL) or the shared one (LOOKUP),
+// opens on F2 and on a right-click; the entry's code goes in and the focus
+// moves on.
+TEST_F(RequestFormGui, F2AndRightClickOpenTheLookupListsOfTheHeaderFields) {
+  CreateTables({"Local Lookup Values", "Lookup Values"});
+  for (const char* entry : {"F FEMALE", "M MALE"})
+    addRow("Looklocl", {{"LK_FORM", std::string(kFormName)}, {"LK_FIELD", "E_PTGEN"}, {"LK_DATA", entry}});
+  for (const char* entry : {"01 SPOUSE", "19 CHILD"})
+    addRow("Lookup", {{"LK_FORM", std::string(kFormName)}, {"LK_FIELD", "E_SBPTREL"}, {"LK_DATA", entry}});
+  struct Case {
+    const char* control;
+    bool byKey;
+    const char* chosen;
+    const char* next;
+  };
+  const Case cases[] = {{"PatSex", true, "M", "PatBirthSequence"},
+                        {"PatSex", false, "M", "PatBirthSequence"},
+                        {"SubPatientRel", true, "19", "SubDOB"},
+                        {"SubPatientRel", false, "19", "SubDOB"}};
+  struct Seen {
+    std::vector<std::string> items;
+    std::string value, focus;
+  };
+  std::vector<Seen> seen;
+  whileShown([&](TfrmEligReqEntry& form) {
+    for (const Case& k : cases) {
+      form.activateWindow();  // back from the last menu
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+      QWidget* edit = form.view().widget(k.control);
+      qobject_cast<QLineEdit*>(edit)->clear();
+      edit->setFocus();
+      QApplication::processEvents();
+      Seen s;
+      QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) s.items.push_back(a->text().toStdString());
+        if (menu->actions().size() > 1) menu->actions().at(1)->trigger();
+        menu->close();
+      });
+      if (k.byKey) {
+        QTest::keyClick(edit, Qt::Key_F2);
+      } else {
+        const QPoint at = edit->mapTo(&form, QPoint(3, 3));
+        QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, at);
+      }
+      QTest::qWait(20);
+      s.value = form.view().value(k.control);
+      s.focus = form.focusWidget() ? form.focusWidget()->objectName().toStdString() : "";
+      seen.push_back(s);
+    }
+    form.logic().hooks().cancel = [] { return true; };
+  });
+  ShowEligibilityRequest(true, 7, false, false, false);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(std::string(cases[i].control) + (cases[i].byKey ? " F2" : " right-click"));
+    EXPECT_EQ(seen[i].items.size(), 2u);
+    EXPECT_EQ(seen[i].value, cases[i].chosen);
+    EXPECT_EQ(seen[i].focus, cases[i].next);
+  }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // TfrmEligReqEntryLite through the program's entry points over real tables:
-// the empty form and a refused save (screenshots in the test output folder)
-// and the rebuild for the other kind.
+// the empty form and a refused save (screenshots in the test output folder),
+// the rebuild for the other kind, and the lookup lists of its edits.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -145,6 +147,69 @@ TEST_F(LiteFormGui, TheKeptFormIsRebuiltForTheOtherKind) {
   ui.answerNext(platform::ModalResult::yes);
   EXPECT_EQ(EnterEligibilityRequestLite(false), 0);
   EXPECT_EQ(ProgramLiteEntryPoints().KeptForm() != nullptr, true);
+}
+
+// The edits are bound by their header fields: each field's lookup list,
+// the site's (LOOKLOCL) or the shared one (LOOKUP), opens on F2 and on a
+// right-click; the entry's code goes in and the focus moves on.
+TEST_F(LiteFormGui, F2AndRightClickOpenTheLookupListsOfTheHeaderFields) {
+  CreateTables({"Local Lookup Values", "Lookup Values"});
+  for (const char* entry : {"01 SPOUSE", "19 CHILD"})
+    addRow("Looklocl", {{"LK_FORM", std::string(kLiteFormName)}, {"LK_FIELD", "E_SBPTREL"}, {"LK_DATA", entry}});
+  for (const char* entry : {"F FEMALE", "M MALE"})
+    addRow("Lookup", {{"LK_FORM", std::string(kLiteFormName)}, {"LK_FIELD", "E_PTGEN"}, {"LK_DATA", entry}});
+  struct Case {
+    const char* control;
+    bool byKey;
+    const char* chosen;
+    const char* next;
+  };
+  const Case cases[] = {{"SubPatientRel", true, "19", "SubGender"},
+                        {"SubPatientRel", false, "19", "SubGender"},
+                        {"PatGender", true, "M", "PatDOB"},
+                        {"PatGender", false, "M", "PatDOB"}};
+  struct Seen {
+    std::vector<std::string> items;
+    std::string value, focus;
+  };
+  std::vector<Seen> seen;
+  whileShown([&](TfrmEligReqEntryLite& form) {
+    for (const Case& k : cases) {
+      form.activateWindow();  // back from the last menu
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+      QWidget* edit = form.view().widget(k.control);
+      qobject_cast<QLineEdit*>(edit)->clear();
+      edit->setFocus();
+      QApplication::processEvents();
+      Seen s;
+      QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) s.items.push_back(a->text().toStdString());
+        if (menu->actions().size() > 1) menu->actions().at(1)->trigger();
+        menu->close();
+      });
+      if (k.byKey) {
+        QTest::keyClick(edit, Qt::Key_F2);
+      } else {
+        const QPoint at = edit->mapTo(&form, QPoint(3, 3));
+        QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, at);
+      }
+      QTest::qWait(20);
+      s.value = form.view().value(k.control);
+      s.focus = form.focusWidget() ? form.focusWidget()->objectName().toStdString() : "";
+      seen.push_back(s);
+    }
+  });
+  ui.answerNext(platform::ModalResult::yes);  // abandon the new request
+  EXPECT_EQ(EnterEligibilityRequestLite(true), 0);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(std::string(cases[i].control) + (cases[i].byKey ? " F2" : " right-click"));
+    EXPECT_EQ(seen[i].items.size(), 2u);
+    EXPECT_EQ(seen[i].value, cases[i].chosen);
+    EXPECT_EQ(seen[i].focus, cases[i].next);
+  }
 }
 
 }  // namespace
