@@ -471,12 +471,14 @@ bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
   header->SetTag("");
   header->SetTag(std::string(document::kHeaderByValueTag));
 
-  doc_.CheckCodesOpen("CheckOpen A");
+  // The debug checks refuse a table that is not open: they follow the open,
+  // which the first open of the form is the one to do.
   doc_.tables.Open();
-  doc_.CheckCodesOpen("CheckOpen B");
+  doc_.CheckCodesOpen("CheckOpen A");
   const auto tables = doc_.tables.All();
   claims::document::OptimiseClaimTables(core_, *header, tables);
   tablesOptimised_ = true;
+  doc_.CheckCodesOpen("CheckOpen B");
   doc_.tables.codes.SetTag(std::string(document::kCodesTypeSeqTag));
   doc_.CheckCodesOpen("CheckOpen C");
   edits::OpenEditEngine("");

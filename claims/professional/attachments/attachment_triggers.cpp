@@ -53,10 +53,14 @@ int AttachmentTriggerEvaluation::ManualKind(std::string_view code) const {
     if (settings_.Claim1500InvalidManualAttachTrigger.find("|" + std::string(lines::AttachmentKindCode(m.kind)) + "|") !=
         std::string::npos)
       return 0;
-    if (m.kind == kCmn && !settings_.Enable1500CmnAttachmentSupport) return 0;
+    if (!Offered(m.kind)) return 0;
     return m.kind;
   }
   return 0;
+}
+
+bool AttachmentTriggerEvaluation::Offered(int kind) const {
+  return kind != kCmn || settings_.Enable1500CmnAttachmentSupport;
 }
 
 std::array<std::string, 2> AttachmentTriggerEvaluation::ValueFlags(const document::LineRecord& l, int kind) const {
@@ -91,6 +95,7 @@ void AttachmentTriggerEvaluation::EvaluateAttachmentTriggers(int line) {
   if (form_.readOnly && !form_.modifyTransmittedGranted) {
     // The stored flags only: the trigger list is not consulted.
     for (int k = kFirstKind; k <= kLastKind; ++k) {
+      if (!Offered(k)) continue;
       if (Stored(0) && Trimmed(lines[0].pageFlags[slot(k)]) == "C")
         r[slot(k)] = {true, "C"};
       else if (Stored(line) && Trimmed(lines[static_cast<std::size_t>(line)].pageFlags[slot(k)]) == "L")
@@ -116,7 +121,7 @@ void AttachmentTriggerEvaluation::EvaluateAttachmentTriggers(int line) {
     if (!Stored(i) || Trimmed(l.values.Get("L_HCPCS")).empty() || !Trimmed(l.values.Get("L_ATT_NAR")).empty())
       continue;
     for (int k = kFirstKind; k <= kLastKind; ++k) {
-      if (r[slot(k)].Active) continue;
+      if (r[slot(k)].Active || !Offered(k)) continue;
       const TriggerMatch m = Match(i, k, kClaimLevel);
       if (!m.matched) continue;
       r[slot(k)] = {true, "C"};
@@ -141,7 +146,7 @@ void AttachmentTriggerEvaluation::EvaluateAttachmentTriggers(int line) {
       continue;
     }
     for (int k = kFirstKind; k <= kLastKind; ++k) {
-      if (r[slot(k)].Level == "C") continue;
+      if (r[slot(k)].Level == "C" || !Offered(k)) continue;
       const TriggerMatch m = Match(i, k, kLineLevel);
       if (!m.matched) continue;
       if (k != kCpo) l.pageFlags[slot(k)] = "L";
@@ -165,7 +170,7 @@ void AttachmentTriggerEvaluation::ShowTabs(const AttachmentTabs& tabs) {
     if (k == kHsp || k == kCpo) continue;
     const auto s = static_cast<std::size_t>(FlagSlot(k));
     if (state_.shown[s].Active == tabs[s].Active) continue;
-    if (k == kCmn && tabs[s].Active && settings_.Enable1500CmnAttachmentSupport) {
+    if (k == kCmn && tabs[s].Active) {
       if (dmeFrameExists && dmeFrameExists()) {
         if (reinitializeDmeFrame) reinitializeDmeFrame();
       } else if (createDmeFrame) {

@@ -56,6 +56,8 @@ class AttachmentTriggerEvaluation {
 
   // The manual code's kind when this form accepts it, else 0.
   int ManualKind(std::string_view code) const;
+  // Certificates of medical necessity exist only where the site offers them.
+  bool Offered(int kind) const;
   TriggerMatch Match(int line, int kind, char level) const;
   // Whether a line has a stored row.
   bool Stored(int line) const;

@@ -1,6 +1,8 @@
 #include "claims/professional/dmeframe/dme_frame_controls.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "claims/professional/dmeframe/cmn_forms.h"
 #include "claims/professional/dmeframe/cmn_question_pages.h"
@@ -87,20 +89,28 @@ void GeneralPage(std::vector<ControlSpec>& out) {
   out.push_back(Hidden("AttCmnFlag2", box, "D_CMN_FLG2", 1));
 }
 
+// The width of a generic answer field, which its name carries
+// ("D_RNL04N02" takes 4); 0 for a field of another name.
+int AnswerFieldWidth(std::string_view field) {
+  if (field.size() != 10 || field.substr(0, 3) != "D_R" || field[4] != 'L' || field[7] != 'N') return 0;
+  const char tens = field[5], ones = field[6];
+  if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return 0;
+  return (tens - '0') * 10 + (ones - '0');
+}
+
 // The answer control of a question at a place of the page's grid.
 ControlSpec Answer(const CmnQuestion& q, const std::string& box, int row, int column) {
   if (q.input == AnswerInput::Shown) return Label(q.control, box, row, column, {});
   ControlClass cls = ControlClass::Edit;
   int length = q.length;
-  if (q.input == AnswerInput::Number) cls = ControlClass::NumEdit;
+  // A number box takes as many digits as its field holds: a narrower one
+  // would store what was typed cut, and the forms that answer into one
+  // field would each show its value otherwise.
+  if (q.input == AnswerInput::Number) cls = ControlClass::NumEdit, length = std::max(length, AnswerFieldWidth(q.field));
   if (q.input == AnswerInput::Date) cls = ControlClass::DateEdit, length = 0;
   ControlSpec c = Data(q.control, cls, box, row, column, q.field, q.input == AnswerInput::Zip ? 0 : length,
                        q.decimals, q.lookup);
   if (q.input == AnswerInput::Zip) c.mask = std::string(kZipMask);
-  // The certificate's answer box is narrower than its field; nothing fills
-  // it but the user and a stored certificate, read at the field's decimals.
-  if (cls == ControlClass::NumEdit && length > 0)
-    c.shownNarrowerBecause = "the certificate's answer takes " + std::to_string(length) + " digits";
   return c;
 }
 

@@ -402,6 +402,29 @@ TEST_F(ProgramEntry, CancelAnsweredYesUndoesTheEdit) {
   EXPECT_EQ(liveRows("BCLINES", "CLAIM", shownNumber).first, 0);
 }
 
+// With the database debug checks on, the first open of the form checks the
+// codes table once its tables are open: the claim opens, on a kept form too.
+TEST_F(ProgramEntry, DebugModeOpensTheClaimAtTheFirstOpenAndAgain) {
+  core::core().settings.EnableDatabaseDebugMode = true;
+  struct Off {
+    ~Off() { core::core().settings.EnableDatabaseDebugMode = false; }
+  } off;
+  for (int open = 0; open < 2; ++open) {
+    ran_ = false;
+    std::string shownPcn;
+    whileShown([&](TfrmClaimEntryUB92& shown) {
+      shownPcn = shown.view().value("PCN");
+      ui.answerNext(platform::ModalResult::yes);  // an ERR claim opens in edit mode
+      click(shown, "BtnClose");
+    });
+    EXPECT_NO_THROW(ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr)) << "open " << open;
+    EXPECT_TRUE(ran_) << "open " << open;
+    EXPECT_EQ(shownPcn, "DEMO0001") << "open " << open;
+  }
+  for (const std::string& t : ui.texts())
+    if (t != claims::save::kAbandonChanges) ADD_FAILURE() << "asked or told: " << t;
+}
+
 // A scheduled activity closes a claim open in edit mode: nothing is asked,
 // the changes go and ShowClaim reports the cancel.
 TEST_F(ProgramEntry, AForcedCloseAbandonsTheChangesWithoutAsking) {

@@ -467,6 +467,124 @@ TEST_F(ProgramEntry, AClaimWithACertificateShowsItsPagesAtEveryOpenOfTheKeptForm
 }
 
 
+// A whole number typed into a certificate's answer box, key by key as the
+// user types it, is stored whole, whichever certificate's box of the field
+// takes it, and shown as stored; one that cannot be read is refused with one
+// message and the stored answer stays.
+TEST_F(ProgramSession, ACertificateAnswerIsStoredAsTypedWhicheverBoxOfItsFieldTakesIt) {
+  core::Settings& settings = core::core().settings;
+  struct Restore {
+    core::Settings& settings;
+    bool support = settings.Enable1500CmnAttachmentSupport;
+    ~Restore() {
+      settings.Enable1500CmnAttachmentSupport = support;
+      core::AttachmentTriggers() = {};
+    }
+  } restore{settings};
+  settings.Enable1500CmnAttachmentSupport = true;
+  std::ofstream(data + "BSPRCCTL.CTL", std::ios::binary) << "MCB E0650 CMN L    X      \r\n";
+  ASSERT_TRUE(shell::LoadAttachmentTriggerFile(data + "BSPRCCTL.CTL", core::AttachmentTriggers()));
+  long number = 10;
+  struct Case {
+    const char* code;
+    const char* page;
+    const char* box;  // each answers into D_RNL04N04
+    const char* keys;
+    const char* stored;  // "" refused
+  };
+  for (const Case& k : {Case{"10.03", "tabCmnEntParNutA2", "CmnEntParNutAAminoProtein", "1234", "1234"},
+                        Case{"04.04C", "tabCMNOsteoStimA2", "CmnOsteoStimA10b", "1234", "1234"},
+                        Case{"10.02A", "tabCmnParNut1", "CmnParNutLipidsAmt", "1234", "1234"},
+                        Case{"10.03", "tabCmnEntParNutA2", "CmnEntParNutAAminoProtein", "1,5", ""}}) {
+    SCOPED_TRACE(std::string(k.code) + " " + k.box + " typed " + k.keys);
+    // A claim of its own, its line's certificate answered 12.
+    const long claim = ++number;
+    const std::string n = std::to_string(claim);
+    addRow("BSCLAIM", {{"CLAIM", n}, {"STATUS", "ERR"}, {"C_LOB", "MCB"}, {"C_PCN", "DME000" + n}});
+    addRow("BSLINES", {{"CLAIM", n}, {"LINE", "1"}, {"L_HCPCS", "E0650"}, {"L_POS", "12"}, {"L_ATT_CPO", "L"}});
+    addRow("BSLINESA", {{"CLAIM", n}, {"LINE", "1"}});
+    addRow("BSATTACH", {{"CLAIM", n}, {"LINE", "1"}});
+    addRow("BSATTCHD", {{"CLAIM", n}, {"LINE", "1"}, {"D_CMNTYPE", k.code}, {"D_CMN_FLG1", "X"}, {"D_RNL04N04", "12"}});
+    std::string shown, storedAfter;
+    std::vector<std::string> told;
+    whenShown([&](TfrmClaimEntry1500& form) {
+      form.view().showPage("tabAttachCMN");
+      form.view().showPage(k.page);
+      ASSERT_TRUE(form.view().setFocus(k.box));
+      QApplication::processEvents();
+      // Each key goes where the focus is, as the user's keys do.
+      for (const char* key = k.keys; *key; ++key) {
+        QTest::keyClicks(QApplication::focusWidget(), QString(QChar(*key)));
+        QApplication::processEvents();
+      }
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QTest::qWait(20);  // a refusal's message follows the focus change
+      shown = form.view().value(k.box);
+      storedAfter = storedWhere("BSATTCHD", "CLAIM", claim, "D_RNL04N04");
+      told = ui.texts();
+      ui.answerNext(platform::ModalResult::yes);
+      click(form, "BtnClose");
+    });
+    claims::professional::ClaimEntry::ShowClaim(claim, false, false, false, false, false, nullptr);
+    if (*k.stored) {
+      EXPECT_EQ(storedAfter, k.stored);
+      EXPECT_EQ(shown, k.stored);
+      EXPECT_TRUE(told.empty()) << told.front();
+    } else {
+      EXPECT_EQ(storedAfter, "12");
+      EXPECT_EQ(told.size(), 1u);
+    }
+    ui.clear();
+  }
+}
+
+// A code whose automatic trigger calls for a certificate of medical
+// necessity, at line or at claim level, gives the line its flag, page and
+// certificate row only while the site offers certificates; off, the line
+// stays as a line without one.
+TEST_F(ProgramSession, AutomaticTriggersStartACertificateOnlyWhenCertificatesAreOffered) {
+  std::ofstream(data + "BSPRCCTL.CTL", std::ios::binary) << "MCB E0650 CMN L    X      \r\n"
+                                                            "MCB E0651 CMN C    Y      \r\n";
+  ASSERT_TRUE(shell::LoadAttachmentTriggerFile(data + "BSPRCCTL.CTL", core::AttachmentTriggers()));
+  core::Settings& settings = core::core().settings;
+  struct Restore {
+    core::Settings& settings;
+    bool support = settings.Enable1500CmnAttachmentSupport;
+    ~Restore() {
+      settings.Enable1500CmnAttachmentSupport = support;
+      core::AttachmentTriggers() = {};
+    }
+  } restore{settings};
+  struct Case {
+    bool offered;
+    const char* code;
+    const char* flag;  // shown and stored
+  };
+  for (const Case& k : {Case{false, "E0650", ""}, Case{false, "E0651", ""}, Case{true, "E0650", "L"},
+                        Case{true, "E0651", "C"}}) {
+    SCOPED_TRACE(std::string(k.offered ? "offered, " : "not offered, ") + k.code);
+    settings.Enable1500CmnAttachmentSupport = k.offered;
+    claims::professional::ClaimEntry::FreeClaim();  // the setting is read as the form is made
+    std::string shownFlag, storedFlag;
+    bool page = true;
+    whenShown([&](TfrmClaimEntry1500& form) {
+      type(form, "tabLineDetail", "ProcCode1", k.code);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QApplication::processEvents();
+      shownFlag = form.view().value("AttCmnFlag");
+      page = form.view().visible("tabAttachCMN");
+      storedFlag = storedWhere("BSLINES", "CLAIM", 6, "L_ATT_CPO");
+      ui.answerNext(platform::ModalResult::yes);
+      click(form, "BtnClose");
+    });
+    claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
+    EXPECT_EQ(shownFlag, k.flag);
+    EXPECT_EQ(storedFlag, k.flag);
+    EXPECT_EQ(page, k.offered);
+    ui.clear();
+  }
+}
+
 // Save closes the form as saved, without the abandon question; the claim
 // opens again with what was keyed, and Cancel (Yes) puts it back as saved.
 TEST_F(ProgramSession, SaveClosesAsSavedAndCancelPutsTheSavedClaimBack) {

@@ -281,8 +281,8 @@ TEST_F(ClaimFormTypedFields, EveryTypedControlOfTheFormKeepsItsValue) {
       {{"BSCPAYER", "", 1}, "BSCPAYER.02"},
       {{"BSCPAYER", "", 2}, "BSCPAYER.03"},
       {{"BSATTACH", ""}, "BSATTACH"},
-      // Certificates whose pages answer in dates, whole numbers (some shown
-      // narrower than their fields) and numbers with decimals.
+      // Certificates whose pages answer in dates, whole numbers and numbers
+      // with decimals.
       {{"BSATTCHD", "", 0, "484.2"}, "BSATTCHD"},
       {{"BSATTCHD", "", 0, "484.03"}, "BSATTCHD"},
       {{"BSATTCHD", "", 0, "10.03"}, "BSATTCHD"},
