@@ -420,5 +420,53 @@ TEST(MemDataSetRecords, TypedComparison) {
     ds.Cancel();
 }
 
+// A null sorts and is found as the type's empty value (blank text, zero,
+// False), tied with it in insertion order, in both directions. Each field
+// holds: a value, an empty value, a null, a value between, an empty value.
+TEST(MemDataSetRecords, NullsCompareAsTheEmptyValue) {
+    const TMemValue null;
+    const struct {
+        const char* name;
+        F type;
+        TMemValue big, empty, middle;
+        std::vector<int> ascending, descending;
+    } cases[] = {
+        {"text", F::ftString, std::string("B"), std::string(""), std::string("A"), {2, 3, 5, 4, 1}, {1, 4, 2, 3, 5}},
+        {"integer", F::ftInteger, 5, 0, -7, {4, 2, 3, 5, 1}, {1, 2, 3, 5, 4}},
+        {"float", F::ftFloat, 2.5, 0.0, -0.5, {4, 2, 3, 5, 1}, {1, 2, 3, 5, 4}},
+        {"date", F::ftDate, 45000, 0, 36526, {2, 3, 5, 4, 1}, {1, 4, 2, 3, 5}},
+        {"date-time", F::ftDateTime, 45000.5, 0.0, 36526.25, {2, 3, 5, 4, 1}, {1, 4, 2, 3, 5}},
+        {"logical", F::ftBoolean, true, false, true, {2, 3, 5, 1, 4}, {1, 4, 2, 3, 5}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TMemDataSet ds;
+        ds.FieldsDefinition = {{"K", k.type, 10, false}, {"RECNO", F::ftInteger, 0, false}};
+        ds.Open();
+        ds.AddIndex("UP", "K");
+        ds.AddIndex("DOWN", "K", ixDescending);
+        int n = 0;
+        for (const TMemValue* v : {&k.big, &k.empty, &null, &k.middle, &k.empty}) {
+            ds.Append();
+            ds.SetValue("K", *v);
+            ds.SetValue("RECNO", ++n);
+            ds.Post();
+        }
+        ds.SetIndexName("UP");
+        EXPECT_EQ(Order(ds), k.ascending);
+        ds.SetIndexName("DOWN");
+        EXPECT_EQ(Order(ds), k.descending);
+        // With the index selected or not, a null key and an empty key both
+        // find the first empty value.
+        for (const char* index : {"UP", ""}) {
+            ds.SetIndexName(index);
+            for (const TMemValue* key : {&null, &k.empty}) {
+                ASSERT_TRUE(ds.Locate("K", {*key}));
+                EXPECT_EQ(ds.AsString("RECNO"), "2");
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace dbaccess::memdataset

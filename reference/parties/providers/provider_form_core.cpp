@@ -583,11 +583,8 @@ void ProviderFormCore::Gather(dbaccess::TCBTable& table) {
     table.ReplaceString("P_G_LNAME", ProviderSortName(Type(), frame_->Text("P_GRPNAME"), frame_->Text("P_LNAME"),
                                                       frame_->Text("P_FNAME"), frame_->Text("P_MI")));
   }
-  // A new row has its add date and no change date yet.
-  if (!frame_->RecordExists) {
-    table.ReplaceDate("P_ADD_DT", platform::delphi::Date());
-    table.ReplaceDate("P_CHG_DT", 0);
-  }
+  // The add date was stamped when the new row was appended; the frame stamps
+  // the change date at every save, the first one included.
 }
 
 void ProviderFormCore::AfterWrite() {

@@ -20,6 +20,8 @@
 #include "common/text_util.h"
 #include "core/table_catalogue.h"
 #include "dbaccess/controls/cb_edit.h"
+#include "edits/error_list_text.h"
+#include "platform/delphi/clock.h"
 #include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
@@ -182,6 +184,42 @@ TEST_F(ProviderFormsGui, TheNewProviderPromptCopiesAndAssociates) {
   EXPECT_EQ(saved, 3);
   EXPECT_EQ(common::Trim(FieldOfRow("BCPROV", 3, "P_PROVSEQ")), "1");
   EXPECT_EQ(common::Trim(FieldOfRow("BCPROV", 3, "P_RECSEQ")), "3");
+}
+
+// A new provider, started blank from the prompt and saved, carries the day
+// of its save as both its add and its change date, on both forms.
+TEST_F(ProviderFormsGui, ANewProviderIsSavedWithTodayAsItsChangeDate) {
+  platform::delphi::ScopedFixedClock clock{platform::delphi::EncodeDate(2026, 3, 14) + 0.4};
+  for (const bool professional : {false, true}) {
+    SCOPED_TRACE(professional ? "1500" : "UB-92");
+    SetProviderDialogExec([](QDialog& d) {
+      EXPECT_TRUE(static_cast<TfrmProvSave&>(d).rbNewProvider->isChecked());
+      return static_cast<int>(QDialog::Accepted);
+    });
+    bool saved = false;
+    frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& w) {
+      auto& form = static_cast<TfrmProvUpdate&>(w);
+      form.show();
+      QApplication::processEvents();
+      QTest::keyClicks(form.Edit(professional ? "ProvLastName" : "ProvName"), "HARBOR CLINIC");
+      if (professional) QTest::keyClicks(form.Edit("ProvGroupNo"), "PRAIRIE");
+      QTest::keyClicks(form.Edit("ProvLOB"), "MCB");
+      // A refused save fails here with its findings rather than waiting on the list.
+      form.Provider().Frame().ShowErrorList = [](const edits::TEditValidationList& list) {
+        ADD_FAILURE() << edits::EditErrorStoreText(list, true);
+        return -1;
+      };
+      form.BtnSaveClick();
+      saved = form.Provider().Frame().Saved;
+      return 1;
+    });
+    const std::int32_t row = professional ? AddProvider1500(1) : AddProviderUB92(1);
+    EXPECT_TRUE(saved);
+    ASSERT_GT(row, 0);
+    const char* table = professional ? "BSPROV" : "BCPROV";
+    EXPECT_EQ(FieldOfRow(table, row, "P_ADD_DT"), "20260314");
+    EXPECT_EQ(FieldOfRow(table, row, "P_CHG_DT"), "20260314");
+  }
 }
 
 TEST_F(ProviderFormsGui, TheProfessionalFormOfAStoredGroupLocksItsType) {
