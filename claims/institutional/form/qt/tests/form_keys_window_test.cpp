@@ -578,5 +578,57 @@ TEST_F(FormKeysWindow, ErrorsOnAPagedRowShowOnItAndTheWalkGoesOnFromIt) {
   EXPECT_EQ(walk, (std::vector<std::string>{"ClmPwkType P1", "ClmPwkType BD", "ClmPwkType P1"}));
 }
 
+// While the error list is walked, Tab and Shift+Tab keep to a reference-ID
+// row: the walk goes on only from the row's last field (Tab) or its first
+// (Shift+Tab); from the others the key moves on in the row as usual and
+// the message line is cleared.
+TEST_F(FormKeysWindow, TheErrorWalkLeavesAReferenceIdRowOnlyFromItsEnds) {
+  addPagedRows();
+  struct Case {
+    const char* page;
+    const char* from;
+    bool forward;
+    const char* focus;  // where the key leaves the focus
+  };
+  const Case cases[] = {
+      {"tabDiagnosis", "AttPhysID", true, "AttPhysIDType"},
+      {"tabDiagnosis", "AttPhysIDType", true, "PCN"},
+      {"tabDiagnosis", "AttPhysIDType", false, "AttPhysID"},
+      {"tabDiagnosis", "AttPhysID", false, "PCN"},
+      {"tabLineDetailExt2", "LineOperPhysID", true, "LineOperPhysIDType"},
+      {"tabLineDetailExt2", "LineOperPhysIDType", true, "LineOperPhysIDPayerID"},
+      {"tabLineDetailExt2", "LineOperPhysIDPayerID", true, "PCN"},
+      {"tabLineDetailExt2", "LineOperPhysIDPayerID", false, "LineOperPhysIDType"},
+      {"tabLineDetailExt2", "LineOperPhysIDType", false, "LineOperPhysID"},
+      {"tabLineDetailExt2", "LineOperPhysID", false, "PCN"},
+  };
+  std::vector<std::string> focus, message;
+  show([&](TfrmClaimEntryUB92& shown) {
+    const auto display = error_display::RegisterInstitutionalErrorDisplay(shown.logic().context());
+    ASSERT_NE(display, nullptr);
+    claims::error_display::ErrorTarget target;
+    target.control = "PCN";
+    target.position = display->GetScreenPositionKey("PCN", 0, 0);
+    display->SetSurrogateEditValidationEntry(target, {.resultCode = 1, .fieldLevel = true, .messages = "Bad PCN"});
+    shown.logic().context().errors->StartErrorFlash();
+    for (const Case& k : cases) {
+      if (std::string_view(k.page) == "tabLineDetailExt2") shown.view().showPage("tabLines");
+      FocusOn(shown, k.page, k.from);
+      shown.view().setValue("lblErrorMessage", "Earlier message");
+      Press(Qt::Key_Tab, k.forward ? Qt::NoModifier : Qt::ShiftModifier);
+      focus.push_back(FocusedName());
+      message.push_back(ShownText(shown, "lblErrorMessage"));
+    }
+    shown.logic().context().errors->StopErrorFlash();
+  });
+  std::vector<std::string> expectedFocus, expectedMessage;
+  for (const Case& k : cases) {
+    expectedFocus.emplace_back(k.focus);
+    expectedMessage.emplace_back(std::string_view(k.focus) == "PCN" ? "Bad PCN" : "");
+  }
+  EXPECT_EQ(focus, expectedFocus);
+  EXPECT_EQ(message, expectedMessage);
+}
+
 }  // namespace
 }  // namespace claims::institutional::form::qt
