@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -231,7 +230,7 @@ TEST_F(FormKeysWindow, AModifiedTransmittedClaimKeepsItsPatient) {
   program.SessionRights[core::kRightModifyInstitutionalClaims] = true;
   CreateTables({"Patients"});
   addRow("PATIENT", {{"PT_PCN", "OTHERPCN"}, {"PT_L_NAME", "OTHER"}});
-  std::vector<std::string> opened;
+  std::vector<std::string> opened, menus;
   std::string pcn, message;
   show(
       [&](TfrmClaimEntryUB92& shown) {
@@ -243,12 +242,20 @@ TEST_F(FormKeysWindow, AModifiedTransmittedClaimKeepsItsPatient) {
         ASSERT_TRUE(shown.view().setFocus("PatLName"));
         Press(Qt::Key_F2);
         QTest::qWait(50);
-        // Nor does the right button on the other names.
-        QWidget* name = shown.view().widget("PatFName");
-        const QPoint at(name->width() / 2, name->height() / 2);
-        QContextMenuEvent click(QContextMenuEvent::Mouse, at, name->mapToGlobal(at));
-        QApplication::sendEvent(name, &click);
-        QTest::qWait(50);
+        // Nor does the right button on any of the names: they carry the
+        // shared edit menu, which is empty, so no menu shows either.
+        for (const char* field : {"PatLName", "PatFName", "PatMI", "PatSuffix"}) {
+          QWidget* name = shown.view().widget(field);
+          ASSERT_NE(name, nullptr) << field;
+          // The right button on the window, as the system reports it.
+          const QPoint at = name->mapTo(name->window(), QPoint(name->width() / 2, name->height() / 2));
+          QTest::mouseClick(name->window()->windowHandle(), Qt::RightButton, {}, at);
+          QTest::qWait(50);
+          if (QWidget* popup = QApplication::activePopupWidget()) {
+            menus.push_back(std::string(field) + ": " + popup->metaObject()->className());
+            popup->close();
+          }
+        }
         opened = watch.opened();
         pcn = ShownText(shown, "PCN");
           },
@@ -256,6 +263,7 @@ TEST_F(FormKeysWindow, AModifiedTransmittedClaimKeepsItsPatient) {
   program.SessionRights[core::kRightModifyInstitutionalClaims] = false;
   EXPECT_EQ(message, "Modifying transmitted claim ...");
   EXPECT_EQ(opened, std::vector<std::string>{});
+  EXPECT_EQ(menus, std::vector<std::string>{});
   EXPECT_EQ(pcn, "DEMO0001");
 }
 
