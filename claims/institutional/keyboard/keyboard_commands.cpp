@@ -48,6 +48,13 @@ int LineRowOf(const ControlSpec* c) {
   return g >= 200 && g <= 207 ? g - 199 : 0;
 }
 
+// A reference-ID row's first field (its ID) and its last (the ID type, or
+// the payer ID of a line's row).
+std::string RefIdFirstControl(int role) { return std::string(recurring::RefIdStem(role)) + "ID"; }
+std::string RefIdLastControl(int role) {
+  return std::string(recurring::RefIdStem(role)) + (role >= document::kClaimRefIdRoles ? "IDPayerID" : "IDType");
+}
+
 // A line grid control's column stem ("Mod21" in row 1 is "Mod2").
 std::string LineStemOf(std::string_view name, int row) {
   const std::string digits = std::to_string(row);
@@ -619,9 +626,19 @@ bool KeyboardCommands::tab(bool forward) {
   if (settings.tabToErrorControls && errors && errors->ErrorFlashRunning() && ctx_.errorList &&
       !ctx_.errorList->empty()) {
     framework::ErrorPresenter::TabToErrorHooks hooks;
-    hooks.Position = [this](std::string_view control, bool) -> std::optional<std::int64_t> {
+    hooks.Position = [this](std::string_view control, bool forward) -> std::optional<std::int64_t> {
       const ControlSpec* spec = ctx_.controls->find(control);
       int row = 0;
+      if (const auto groups = recurring::RecurringGroupsOf(ctx_)) {
+        recurring::GroupRow g;
+        if (groups->GroupRowOf(control, g) && g.kind == recurring::GroupKind::RefIds) {
+          // Inside an ID row the key keeps to the row: the walk goes on only
+          // from the row's last field (Tab) or its first (Shift+Tab), once the
+          // row's exit has stored and checked the value.
+          if (control != (forward ? RefIdLastControl(g.role) : RefIdFirstControl(g.role))) return std::nullopt;
+          ctx_.handlers.Run(control, framework::ControlEvent::Exit);
+        }
+      }
       if (const int visible = LineRowOf(spec)) {
         // The line's exit stores and checks the value before the walk goes on.
         ctx_.handlers.Run(control, framework::ControlEvent::Exit);
@@ -676,13 +693,12 @@ bool KeyboardCommands::tabPaging(bool forward) {
             return set(groups->linePwkPending, "LinePwkACN1");
           return false;
         case recurring::GroupKind::RefIds: {
-          const std::string stem(recurring::RefIdStem(g.role));
           const bool lineRole = g.role >= document::kClaimRefIdRoles;
-          const std::string last = stem + (lineRole ? "IDPayerID" : "IDType");
+          const std::string first = RefIdFirstControl(g.role), last = RefIdLastControl(g.role);
           const int lastRow = (lineRole ? document::kLineRefIdRows : document::kClaimRefIdRows) - 1;
           std::string& pending = groups->refIdPending[static_cast<std::size_t>(g.role)];
-          if (forward && here == last && g.row < lastRow) return set(pending, stem + "ID");
-          if (!forward && here == stem + "ID" && g.row > 0) return set(pending, last);
+          if (forward && here == last && g.row < lastRow) return set(pending, first);
+          if (!forward && here == first && g.row > 0) return set(pending, last);
           return false;
         }
       }

@@ -857,7 +857,8 @@ void ProfessionalClaimForm::ReportDatabaseError(const std::string& text) { doc_.
 bool ProfessionalClaimForm::ContextPopup(std::string_view control) {
   const ControlSpec* c = table_.find(control);
   if (!c || !IsEditClass(c->cls) || !view_.visible(control)) return false;
-  return view_.setFocus(control);
+  // The field left may keep the focus (a required value): then nothing opens.
+  return view_.setFocus(control) && view_.activeControl() == control;
 }
 
 void ProfessionalClaimForm::LookupListItemClick(std::string_view control, std::string_view caption) {

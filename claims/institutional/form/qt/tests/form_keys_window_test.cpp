@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -231,7 +230,7 @@ TEST_F(FormKeysWindow, AModifiedTransmittedClaimKeepsItsPatient) {
   program.SessionRights[core::kRightModifyInstitutionalClaims] = true;
   CreateTables({"Patients"});
   addRow("PATIENT", {{"PT_PCN", "OTHERPCN"}, {"PT_L_NAME", "OTHER"}});
-  std::vector<std::string> opened;
+  std::vector<std::string> opened, menus;
   std::string pcn, message;
   show(
       [&](TfrmClaimEntryUB92& shown) {
@@ -243,12 +242,20 @@ TEST_F(FormKeysWindow, AModifiedTransmittedClaimKeepsItsPatient) {
         ASSERT_TRUE(shown.view().setFocus("PatLName"));
         Press(Qt::Key_F2);
         QTest::qWait(50);
-        // Nor does the right button on the other names.
-        QWidget* name = shown.view().widget("PatFName");
-        const QPoint at(name->width() / 2, name->height() / 2);
-        QContextMenuEvent click(QContextMenuEvent::Mouse, at, name->mapToGlobal(at));
-        QApplication::sendEvent(name, &click);
-        QTest::qWait(50);
+        // Nor does the right button on any of the names: they carry the
+        // shared edit menu, which is empty, so no menu shows either.
+        for (const char* field : {"PatLName", "PatFName", "PatMI", "PatSuffix"}) {
+          QWidget* name = shown.view().widget(field);
+          ASSERT_NE(name, nullptr) << field;
+          // The right button on the window, as the system reports it.
+          const QPoint at = name->mapTo(name->window(), QPoint(name->width() / 2, name->height() / 2));
+          QTest::mouseClick(name->window()->windowHandle(), Qt::RightButton, {}, at);
+          QTest::qWait(50);
+          if (QWidget* popup = QApplication::activePopupWidget()) {
+            menus.push_back(std::string(field) + ": " + popup->metaObject()->className());
+            popup->close();
+          }
+        }
         opened = watch.opened();
         pcn = ShownText(shown, "PCN");
           },
@@ -256,6 +263,7 @@ TEST_F(FormKeysWindow, AModifiedTransmittedClaimKeepsItsPatient) {
   program.SessionRights[core::kRightModifyInstitutionalClaims] = false;
   EXPECT_EQ(message, "Modifying transmitted claim ...");
   EXPECT_EQ(opened, std::vector<std::string>{});
+  EXPECT_EQ(menus, std::vector<std::string>{});
   EXPECT_EQ(pcn, "DEMO0001");
 }
 
@@ -576,6 +584,58 @@ TEST_F(FormKeysWindow, ErrorsOnAPagedRowShowOnItAndTheWalkGoesOnFromIt) {
   EXPECT_EQ(shownOn, (std::vector<std::string>{"BD:ClmPwkType", "P1:"}));
   // From the last entry the walk comes round to the first again.
   EXPECT_EQ(walk, (std::vector<std::string>{"ClmPwkType P1", "ClmPwkType BD", "ClmPwkType P1"}));
+}
+
+// While the error list is walked, Tab and Shift+Tab keep to a reference-ID
+// row: the walk goes on only from the row's last field (Tab) or its first
+// (Shift+Tab); from the others the key moves on in the row as usual and
+// the message line is cleared.
+TEST_F(FormKeysWindow, TheErrorWalkLeavesAReferenceIdRowOnlyFromItsEnds) {
+  addPagedRows();
+  struct Case {
+    const char* page;
+    const char* from;
+    bool forward;
+    const char* focus;  // where the key leaves the focus
+  };
+  const Case cases[] = {
+      {"tabDiagnosis", "AttPhysID", true, "AttPhysIDType"},
+      {"tabDiagnosis", "AttPhysIDType", true, "PCN"},
+      {"tabDiagnosis", "AttPhysIDType", false, "AttPhysID"},
+      {"tabDiagnosis", "AttPhysID", false, "PCN"},
+      {"tabLineDetailExt2", "LineOperPhysID", true, "LineOperPhysIDType"},
+      {"tabLineDetailExt2", "LineOperPhysIDType", true, "LineOperPhysIDPayerID"},
+      {"tabLineDetailExt2", "LineOperPhysIDPayerID", true, "PCN"},
+      {"tabLineDetailExt2", "LineOperPhysIDPayerID", false, "LineOperPhysIDType"},
+      {"tabLineDetailExt2", "LineOperPhysIDType", false, "LineOperPhysID"},
+      {"tabLineDetailExt2", "LineOperPhysID", false, "PCN"},
+  };
+  std::vector<std::string> focus, message;
+  show([&](TfrmClaimEntryUB92& shown) {
+    const auto display = error_display::RegisterInstitutionalErrorDisplay(shown.logic().context());
+    ASSERT_NE(display, nullptr);
+    claims::error_display::ErrorTarget target;
+    target.control = "PCN";
+    target.position = display->GetScreenPositionKey("PCN", 0, 0);
+    display->SetSurrogateEditValidationEntry(target, {.resultCode = 1, .fieldLevel = true, .messages = "Bad PCN"});
+    shown.logic().context().errors->StartErrorFlash();
+    for (const Case& k : cases) {
+      if (std::string_view(k.page) == "tabLineDetailExt2") shown.view().showPage("tabLines");
+      FocusOn(shown, k.page, k.from);
+      shown.view().setValue("lblErrorMessage", "Earlier message");
+      Press(Qt::Key_Tab, k.forward ? Qt::NoModifier : Qt::ShiftModifier);
+      focus.push_back(FocusedName());
+      message.push_back(ShownText(shown, "lblErrorMessage"));
+    }
+    shown.logic().context().errors->StopErrorFlash();
+  });
+  std::vector<std::string> expectedFocus, expectedMessage;
+  for (const Case& k : cases) {
+    expectedFocus.emplace_back(k.focus);
+    expectedMessage.emplace_back(std::string_view(k.focus) == "PCN" ? "Bad PCN" : "");
+  }
+  EXPECT_EQ(focus, expectedFocus);
+  EXPECT_EQ(message, expectedMessage);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QTest>
 
 #include <string>
@@ -145,6 +147,66 @@ TEST_F(LookupKeys, APayerRowThePatientFillCannotLockIsReportedAsTheImports) {
     reported = reported || t.find("Claim payer lock failed (import) ... rc = ") != std::string::npos;
   }
   EXPECT_TRUE(reported);
+}
+
+// A new claim as the claim menu opens it starts on the empty billing
+// provider. Leaving it for the patient control number is refused once
+// ("Billing Provider Is Required"), so a click or a right click on PCN
+// first leaves the focus where it was and opens nothing there; the next
+// one reaches PCN and opens the patient selection, as on a stored claim.
+TEST_F(LookupKeys, TheNewClaimsPcnOpensThePatientSelectionOnceTheFocusReachesIt) {
+  for (const bool rightClick : {false, true}) {
+    SCOPED_TRACE(rightClick ? "right click" : "click and F2");
+    opened.clear();
+    ui.clear();
+    std::vector<std::string> seen;
+    QTimer::singleShot(0, [&] {
+      auto* form = dynamic_cast<TfrmClaimEntry1500*>(QApplication::activeModalWidget());
+      if (!form) {
+        ADD_FAILURE() << "no claim form shown";
+        return;
+      }
+      QApplication::setActiveWindow(form);
+      EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+      lookups::ProfessionalEntryHandlers* handlers = lookups::RegisteredEntryHandlers(form->logic().context());
+      ASSERT_NE(handlers, nullptr);
+      lookups::LookupDialogs& d = handlers->lookup.dialogs;
+      d.selectPatient = [this](const lookups::TPatientSelectionOptions&, lines::TPatientSelection&) {
+        opened.push_back("patient");
+        return false;
+      };
+      d.selectProvider = [this](const lookups::TProvider1500SelectionOptions&, lookups::TProvider1500Selection&) {
+        opened.push_back("billing provider");
+        return false;
+      };
+      QApplication::processEvents();
+      QWidget* pcn = form->view().widget("PCN");
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        if (rightClick) {
+          const QPoint at(pcn->width() / 2, pcn->height() / 2);
+          QContextMenuEvent click(QContextMenuEvent::Mouse, at, pcn->mapToGlobal(at));
+          QApplication::sendEvent(pcn, &click);
+        } else {
+          QTest::mouseClick(pcn, Qt::LeftButton);
+          QApplication::processEvents();
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        }
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        seen.push_back((focus ? focus->objectName().toStdString() : std::string()) + ": " +
+                       form->view().value("lblErrorMessage"));
+      }
+      ui.answerNext(platform::ModalResult::yes);
+      form->close();
+    });
+    claims::professional::ClaimEntry::EnterClaim();
+    EXPECT_EQ(seen, (std::vector<std::string>{"BillProviderID: Billing Provider Is Required",
+                                              "PCN: Billing Provider Is Required"}));
+    // F2 where the focus stayed is the billing provider's lookup.
+    const std::vector<std::string> expected =
+        rightClick ? std::vector<std::string>{"patient"} : std::vector<std::string>{"billing provider", "patient"};
+    EXPECT_EQ(opened, expected);
+  }
 }
 
 }  // namespace
