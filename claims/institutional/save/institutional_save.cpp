@@ -421,7 +421,8 @@ void InstitutionalClaimSave::ValidatePayerControls(cs::SaveRun& run, bool fieldL
   }
 }
 
-void InstitutionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLevel) {
+const std::vector<const ControlSpec*>& InstitutionalClaimSave::LineControls() {
+  if (lineControls_) return *lineControls_;
   std::vector<const ControlSpec*> controls;
   for (std::string_view name : LinePassControls()) {
     const ControlSpec* c = Find(name);
@@ -435,6 +436,11 @@ void InstitutionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLe
     }
     if (c && !framework::BindingText(*c).empty()) controls.push_back(c);
   }
+  return lineControls_.emplace(std::move(controls));
+}
+
+void InstitutionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLevel) {
+  const auto& controls = LineControls();
   cs::CurrentRowScope restore(doc_.copy.currentLine);
   for (int i = 0; i < doc_.copy.lines.size(); ++i) {
     const document::LineRow& l = doc_.copy.lines[i];

@@ -135,6 +135,9 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
   form::InstitutionalFormContext& context_;
   document::InstitutionalDocument& doc_;
   Lists lists_;
+  // The service line pass's controls, the same for every claim.
+  const std::vector<const framework::ControlSpec*>& LineControls();
+  std::optional<std::vector<const framework::ControlSpec*>> lineControls_;
   SubmissionPayerFields payer_;
   std::string errorText_;
   form::SaveRequest request_;
