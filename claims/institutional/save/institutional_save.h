@@ -105,6 +105,10 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
     std::array<std::vector<const framework::ControlSpec*>, 3> payers;
   };
   void BuildControlLists();
+  // The lists as the control table alone makes them, the codes' controls
+  // before the claim's filled rows are picked: the same for every claim.
+  std::optional<Lists> tableLists_;
+  void BuildTableLists();
   void RunPasses(::claims::save::SaveRun& run);
   // The passes; false when the pass ended early.
   void ValidateClaimControls(::claims::save::SaveRun& run, bool fieldLevel, bool homeHealth);
