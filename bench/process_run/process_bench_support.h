@@ -39,6 +39,12 @@ struct Installation {
   }
   ~Installation() {
     db.SetCBEngine(nullptr);
+    // PROCESS_BENCH_KEEP=1 keeps the folders, to compare a run's tables and
+    // results file with an earlier run's.
+    if (const char* keep = getenv("PROCESS_BENCH_KEEP"); keep && *keep == '1') {
+      std::printf("kept %s\n", root.c_str());
+      return;
+    }
     nftw(
         root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
         FTW_DEPTH | FTW_PHYS);

@@ -7,18 +7,7 @@ namespace claims::framework {
 ControlPositions::ControlPositions(const ScreenPositionLayout& layout, const ControlTable& table)
     : layout_(layout), table_(table) {}
 
-const ControlSpec* ControlPositions::Find(std::string_view name) const {
-  const auto& controls = table_.controls();
-  const ControlSpec* first = controls.empty() ? nullptr : &controls.front();
-  if (first != indexedFirst_ || controls.size() != indexedSize_) {
-    index_.clear();
-    for (const ControlSpec& c : controls) index_.emplace(c.name, &c);
-    indexedFirst_ = first;
-    indexedSize_ = controls.size();
-  }
-  auto it = index_.find(name);
-  return it == index_.end() ? nullptr : it->second;
-}
+const ControlSpec* ControlPositions::Find(std::string_view name) const { return table_.find(name); }
 
 std::int64_t ControlPositions::Key(std::string_view control, int row, int subRow) const {
   const ControlSpec* spec = Find(control);

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "claims/framework/control_table.h"
 #include "claims/framework/screen_position.h"
@@ -35,10 +34,6 @@ class ControlPositions {
 
   const ScreenPositionLayout& layout_;
   const ControlTable& table_;
-  // By name; rebuilt when the table has grown since.
-  mutable std::unordered_map<std::string_view, const ControlSpec*> index_;
-  mutable const ControlSpec* indexedFirst_ = nullptr;
-  mutable std::size_t indexedSize_ = 0;
 };
 
 }  // namespace claims::framework

@@ -40,9 +40,12 @@ int ControlTable::nextTabOrder() const {
   return last + 1;
 }
 
+void ControlTable::indexLast() { byName_.try_emplace(controls_.back().name, controls_.size() - 1); }
+
 ControlSpec& ControlTable::add(ControlSpec spec) {
   if (spec.tabOrder == kNextTabOrder) spec.tabOrder = nextTabOrder();
   controls_.push_back(std::move(spec));
+  indexLast();
   return controls_.back();
 }
 
@@ -66,14 +69,14 @@ void ControlTable::addRows(const RowStem& stem) {
       if (c.tabOrder != -1) c.tabOrder = nextTabOrder();
       first = first && !IsDataClass(c.cls);
       controls_.push_back(std::move(c));
+      indexLast();
     }
   }
 }
 
 const ControlSpec* ControlTable::find(std::string_view name) const {
-  for (const auto& c : controls_)
-    if (c.name == name) return &c;
-  return nullptr;
+  const auto at = byName_.find(name);
+  return at == byName_.end() ? nullptr : &controls_[at->second];
 }
 
 std::vector<const ControlSpec*> ControlTable::row(std::string_view group, int rowNumber) const {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "claims/framework/control_table.h"
 #include "claims/framework/form_view.h"
@@ -73,10 +74,15 @@ class HeadlessFormView : public FormView {
     std::string parent;
     ControlClass cls = ControlClass::Edit;
   };
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
   State* find(std::string_view name);
   const State* find(std::string_view name) const;
 
-  std::map<std::string, State, std::less<>> controls_;
+  // Looked up by name on every read and write of a claim's controls.
+  std::unordered_map<std::string, State, NameHash, std::equal_to<>> controls_;
   std::map<std::string, std::string, std::less<>> currentPages_;  // page control -> page
   std::string active_;
   std::string selectedAll_;

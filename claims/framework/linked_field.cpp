@@ -4,6 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "claims/framework/control_table.h"
 #include "core/core_state.h"
@@ -95,8 +96,34 @@ std::function<void()>& BeforeBindingStop() {
   return hook;
 }
 
-bool TryResolveLinkedField(LinkedPrefixTable prefixes, std::string_view text, const PageTopHook& pageTop,
-                           LinkedBinding& b) {
+namespace {
+
+// A resolved text before its page top: every form resolves the same few
+// hundred texts for every row of every claim.
+struct ParsedLinkedField {
+  int tableCode = 0;
+  std::string prefix, table, fieldName;
+  bool hasType = false;
+  std::string type;
+  bool hasRow = false;
+  int groupIndex = 0, rowIndex = 0;
+};
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using ParsedTexts = std::unordered_map<std::string, ParsedLinkedField, TextHash, std::equal_to<>>;
+
+// The forms' own tables only: another table may reuse an address.
+ParsedTexts* ParsedTextsOf(LinkedPrefixTable prefixes) {
+  thread_local ParsedTexts institutional, professional;
+  if (prefixes.data() == kInstitutional.data() && prefixes.size() == kInstitutional.size()) return &institutional;
+  if (prefixes.data() == kProfessional.data() && prefixes.size() == kProfessional.size()) return &professional;
+  return nullptr;
+}
+
+bool ResolveUncached(LinkedPrefixTable prefixes, std::string_view text, LinkedBinding& b, ParsedLinkedField& parsed) {
   const std::size_t underscore = text.find('_');
   const std::string prefix = underscore == std::string_view::npos ? std::string() : upper(text.substr(0, underscore));
   const LinkedPrefix* kind = FindLinkedPrefix(prefixes, prefix);
@@ -113,7 +140,9 @@ bool TryResolveLinkedField(LinkedPrefixTable prefixes, std::string_view text, co
     const std::size_t close = rest.find(')');
     if (comma != std::string::npos && close != std::string::npos && comma < close) comma = rest.find(',', close);
     if (comma != std::string::npos) {
-      *typeSlot(b, prefix) = rest.substr(comma + 1, static_cast<std::size_t>(kind->typeWidth));
+      parsed.hasType = true;
+      parsed.type = rest.substr(comma + 1, static_cast<std::size_t>(kind->typeWidth));
+      *typeSlot(b, prefix) = parsed.type;
       rest.erase(comma);
     }
   }
@@ -132,8 +161,39 @@ bool TryResolveLinkedField(LinkedPrefixTable prefixes, std::string_view text, co
     }
     b.rowIndex = readRowNumber(inner) - 1;
     b.fieldName = rest.substr(0, open);
-    if (pageTop) b.rowIndex += pageTop(b);
   }
+  parsed.tableCode = b.tableCode;
+  parsed.prefix = b.prefix;
+  parsed.table = b.table;
+  parsed.fieldName = b.fieldName;
+  parsed.hasRow = b.hasRow;
+  parsed.groupIndex = b.groupIndex;
+  parsed.rowIndex = b.rowIndex;
+  return true;
+}
+
+}  // namespace
+
+bool TryResolveLinkedField(LinkedPrefixTable prefixes, std::string_view text, const PageTopHook& pageTop,
+                           LinkedBinding& b) {
+  ParsedTexts* known = ParsedTextsOf(prefixes);
+  const auto at = known ? known->find(text) : ParsedTexts::iterator();
+  if (known && at != known->end()) {
+    const ParsedLinkedField& p = at->second;
+    b.tableCode = p.tableCode;
+    b.prefix = p.prefix;
+    b.table = p.table;
+    if (p.hasType) *typeSlot(b, p.prefix) = p.type;
+    b.fieldName = p.fieldName;
+    b.hasRow = p.hasRow;
+    b.groupIndex = p.groupIndex;
+    b.rowIndex = p.rowIndex;
+  } else {
+    ParsedLinkedField parsed;
+    if (!ResolveUncached(prefixes, text, b, parsed)) return false;
+    if (known) known->emplace(std::string(text), std::move(parsed));
+  }
+  if (b.hasRow && pageTop) b.rowIndex += pageTop(b);
   return true;
 }
 

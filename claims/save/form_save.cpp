@@ -15,6 +15,15 @@ namespace claims::save {
 using framework::ControlClass;
 using framework::ControlSpec;
 
+namespace {
+// The results that list an entry on the control (a clean check lists none,
+// an evaluation failure changes nothing).
+bool EntryIsListed(std::uint8_t result) {
+  return result == edits::kEditResultInformational || result == edits::kEditResultErrors ||
+         result == edits::kEditResultFatal;
+}
+}  // namespace
+
 bool ControlIsEditOrMemo(ControlClass cls) {
   return cls == ControlClass::Edit || cls == ControlClass::DateEdit || cls == ControlClass::NumEdit ||
          cls == ControlClass::PhoneEdit || cls == ControlClass::Memo;
@@ -74,6 +83,12 @@ std::int64_t FormSave::PositionKeyOf(const ControlSpec& c, int frame, int row, i
 void FormSave::Record(const SaveEntry& e) {
   if (addEntry) {
     addEntry(e);
+    return;
+  }
+  // A passed check only takes its control's entry off the list: no control to show.
+  if (!EntryIsListed(e.result)) {
+    edits::SetEditValidationEntry(list_, edits::ControlRef(), e.position, e.linkedName, e.result, e.fieldLevel,
+                                  e.onceOnly, e.messages, e.fatalList, e.rowA, e.rowB, e.rowC);
     return;
   }
   std::string shown = e.control;
@@ -162,13 +177,18 @@ bool FormSave::CheckAt(SaveRun& run, const ControlSpec& control, bool fieldLevel
   c.fileAlias = place.fileAlias;
   c.fieldName = place.fieldName;
   c.fieldLevel = fieldLevel;
-  c.position = PositionKeyOf(control, place.frame, place.keyRow, place.keySub);
   c.linkedName = place.linkedName;
   c.rowA = place.rowA;
   c.rowB = place.rowB;
   c.rowC = place.rowC;
   c.localChecks = std::move(localChecks);
-  const std::uint8_t result = CheckControl(c, run, [this](const SaveEntry& e) { Record(e); });
+  // Most controls pass: only an entry that is listed needs its screen position.
+  const std::uint8_t result = CheckControl(c, run, [&](const SaveEntry& e) {
+    if (!addEntry && !EntryIsListed(e.result)) return Record(e);
+    SaveEntry listed = e;
+    listed.position = PositionKeyOf(control, place.frame, place.keyRow, place.keySub);
+    Record(listed);
+  });
   return !run.EndsPass(result);
 }
 

@@ -161,30 +161,15 @@ bool InstitutionalClaimSave::IsCodeRowFilled(const ControlSpec& control) const {
 }
 
 void InstitutionalClaimSave::BuildControlLists() {
-  lists_ = {};
-  for (const ControlSpec& c : table_.controls()) {
-    if (!cs::ControlIsEditOrMemo(c.cls) && c.cls != ControlClass::Anchor) continue;
-    if (cs::ControlIsBound(c)) {
-      if (c.cls == ControlClass::Anchor) continue;
-      if (cs::ControlGroup(c) == kHomeHealthGroup)
-        lists_.homeHealth.push_back(&c);
-      else if (c.name == "LOB")
-        lists_.claim.insert(lists_.claim.begin(), &c);
-      else
-        lists_.claim.push_back(&c);
-      continue;
-    }
-    const std::string lf = framework::BindingText(c);
-    if (lf.empty()) continue;
-    const std::string prefix = cs::LinkedPrefix(lf);
-    if (prefix == "CP") {
-      const int n = cs::LinkedRowNumber(lf);
-      if (n >= 1 && n <= 3) lists_.payers[static_cast<std::size_t>(n - 1)].push_back(&c);
-    } else if (prefix == "CD" && IsCodeRowFilled(c)) {
-      lists_.codes.push_back(&c);
-    }
-    if (HasFlag(c, core::forms::tsFirstRowOfGroup)) lists_.onceOnly.push_back(&c);
+  if (!tableLists_) {
+    lists_ = {};
+    BuildTableLists();
+    tableLists_ = lists_;
   }
+  lists_ = *tableLists_;
+  lists_.codes.clear();
+  for (const ControlSpec* c : tableLists_->codes)
+    if (IsCodeRowFilled(*c)) lists_.codes.push_back(c);
   if (!CobMode()) return;
   for (int f = 1; f <= 3; ++f) lists_.frames[static_cast<std::size_t>(f - 1)] = hooks.cobFrameControls(f);
   for (int f = 0; f < 3; ++f) {
@@ -205,6 +190,32 @@ void InstitutionalClaimSave::BuildControlLists() {
         lists_.lineCasOnceOnly.push_back(&c);
       }
     }
+  }
+}
+
+void InstitutionalClaimSave::BuildTableLists() {
+  for (const ControlSpec& c : table_.controls()) {
+    if (!cs::ControlIsEditOrMemo(c.cls) && c.cls != ControlClass::Anchor) continue;
+    if (cs::ControlIsBound(c)) {
+      if (c.cls == ControlClass::Anchor) continue;
+      if (cs::ControlGroup(c) == kHomeHealthGroup)
+        lists_.homeHealth.push_back(&c);
+      else if (c.name == "LOB")
+        lists_.claim.insert(lists_.claim.begin(), &c);
+      else
+        lists_.claim.push_back(&c);
+      continue;
+    }
+    const std::string lf = framework::BindingText(c);
+    if (lf.empty()) continue;
+    const std::string prefix = cs::LinkedPrefix(lf);
+    if (prefix == "CP") {
+      const int n = cs::LinkedRowNumber(lf);
+      if (n >= 1 && n <= 3) lists_.payers[static_cast<std::size_t>(n - 1)].push_back(&c);
+    } else if (prefix == "CD") {
+      lists_.codes.push_back(&c);
+    }
+    if (HasFlag(c, core::forms::tsFirstRowOfGroup)) lists_.onceOnly.push_back(&c);
   }
 }
 
@@ -421,7 +432,8 @@ void InstitutionalClaimSave::ValidatePayerControls(cs::SaveRun& run, bool fieldL
   }
 }
 
-void InstitutionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLevel) {
+const std::vector<const ControlSpec*>& InstitutionalClaimSave::LineControls() {
+  if (lineControls_) return *lineControls_;
   std::vector<const ControlSpec*> controls;
   for (std::string_view name : LinePassControls()) {
     const ControlSpec* c = Find(name);
@@ -435,6 +447,11 @@ void InstitutionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLe
     }
     if (c && !framework::BindingText(*c).empty()) controls.push_back(c);
   }
+  return lineControls_.emplace(std::move(controls));
+}
+
+void InstitutionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLevel) {
+  const auto& controls = LineControls();
   cs::CurrentRowScope restore(doc_.copy.currentLine);
   for (int i = 0; i < doc_.copy.lines.size(); ++i) {
     const document::LineRow& l = doc_.copy.lines[i];

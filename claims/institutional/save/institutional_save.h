@@ -105,6 +105,10 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
     std::array<std::vector<const framework::ControlSpec*>, 3> payers;
   };
   void BuildControlLists();
+  // The lists as the control table alone makes them, the codes' controls
+  // before the claim's filled rows are picked: the same for every claim.
+  std::optional<Lists> tableLists_;
+  void BuildTableLists();
   void RunPasses(::claims::save::SaveRun& run);
   // The passes; false when the pass ended early.
   void ValidateClaimControls(::claims::save::SaveRun& run, bool fieldLevel, bool homeHealth);
@@ -135,6 +139,9 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
   form::InstitutionalFormContext& context_;
   document::InstitutionalDocument& doc_;
   Lists lists_;
+  // The service line pass's controls, the same for every claim.
+  const std::vector<const framework::ControlSpec*>& LineControls();
+  std::optional<std::vector<const framework::ControlSpec*>> lineControls_;
   SubmissionPayerFields payer_;
   std::string errorText_;
   form::SaveRequest request_;

@@ -368,7 +368,8 @@ void ProfessionalClaimSave::ValidatePayers(cs::SaveRun& run, bool fieldLevel) {
   }
 }
 
-void ProfessionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLevel) {
+const std::vector<std::pair<std::string, const ControlSpec*>>& ProfessionalClaimSave::LinePassControls() {
+  if (linePassControls_) return *linePassControls_;
   std::vector<std::pair<std::string, const ControlSpec*>> controls;
   for (const LineField& f : LinePassFields()) {
     const ControlSpec* c = f.control.empty() ? nullptr : Find(f.control);
@@ -380,6 +381,11 @@ void ProfessionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLev
         }
     if (c && !framework::BindingText(*c).empty()) controls.emplace_back(std::string(f.field), c);
   }
+  return linePassControls_.emplace(std::move(controls));
+}
+
+void ProfessionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLevel) {
+  const auto& controls = LinePassControls();
   cs::CurrentRowScope keepLine(doc_.currentLine);
   for (int i = 0; i < static_cast<int>(doc_.copy.lines.size()); ++i) {
     const document::LineRecord& l = doc_.copy.lines[static_cast<std::size_t>(i)];

@@ -114,6 +114,8 @@ class ProfessionalClaimSave : public ::claims::save::FormSave {
     std::vector<framework::ControlSpec> certificateSpecs;
   };
   void BuildControlLists();
+  // The service line pass's controls of row 1 by field, the same for every claim.
+  const std::vector<std::pair<std::string, const framework::ControlSpec*>>& LinePassControls();
   void RunPasses(::claims::save::SaveRun& run);
   void ValidateHeaderFields(::claims::save::SaveRun& run, bool fieldLevel);
   void ValidatePayers(::claims::save::SaveRun& run, bool fieldLevel);
@@ -145,6 +147,7 @@ class ProfessionalClaimSave : public ::claims::save::FormSave {
   form::ProfessionalFormContext& context_;
   document::ProfessionalDocument& doc_;
   Lists lists_;
+  std::optional<std::vector<std::pair<std::string, const framework::ControlSpec*>>> linePassControls_;
   SubmissionPayer payer_;
   std::string errorText_;
   // A control's text was refused while the save stored it: nothing is saved,
