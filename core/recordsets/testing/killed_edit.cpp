@@ -128,4 +128,29 @@ bool KilledAt(long step, const std::function<void()>& edit) {
   return false;
 }
 
+::testing::AssertionResult KilledAtEveryStep(const KillEveryStep& run) {
+  std::vector<DocumentRows> states;
+  DocumentRows before, after;
+  for (long step = 1;; ++step) {
+    const long n = run.base + step;
+    run.make(n);
+    before = DocumentAt(run.dataDir, run.headerTable, n);
+    run.closeHandles();
+    const bool killed = KilledAt(step, [&] { run.edit(n); });
+    run.openHandles();
+    if (!killed) {
+      after = DocumentAt(run.dataDir, run.headerTable, n);
+      run.saved(n, before, after);
+      break;
+    }
+    SCOPED_TRACE(step);
+    run.nextReader(n);
+    states.push_back(DocumentAt(run.dataDir, run.headerTable, n));
+    EXPECT_TRUE(NothingAt(run.dataDir, run.headerTable, -n));
+    EXPECT_TRUE(JournalsIn(run.dataDir).empty());
+    if (run.afterReader) run.afterReader(n, before, states.back());
+  }
+  return BeforeThenAfter(states, before, after);
+}
+
 }  // namespace core::recordsets::testing_support

@@ -45,4 +45,26 @@ bool LeaveEditUnfinished(const RecordSetContext& ctx, std::string_view headerTab
 // descriptor it shares with this process would outlive it.
 bool KilledAt(long step, const std::function<void()>& edit);
 
+// An edit killed at each of its row changes in turn, each step on a fresh
+// document numbered base + step, until the edit runs to its end.
+struct KillEveryStep {
+  std::string dataDir;
+  std::string headerTable;
+  long base = 0;
+  std::function<void(long n)> make;  // the document before the edit
+  // This process's table handles, shut before the fork and opened after it.
+  std::function<void()> closeHandles, openHandles;
+  std::function<void(long n)> edit;  // in the child, through handles of its own
+  // The edit that ran to its end; after is what it saved.
+  std::function<void(long n, const DocumentRows& before, const DocumentRows& after)> saved;
+  std::function<void(long n)> nextReader;  // after a kill
+  // What the next reader left (no backup copy nor journal remain), and any
+  // further checks of that step.
+  std::function<void(long n, const DocumentRows& before, const DocumentRows& state)> afterReader;
+};
+
+// Runs the steps; what each next reader left runs as before the edit, then
+// as saved.
+::testing::AssertionResult KilledAtEveryStep(const KillEveryStep& run);
+
 }  // namespace core::recordsets::testing_support

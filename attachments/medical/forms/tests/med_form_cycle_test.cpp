@@ -529,36 +529,34 @@ TEST_F(MedKilledEdit, AtEveryRowWriteTheNextStartOrOpenFindsTheAttachmentAsBefor
   long lastBefore = 0;
   for (const bool atStart : {true, false}) {
     SCOPED_TRACE(atStart ? "next start" : "next open");
-    std::vector<kill::DocumentRows> states;
-    kill::DocumentRows before, after;
-    for (long step = 1;; ++step) {
-      const long n = (atStart ? 1000 : 3000) + step;
-      addDoc(n, "ESR", "CLN", {1, 2});
-      before = kill::DocumentAt(data, "BCMEDAT", n);
-      header.Close();
-      const bool killed = kill::KilledAt(step, [&] { inChild(edit, n); });
+    kill::KillEveryStep run;
+    run.dataDir = data;
+    run.headerTable = "BCMEDAT";
+    run.base = atStart ? 1000 : 3000;
+    run.make = [&](long n) { addDoc(n, "ESR", "CLN", {1, 2}); };
+    run.closeHandles = [&] { header.Close(); };
+    run.openHandles = [&] {
       header.Open();
       header.SetTag("M_MEDNUM");
-      if (!killed) {
-        EXPECT_EQ(headerRows(n), std::vector<std::string>{"ROE"});
-        after = kill::DocumentAt(data, "BCMEDAT", n);
-        EXPECT_TRUE(kill::JournalsIn(data).empty());
-        break;
-      }
-      SCOPED_TRACE(step);
+    };
+    run.edit = [&](long n) { inChild(edit, n); };
+    run.saved = [&](long n, const kill::DocumentRows&, const kill::DocumentRows&) {
+      EXPECT_EQ(headerRows(n), std::vector<std::string>{"ROE"});
+      EXPECT_TRUE(kill::JournalsIn(data).empty());
+    };
+    run.nextReader = [&](long n) {
       if (atStart) {
         rs::RollBackInterruptedEdits(ctx());
       } else {
         script = [](HeadlessMedicalAttachmentForm& f) { f.click("BtnClose"); };
         EXPECT_TRUE(show(n));
       }
-      states.push_back(kill::DocumentAt(data, "BCMEDAT", n));
-      if (atStart && states.back() == before) lastBefore = n;
-      EXPECT_TRUE(kill::NothingAt(data, "BCMEDAT", -n));
-      EXPECT_TRUE(kill::JournalsIn(data).empty());
+    };
+    run.afterReader = [&](long n, const kill::DocumentRows& before, const kill::DocumentRows& state) {
+      if (atStart && state == before) lastBefore = n;
       EXPECT_TRUE(locksGone());
-    }
-    EXPECT_TRUE(kill::BeforeThenAfter(states, before, after));
+    };
+    EXPECT_TRUE(kill::KilledAtEveryStep(run));
   }
   // The last kill before the save had an edit under way.
   EXPECT_NE(activityLog().find("Medical attachment " + std::to_string(lastBefore) + ": its edit by CLERK1"),

@@ -223,6 +223,18 @@ class KilledClaimEdit : public core::testing::MainDatabase, public ::testing::Wi
     text << in.rdbuf();
     return text.str();
   }
+  // Kills of an edit of the same claim under each number from base on; the
+  // header handle shut around each fork.
+  kill::KillEveryStep killRun(long base) {
+    kill::KillEveryStep run;
+    run.dataDir = data;
+    run.headerTable = headerName();
+    run.base = base;
+    run.make = [this](long n) { addClaim(n); };
+    run.closeHandles = [this] { header.Close(); };
+    run.openHandles = [this] { openHeader(); };
+    return run;
+  }
   bool lockedElsewhere(long n) {
     const DATA4 d = d4open(other, (data + headerName()).c_str());
     d4tagSelect(d, d4tag(d, "C_CLAIM"));
@@ -248,25 +260,16 @@ TEST_P(KilledClaimEdit, AtEveryRowWriteTheNextReaderFindsTheClaimAsBeforeOrAsSav
   for (const NextReader next : {NextReader::start, NextReader::open, NextReader::processing}) {
     SCOPED_TRACE(static_cast<int>(next));
     base += 10000;
-    std::vector<kill::DocumentRows> states;
-    kill::DocumentRows before, after;
-    for (long step = 1;; ++step) {
-      const long n = base + step;
-      addClaim(n);
-      before = kill::DocumentAt(data, headerName(), n);
-      header.Close();
-      const bool killed = kill::KilledAt(step, [&] {
-        openHeader();
-        edit(n);
-      });
+    kill::KillEveryStep run = killRun(base);
+    run.edit = [&](long n) {
       openHeader();
-      if (!killed) {
-        after = kill::DocumentAt(data, headerName(), n);
-        EXPECT_NE(after, before);
-        EXPECT_TRUE(kill::JournalsIn(data).empty());
-        break;
-      }
-      SCOPED_TRACE(step);
+      edit(n);
+    };
+    run.saved = [&](long, const kill::DocumentRows& before, const kill::DocumentRows& after) {
+      EXPECT_NE(after, before);
+      EXPECT_TRUE(kill::JournalsIn(data).empty());
+    };
+    run.nextReader = [&](long n) {
       switch (next) {
         case NextReader::start:
           rs::RollBackInterruptedEdits(ctx());
@@ -280,13 +283,12 @@ TEST_P(KilledClaimEdit, AtEveryRowWriteTheNextReaderFindsTheClaimAsBeforeOrAsSav
           break;
         }
       }
-      states.push_back(kill::DocumentAt(data, headerName(), n));
-      if (next == NextReader::start && states.back() == before) lastBefore = n;
-      EXPECT_TRUE(kill::NothingAt(data, headerName(), -n));
-      EXPECT_TRUE(kill::JournalsIn(data).empty());
+    };
+    run.afterReader = [&](long n, const kill::DocumentRows& before, const kill::DocumentRows& state) {
+      if (next == NextReader::start && state == before) lastBefore = n;
       EXPECT_FALSE(lockedElsewhere(n));
-    }
-    EXPECT_TRUE(kill::BeforeThenAfter(states, before, after));
+    };
+    EXPECT_TRUE(kill::KilledAtEveryStep(run));
   }
   EXPECT_NE(activityLog().find("Claim " + std::to_string(lastBefore) + ": its edit by EDITOR"), std::string::npos)
       << activityLog();
@@ -295,25 +297,15 @@ TEST_P(KilledClaimEdit, AtEveryRowWriteTheNextReaderFindsTheClaimAsBeforeOrAsSav
 TEST_P(KilledClaimEdit, ACancelWithPurgeKilledAtEveryRowWriteLeavesTheClaimAsBeforeOrPurged) {
   for (const NextReader next : {NextReader::start, NextReader::open}) {
     SCOPED_TRACE(static_cast<int>(next));
-    const long base = next == NextReader::start ? 20000 : 40000;
-    std::vector<kill::DocumentRows> states;
-    kill::DocumentRows before, after;
-    for (long step = 1;; ++step) {
-      const long n = base + step;
-      addClaim(n);
-      before = kill::DocumentAt(data, headerName(), n);
-      header.Close();
-      const bool killed = kill::KilledAt(step, [&] {
-        openHeader();
-        edit(n, true);
-      });
+    kill::KillEveryStep run = killRun(next == NextReader::start ? 20000 : 40000);
+    run.edit = [&](long n) {
       openHeader();
-      if (!killed) {
-        EXPECT_TRUE(kill::NothingAt(data, headerName(), n));
-        after = kill::DocumentAt(data, headerName(), n);
-        break;
-      }
-      SCOPED_TRACE(step);
+      edit(n, true);
+    };
+    run.saved = [&](long n, const kill::DocumentRows&, const kill::DocumentRows&) {
+      EXPECT_TRUE(kill::NothingAt(data, headerName(), n));
+    };
+    run.nextReader = [&](long n) {
       ui.clear();
       if (next == NextReader::start) {
         rs::RollBackInterruptedEdits(ctx());
@@ -324,11 +316,8 @@ TEST_P(KilledClaimEdit, ACancelWithPurgeKilledAtEveryRowWriteLeavesTheClaimAsBef
         EXPECT_TRUE(kill::NothingAt(data, headerName(), n));
         rs::RollBackInterruptedEdits(ctx());
       }
-      states.push_back(kill::DocumentAt(data, headerName(), n));
-      EXPECT_TRUE(kill::NothingAt(data, headerName(), -n));
-      EXPECT_TRUE(kill::JournalsIn(data).empty());
-    }
-    EXPECT_TRUE(kill::BeforeThenAfter(states, before, after));
+    };
+    EXPECT_TRUE(kill::KilledAtEveryStep(run));
   }
 }
 
