@@ -135,7 +135,7 @@ bool KilledAt(long step, const std::function<void()>& edit) {
     const long n = run.base + step;
     run.make(n);
     before = DocumentAt(run.dataDir, run.headerTable, n);
-    run.closeHandles();
+    if (run.closeHandles) run.closeHandles();
     const bool killed = KilledAt(step, [&] { run.edit(n); });
     run.openHandles();
     if (!killed) {

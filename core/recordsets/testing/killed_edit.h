@@ -52,7 +52,8 @@ struct KillEveryStep {
   std::string headerTable;
   long base = 0;
   std::function<void(long n)> make;  // the document before the edit
-  // This process's table handles, shut before the fork and opened after it.
+  // This process's table handles, shut before the fork (when any need it)
+  // and opened after it.
   std::function<void()> closeHandles, openHandles;
   std::function<void(long n)> edit;  // in the child, through handles of its own
   // The edit that ran to its end; after is what it saved.

@@ -647,25 +647,22 @@ TEST_F(PocKilledEdit, AtEveryRowWriteTheNextStartOrOpenFindsThePlanAsBeforeOrAsS
   long lastBefore = 0;
   for (const bool atStart : {true, false}) {
     SCOPED_TRACE(atStart ? "next start" : "next open");
-    std::vector<kill::DocumentRows> states;
-    kill::DocumentRows before, after;
-    for (long step = 1;; ++step) {
-      const long n = (atStart ? 1000 : 3000) + step;
-      addPlan(n);
-      before = kill::DocumentAt(data, "BCPOC", n);
-      const bool killed = kill::KilledAt(step, [&] {
-        reopenHeader();
-        script = edit;
-        show(n);
-      });
+    kill::KillEveryStep run;
+    run.dataDir = data;
+    run.headerTable = "BCPOC";
+    run.base = atStart ? 1000 : 3000;
+    run.make = [&](long n) { addPlan(n); };
+    run.openHandles = [&] { reopenHeader(); };
+    run.edit = [&](long n) {
       reopenHeader();
-      if (!killed) {
-        EXPECT_EQ(headerField(n, "T_PTLNAME"), "SMITH");
-        after = kill::DocumentAt(data, "BCPOC", n);
-        EXPECT_TRUE(kill::JournalsIn(data).empty());
-        break;
-      }
-      SCOPED_TRACE(step);
+      script = edit;
+      show(n);
+    };
+    run.saved = [&](long n, const kill::DocumentRows&, const kill::DocumentRows&) {
+      EXPECT_EQ(headerField(n, "T_PTLNAME"), "SMITH");
+      EXPECT_TRUE(kill::JournalsIn(data).empty());
+    };
+    run.nextReader = [&](long n) {
       if (atStart) {
         core::recordsets::RollBackInterruptedEdits(ctx());
       } else {
@@ -675,13 +672,12 @@ TEST_F(PocKilledEdit, AtEveryRowWriteTheNextStartOrOpenFindsThePlanAsBeforeOrAsS
         };
         EXPECT_TRUE(show(n));
       }
-      states.push_back(kill::DocumentAt(data, "BCPOC", n));
-      if (atStart && states.back() == before) lastBefore = n;
-      EXPECT_TRUE(kill::NothingAt(data, "BCPOC", -n));
-      EXPECT_TRUE(kill::JournalsIn(data).empty());
+    };
+    run.afterReader = [&](long n, const kill::DocumentRows& before, const kill::DocumentRows& state) {
+      if (atStart && state == before) lastBefore = n;
       EXPECT_FALSE(lockedElsewhere(n));
-    }
-    EXPECT_TRUE(kill::BeforeThenAfter(states, before, after));
+    };
+    EXPECT_TRUE(kill::KilledAtEveryStep(run));
   }
   EXPECT_NE(activityLog().find("Plan of care " + std::to_string(lastBefore) + ": its edit by TESTER"),
             std::string::npos)
