@@ -126,6 +126,20 @@ class MainDatabase : public ::testing::Test {
     ASSERT_TRUE(t.AppendEnd());
     t.Close();
   }
+  // The same with the numeric fields given as numbers.
+  void AddRowWithNumbers(const char* alias, const FieldValues& values) {
+    dbaccess::TCBTable t;
+    t.DataBaseName = kMainDataBaseName;
+    t.SetFileAlias(alias);
+    t.Open();
+    t.AppendStart();
+    for (const auto& [field, value] : values) {
+      if (t.FieldType(field) == 'N') t.ReplaceFloat(field, std::stod(value));
+      else t.ReplaceString(field, value);
+    }
+    ASSERT_TRUE(t.AppendEnd());
+    t.Close();
+  }
 
   // A line-of-business control file with these codes, one a line.
   void WriteLobFile(const char* name, std::initializer_list<const char*> codes) {

@@ -36,7 +36,7 @@ class MedFormCycle : public core::testing::MainDatabase {
   void SetUp() override {
     MainDatabase::SetUp();
     CreateTables({"System Counters", "Institutional Medical Attachments", "Institutional Medical Attachment Lines"});
-    addRow("UTILMAST", {{"ID_13", "100"}});
+    AddRowWithNumbers("UTILMAST", {{"ID_13", "100"}});
     c->SessionUserID = "CLERK1";
     c->settings.CheckRecordLockAttempts = 1;
     other = code4initP();
@@ -78,25 +78,12 @@ class MedFormCycle : public core::testing::MainDatabase {
     MainDatabase::TearDown();
   }
 
-  void addRow(const char* alias, const core::testing::FieldValues& values) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Open();
-    t.AppendStart();
-    for (const auto& [field, value] : values) {
-      if (t.FieldType(field) == 'N') t.ReplaceFloat(field, std::stod(value));
-      else t.ReplaceString(field, value);
-    }
-    ASSERT_TRUE(t.AppendEnd());
-    t.Close();
-  }
   void addDoc(long n, const char* type, const char* status, const std::vector<int>& labLines = {}) {
-    addRow("BCMEDAT", {{"M_MEDNUM", std::to_string(n)}, {"M_TYPE", type}, {"M_STATUS", status},
-                       {"M_LOCATION", "CL"}, {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "DOE"}, {"M_PCN", "P1"}});
+    AddRowWithNumbers("BCMEDAT", {{"M_MEDNUM", std::to_string(n)}, {"M_TYPE", type}, {"M_STATUS", status},
+                                  {"M_LOCATION", "CL"}, {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "DOE"}, {"M_PCN", "P1"}});
     for (int line : labLines)
-      addRow("BCMEDATL", {{"ML_MEDNUM", std::to_string(n)}, {"ML_TYPE", "LT"}, {"ML_LINE", std::to_string(line)},
-                          {"ML_HCPCS", "L" + std::to_string(line)}});
+      AddRowWithNumbers("BCMEDATL", {{"ML_MEDNUM", std::to_string(n)}, {"ML_TYPE", "LT"},
+                                     {"ML_LINE", std::to_string(line)}, {"ML_HCPCS", "L" + std::to_string(line)}});
   }
   // A field of the live rows keyed n, read by another workstation.
   std::vector<std::string> rows(const char* table, const char* key, long n, const char* field) {

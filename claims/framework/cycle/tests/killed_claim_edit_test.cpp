@@ -173,25 +173,12 @@ class KilledClaimEdit : public core::testing::MainDatabase, public ::testing::Wi
     header.SetTag("C_CLAIM");
   }
 
-  void addRow(const char* alias, const FieldValues& values) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Open();
-    t.AppendStart();
-    for (const auto& [field, value] : values) {
-      if (t.FieldType(field) == 'N') t.ReplaceFloat(field, std::stod(value));
-      else t.ReplaceString(field, value);
-    }
-    ASSERT_TRUE(t.AppendEnd());
-    t.Close();
-  }
   // The same claim under each number: a header with COB on, one line, payer 1.
   void addClaim(long n) {
     const std::string k = std::to_string(n);
-    addRow(headerName(), {{"CLAIM", k}, {"STATUS", "UNP"}, {"C_COBIND", "Y"}, {"CLERK", "FIRST"}});
-    addRow(GetParam().lineTable, {{"CLAIM", k}, {"LINE", "1"}, {GetParam().lineField, "0100"}});
-    addRow(GetParam().payerTable, {{"CP_CLAIM", k}, {"CP_PAYSEQ", "01"}});
+    AddRowWithNumbers(headerName(), {{"CLAIM", k}, {"STATUS", "UNP"}, {"C_COBIND", "Y"}, {"CLERK", "FIRST"}});
+    AddRowWithNumbers(GetParam().lineTable, {{"CLAIM", k}, {"LINE", "1"}, {GetParam().lineField, "0100"}});
+    AddRowWithNumbers(GetParam().payerTable, {{"CP_CLAIM", k}, {"CP_PAYSEQ", "01"}});
   }
   void edit(long n, bool purgeOnCancel = false) {
     ub92 = EditUB92;
