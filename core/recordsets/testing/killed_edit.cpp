@@ -34,6 +34,23 @@ std::string rowText(DATA4 d) {
 
 }  // namespace
 
+std::vector<std::string> LiveRowsAt(CODE4 reader, const std::string& dataDir, const char* table, const char* tag,
+                                    long number) {
+  std::vector<std::string> rows;
+  const DATA4 d = d4open(reader, (dataDir + table).c_str());
+  if (d == 0) {
+    ADD_FAILURE() << table;
+    return rows;
+  }
+  d4tagSelect(d, d4tag(d, tag));
+  const std::string key = RecordSetKey(number);
+  for (int r = d4seek(d, key.c_str()); r == 0; r = d4seekNext(d, key.c_str()))
+    if (!d4deleted(d)) rows.push_back(rowText(d));
+  d4close(d);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
 DocumentRows DocumentAt(const std::string& dataDir, std::string_view headerTable, long number) {
   DocumentRows out;
   const auto* kind = kindOf(headerTable);
@@ -42,20 +59,7 @@ DocumentRows DocumentAt(const std::string& dataDir, std::string_view headerTable
     return out;
   }
   const CODE4 reader = code4initP();
-  const std::string key = RecordSetKey(number);
-  for (const auto& t : kind->tables) {
-    auto& rows = out[t.TableName];
-    const DATA4 d = d4open(reader, (dataDir + t.TableName).c_str());
-    if (d == 0) {
-      ADD_FAILURE() << t.TableName;
-      continue;
-    }
-    d4tagSelect(d, d4tag(d, t.TagName));
-    for (int r = d4seek(d, key.c_str()); r == 0; r = d4seekNext(d, key.c_str()))
-      if (!d4deleted(d)) rows.push_back(rowText(d));
-    d4close(d);
-    std::sort(rows.begin(), rows.end());
-  }
+  for (const auto& t : kind->tables) out[t.TableName] = LiveRowsAt(reader, dataDir, t.TableName, t.TagName, number);
   code4initUndo(reader);
   return out;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/include/engine4.h"
+
 namespace core::recordsets {
 struct RecordSetContext;
 }
@@ -20,6 +22,11 @@ namespace core::recordsets::testing_support {
 
 // One text per live row (fields 2..n joined), sorted; by table name.
 using DocumentRows = std::map<std::string, std::vector<std::string>>;
+
+// The live rows of table at number, by its tag, one text a row (fields
+// 2..n joined), sorted; read through reader.
+std::vector<std::string> LiveRowsAt(CODE4 reader, const std::string& dataDir, const char* table, const char* tag,
+                                    long number);
 
 // Every table of the document kind that headerTable heads, at number.
 DocumentRows DocumentAt(const std::string& dataDir, std::string_view headerTable, long number);
