@@ -132,6 +132,52 @@ bool KilledAt(long step, const std::function<void()>& edit) {
   return false;
 }
 
+PausedEdit::PausedEdit(const std::function<void(const std::function<void()>& pause)>& edit) {
+  if (pipe(toParent_) != 0 || pipe(toChild_) != 0) {
+    ADD_FAILURE() << "pipe";
+    return;
+  }
+  child_ = fork();
+  if (child_ < 0) {
+    ADD_FAILURE() << "fork";
+    return;
+  }
+  if (child_ == 0) {
+    const int up = toParent_[1], down = toChild_[0];
+    edit([up, down] {
+      char b = 'E';
+      if (write(up, &b, 1) != 1 || read(down, &b, 1) != 1) _exit(2);
+    });
+    _exit(0);
+  }
+  // The child's ends: a child that ends before its pause is then seen.
+  close(toParent_[1]);
+  close(toChild_[0]);
+  toParent_[1] = toChild_[0] = -1;
+  char b = 0;
+  paused_ = read(toParent_[0], &b, 1) == 1;
+  if (!paused_) ADD_FAILURE() << "the edit ended before its pause";
+}
+
+PausedEdit::~PausedEdit() {
+  for (int fd : {toParent_[0], toParent_[1], toChild_[0], toChild_[1]})
+    if (fd >= 0) close(fd);
+  if (child_ > 0) waitpid(child_, nullptr, 0);
+}
+
+::testing::AssertionResult PausedEdit::ResumeToEnd() {
+  if (child_ <= 0) return ::testing::AssertionFailure() << "no child";
+  const char b = 'E';
+  if (write(toChild_[1], &b, 1) != 1) return ::testing::AssertionFailure() << "the child was not told to go on";
+  int status = 0;
+  const pid_t ended = waitpid(child_, &status, 0);
+  child_ = -1;
+  if (ended <= 0) return ::testing::AssertionFailure() << "waitpid";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return ::testing::AssertionFailure() << "the edit ended with status " << status;
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult KilledAtEveryStep(const KillEveryStep& run) {
   std::vector<DocumentRows> states;
   DocumentRows before, after;

@@ -52,6 +52,30 @@ bool LeaveEditUnfinished(const RecordSetContext& ctx, std::string_view headerTab
 // descriptor it shares with this process would outlive it.
 bool KilledAt(long step, const std::function<void()>& edit);
 
+// An edit in a forked child held half-way, at the pause it is given, as a
+// live session on another workstation holds it. The child must use table
+// handles it opened itself; it ends with status 0 after edit, unless edit
+// ends it first.
+class PausedEdit {
+ public:
+  // Returns once the child is at its pause.
+  explicit PausedEdit(const std::function<void(const std::function<void()>& pause)>& edit);
+  // A child still held is let go (its pause fails) and waited for.
+  ~PausedEdit();
+  PausedEdit(const PausedEdit&) = delete;
+  PausedEdit& operator=(const PausedEdit&) = delete;
+
+  bool paused() const { return paused_; }
+  // Lets the child go on and waits for it: a success when it ended with
+  // status 0.
+  ::testing::AssertionResult ResumeToEnd();
+
+ private:
+  int toParent_[2] = {-1, -1}, toChild_[2] = {-1, -1};
+  int child_ = -1;
+  bool paused_ = false;
+};
+
 // An edit killed at each of its row changes in turn, each step on a fresh
 // document numbered base + step, until the edit runs to its end.
 struct KillEveryStep {

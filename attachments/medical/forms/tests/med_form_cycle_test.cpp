@@ -554,29 +554,21 @@ TEST_F(MedKilledEdit, AtEveryRowWriteTheNextStartOrOpenFindsTheAttachmentAsBefor
 TEST_F(MedKilledEdit, AnAttachmentEditedByALiveSessionIsLeftToIt) {
   addDoc(kDoc, "ESR", "CLN", {1, 2});
   const kill::DocumentRows before = kill::DocumentAt(data, "BCMEDAT", kDoc);
-  int toParent[2], toChild[2];
-  ASSERT_EQ(pipe(toParent), 0);
-  ASSERT_EQ(pipe(toChild), 0);
   header.Close();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  kill::PausedEdit live([&](const std::function<void()>& pause) {
     inChild(
         [&](HeadlessMedicalAttachmentForm& f) {
           f.type("LabHcpcs1", "82565");
           f.type("LabHcpcs3", "84520");
-          char b = 'E';
-          if (write(toParent[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) _exit(2);
+          pause();
           f.type("EsrdPatLastName", "ROE");
           f.click("BtnSave");
         },
         kDoc);
-    _exit(0);
-  }
+  });
   header.Open();
   header.SetTag("M_MEDNUM");
-  char b = 0;
-  ASSERT_EQ(read(toParent[0], &b, 1), 1);
+  ASSERT_TRUE(live.paused());
   const kill::DocumentRows during = kill::DocumentAt(data, "BCMEDAT", kDoc);
   EXPECT_NE(during, before);
   EXPECT_EQ(rs::RollBackInterruptedEdits(ctx()), 0);
@@ -584,10 +576,7 @@ TEST_F(MedKilledEdit, AnAttachmentEditedByALiveSessionIsLeftToIt) {
   EXPECT_FALSE(kill::NothingAt(data, "BCMEDAT", -kDoc));
   EXPECT_FALSE(kill::JournalsIn(data).empty());
   EXPECT_FALSE(show(kDoc));  // its lock is held
-  EXPECT_EQ(write(toChild[1], &b, 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(live.ResumeToEnd());
   EXPECT_EQ(headerRows(kDoc), std::vector<std::string>{"ROE"});
   EXPECT_TRUE(kill::NothingAt(data, "BCMEDAT", -kDoc));
   EXPECT_TRUE(kill::JournalsIn(data).empty());

@@ -686,33 +686,22 @@ TEST_F(PocKilledEdit, AtEveryRowWriteTheNextStartOrOpenFindsThePlanAsBeforeOrAsS
 
 TEST_F(PocKilledEdit, APlanEditedByALiveSessionIsLeftToIt) {
   addDocument(5, "ERR", {1, 2});
-  int toParent[2], toChild[2];
-  ASSERT_EQ(pipe(toParent), 0);
-  ASSERT_EQ(pipe(toChild), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  kill::PausedEdit live([&](const std::function<void()>& pause) {
     reopenHeader();
     whileOpen([&](HeadlessPocForm& f) {
       f.DeleteFrequencyLine(0);
-      char b = 'E';
-      if (write(toParent[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) _exit(2);
+      pause();
       f.type("PatLName", "SMITH");
       f.click("BtnSave");
     });
-    _exit(0);
-  }
-  char b = 0;
-  ASSERT_EQ(read(toParent[0], &b, 1), 1);
+  });
+  ASSERT_TRUE(live.paused());
   const kill::DocumentRows during = kill::DocumentAt(data, "BCPOC", 5);
   EXPECT_EQ(core::recordsets::RollBackInterruptedEdits(ctx()), 0);
   EXPECT_EQ(kill::DocumentAt(data, "BCPOC", 5), during);
   EXPECT_FALSE(kill::NothingAt(data, "BCPOC", -5));
   EXPECT_FALSE(kill::JournalsIn(data).empty());
-  EXPECT_EQ(write(toChild[1], &b, 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(live.ResumeToEnd());
   EXPECT_EQ(headerField(5, "T_PTLNAME"), "SMITH");
   EXPECT_TRUE(kill::NothingAt(data, "BCPOC", -5));
   EXPECT_TRUE(kill::JournalsIn(data).empty());

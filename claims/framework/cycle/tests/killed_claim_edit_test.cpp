@@ -312,18 +312,9 @@ TEST_P(KilledClaimEdit, AClaimEditedByALiveSessionIsLeftToIt) {
   constexpr long n = 7;
   addClaim(n);
   const kill::DocumentRows before = kill::DocumentAt(data, headerName(), n);
-  int toParent[2], toChild[2];
-  ASSERT_EQ(pipe(toParent), 0);
-  ASSERT_EQ(pipe(toChild), 0);
   header.Close();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  kill::PausedEdit live([&](const std::function<void()>& pause) {
     openHeader();
-    const auto pause = [&] {
-      char b = 'E';
-      if (write(toParent[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) _exit(2);
-    };
     ub92 = [&](institutional::document::InstitutionalDocument& d, ClaimSession& s) {
       ASSERT_TRUE(d.StoreControlToRow("Revcd1", "L_REVCD(1)", "0450", true));
       pause();
@@ -335,10 +326,9 @@ TEST_P(KilledClaimEdit, AClaimEditedByALiveSessionIsLeftToIt) {
       SaveHeader(*d.header, s);
     };
     _exit(cycle->ShowClaim(n, false, false, false, false, false, nullptr) ? 0 : 3);
-  }
+  });
   openHeader();
-  char b = 0;
-  ASSERT_EQ(read(toParent[0], &b, 1), 1);
+  ASSERT_TRUE(live.paused());
   const kill::DocumentRows during = kill::DocumentAt(data, headerName(), n);
   EXPECT_NE(during, before);
   EXPECT_EQ(rs::RollBackInterruptedEdits(ctx()), 0);
@@ -347,10 +337,7 @@ TEST_P(KilledClaimEdit, AClaimEditedByALiveSessionIsLeftToIt) {
   EXPECT_EQ(kill::DocumentAt(data, headerName(), n), during);
   EXPECT_FALSE(kill::NothingAt(data, headerName(), -n));
   EXPECT_FALSE(kill::JournalsIn(data).empty());
-  EXPECT_EQ(write(toChild[1], &b, 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(live.ResumeToEnd());
   const kill::DocumentRows saved = kill::DocumentAt(data, headerName(), n);
   EXPECT_NE(saved, before);
   EXPECT_NE(saved, during);  // the header went in at Save
