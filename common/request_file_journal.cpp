@@ -201,4 +201,15 @@ DeadRunRecovery RecoverDeadRequestFileRun(const std::string& path, const RowUndo
   return result;
 }
 
+std::vector<std::string> NoteFields(const std::string& note) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t tab = note.find('\t'); tab != std::string::npos; tab = note.find('\t', start)) {
+    parts.push_back(note.substr(start, tab - start));
+    start = tab + 1;
+  }
+  parts.push_back(note.substr(start));
+  return parts;
+}
+
 }  // namespace common

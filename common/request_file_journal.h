@@ -71,6 +71,9 @@ enum class DeadRunRecovery {
 // Rolls back the run of a journal left at path by a run that is gone.
 DeadRunRecovery RecoverDeadRequestFileRun(const std::string& path, const RowUndo& undo);
 
+// The tab-separated fields of a note, blank ones kept.
+std::vector<std::string> NoteFields(const std::string& note);
+
 // A step that leaves something on disk, for the step hook: the journal's own
 // writes call it, and so does each row an undo puts back.
 void JournalStep();

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/recordsets/claim_record_sets.h"
+#include "core/recordsets/testing/killed_edit.h"
 #include "dbaccess/cb_database.h"
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_engine.h"
@@ -15,20 +16,6 @@
 namespace core::recordsets::testing_support {
 
 std::map<std::string, std::string> RecordSetTest::templates_;
-
-namespace {
-
-std::string rowText(DATA4 d) {
-  std::string text;
-  for (int j = 2; j <= d4numFields(d); ++j) {
-    const FIELD4 f = d4fieldJ(d, j);
-    text += f4type(f) == 'M' ? std::string(f4memoStr(f), f4memoLen(f)) : std::string(f4str(f));
-    text += '|';
-  }
-  return text;
-}
-
-}  // namespace
 
 void RecordSetTest::TearDownTestSuite() {
   for (const auto& [names, dir] : templates_) std::filesystem::remove_all(dir);
@@ -170,19 +157,8 @@ void RecordSetTest::addSet(std::span<const TDatabaseFileIndexInfo> tables, long 
 }
 
 Rows RecordSetTest::rows(const char* table, const char* tag, long number) const {
-  Rows out;
-  const DATA4 d = d4open(reader, (data + table).c_str());
-  if (d == 0) {
-    ADD_FAILURE() << table;
-    return out;
-  }
-  d4tagSelect(d, d4tag(d, tag));
-  const std::string key = RecordSetKey(number);
-  for (int r = d4seek(d, key.c_str()); r == 0; r = d4seekNext(d, key.c_str()))
-    if (!d4deleted(d)) out.push_back(rowText(d));
-  d4close(d);
+  Rows out = LiveRowsAt(reader, data, table, tag, number);
   code4errorCode(reader, 0);
-  std::sort(out.begin(), out.end());
   return out;
 }
 

@@ -116,16 +116,9 @@ class MainDatabase : public ::testing::Test {
     });
   }
 
-  void AddRow(const char* alias, const FieldValues& values) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Open();
-    t.AppendStart();
-    for (const auto& [field, value] : values) t.ReplaceString(field, value);
-    ASSERT_TRUE(t.AppendEnd());
-    t.Close();
-  }
+  void AddRow(const char* alias, const FieldValues& values) { appendFixtureRow(alias, values, false); }
+  // The same with the numeric fields given as numbers.
+  void AddRowWithNumbers(const char* alias, const FieldValues& values) { appendFixtureRow(alias, values, true); }
 
   // A line-of-business control file with these codes, one a line.
   void WriteLobFile(const char* name, std::initializer_list<const char*> codes) {
@@ -140,6 +133,21 @@ class MainDatabase : public ::testing::Test {
   dbaccess::TCBDataBase db{kMainDataBaseName};
   platform::RecordingInteraction ui;
   std::unique_ptr<platform::ScopedInteraction> uiScope;
+
+ private:
+  void appendFixtureRow(const char* alias, const FieldValues& values, bool numbers) {
+    dbaccess::TCBTable t;
+    t.DataBaseName = kMainDataBaseName;
+    t.SetFileAlias(alias);
+    t.Open();
+    t.AppendStart();
+    for (const auto& [field, value] : values) {
+      if (numbers && t.FieldType(field) == 'N') t.ReplaceFloat(field, std::stod(value));
+      else t.ReplaceString(field, value);
+    }
+    ASSERT_TRUE(t.AppendEnd());
+    t.Close();
+  }
 };
 
 }  // namespace core::testing

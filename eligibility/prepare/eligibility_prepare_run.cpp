@@ -60,17 +60,6 @@ std::string rawText(DATA4 d, const char* name) {
   return f == 0 ? std::string() : std::string(f4ptr(f), f4len(f));
 }
 
-std::vector<std::string> splitTabs(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t tab = text.find('\t'); tab != std::string::npos; tab = text.find('\t', start)) {
-    parts.push_back(text.substr(start, tab - start));
-    start = tab + 1;
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
 // A note: record, request number, the trace the move writes, then the moved
 // fields as they were.
 std::string moveNote(long rec, long number, const std::string& trace, const std::vector<std::string>& before) {
@@ -84,7 +73,7 @@ std::string moveNote(long rec, long number, const std::string& trace, const std:
 bool putBackMovedRequests(CODE4 session, DATA4 requests, const common::RequestFileRun& run, const std::string& word,
                           const std::function<void(std::string_view)>& log) {
   for (auto it = run.notes.rbegin(); it != run.notes.rend(); ++it) {
-    const std::vector<std::string> parts = splitTabs(*it);
+    const std::vector<std::string> parts = common::NoteFields(*it);
     if (parts.size() != 3 + std::size(kMovedFields)) continue;
     const long rec = std::atol(parts[0].c_str()), number = std::atol(parts[1].c_str());
     if (rec <= 0 || d4go(requests, rec) != 0) {

@@ -54,17 +54,6 @@ struct UpdateFailure {};
 const char* const kMarkFields[] = {"C_STREQIND", "C_STREQDT", "C_TRACENO"};
 constexpr const char* kStampNote = "RUN";
 
-std::vector<std::string> splitTabs(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t tab = text.find('\t'); tab != std::string::npos; tab = text.find('\t', start)) {
-    parts.push_back(text.substr(start, tab - start));
-    start = tab + 1;
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
 std::string rawField(DATA4 d, const char* name) {
   const FIELD4 f = d4field(d, name);
   return f == 0 ? std::string() : std::string(f4ptr(f), f4len(f));
@@ -75,7 +64,7 @@ std::string rawField(DATA4 d, const char* name) {
 bool putBackMarkedClaims(core::Core& core, const StatusRequestFamily& family, const common::RequestFileRun& run) {
   std::string date, time;
   for (const std::string& note : run.notes) {
-    const std::vector<std::string> parts = splitTabs(note);
+    const std::vector<std::string> parts = common::NoteFields(note);
     if (parts.size() == 3 && parts[0] == kStampNote) {
       date = parts[1];
       time = parts[2];
@@ -92,7 +81,7 @@ bool putBackMarkedClaims(core::Core& core, const StatusRequestFamily& family, co
     history.SetTag("CR_CLAIM");
     const DATA4 d = claims->DataHandle();
     for (auto it = run.notes.rbegin(); it != run.notes.rend(); ++it) {
-      const std::vector<std::string> parts = splitTabs(*it);
+      const std::vector<std::string> parts = common::NoteFields(*it);
       if (parts.size() != 2 + std::size(kMarkFields) || parts[0] == kStampNote) continue;
       const long recNo = std::atol(parts[0].c_str()), claim = std::atol(parts[1].c_str());
       std::vector<long> rows;

@@ -34,6 +34,23 @@ std::string rowText(DATA4 d) {
 
 }  // namespace
 
+std::vector<std::string> LiveRowsAt(CODE4 reader, const std::string& dataDir, const char* table, const char* tag,
+                                    long number) {
+  std::vector<std::string> rows;
+  const DATA4 d = d4open(reader, (dataDir + table).c_str());
+  if (d == 0) {
+    ADD_FAILURE() << table;
+    return rows;
+  }
+  d4tagSelect(d, d4tag(d, tag));
+  const std::string key = RecordSetKey(number);
+  for (int r = d4seek(d, key.c_str()); r == 0; r = d4seekNext(d, key.c_str()))
+    if (!d4deleted(d)) rows.push_back(rowText(d));
+  d4close(d);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
 DocumentRows DocumentAt(const std::string& dataDir, std::string_view headerTable, long number) {
   DocumentRows out;
   const auto* kind = kindOf(headerTable);
@@ -42,20 +59,7 @@ DocumentRows DocumentAt(const std::string& dataDir, std::string_view headerTable
     return out;
   }
   const CODE4 reader = code4initP();
-  const std::string key = RecordSetKey(number);
-  for (const auto& t : kind->tables) {
-    auto& rows = out[t.TableName];
-    const DATA4 d = d4open(reader, (dataDir + t.TableName).c_str());
-    if (d == 0) {
-      ADD_FAILURE() << t.TableName;
-      continue;
-    }
-    d4tagSelect(d, d4tag(d, t.TagName));
-    for (int r = d4seek(d, key.c_str()); r == 0; r = d4seekNext(d, key.c_str()))
-      if (!d4deleted(d)) rows.push_back(rowText(d));
-    d4close(d);
-    std::sort(rows.begin(), rows.end());
-  }
+  for (const auto& t : kind->tables) out[t.TableName] = LiveRowsAt(reader, dataDir, t.TableName, t.TagName, number);
   code4initUndo(reader);
   return out;
 }
@@ -126,6 +130,77 @@ bool KilledAt(long step, const std::function<void()>& edit) {
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the edit ended with status " << status;
   return false;
+}
+
+PausedEdit::PausedEdit(const std::function<void(const std::function<void()>& pause)>& edit) {
+  if (pipe(toParent_) != 0 || pipe(toChild_) != 0) {
+    ADD_FAILURE() << "pipe";
+    return;
+  }
+  child_ = fork();
+  if (child_ < 0) {
+    ADD_FAILURE() << "fork";
+    return;
+  }
+  if (child_ == 0) {
+    const int up = toParent_[1], down = toChild_[0];
+    edit([up, down] {
+      char b = 'E';
+      if (write(up, &b, 1) != 1 || read(down, &b, 1) != 1) _exit(2);
+    });
+    _exit(0);
+  }
+  // The child's ends: a child that ends before its pause is then seen.
+  close(toParent_[1]);
+  close(toChild_[0]);
+  toParent_[1] = toChild_[0] = -1;
+  char b = 0;
+  paused_ = read(toParent_[0], &b, 1) == 1;
+  if (!paused_) ADD_FAILURE() << "the edit ended before its pause";
+}
+
+PausedEdit::~PausedEdit() {
+  for (int fd : {toParent_[0], toParent_[1], toChild_[0], toChild_[1]})
+    if (fd >= 0) close(fd);
+  if (child_ > 0) waitpid(child_, nullptr, 0);
+}
+
+::testing::AssertionResult PausedEdit::ResumeToEnd() {
+  if (child_ <= 0) return ::testing::AssertionFailure() << "no child";
+  const char b = 'E';
+  if (write(toChild_[1], &b, 1) != 1) return ::testing::AssertionFailure() << "the child was not told to go on";
+  int status = 0;
+  const pid_t ended = waitpid(child_, &status, 0);
+  child_ = -1;
+  if (ended <= 0) return ::testing::AssertionFailure() << "waitpid";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return ::testing::AssertionFailure() << "the edit ended with status " << status;
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult KilledAtEveryStep(const KillEveryStep& run) {
+  std::vector<DocumentRows> states;
+  DocumentRows before, after;
+  for (long step = 1;; ++step) {
+    const long n = run.base + step;
+    run.make(n);
+    before = DocumentAt(run.dataDir, run.headerTable, n);
+    if (run.closeHandles) run.closeHandles();
+    const bool killed = KilledAt(step, [&] { run.edit(n); });
+    run.openHandles();
+    if (!killed) {
+      after = DocumentAt(run.dataDir, run.headerTable, n);
+      run.saved(n, before, after);
+      break;
+    }
+    SCOPED_TRACE(step);
+    run.nextReader(n);
+    states.push_back(DocumentAt(run.dataDir, run.headerTable, n));
+    EXPECT_TRUE(NothingAt(run.dataDir, run.headerTable, -n));
+    EXPECT_TRUE(JournalsIn(run.dataDir).empty());
+    if (run.afterReader) run.afterReader(n, before, states.back());
+  }
+  return BeforeThenAfter(states, before, after);
 }
 
 }  // namespace core::recordsets::testing_support

@@ -105,6 +105,16 @@ void killChildRunAt(RosterDataFolder& data, int roster, std::function<bool(std::
   ASSERT_TRUE(WIFSIGNALED(status));
 }
 
+// Roster 1 with its two lines, its run killed once both claims are saved,
+// before line 2 is marked: its claims stay on file.
+void killRunBeforeItMarksLine2(RosterDataFolder& data) {
+  data.AddStandardRoster(1, "I", 2);
+  int lineLocks = 0;
+  killChildRunAt(data, 1, [&](std::string_view step, std::string_view table) {
+    return step == "lock" && table == "BSROSTLN" && ++lineLocks == 2;
+  });
+}
+
 // The steps the hook sees in a good run of roster 1 after setUp.
 std::vector<std::string> stepsOfAGoodRun(const std::function<void(RosterDataFolder&)>& setUp) {
   std::vector<std::string> steps;
@@ -463,12 +473,7 @@ TEST(RosterClaimRun, ClaimsADeadRunLeftAreReportedOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RosterDataFolder data;
-    data.AddStandardRoster(1, "I", 2);
-    // Killed once both claims are saved, before line 2 is marked.
-    int lineLocks = 0;
-    killChildRunAt(data, 1, [&](std::string_view step, std::string_view table) {
-      return step == "lock" && table == "BSROSTLN" && ++lineLocks == 2;
-    });
+    killRunBeforeItMarksLine2(data);
     const auto claims = live(data, "BSCLAIM");
     ASSERT_EQ(claims.size(), 2u);
     // Named in the order the run took them.
@@ -499,11 +504,7 @@ TEST(RosterClaimRun, ARerunOfARosterWhoseDeadRunLeftClaimsStops) {
   for (const bool moveOn : {true, false}) {
     SCOPED_TRACE(moveOn ? "a claim moved on by a user" : "payer rows locked");
     RosterDataFolder data;
-    data.AddStandardRoster(1, "I", 2);
-    int lineLocks = 0;
-    killChildRunAt(data, 1, [&](std::string_view step, std::string_view table) {
-      return step == "lock" && table == "BSROSTLN" && ++lineLocks == 2;
-    });
+    killRunBeforeItMarksLine2(data);
     ASSERT_EQ(live(data, "BSCLAIM").size(), 2u);
     const std::string moved = moveOn ? moveFirstClaim(data, "TR") : "";
     ScopedFaults faults([&](std::string_view step, std::string_view table) {
@@ -529,11 +530,7 @@ TEST(RosterClaimRun, EveryRerunStopsWhileTheDeadRunsClaimsStayThenBillsEachLineO
   for (const bool moveOn : {true, false}) {
     SCOPED_TRACE(moveOn ? "a claim moved on by a user, then deleted" : "payer rows locked, then free");
     RosterDataFolder data;
-    data.AddStandardRoster(1, "I", 2);
-    int lineLocks = 0;
-    killChildRunAt(data, 1, [&](std::string_view step, std::string_view table) {
-      return step == "lock" && table == "BSROSTLN" && ++lineLocks == 2;
-    });
+    killRunBeforeItMarksLine2(data);
     const std::string moved = moveOn ? moveFirstClaim(data, "TR") : "";
     {
       ScopedFaults faults([&](std::string_view step, std::string_view table) {

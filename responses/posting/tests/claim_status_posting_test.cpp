@@ -135,6 +135,15 @@ class ClaimStatusPosting : public ArchiveTest {
   }
 
   std::string Detail() { return Archive(ResponseKind::ClaimStatus277).DetailFolder() + "RU240604.D01"; }
+  // As before the first posting: no detail file, an empty history table and
+  // no claim marked.
+  void Unpost() {
+    fs::remove(Detail());
+    fs::remove(data + "BCRSPNS.DBF");
+    fs::remove(data + "BCRSPNS.MDX");
+    CreateTables({"Institutional Claim Status History"});
+    ClearMarks();
+  }
 
   PostingServices posting;
 };
@@ -275,11 +284,7 @@ TEST_F(ClaimStatusPosting, AFailedPostingIsCompletedWithoutDoubles) {
   for (const char* step : {"claim", "history", "detail"}) {
     for (int occurrence = 1; occurrence <= 2; ++occurrence) {
       SCOPED_TRACE(std::string(step) + " #" + std::to_string(occurrence));
-      fs::remove(Detail());
-      fs::remove(data + "BCRSPNS.DBF");
-      fs::remove(data + "BCRSPNS.MDX");
-      CreateTables({"Institutional Claim Status History"});
-      ClearMarks();
+      Unpost();
       int seen = 0;
       posting.beforeWrite = [&](const char* s) {
         if (std::string(s) == step && ++seen == occurrence) throw std::runtime_error("injected");
@@ -310,11 +315,7 @@ TEST_F(ClaimStatusPosting, AKilledPostingIsCompletedWithoutDoubles) {
       if (std::string(step) == "detail" && occurrence == 2) continue;  // one detail per posting
       SCOPED_TRACE(std::string(step) + " #" + std::to_string(occurrence));
       core::FreeSharedTables();
-      fs::remove(Detail());
-      fs::remove(data + "BCRSPNS.DBF");
-      fs::remove(data + "BCRSPNS.MDX");
-      CreateTables({"Institutional Claim Status History"});
-      ClearMarks();
+      Unpost();
       const pid_t child = fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
@@ -352,11 +353,7 @@ TEST_F(ClaimStatusPosting, KilledBeforeAnyWriteTheNextPostingPostsEachResponseOn
   for (long killAt = 0; killAt == 0 || killAt <= writes; ++killAt) {
     SCOPED_TRACE(killAt);
     core::FreeSharedTables();
-    fs::remove(Detail());
-    fs::remove(data + "BCRSPNS.DBF");
-    fs::remove(data + "BCRSPNS.MDX");
-    CreateTables({"Institutional Claim Status History"});
-    ClearMarks();
+    Unpost();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -73,6 +73,58 @@ class RosterWindow : public core::testing::MainDatabase {
   std::unique_ptr<RosterLibrary> library;
 };
 
+// The header reads of a valid roster: payer 04412 on MCB, individual P100201.
+RosterHeaderReads validReads() {
+  RosterHeaderReads r = DefaultRosterHeaderReads();
+  r.retrievePayer = [](const std::string& id, const std::string& lob, TPayerSelection& p) {
+    p.Found = id == "04412" && (lob.empty() || lob == "MCB");
+    p.LOB = "MCB";
+    return true;
+  };
+  r.retrieveProvider = [](const TProvider1500RetrievalOptions& o, TProvider1500Selection& p) {
+    p.Found = o.ProviderType == "G" || o.RecSeq != 0 || o.ProviderID == "P100201";
+    p.RecSeq = 2;
+    p.ProviderID = "P100201";
+    p.ProviderType = "I";
+    p.LOB = "MCB";
+    return true;
+  };
+  return r;
+}
+
+// Roster `roster` locked and opened in the window, shown and activated;
+// `work` runs while it is up, then the form is released and the lock freed.
+// The program's own header reads unless `reads` is given.
+struct RosterOpening {
+  int roster;
+  const RosterHeaderReads* reads = nullptr;
+  bool readOnly = false;
+  bool waitActive = true;
+};
+
+void WithRosterWindow(const RosterLibrary& library, const RosterOpening& opening,
+                      const std::function<void(TfrmRosterBilling1500&, RosterEntryForm&)>& work) {
+  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
+  table.SetTag("R_ROSTER");
+  ASSERT_TRUE(table.Seek(std::to_string(opening.roster)));
+  ASSERT_TRUE(table.RecordLock());
+  auto window = std::make_unique<TfrmRosterBilling1500>();
+  {
+    RosterEntryForm form(window->view(), table, library, opening.readOnly, true);
+    if (opening.reads) form.reads = *opening.reads;
+    window->AttachForm(form);
+    ASSERT_TRUE(form.Prepare(opening.roster));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    if (opening.waitActive) ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    form.Activate();
+    work(*window, form);
+    form.Release();
+  }
+  window.reset();
+  table.Unlock();
+}
+
 TEST_F(RosterWindow, BothPagesAndARefusedSave) {
   addRow("BSROSTER", {{"R_ROSTER", "5"}, {"R_SEQNO", "0005"}, {"R_STATUS", "ERR"}, {"R_PAYERID", "99999"},
                       {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P100201"}, {"R_TYPE", "I"}, {"R_HCPCS", "90658"}});
@@ -139,92 +191,58 @@ TEST_F(RosterWindow, TheFormKeysTabToErrorsFlashAndMoveUpAndDown) {
   program.settings.FlashEditErrors = true;
   program.settings.TabToErrorControls = true;
   program.settings.EnterKeySavesClaim = false;
-  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
-  table.SetTag("R_ROSTER");
-  ASSERT_TRUE(table.Seek("6"));
-  ASSERT_TRUE(table.RecordLock());
-  auto window = std::make_unique<TfrmRosterBilling1500>();
-  {
-    RosterEntryForm form(window->view(), table, *library, false, true);
-    window->AttachForm(form);
-    ASSERT_TRUE(form.Prepare(6));
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    form.Activate();
+  WithRosterWindow(*library, {6}, [](TfrmRosterBilling1500& window, RosterEntryForm& form) {
     QApplication::processEvents();
-    auto* box = window->findChild<QGroupBox*>(QStringLiteral("grpFacilityBox"));
+    auto* box = window.findChild<QGroupBox*>(QStringLiteral("grpFacilityBox"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->title().toStdString(), " Facility Information ");
-    EXPECT_TRUE(box->isAncestorOf(window->control("RosterFacilityID")));
+    EXPECT_TRUE(box->isAncestorOf(window.control("RosterFacilityID")));
 
     // Up and Down between the header edits, and from the last row into the grid.
-    window->control("BillType")->setFocus();
-    QTest::keyClick(window->control("BillType"), Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), window->control("RosterPayerID"));
-    window->control("ReferUPIN")->setFocus();
-    QTest::keyClick(window->control("ReferUPIN"), Qt::Key_Down);
-    EXPECT_TRUE(window->grid()->isAncestorOf(QApplication::focusWidget()));
+    window.control("BillType")->setFocus();
+    QTest::keyClick(window.control("BillType"), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), window.control("RosterPayerID"));
+    window.control("ReferUPIN")->setFocus();
+    QTest::keyClick(window.control("ReferUPIN"), Qt::Key_Down);
+    EXPECT_TRUE(window.grid()->isAncestorOf(QApplication::focusWidget()));
 
-    auto* errorTimer = window->findChild<QTimer*>(QStringLiteral("FlashErrorTimer"));
-    auto* popupTimer = window->findChild<QTimer*>(QStringLiteral("FlashPopupTimer"));
+    auto* errorTimer = window.findChild<QTimer*>(QStringLiteral("FlashErrorTimer"));
+    auto* popupTimer = window.findChild<QTimer*>(QStringLiteral("FlashPopupTimer"));
     QTimer::singleShot(300, [] {
       if (QWidget* list = QApplication::activeModalWidget()) list->close();
     });
     EXPECT_FALSE(form.Save(false));  // no such payer
     EXPECT_TRUE(errorTimer->isActive());
-    QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     // A second entry, on the extended page, as a rule there would record it.
     edits::SetEditValidationEntry(form.ErrorList(), form.ControlRefOf("RosterFacilityNPI"),
                                   RosterScreenPosition(RosterEntryControls().find("RosterFacilityNPI")), "R_FACNPI",
                                   2, true, false, "Facility NPI", "", 0, 0, 0);
-    window->control("RosterPayerID")->setFocus();
-    QTest::keyClick(window->control("RosterPayerID"), Qt::Key_Tab);
+    window.control("RosterPayerID")->setFocus();
+    QTest::keyClick(window.control("RosterPayerID"), Qt::Key_Tab);
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), window->control("RosterFacilityNPI"));
-    auto* pages = qobject_cast<QTabWidget*>(window->control(kMainPages));
-    EXPECT_EQ(pages->currentWidget(), window->control(kExtendedPage));
-    EXPECT_EQ(window->view().value(kErrorLabel), "Facility NPI");
-    QTest::keyClick(window->control("RosterFacilityNPI"), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window.control("RosterFacilityNPI"));
+    auto* pages = qobject_cast<QTabWidget*>(window.control(kMainPages));
+    EXPECT_EQ(pages->currentWidget(), window.control(kExtendedPage));
+    EXPECT_EQ(window.view().value(kErrorLabel), "Facility NPI");
+    QTest::keyClick(window.control("RosterFacilityNPI"), Qt::Key_Tab);
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), window->control("RosterPayerID"));
-    QTest::keyClick(window->control("RosterPayerID"), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), window.control("RosterPayerID"));
+    QTest::keyClick(window.control("RosterPayerID"), Qt::Key_Escape);
     EXPECT_FALSE(errorTimer->isActive());
-    EXPECT_TRUE(window->isVisible());  // Esc only stops the blinking
-    QTest::keyClick(window->control(kBtnClose), Qt::Key_Escape);
-    EXPECT_TRUE(window->isVisible());  // on a button too
+    EXPECT_TRUE(window.isVisible());  // Esc only stops the blinking
+    QTest::keyClick(window.control(kBtnClose), Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());  // on a button too
 
-    QTest::keyClick(window->control("RosterPayerID"), Qt::Key_F2, Qt::AltModifier);
+    QTest::keyClick(window.control("RosterPayerID"), Qt::Key_F2, Qt::AltModifier);
     EXPECT_TRUE(popupTimer->isActive());
-    QTest::keyClick(window->control("RosterPayerID"), Qt::Key_F2, Qt::AltModifier);
+    QTest::keyClick(window.control("RosterPayerID"), Qt::Key_F2, Qt::AltModifier);
     EXPECT_FALSE(popupTimer->isActive());
-    form.Release();
-  }
-  window.reset();
-  table.Unlock();
+  });
 }
 
 // ---- Typed fields ----
-
-// The header reads of a valid roster: payer 04412 on MCB, individual P100201.
-RosterHeaderReads validReads() {
-  RosterHeaderReads r = DefaultRosterHeaderReads();
-  r.retrievePayer = [](const std::string& id, const std::string& lob, TPayerSelection& p) {
-    p.Found = id == "04412" && (lob.empty() || lob == "MCB");
-    p.LOB = "MCB";
-    return true;
-  };
-  r.retrieveProvider = [](const TProvider1500RetrievalOptions& o, TProvider1500Selection& p) {
-    p.Found = o.ProviderType == "G" || o.RecSeq != 0 || o.ProviderID == "P100201";
-    p.RecSeq = 2;
-    p.ProviderID = "P100201";
-    p.ProviderType = "I";
-    p.LOB = "MCB";
-    return true;
-  };
-  return r;
-}
 
 // Roster 7 opened for update in the window, saved by its Save button. The
 // header's typed edits are bound by their fields; the provider's row number
@@ -234,35 +252,22 @@ class RosterTypedForm : public reference::testing::TypedForm {
   RosterTypedForm(const RosterLibrary& library, std::string table) : library_(library), table_(std::move(table)) {}
   std::string Table() const override { return table_; }
   void Edit(std::int32_t, const std::function<void(Session&)>& work) override {
-    dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
-    table.SetTag("R_ROSTER");
-    ASSERT_TRUE(table.Seek("7"));
-    ASSERT_TRUE(table.RecordLock());
-    auto window = std::make_unique<TfrmRosterBilling1500>();
-    {
-      RosterEntryForm form(window->view(), table, library_, false, true);
-      form.reads = validReads();
-      window->AttachForm(form);
-      ASSERT_TRUE(form.Prepare(7));
-      window->show();
-      QApplication::setActiveWindow(window.get());
-      form.Activate();
+    const RosterHeaderReads reads = validReads();
+    WithRosterWindow(library_, {.roster = 7, .reads = &reads, .waitActive = false},
+                     [&](TfrmRosterBilling1500& window, RosterEntryForm& form) {
       QApplication::processEvents();
       Session s;
       if (table_ == "BSROSTER") {
         for (const claims::framework::ControlSpec& spec : RosterEntryControls().controls())
           if (!spec.fieldName.empty() && spec.fieldName != "R_PROVSEQ")
-            s.Controls[spec.fieldName] = window->control(spec.name);
+            s.Controls[spec.fieldName] = window.control(spec.name);
       } else {
-        s.Controls["RL_DOB"] = window->control("PatDOB1");
+        s.Controls["RL_DOB"] = window.control("PatDOB1");
       }
-      s.Accept = [&] { QTest::mouseClick(window->control(kBtnSave), Qt::LeftButton); };
+      s.Accept = [&] { QTest::mouseClick(window.control(kBtnSave), Qt::LeftButton); };
       s.Accepted = [&] { return form.saved(); };
       work(s);
-      form.Release();
-    }
-    window.reset();
-    table.Unlock();
+    });
   }
 
  private:
@@ -296,20 +301,8 @@ TEST_F(RosterWindow, TypingAnotherProviderReplacesTheResolvedOne) {
   addRow("BSROSTER", {{"R_ROSTER", "8"}, {"R_SEQNO", "0008"}, {"R_STATUS", "CLN"}, {"R_PAYERID", "04412"},
                       {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P100201"}, {"R_PROVSEQ", "1"}, {"R_TYPE", "S"}});
   addRow("BSROSTLN", {{"RL_ROSTER", "8"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}});
-  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
-  table.SetTag("R_ROSTER");
-  ASSERT_TRUE(table.Seek("8"));
-  ASSERT_TRUE(table.RecordLock());
-  auto window = std::make_unique<TfrmRosterBilling1500>();
-  {
-    RosterEntryForm form(window->view(), table, *library, false, true);
-    window->AttachForm(form);
-    ASSERT_TRUE(form.Prepare(8));
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    form.Activate();
-    auto* provider = qobject_cast<QLineEdit*>(window->control("RosterProviderID"));
+  WithRosterWindow(*library, {8}, [](TfrmRosterBilling1500& window, RosterEntryForm&) {
+    auto* provider = qobject_cast<QLineEdit*>(window.control("RosterProviderID"));
     ASSERT_NE(provider, nullptr);
     struct Step {
       const char* typed;
@@ -325,46 +318,28 @@ TEST_F(RosterWindow, TypingAnotherProviderReplacesTheResolvedOne) {
       QTest::keyClicks(provider, step.typed);
       QTest::keyClick(provider, Qt::Key_Tab);
       QApplication::processEvents();
-      EXPECT_EQ(window->view().value("RosterProviderID"), step.typed);
-      EXPECT_EQ(window->view().value("RosterProviderRecSeq"), step.recSeq);
-      EXPECT_EQ(window->view().value("RosterProviderType"), step.type);
-      EXPECT_EQ(window->view().value("RosterProviderGroupRecSeq"), step.type == std::string("I") ? "4" : "0");
+      EXPECT_EQ(window.view().value("RosterProviderID"), step.typed);
+      EXPECT_EQ(window.view().value("RosterProviderRecSeq"), step.recSeq);
+      EXPECT_EQ(window.view().value("RosterProviderType"), step.type);
+      EXPECT_EQ(window.view().value("RosterProviderGroupRecSeq"), step.type == std::string("I") ? "4" : "0");
     }
-    form.Release();
-  }
-  window.reset();
-  table.Unlock();
+  });
 }
 
 // Roster 7 opened for update in the window, the birth date of its first
 // line typed; then `act`, while the window is still up.
 void TypeTheFirstBirthDate(const RosterLibrary& library, const char* keys,
                            const std::function<void(TfrmRosterBilling1500&, RosterEntryForm&, QLineEdit&)>& act) {
-  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
-  table.SetTag("R_ROSTER");
-  ASSERT_TRUE(table.Seek("7"));
-  ASSERT_TRUE(table.RecordLock());
-  auto window = std::make_unique<TfrmRosterBilling1500>();
-  {
-    RosterEntryForm form(window->view(), table, library, false, true);
-    form.reads = validReads();
-    window->AttachForm(form);
-    ASSERT_TRUE(form.Prepare(7));
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    form.Activate();
-    auto* dob = qobject_cast<QLineEdit*>(window->control("PatDOB1"));
+  const RosterHeaderReads reads = validReads();
+  WithRosterWindow(library, {.roster = 7, .reads = &reads}, [&](TfrmRosterBilling1500& window, RosterEntryForm& form) {
+    auto* dob = qobject_cast<QLineEdit*>(window.control("PatDOB1"));
     ASSERT_NE(dob, nullptr);
     dob->setFocus();
     QApplication::processEvents();
     dob->setCursorPosition(0);
     QTest::keyClicks(dob, keys);
-    act(*window, form, *dob);
-    form.Release();
-  }
-  window.reset();
-  table.Unlock();
+    act(window, form, *dob);
+  });
 }
 
 // With Enter saving (and Save enabled: "ERR" is pending at once), the edit
@@ -417,8 +392,7 @@ TEST_F(RosterWindow, TypingOffersSaveBeforeTheEditIsLeft) {
   addRow("BSROSTER", {{"R_ROSTER", "7"}, {"R_SEQNO", "0007"}, {"R_STATUS", "CLN"}, {"R_PAYERID", "04412"},
                       {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P100201"}, {"R_PROVSEQ", "2"}, {"R_TYPE", "I"}});
   addRow("BSROSTLN", {{"RL_ROSTER", "7"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}});
-  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
-  table.SetTag("R_ROSTER");
+  const RosterHeaderReads reads = validReads();
   struct Case {
     const char* control;
     bool inGrid, readOnly, offered;
@@ -426,32 +400,19 @@ TEST_F(RosterWindow, TypingOffersSaveBeforeTheEditIsLeft) {
   for (const Case& c : {Case{"PosCode", false, false, true}, Case{"PatFName1", true, false, true},
                         Case{"PosCode", false, true, false}, Case{"PatFName1", true, true, false}}) {
     SCOPED_TRACE(std::string(c.control) + (c.readOnly ? " read-only" : ""));
-    ASSERT_TRUE(table.Seek("7"));
-    ASSERT_TRUE(table.RecordLock());
-    auto window = std::make_unique<TfrmRosterBilling1500>();
-    {
-      RosterEntryForm form(window->view(), table, *library, c.readOnly, true);
-      form.reads = validReads();
-      window->AttachForm(form);
-      ASSERT_TRUE(form.Prepare(7));
-      window->show();
-      QApplication::setActiveWindow(window.get());
-      ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-      form.Activate();
+    WithRosterWindow(*library, {.roster = 7, .reads = &reads, .readOnly = c.readOnly},
+                     [&](TfrmRosterBilling1500& window, RosterEntryForm&) {
       QApplication::processEvents();
-      EXPECT_FALSE(window->control(kBtnSave)->isEnabled());
-      auto* edit = qobject_cast<QLineEdit*>(c.inGrid ? window->grid()->control(c.control) : window->control(c.control));
+      EXPECT_FALSE(window.control(kBtnSave)->isEnabled());
+      auto* edit = qobject_cast<QLineEdit*>(c.inGrid ? window.grid()->control(c.control) : window.control(c.control));
       ASSERT_NE(edit, nullptr);
       edit->setFocus();
       QApplication::processEvents();
       QTest::keyClicks(edit, "1");
       EXPECT_TRUE(edit->hasFocus());
-      EXPECT_EQ(window->control(kBtnSave)->isEnabled(), c.offered);
-      EXPECT_EQ(window->view().value(kBtnClose), c.offered ? "&Cancel" : "&Close");
-      form.Release();
-    }
-    window.reset();
-    table.Unlock();
+      EXPECT_EQ(window.control(kBtnSave)->isEnabled(), c.offered);
+      EXPECT_EQ(window.view().value(kBtnClose), c.offered ? "&Cancel" : "&Close");
+    });
   }
 }
 
@@ -570,20 +531,8 @@ TEST_F(RosterWindow, AFullEditMovesOnByItself) {
   addRow("BSROSTER", {{"R_ROSTER", "7"}, {"R_SEQNO", "0007"}, {"R_STATUS", "CLN"}, {"R_PAYERID", "04412"},
                       {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P100201"}, {"R_PROVSEQ", "2"}, {"R_TYPE", "I"}});
   addRow("BSROSTLN", {{"RL_ROSTER", "7"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}});
-  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
-  table.SetTag("R_ROSTER");
-  ASSERT_TRUE(table.Seek("7"));
-  ASSERT_TRUE(table.RecordLock());
-  auto window = std::make_unique<TfrmRosterBilling1500>();
-  {
-    RosterEntryForm form(window->view(), table, *library, false, true);
-    form.reads = validReads();
-    window->AttachForm(form);
-    ASSERT_TRUE(form.Prepare(7));
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    form.Activate();
+  const RosterHeaderReads reads = validReads();
+  WithRosterWindow(*library, {.roster = 7, .reads = &reads}, [](TfrmRosterBilling1500& window, RosterEntryForm&) {
     QApplication::processEvents();
     struct Case {
       const char* control;
@@ -593,19 +542,16 @@ TEST_F(RosterWindow, AFullEditMovesOnByItself) {
     for (const Case& c : {Case{"RosterPayerID", "123456789", nullptr}, Case{"PatSex1", "M", "PatDOB1"},
                           Case{"PatRel1", "01", "InsLName"}}) {
       SCOPED_TRACE(c.control);
-      QWidget* edit = window->control(c.control);
+      QWidget* edit = window.control(c.control);
       edit->setFocus();
       QApplication::processEvents();
       qobject_cast<QLineEdit*>(edit)->clear();
       QTest::keyClicks(edit, c.typed);
       QApplication::processEvents();
       EXPECT_NE(QApplication::focusWidget(), edit);
-      if (c.next) EXPECT_EQ(QApplication::focusWidget(), window->control(c.next));
+      if (c.next) EXPECT_EQ(QApplication::focusWidget(), window.control(c.next));
     }
-    form.Release();
-  }
-  window.reset();
-  table.Unlock();
+  });
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class MedFormCycle : public core::testing::MainDatabase {
   void SetUp() override {
     MainDatabase::SetUp();
     CreateTables({"System Counters", "Institutional Medical Attachments", "Institutional Medical Attachment Lines"});
-    addRow("UTILMAST", {{"ID_13", "100"}});
+    AddRowWithNumbers("UTILMAST", {{"ID_13", "100"}});
     c->SessionUserID = "CLERK1";
     c->settings.CheckRecordLockAttempts = 1;
     other = code4initP();
@@ -78,25 +78,12 @@ class MedFormCycle : public core::testing::MainDatabase {
     MainDatabase::TearDown();
   }
 
-  void addRow(const char* alias, const core::testing::FieldValues& values) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Open();
-    t.AppendStart();
-    for (const auto& [field, value] : values) {
-      if (t.FieldType(field) == 'N') t.ReplaceFloat(field, std::stod(value));
-      else t.ReplaceString(field, value);
-    }
-    ASSERT_TRUE(t.AppendEnd());
-    t.Close();
-  }
   void addDoc(long n, const char* type, const char* status, const std::vector<int>& labLines = {}) {
-    addRow("BCMEDAT", {{"M_MEDNUM", std::to_string(n)}, {"M_TYPE", type}, {"M_STATUS", status},
-                       {"M_LOCATION", "CL"}, {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "DOE"}, {"M_PCN", "P1"}});
+    AddRowWithNumbers("BCMEDAT", {{"M_MEDNUM", std::to_string(n)}, {"M_TYPE", type}, {"M_STATUS", status},
+                                  {"M_LOCATION", "CL"}, {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "DOE"}, {"M_PCN", "P1"}});
     for (int line : labLines)
-      addRow("BCMEDATL", {{"ML_MEDNUM", std::to_string(n)}, {"ML_TYPE", "LT"}, {"ML_LINE", std::to_string(line)},
-                          {"ML_HCPCS", "L" + std::to_string(line)}});
+      AddRowWithNumbers("BCMEDATL", {{"ML_MEDNUM", std::to_string(n)}, {"ML_TYPE", "LT"},
+                                     {"ML_LINE", std::to_string(line)}, {"ML_HCPCS", "L" + std::to_string(line)}});
   }
   // A field of the live rows keyed n, read by another workstation.
   std::vector<std::string> rows(const char* table, const char* key, long n, const char* field) {
@@ -529,36 +516,34 @@ TEST_F(MedKilledEdit, AtEveryRowWriteTheNextStartOrOpenFindsTheAttachmentAsBefor
   long lastBefore = 0;
   for (const bool atStart : {true, false}) {
     SCOPED_TRACE(atStart ? "next start" : "next open");
-    std::vector<kill::DocumentRows> states;
-    kill::DocumentRows before, after;
-    for (long step = 1;; ++step) {
-      const long n = (atStart ? 1000 : 3000) + step;
-      addDoc(n, "ESR", "CLN", {1, 2});
-      before = kill::DocumentAt(data, "BCMEDAT", n);
-      header.Close();
-      const bool killed = kill::KilledAt(step, [&] { inChild(edit, n); });
+    kill::KillEveryStep run;
+    run.dataDir = data;
+    run.headerTable = "BCMEDAT";
+    run.base = atStart ? 1000 : 3000;
+    run.make = [&](long n) { addDoc(n, "ESR", "CLN", {1, 2}); };
+    run.closeHandles = [&] { header.Close(); };
+    run.openHandles = [&] {
       header.Open();
       header.SetTag("M_MEDNUM");
-      if (!killed) {
-        EXPECT_EQ(headerRows(n), std::vector<std::string>{"ROE"});
-        after = kill::DocumentAt(data, "BCMEDAT", n);
-        EXPECT_TRUE(kill::JournalsIn(data).empty());
-        break;
-      }
-      SCOPED_TRACE(step);
+    };
+    run.edit = [&](long n) { inChild(edit, n); };
+    run.saved = [&](long n, const kill::DocumentRows&, const kill::DocumentRows&) {
+      EXPECT_EQ(headerRows(n), std::vector<std::string>{"ROE"});
+      EXPECT_TRUE(kill::JournalsIn(data).empty());
+    };
+    run.nextReader = [&](long n) {
       if (atStart) {
         rs::RollBackInterruptedEdits(ctx());
       } else {
         script = [](HeadlessMedicalAttachmentForm& f) { f.click("BtnClose"); };
         EXPECT_TRUE(show(n));
       }
-      states.push_back(kill::DocumentAt(data, "BCMEDAT", n));
-      if (atStart && states.back() == before) lastBefore = n;
-      EXPECT_TRUE(kill::NothingAt(data, "BCMEDAT", -n));
-      EXPECT_TRUE(kill::JournalsIn(data).empty());
+    };
+    run.afterReader = [&](long n, const kill::DocumentRows& before, const kill::DocumentRows& state) {
+      if (atStart && state == before) lastBefore = n;
       EXPECT_TRUE(locksGone());
-    }
-    EXPECT_TRUE(kill::BeforeThenAfter(states, before, after));
+    };
+    EXPECT_TRUE(kill::KilledAtEveryStep(run));
   }
   // The last kill before the save had an edit under way.
   EXPECT_NE(activityLog().find("Medical attachment " + std::to_string(lastBefore) + ": its edit by CLERK1"),
@@ -569,29 +554,21 @@ TEST_F(MedKilledEdit, AtEveryRowWriteTheNextStartOrOpenFindsTheAttachmentAsBefor
 TEST_F(MedKilledEdit, AnAttachmentEditedByALiveSessionIsLeftToIt) {
   addDoc(kDoc, "ESR", "CLN", {1, 2});
   const kill::DocumentRows before = kill::DocumentAt(data, "BCMEDAT", kDoc);
-  int toParent[2], toChild[2];
-  ASSERT_EQ(pipe(toParent), 0);
-  ASSERT_EQ(pipe(toChild), 0);
   header.Close();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  kill::PausedEdit live([&](const std::function<void()>& pause) {
     inChild(
         [&](HeadlessMedicalAttachmentForm& f) {
           f.type("LabHcpcs1", "82565");
           f.type("LabHcpcs3", "84520");
-          char b = 'E';
-          if (write(toParent[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) _exit(2);
+          pause();
           f.type("EsrdPatLastName", "ROE");
           f.click("BtnSave");
         },
         kDoc);
-    _exit(0);
-  }
+  });
   header.Open();
   header.SetTag("M_MEDNUM");
-  char b = 0;
-  ASSERT_EQ(read(toParent[0], &b, 1), 1);
+  ASSERT_TRUE(live.paused());
   const kill::DocumentRows during = kill::DocumentAt(data, "BCMEDAT", kDoc);
   EXPECT_NE(during, before);
   EXPECT_EQ(rs::RollBackInterruptedEdits(ctx()), 0);
@@ -599,10 +576,7 @@ TEST_F(MedKilledEdit, AnAttachmentEditedByALiveSessionIsLeftToIt) {
   EXPECT_FALSE(kill::NothingAt(data, "BCMEDAT", -kDoc));
   EXPECT_FALSE(kill::JournalsIn(data).empty());
   EXPECT_FALSE(show(kDoc));  // its lock is held
-  EXPECT_EQ(write(toChild[1], &b, 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(live.ResumeToEnd());
   EXPECT_EQ(headerRows(kDoc), std::vector<std::string>{"ROE"});
   EXPECT_TRUE(kill::NothingAt(data, "BCMEDAT", -kDoc));
   EXPECT_TRUE(kill::JournalsIn(data).empty());

@@ -39,13 +39,13 @@ class MedFormGui : public core::testing::MainDatabase {
     platform::testing::testApp();
     MainDatabase::SetUp();
     CreateTables({"System Counters", "Institutional Medical Attachments", "Institutional Medical Attachment Lines"});
-    addRow("BCMEDAT", {{"M_MEDNUM", "7"}, {"M_TYPE", "700"}, {"M_STATUS", "CLN"}, {"M_LOCATION", "CL"},
-                       {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "DOE"}, {"M_PCN", "P1"}, {"M_DISCPLN", "PT"}});
-    addRow("BCMEDAT", {{"M_MEDNUM", "8"}, {"M_TYPE", "AMB"}, {"M_STATUS", "CLN"}, {"M_LOCATION", "CL"},
-                       {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "ROE"}, {"M_PUZIP", "123456789"}});
-    addRow("BCMEDAT", {{"M_MEDNUM", "9"}, {"M_TYPE", "ESR"}, {"M_STATUS", "CLN"}, {"M_LOCATION", "CL"},
-                       {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "ZED"}});
-    addRow("BCMEDATL", {{"ML_MEDNUM", "9"}, {"ML_TYPE", "LT"}, {"ML_LINE", "1"}, {"ML_HCPCS", "82565"}});
+    AddRowWithNumbers("BCMEDAT", {{"M_MEDNUM", "7"}, {"M_TYPE", "700"}, {"M_STATUS", "CLN"}, {"M_LOCATION", "CL"},
+                                  {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "DOE"}, {"M_PCN", "P1"}, {"M_DISCPLN", "PT"}});
+    AddRowWithNumbers("BCMEDAT", {{"M_MEDNUM", "8"}, {"M_TYPE", "AMB"}, {"M_STATUS", "CLN"}, {"M_LOCATION", "CL"},
+                                  {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "ROE"}, {"M_PUZIP", "123456789"}});
+    AddRowWithNumbers("BCMEDAT", {{"M_MEDNUM", "9"}, {"M_TYPE", "ESR"}, {"M_STATUS", "CLN"}, {"M_LOCATION", "CL"},
+                                  {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "ZED"}});
+    AddRowWithNumbers("BCMEDATL", {{"ML_MEDNUM", "9"}, {"ML_TYPE", "LT"}, {"ML_LINE", "1"}, {"ML_HCPCS", "82565"}});
     ASSERT_TRUE(core::OpenSharedTable(core::kSharedBCMedAt));
     core::Core& program = core::core();
     program.folders = c->folders;
@@ -61,19 +61,6 @@ class MedFormGui : public core::testing::MainDatabase {
     program.folders = {};
     program.SessionUserID.clear();
     MainDatabase::TearDown();
-  }
-  void addRow(const char* alias, const core::testing::FieldValues& values) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Open();
-    t.AppendStart();
-    for (const auto& [field, value] : values) {
-      if (t.FieldType(field) == 'N') t.ReplaceFloat(field, std::stod(value));
-      else t.ReplaceString(field, value);
-    }
-    ASSERT_TRUE(t.AppendEnd());
-    t.Close();
   }
   void whileShown(std::function<void(TfrmMedicalAttachUB92&)> look) {
     QTimer::singleShot(0, [look] {
@@ -193,7 +180,7 @@ class MedFormChecksGui : public MedFormGui {
     dict.UpdateStructures();
     WriteLobFile("bclob.ctl", {"MCA", "COM"});
     for (const char* lob : {"MCA", "COM"})
-      addRow("PAYER", {{"PAYID", "TWO1"}, {"PAYLOB", lob}, {"PAYUSAGE", "U"}, {"PAYFULDESC", "PAYER TWO1"}});
+      AddRowWithNumbers("PAYER", {{"PAYID", "TWO1"}, {"PAYLOB", lob}, {"PAYUSAGE", "U"}, {"PAYFULDESC", "PAYER TWO1"}});
     saved = core::core().settings;
     core::core().settings.EnableUB92MedicalAttachments = true;
     edits::ResetEditEngine();
@@ -238,8 +225,8 @@ TEST_F(MedFormChecksGui, APayerUnderTwoLobsOpensItsLookupThroughThePostedF2) {
 
 TEST_F(MedFormChecksGui, ARefusedSaveShowsItsErrorsInTheirColours) {
   claims::save::testing_support::AddRule({"BCMEDAT", "M_PTLNAME", 'F', "M_PTLNAME<>'ZED'", "Last name"});
-  addRow("BCMEDAT", {{"M_MEDNUM", "10"}, {"M_TYPE", "ESR"}, {"M_STATUS", "UNP"}, {"M_LOCATION", "CL"},
-                     {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "ZED"}});
+  AddRowWithNumbers("BCMEDAT", {{"M_MEDNUM", "10"}, {"M_TYPE", "ESR"}, {"M_STATUS", "UNP"}, {"M_LOCATION", "CL"},
+                                {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "ZED"}});
   std::uint32_t nameColour = 0, payerColour = 0;
   bool saveWithShown = false;
   whileShown([&](TfrmMedicalAttachUB92& form) {
@@ -333,8 +320,8 @@ TEST_F(MedFormChecksGui, ANarrativeTakesAtMostItsFieldsSize) {
       {7, "MemoProgressReport", "tabTherapyNarratives", 1000, 912},
       {11, "AmbRemarks", "tabAmbulancePickup", 200, 153},
   };
-  addRow("BCMEDAT", {{"M_MEDNUM", "11"}, {"M_TYPE", "AMB"}, {"M_STATUS", "CLN"}, {"M_LOCATION", "CL"},
-                     {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "POE"}});
+  AddRowWithNumbers("BCMEDAT", {{"M_MEDNUM", "11"}, {"M_TYPE", "AMB"}, {"M_STATUS", "CLN"}, {"M_LOCATION", "CL"},
+                                {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "POE"}});
   for (const Case& k : cases) {
     SCOPED_TRACE(k.memo);
     ui.clear();

@@ -647,25 +647,22 @@ TEST_F(PocKilledEdit, AtEveryRowWriteTheNextStartOrOpenFindsThePlanAsBeforeOrAsS
   long lastBefore = 0;
   for (const bool atStart : {true, false}) {
     SCOPED_TRACE(atStart ? "next start" : "next open");
-    std::vector<kill::DocumentRows> states;
-    kill::DocumentRows before, after;
-    for (long step = 1;; ++step) {
-      const long n = (atStart ? 1000 : 3000) + step;
-      addPlan(n);
-      before = kill::DocumentAt(data, "BCPOC", n);
-      const bool killed = kill::KilledAt(step, [&] {
-        reopenHeader();
-        script = edit;
-        show(n);
-      });
+    kill::KillEveryStep run;
+    run.dataDir = data;
+    run.headerTable = "BCPOC";
+    run.base = atStart ? 1000 : 3000;
+    run.make = [&](long n) { addPlan(n); };
+    run.openHandles = [&] { reopenHeader(); };
+    run.edit = [&](long n) {
       reopenHeader();
-      if (!killed) {
-        EXPECT_EQ(headerField(n, "T_PTLNAME"), "SMITH");
-        after = kill::DocumentAt(data, "BCPOC", n);
-        EXPECT_TRUE(kill::JournalsIn(data).empty());
-        break;
-      }
-      SCOPED_TRACE(step);
+      script = edit;
+      show(n);
+    };
+    run.saved = [&](long n, const kill::DocumentRows&, const kill::DocumentRows&) {
+      EXPECT_EQ(headerField(n, "T_PTLNAME"), "SMITH");
+      EXPECT_TRUE(kill::JournalsIn(data).empty());
+    };
+    run.nextReader = [&](long n) {
       if (atStart) {
         core::recordsets::RollBackInterruptedEdits(ctx());
       } else {
@@ -675,13 +672,12 @@ TEST_F(PocKilledEdit, AtEveryRowWriteTheNextStartOrOpenFindsThePlanAsBeforeOrAsS
         };
         EXPECT_TRUE(show(n));
       }
-      states.push_back(kill::DocumentAt(data, "BCPOC", n));
-      if (atStart && states.back() == before) lastBefore = n;
-      EXPECT_TRUE(kill::NothingAt(data, "BCPOC", -n));
-      EXPECT_TRUE(kill::JournalsIn(data).empty());
+    };
+    run.afterReader = [&](long n, const kill::DocumentRows& before, const kill::DocumentRows& state) {
+      if (atStart && state == before) lastBefore = n;
       EXPECT_FALSE(lockedElsewhere(n));
-    }
-    EXPECT_TRUE(kill::BeforeThenAfter(states, before, after));
+    };
+    EXPECT_TRUE(kill::KilledAtEveryStep(run));
   }
   EXPECT_NE(activityLog().find("Plan of care " + std::to_string(lastBefore) + ": its edit by TESTER"),
             std::string::npos)
@@ -690,33 +686,22 @@ TEST_F(PocKilledEdit, AtEveryRowWriteTheNextStartOrOpenFindsThePlanAsBeforeOrAsS
 
 TEST_F(PocKilledEdit, APlanEditedByALiveSessionIsLeftToIt) {
   addDocument(5, "ERR", {1, 2});
-  int toParent[2], toChild[2];
-  ASSERT_EQ(pipe(toParent), 0);
-  ASSERT_EQ(pipe(toChild), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  kill::PausedEdit live([&](const std::function<void()>& pause) {
     reopenHeader();
     whileOpen([&](HeadlessPocForm& f) {
       f.DeleteFrequencyLine(0);
-      char b = 'E';
-      if (write(toParent[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) _exit(2);
+      pause();
       f.type("PatLName", "SMITH");
       f.click("BtnSave");
     });
-    _exit(0);
-  }
-  char b = 0;
-  ASSERT_EQ(read(toParent[0], &b, 1), 1);
+  });
+  ASSERT_TRUE(live.paused());
   const kill::DocumentRows during = kill::DocumentAt(data, "BCPOC", 5);
   EXPECT_EQ(core::recordsets::RollBackInterruptedEdits(ctx()), 0);
   EXPECT_EQ(kill::DocumentAt(data, "BCPOC", 5), during);
   EXPECT_FALSE(kill::NothingAt(data, "BCPOC", -5));
   EXPECT_FALSE(kill::JournalsIn(data).empty());
-  EXPECT_EQ(write(toChild[1], &b, 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(live.ResumeToEnd());
   EXPECT_EQ(headerField(5, "T_PTLNAME"), "SMITH");
   EXPECT_TRUE(kill::NothingAt(data, "BCPOC", -5));
   EXPECT_TRUE(kill::JournalsIn(data).empty());

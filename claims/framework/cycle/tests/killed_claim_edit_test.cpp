@@ -173,25 +173,12 @@ class KilledClaimEdit : public core::testing::MainDatabase, public ::testing::Wi
     header.SetTag("C_CLAIM");
   }
 
-  void addRow(const char* alias, const FieldValues& values) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Open();
-    t.AppendStart();
-    for (const auto& [field, value] : values) {
-      if (t.FieldType(field) == 'N') t.ReplaceFloat(field, std::stod(value));
-      else t.ReplaceString(field, value);
-    }
-    ASSERT_TRUE(t.AppendEnd());
-    t.Close();
-  }
   // The same claim under each number: a header with COB on, one line, payer 1.
   void addClaim(long n) {
     const std::string k = std::to_string(n);
-    addRow(headerName(), {{"CLAIM", k}, {"STATUS", "UNP"}, {"C_COBIND", "Y"}, {"CLERK", "FIRST"}});
-    addRow(GetParam().lineTable, {{"CLAIM", k}, {"LINE", "1"}, {GetParam().lineField, "0100"}});
-    addRow(GetParam().payerTable, {{"CP_CLAIM", k}, {"CP_PAYSEQ", "01"}});
+    AddRowWithNumbers(headerName(), {{"CLAIM", k}, {"STATUS", "UNP"}, {"C_COBIND", "Y"}, {"CLERK", "FIRST"}});
+    AddRowWithNumbers(GetParam().lineTable, {{"CLAIM", k}, {"LINE", "1"}, {GetParam().lineField, "0100"}});
+    AddRowWithNumbers(GetParam().payerTable, {{"CP_CLAIM", k}, {"CP_PAYSEQ", "01"}});
   }
   void edit(long n, bool purgeOnCancel = false) {
     ub92 = EditUB92;
@@ -223,6 +210,18 @@ class KilledClaimEdit : public core::testing::MainDatabase, public ::testing::Wi
     text << in.rdbuf();
     return text.str();
   }
+  // Kills of an edit of the same claim under each number from base on; the
+  // header handle shut around each fork.
+  kill::KillEveryStep killRun(long base) {
+    kill::KillEveryStep run;
+    run.dataDir = data;
+    run.headerTable = headerName();
+    run.base = base;
+    run.make = [this](long n) { addClaim(n); };
+    run.closeHandles = [this] { header.Close(); };
+    run.openHandles = [this] { openHeader(); };
+    return run;
+  }
   bool lockedElsewhere(long n) {
     const DATA4 d = d4open(other, (data + headerName()).c_str());
     d4tagSelect(d, d4tag(d, "C_CLAIM"));
@@ -248,25 +247,16 @@ TEST_P(KilledClaimEdit, AtEveryRowWriteTheNextReaderFindsTheClaimAsBeforeOrAsSav
   for (const NextReader next : {NextReader::start, NextReader::open, NextReader::processing}) {
     SCOPED_TRACE(static_cast<int>(next));
     base += 10000;
-    std::vector<kill::DocumentRows> states;
-    kill::DocumentRows before, after;
-    for (long step = 1;; ++step) {
-      const long n = base + step;
-      addClaim(n);
-      before = kill::DocumentAt(data, headerName(), n);
-      header.Close();
-      const bool killed = kill::KilledAt(step, [&] {
-        openHeader();
-        edit(n);
-      });
+    kill::KillEveryStep run = killRun(base);
+    run.edit = [&](long n) {
       openHeader();
-      if (!killed) {
-        after = kill::DocumentAt(data, headerName(), n);
-        EXPECT_NE(after, before);
-        EXPECT_TRUE(kill::JournalsIn(data).empty());
-        break;
-      }
-      SCOPED_TRACE(step);
+      edit(n);
+    };
+    run.saved = [&](long, const kill::DocumentRows& before, const kill::DocumentRows& after) {
+      EXPECT_NE(after, before);
+      EXPECT_TRUE(kill::JournalsIn(data).empty());
+    };
+    run.nextReader = [&](long n) {
       switch (next) {
         case NextReader::start:
           rs::RollBackInterruptedEdits(ctx());
@@ -280,13 +270,12 @@ TEST_P(KilledClaimEdit, AtEveryRowWriteTheNextReaderFindsTheClaimAsBeforeOrAsSav
           break;
         }
       }
-      states.push_back(kill::DocumentAt(data, headerName(), n));
-      if (next == NextReader::start && states.back() == before) lastBefore = n;
-      EXPECT_TRUE(kill::NothingAt(data, headerName(), -n));
-      EXPECT_TRUE(kill::JournalsIn(data).empty());
+    };
+    run.afterReader = [&](long n, const kill::DocumentRows& before, const kill::DocumentRows& state) {
+      if (next == NextReader::start && state == before) lastBefore = n;
       EXPECT_FALSE(lockedElsewhere(n));
-    }
-    EXPECT_TRUE(kill::BeforeThenAfter(states, before, after));
+    };
+    EXPECT_TRUE(kill::KilledAtEveryStep(run));
   }
   EXPECT_NE(activityLog().find("Claim " + std::to_string(lastBefore) + ": its edit by EDITOR"), std::string::npos)
       << activityLog();
@@ -295,25 +284,15 @@ TEST_P(KilledClaimEdit, AtEveryRowWriteTheNextReaderFindsTheClaimAsBeforeOrAsSav
 TEST_P(KilledClaimEdit, ACancelWithPurgeKilledAtEveryRowWriteLeavesTheClaimAsBeforeOrPurged) {
   for (const NextReader next : {NextReader::start, NextReader::open}) {
     SCOPED_TRACE(static_cast<int>(next));
-    const long base = next == NextReader::start ? 20000 : 40000;
-    std::vector<kill::DocumentRows> states;
-    kill::DocumentRows before, after;
-    for (long step = 1;; ++step) {
-      const long n = base + step;
-      addClaim(n);
-      before = kill::DocumentAt(data, headerName(), n);
-      header.Close();
-      const bool killed = kill::KilledAt(step, [&] {
-        openHeader();
-        edit(n, true);
-      });
+    kill::KillEveryStep run = killRun(next == NextReader::start ? 20000 : 40000);
+    run.edit = [&](long n) {
       openHeader();
-      if (!killed) {
-        EXPECT_TRUE(kill::NothingAt(data, headerName(), n));
-        after = kill::DocumentAt(data, headerName(), n);
-        break;
-      }
-      SCOPED_TRACE(step);
+      edit(n, true);
+    };
+    run.saved = [&](long n, const kill::DocumentRows&, const kill::DocumentRows&) {
+      EXPECT_TRUE(kill::NothingAt(data, headerName(), n));
+    };
+    run.nextReader = [&](long n) {
       ui.clear();
       if (next == NextReader::start) {
         rs::RollBackInterruptedEdits(ctx());
@@ -324,11 +303,8 @@ TEST_P(KilledClaimEdit, ACancelWithPurgeKilledAtEveryRowWriteLeavesTheClaimAsBef
         EXPECT_TRUE(kill::NothingAt(data, headerName(), n));
         rs::RollBackInterruptedEdits(ctx());
       }
-      states.push_back(kill::DocumentAt(data, headerName(), n));
-      EXPECT_TRUE(kill::NothingAt(data, headerName(), -n));
-      EXPECT_TRUE(kill::JournalsIn(data).empty());
-    }
-    EXPECT_TRUE(kill::BeforeThenAfter(states, before, after));
+    };
+    EXPECT_TRUE(kill::KilledAtEveryStep(run));
   }
 }
 
@@ -336,18 +312,9 @@ TEST_P(KilledClaimEdit, AClaimEditedByALiveSessionIsLeftToIt) {
   constexpr long n = 7;
   addClaim(n);
   const kill::DocumentRows before = kill::DocumentAt(data, headerName(), n);
-  int toParent[2], toChild[2];
-  ASSERT_EQ(pipe(toParent), 0);
-  ASSERT_EQ(pipe(toChild), 0);
   header.Close();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  kill::PausedEdit live([&](const std::function<void()>& pause) {
     openHeader();
-    const auto pause = [&] {
-      char b = 'E';
-      if (write(toParent[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) _exit(2);
-    };
     ub92 = [&](institutional::document::InstitutionalDocument& d, ClaimSession& s) {
       ASSERT_TRUE(d.StoreControlToRow("Revcd1", "L_REVCD(1)", "0450", true));
       pause();
@@ -359,10 +326,9 @@ TEST_P(KilledClaimEdit, AClaimEditedByALiveSessionIsLeftToIt) {
       SaveHeader(*d.header, s);
     };
     _exit(cycle->ShowClaim(n, false, false, false, false, false, nullptr) ? 0 : 3);
-  }
+  });
   openHeader();
-  char b = 0;
-  ASSERT_EQ(read(toParent[0], &b, 1), 1);
+  ASSERT_TRUE(live.paused());
   const kill::DocumentRows during = kill::DocumentAt(data, headerName(), n);
   EXPECT_NE(during, before);
   EXPECT_EQ(rs::RollBackInterruptedEdits(ctx()), 0);
@@ -371,10 +337,7 @@ TEST_P(KilledClaimEdit, AClaimEditedByALiveSessionIsLeftToIt) {
   EXPECT_EQ(kill::DocumentAt(data, headerName(), n), during);
   EXPECT_FALSE(kill::NothingAt(data, headerName(), -n));
   EXPECT_FALSE(kill::JournalsIn(data).empty());
-  EXPECT_EQ(write(toChild[1], &b, 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(live.ResumeToEnd());
   const kill::DocumentRows saved = kill::DocumentAt(data, headerName(), n);
   EXPECT_NE(saved, before);
   EXPECT_NE(saved, during);  // the header went in at Save

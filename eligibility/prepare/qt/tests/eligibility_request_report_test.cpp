@@ -16,11 +16,13 @@
 #include "libs/prepcore/testing/table_fixture.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
+#include "prepare/gui/tests/setup_tables.h"
 
 namespace eligibility::qt {
 namespace {
 
 using Row = std::map<std::string, std::string>;
+using ::prepare::gui::testing::AddProvider;
 
 class EligibilityReportTest : public ::testing::Test {
  protected:
@@ -184,27 +186,16 @@ class ReportNames : public core::testing::MainDatabase {
     common::ResetLobInfoCaches();
     MainDatabase::TearDown();
   }
-  void addProvider(const char* table, int recSeq, const core::testing::FieldValues& values) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(table);
-    t.Open();
-    t.AppendStart();
-    t.ReplaceInteger("P_RECSEQ", recSeq);
-    for (const auto& [field, value] : values) t.ReplaceString(field, value);
-    ASSERT_TRUE(t.AppendEnd());
-    t.Close();
-  }
 };
 
 TEST_F(ReportNames, ThePayerAndProviderNamesOfTheClaimType) {
   AddRow("PAYER", {{"PAYID", "12345"}, {"PAYLOB", "BC"}, {"PAYUSAGE", "B"}, {"PAYFULDESC", "BLUE PLAN"}});
   AddRow("PAYER", {{"PAYID", "99999"}, {"PAYLOB", "BC"}, {"PAYUSAGE", "H"}, {"PAYFULDESC", "OTHER KIND"}});
-  addProvider("BCPROV", 7, {{"P_ID", "1234567893"}, {"P_ID_LOB", "BC"}, {"P_NAME", "GENERAL CLINIC"}});
-  addProvider("BSPROV", 8, {{"P_ID", "G8"}, {"P_TYPE", "G"}, {"P_GRPNAME", "GROUP EIGHT"}, {"P_LNAME", "NOT"}});
-  addProvider("BSPROV", 9, {{"P_ID", "I9"}, {"P_TYPE", "I"}, {"P_LNAME", "DOE"}, {"P_FNAME", "JANE"},
-                            {"P_MI", "Q"}, {"P_GRPNAME", "GROUP NINE"}});
-  addProvider("BSPROV", 10, {{"P_ID", "I10"}, {"P_TYPE", "I"}, {"P_LNAME", "ROE"}, {"P_GRPNAME", "GROUP TEN"}});
+  AddProvider("BCPROV", 7, {{"P_ID", "1234567893"}, {"P_ID_LOB", "BC"}, {"P_NAME", "GENERAL CLINIC"}});
+  AddProvider("BSPROV", 8, {{"P_ID", "G8"}, {"P_TYPE", "G"}, {"P_GRPNAME", "GROUP EIGHT"}, {"P_LNAME", "NOT"}});
+  AddProvider("BSPROV", 9, {{"P_ID", "I9"}, {"P_TYPE", "I"}, {"P_LNAME", "DOE"}, {"P_FNAME", "JANE"},
+                       {"P_MI", "Q"}, {"P_GRPNAME", "GROUP NINE"}});
+  AddProvider("BSPROV", 10, {{"P_ID", "I10"}, {"P_TYPE", "I"}, {"P_LNAME", "ROE"}, {"P_GRPNAME", "GROUP TEN"}});
   struct Payer {
     bool institutional;
     const char *id, *name;

@@ -20,6 +20,7 @@
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/document/tests/document_fixture.h"
 #include "claims/framework/cycle/claim_kind.h"
+#include "claims/framework/qt/testing/key_into_control.h"
 #include "core/core_state.h"
 #include "core/sharedtables/shared_tables.h"
 #include "core/gui/lookup_menus.h"
@@ -525,15 +526,7 @@ TEST_F(ProgramEntry, FieldsKeyedIntoTheirControlsAreSavedAndShownAgain) {
     std::string typed;
     whileShown([&](TfrmClaimEntryUB92& shown) {
       shown.view().showPage(k.page);
-      ASSERT_TRUE(shown.view().setFocus(k.control));
-      QApplication::processEvents();
-      auto* edit = qobject_cast<QLineEdit*>(shown.view().widget(k.control));
-      ASSERT_NE(edit, nullptr);
-      edit->setCursorPosition(0);  // a date's mask puts the cursor after its literals
-      QTest::keyClicks(edit, k.keys);
-      typed = shown.view().value(k.control);
-      QTest::keyClick(edit, Qt::Key_Tab);
-      QApplication::processEvents();
+      ASSERT_TRUE(::claims::framework::qt::testing::KeyIntoControl(shown.view(), k.control, k.keys, typed));
       click(shown, "BtnSave");
     });
     EXPECT_TRUE(ClaimEntry::ShowClaim(1002, false, false, false, false, false, nullptr));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "claims/document/testing/lob_control_file.h"
+#include "claims/document/testing/stored_where.h"
 #include "claims/framework/cycle/claim_kind.h"
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/document/tests/document_fixture.h"
@@ -171,17 +172,7 @@ class ProgramEntry : public ClaimFormWindow {
   // The trimmed value of field in the first live row of a table whose
   // keyField holds n, read by another handle.
   std::string storedWhere(const char* alias, const char* keyField, long n, const char* field) {
-    const DATA4 d = d4open(other, (data + alias).c_str());
-    std::string value;
-    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1))
-      if (!d4deleted(d) && f4long(d4field(d, keyField)) == n) {
-        value = f4str(d4field(d, field));
-        break;
-      }
-    d4close(d);
-    value.erase(value.find_last_not_of(' ') + 1);
-    value.erase(0, value.find_first_not_of(' '));
-    return value;
+    return ::claims::document::testing_support::StoredWhere(other, data, alias, keyField, n, field);
   }
 
   long line_ = 0;

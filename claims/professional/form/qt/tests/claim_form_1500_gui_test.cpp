@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "claims/document/testing/lob_control_file.h"
+#include "claims/framework/qt/testing/key_into_control.h"
 #include "claims/error_display/error_list_button.h"
 #include "claims/professional/claim_entry_services.h"
 #include "claims/save/edit_status.h"
@@ -725,15 +726,7 @@ TEST_F(ProgramSession, FieldsKeyedIntoTheirControlsAreSavedAndShownAgain) {
       const auto comma = pages.find(',');
       form.view().showPage(pages.substr(0, comma));
       if (comma != std::string::npos) form.view().showPage(pages.substr(comma + 1));
-      ASSERT_TRUE(form.view().setFocus(k.control));
-      QApplication::processEvents();
-      auto* edit = qobject_cast<QLineEdit*>(form.view().widget(k.control));
-      ASSERT_NE(edit, nullptr);
-      edit->setCursorPosition(0);  // a date's mask puts the cursor after its literals
-      QTest::keyClicks(edit, k.keys);
-      typed = form.view().value(k.control);
-      QTest::keyClick(edit, Qt::Key_Tab);
-      QApplication::processEvents();
+      ASSERT_TRUE(::claims::framework::qt::testing::KeyIntoControl(form.view(), k.control, k.keys, typed));
       click(form, "BtnSave");
     });
     EXPECT_TRUE(claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr));

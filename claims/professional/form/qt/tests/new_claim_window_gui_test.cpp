@@ -13,6 +13,7 @@
 #include "claims/professional/claim_entry_services.h"
 #include "claims/professional/document/tests/document_fixture.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
+#include "claims/professional/form/qt/tests/program_session.h"
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
@@ -23,29 +24,8 @@ namespace {
 
 using namespace claims::professional::document::testing_support;
 
-class NewClaimWindow : public DocumentTest {
+class NewClaimWindow : public testing_support::ProgramForm {
  protected:
-  void SetUp() override {
-    platform::testing::testApp();
-    DocumentTest::SetUp();
-    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
-    addRow("UTILMAST", {{"ID_7", "700"}});
-    ASSERT_TRUE(core::OpenSharedTable(core::kSharedBSClaim));
-    core::Core& program = core::core();
-    program.folders = c->folders;
-    program.CodeBaseSession = core::SharedTable(core::kSharedBSClaim)->EngineHandle();
-    program.SessionUserID = "DEMO";
-    InstallProfessionalClaimForm();
-  }
-  void TearDown() override {
-    claims::professional::ClaimEntry::FreeClaim();
-    claims::professional::ClaimEntry::SetClaimFormFactory({});
-    core::Core& program = core::core();
-    program.CodeBaseSession = 0;
-    program.folders = {};
-    program.SessionUserID.clear();
-    DocumentTest::TearDown();
-  }
   // A new claim through the program's entry point; work runs while it
   // shows, then the claim is abandoned.
   void whileNewClaimShown(const std::function<void(TfrmClaimEntry1500&)>& work) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "claims/document/testing/lob_control_file.h"
+#include "claims/document/testing/stored_where.h"
 #include "claims/error_display/error_list_button.h"
 #include "claims/professional/claim_entry_services.h"
 #include "claims/professional/document/tests/document_fixture.h"
@@ -29,16 +30,15 @@ namespace claims::professional::form::qt::testing_support {
 
 using namespace claims::professional::document::testing_support;
 
-// The program's professional entry points open the installed form.
-class ProgramEntry : public DocumentTest {
+// The program's professional entry points open the installed form over the
+// installed tables, which hold no claim yet.
+class ProgramForm : public DocumentTest {
  protected:
   void SetUp() override {
     platform::testing::testApp();
     DocumentTest::SetUp();
     ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
     addRow("UTILMAST", {{"ID_7", "700"}});
-    addRow("BSCLAIM", {{"CLAIM", "5"}, {"STATUS", "ERR"}, {"C_PCN", "DEMO0003"}});
-    addRow("BSLINES", {{"CLAIM", "5"}, {"LINE", "1"}, {"L_HCPCS", "99214"}});
     ASSERT_TRUE(core::OpenSharedTable(core::kSharedBSClaim));
     core::Core& program = core::core();
     program.folders = c->folders;
@@ -54,6 +54,16 @@ class ProgramEntry : public DocumentTest {
     program.folders = {};
     program.SessionUserID.clear();
     DocumentTest::TearDown();
+  }
+};
+
+// The same with claim 5 stored, in error, with one line.
+class ProgramEntry : public ProgramForm {
+ protected:
+  void SetUp() override {
+    ProgramForm::SetUp();
+    addRow("BSCLAIM", {{"CLAIM", "5"}, {"STATUS", "ERR"}, {"C_PCN", "DEMO0003"}});
+    addRow("BSLINES", {{"CLAIM", "5"}, {"LINE", "1"}, {"L_HCPCS", "99214"}});
   }
   // Runs while the form is shown: what it saw, then Cancel.
   void whileShown(std::function<void(TfrmClaimEntry1500&)> look) {
@@ -154,17 +164,7 @@ class ProgramSession : public ProgramEntry {
   // keyField holds n (the first payer's, the first line's), read by another
   // handle.
   std::string storedWhere(const char* alias, const char* keyField, long n, const char* field) {
-    const DATA4 d = d4open(other, (data + alias).c_str());
-    std::string value;
-    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1))
-      if (!d4deleted(d) && f4long(d4field(d, keyField)) == n) {
-        value = f4str(d4field(d, field));
-        break;
-      }
-    d4close(d);
-    value.erase(value.find_last_not_of(' ') + 1);
-    value.erase(0, value.find_first_not_of(' '));
-    return value;
+    return ::claims::document::testing_support::StoredWhere(other, data, alias, keyField, n, field);
   }
 };
 
