@@ -143,8 +143,20 @@ std::string PlaceholderValue(DATA4 record, DATA4 header, const std::string& toke
 }  // namespace
 
 void SetEditContextFromFile(std::string_view fileName) {
+  // A claim's checks come file after file: the last file's context is kept
+  // (never an eligibility file's, which follows the form stack).
+  thread_local std::string lastFile;
+  thread_local std::uint8_t lastContext = 0;
+  if (!lastFile.empty() && fileName == lastFile) {
+    editEngine().EditContext = lastContext;
+    return;
+  }
   bool eligibility = false;
   const std::uint8_t context = ContextOfFile(Upper(fileName), eligibility);
+  if (!eligibility) {
+    lastFile = fileName;
+    lastContext = context;
+  }
   if (eligibility && editEngine().EditFormNameStack.empty()) {
     platform::currentInteraction().message(
         "Invalid Edit form name stack size. " + core::ComposeSupportContactText(core::settings()),
