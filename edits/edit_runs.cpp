@@ -1,5 +1,6 @@
 #include "edits/edit_runs.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +52,18 @@ std::string Upper(std::string_view text) {
   std::string out(text);
   for (char& ch : out) ch = common::upperAscii(ch);
   return out;
+}
+
+// EditGroupKey of the upper-cased file and field, built in one string.
+std::string UpperGroupKey(std::string_view file, std::string_view field, char level) {
+  std::string key;
+  key.reserve(std::max<std::size_t>(file.size(), 8) + std::max<std::size_t>(field.size(), 10) + 1);
+  for (char ch : file) key.push_back(common::upperAscii(ch));
+  if (key.size() < 8) key.resize(8, ' ');
+  for (char ch : field) key.push_back(common::upperAscii(ch));
+  if (key.size() < 18) key.resize(18, ' ');
+  key.push_back(level);
+  return key;
 }
 
 // The text the engine parses: the rule's own when no step applies (no copy),
@@ -336,7 +349,7 @@ std::uint8_t RunEdits(DATA4 record, DATA4 header, std::string_view fileName, std
   const bool cached = e.Cached;
   try {
     SetEditContextFromFile(fileName);
-    const std::string key = EditGroupKey(Upper(fileName), Upper(fieldName), level);
+    const std::string key = UpperGroupKey(fileName, fieldName, level);
     if (cached) {
       CachedRun(run, key, onceOnly);
     } else {
@@ -392,7 +405,7 @@ std::uint8_t RunRecordEdits(DATA4 record, DATA4 header, std::string_view fileNam
 bool EditRulesExist(std::string_view fileName, std::string_view fieldName, bool fieldLevel, bool onceOnly) {
   const EditEngineState& e = editEngine();
   if (!e.Cached) return true;
-  const TEditRuleList* rules = e.EditRuleCache.Find(EditGroupKey(Upper(fileName), Upper(fieldName), fieldLevel ? 'F' : 'A'));
+  const TEditRuleList* rules = e.EditRuleCache.Find(UpperGroupKey(fileName, fieldName, fieldLevel ? 'F' : 'A'));
   if (rules == nullptr) return false;
   for (const TEditRecord& rule : *rules) {
     if (rule.OnceOnly == onceOnly) return true;

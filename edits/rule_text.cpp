@@ -49,8 +49,11 @@ bool IsIdentifierChar(char ch) {
 
 std::uint8_t ContextOfFile(const std::string& name, bool& eligibility) {
   eligibility = false;
-  const bool lite = !editEngine().EditFormNameStack.empty() &&
-                    editEngine().EditFormNameStack.front() == kEligibilityLiteFormName;
+  // Asked only for the eligibility files: every edit run passes here.
+  const auto lite = [] {
+    return !editEngine().EditFormNameStack.empty() &&
+           editEngine().EditFormNameStack.front() == kEligibilityLiteFormName;
+  };
   if (name.starts_with("BC")) {
     if (name == "BCPROV") return kContextInstitutionalProvider;
     if (name == "BCROSTER" || name == "BCROSTLN") return kContextInstitutionalRoster;
@@ -58,7 +61,7 @@ std::uint8_t ContextOfFile(const std::string& name, bool& eligibility) {
     if (name == "BCMEDAT" || name == "BCMEDATL") return kContextMedicalAttachment;
     if (name == "BCELGRQ" || name == "BCELGRQL") {
       eligibility = true;
-      return lite ? kContextInstitutionalEligibilityLite : kContextInstitutionalEligibility;
+      return lite() ? kContextInstitutionalEligibilityLite : kContextInstitutionalEligibility;
     }
     return kContextInstitutionalClaim;
   }
@@ -67,7 +70,7 @@ std::uint8_t ContextOfFile(const std::string& name, bool& eligibility) {
     if (name == "BSROSTER" || name == "BSROSTLN") return kContextProfessionalRoster;
     if (name == "BSELGRQ" || name == "BSELGRQL") {
       eligibility = true;
-      return lite ? kContextProfessionalEligibilityLite : kContextProfessionalEligibility;
+      return lite() ? kContextProfessionalEligibilityLite : kContextProfessionalEligibility;
     }
     return kContextProfessionalClaim;
   }
@@ -140,8 +143,20 @@ std::string PlaceholderValue(DATA4 record, DATA4 header, const std::string& toke
 }  // namespace
 
 void SetEditContextFromFile(std::string_view fileName) {
+  // A claim's checks come file after file: the last file's context is kept
+  // (never an eligibility file's, which follows the form stack).
+  thread_local std::string lastFile;
+  thread_local std::uint8_t lastContext = 0;
+  if (!lastFile.empty() && fileName == lastFile) {
+    editEngine().EditContext = lastContext;
+    return;
+  }
   bool eligibility = false;
   const std::uint8_t context = ContextOfFile(Upper(fileName), eligibility);
+  if (!eligibility) {
+    lastFile = fileName;
+    lastContext = context;
+  }
   if (eligibility && editEngine().EditFormNameStack.empty()) {
     platform::currentInteraction().message(
         "Invalid Edit form name stack size. " + core::ComposeSupportContactText(core::settings()),
