@@ -326,11 +326,10 @@ TEST_F(DemoProcessingUB92, SaveWithErrorsIsTracedInDebugMode) {
     t.ReplaceFloat("L_UNITS", 0);
     return true;
   });
+  // Debug mode from the first open on: its open checks run on the form's opened tables.
+  core::core().settings.EnableDatabaseDebugMode = true;
   bool savedWith = false;
   QTimer::singleShot(0, [&savedWith] {
-    // On from here: the codes table's open check of debug mode refuses the
-    // form's first open before its tables are open.
-    core::core().settings.EnableDatabaseDebugMode = true;
     QWidget* form = QApplication::activeModalWidget();
     ASSERT_NE(form, nullptr);
     auto* record = form->findChild<QLineEdit*>("MedRec");
