@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/gui/testing/lookup_list_pick.h"
 #include "eligibility/eligibility_forms.h"
 #include "eligibility/entry/entry_points.h"
 #include "eligibility/entry/qt/request_form_qt.h"
@@ -381,37 +382,12 @@ TEST_F(RequestFormGui, F2AndRightClickOpenTheLookupListsOfTheHeaderFields) {
                         {"PatSex", false, "M", "PatBirthSequence"},
                         {"SubPatientRel", true, "19", "SubDOB"},
                         {"SubPatientRel", false, "19", "SubDOB"}};
-  struct Seen {
-    std::vector<std::string> items;
-    std::string value, focus;
-  };
-  std::vector<Seen> seen;
+  std::vector<core::gui::testing::LookupListPick> seen;
   whileShown([&](TfrmEligReqEntry& form) {
     for (const Case& k : cases) {
       form.activateWindow();  // back from the last menu
       ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
-      QWidget* edit = form.view().widget(k.control);
-      qobject_cast<QLineEdit*>(edit)->clear();
-      edit->setFocus();
-      QApplication::processEvents();
-      Seen s;
-      QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        for (QAction* a : menu->actions()) s.items.push_back(a->text().toStdString());
-        if (menu->actions().size() > 1) menu->actions().at(1)->trigger();
-        menu->close();
-      });
-      if (k.byKey) {
-        QTest::keyClick(edit, Qt::Key_F2);
-      } else {
-        const QPoint at = edit->mapTo(&form, QPoint(3, 3));
-        QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, at);
-      }
-      QTest::qWait(20);
-      s.value = form.view().value(k.control);
-      s.focus = form.focusWidget() ? form.focusWidget()->objectName().toStdString() : "";
-      seen.push_back(s);
+      seen.push_back(core::gui::testing::PickSecondLookupEntry(form, k.control, k.byKey));
     }
     form.logic().hooks().cancel = [] { return true; };
   });
