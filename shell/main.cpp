@@ -11,8 +11,6 @@
 
 #include "admin/backup/removable_media.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
-#include "claims/operations/list/qt/claim_list_window.h"
-#include "claims/operations/menus/qt/claim_menu_form.h"
 #include "claims/operations/processing/qt/process_progress_dialog.h"
 #include "claims/payer_select/qt/sub_payer_select_form.h"
 #include "claims/operations/import/qt/claim_import_form.h"
@@ -102,8 +100,6 @@ int main(int argc, char* argv[]) {
   // The menus, the reference hub and the claim form open this list.
   attachments::plan_of_care::list::qt::InstallPlanOfCareList();
   attachments::medical::list::qt::InstallMedicalAttachmentList();
-  // The claims menus open the claim list window.
-  claims::operations::list::qt::InstallClaimListWindow();
   // The claim menus' Import buttons and the scheduled imports run through these.
   claims::operations::import::qt::InstallClaimImportForms();
   // The claims menus and the scheduled runs start claim processing here.
@@ -120,8 +116,6 @@ int main(int argc, char* argv[]) {
   eligibility::list::qt::InstallEligibilityRequestListWindow();
   // Its answer is shown in the HETS report viewer, or as the reject reason.
   eligibility::hets::qt::InstallMedicareHETSResponseWindow();
-  // The main window's claims buttons open these menus; their HETS inquiry signs on first.
-  claims::operations::menus::qt::InstallClaimMenus([] { return shell::calls::SignOnUser(false); });
   // The subsystems open documents through the desktop as the shell does.
   core::gui::SetDocumentOpener(shell::OpenDocument);
   // The 277 archive loads post the files they archive.

@@ -22,7 +22,6 @@
 #include "admin/schedule/schedule_driver.h"
 #include "attachments/attachment_forms.h"
 #include "claims/institutional/claim_entry_services.h"
-#include "claims/operations/claim_menu_services.h"
 #include "claims/professional/claim_entry_services.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
@@ -43,6 +42,7 @@
 #include "platform/interaction/unattended_interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "menus/qt/claim_menu_form.h"
 #include "prepare/recovery/qt/prepare_recovery_dialog.h"
 #include "reference/parties/hub/window/reference_hub_window.h"
 #include "reference/parties/reference_services.h"
@@ -445,7 +445,7 @@ void TfrmMenu::cmdClaimUB92Click() {
     if (debug) core::WriteActivityLog(core::kInstitutionalActivityLog, "TfrmMenu.cmdClaimUB92Click: Enter");
     if (core::CheckRequiredSubmitterInfo(true)) {
       claims::professional::ClaimEntry::FreeClaim();
-      claims::operations::ShowClaimMenuUB92();
+      claims::operations::menus::qt::ShowClaimMenu(true, [] { return calls::SignOnUser(false); });
     }
     if (debug) core::WriteActivityLog(core::kInstitutionalActivityLog, "TfrmMenu.cmdClaimUB92Click: Exit");
   });
@@ -458,7 +458,7 @@ void TfrmMenu::cmdClaim1500Click() {
     claims::institutional::ClaimEntry::FreeClaim();
     attachments::FreePlanOfCareForm();
     attachments::FreeMedicalAttachmentForm();
-    claims::operations::ShowClaimMenu1500();
+    claims::operations::menus::qt::ShowClaimMenu(false, [] { return calls::SignOnUser(false); });
   });
 }
 

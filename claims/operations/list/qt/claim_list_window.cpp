@@ -25,7 +25,6 @@
 #include <filesystem>
 #include <set>
 
-#include "claims/operations/claim_menu_services.h"
 #include "claims/operations/list/claim_filter_test.h"
 #include "claims/operations/list/query_row.h"
 #include "claims/operations/list/display_texts.h"
@@ -1102,7 +1101,5 @@ void ShowClaimListWindow(bool professional) {
     TfrmClaimList list(layouts);
     list.exec();
 }
-
-void InstallClaimListWindow() { claims::operations::SetClaimListWindow(ShowClaimListWindow); }
 
 }  // namespace claims::operations::list::qt

@@ -222,7 +222,5 @@ private:
 
 // Creates the window of the claim type, shows it modally and frees it.
 void ShowClaimListWindow(bool professional);
-// Installs the window behind the claims menus' "Claim List".
-void InstallClaimListWindow();
 
 }  // namespace claims::operations::list::qt

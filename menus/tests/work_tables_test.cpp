@@ -1,4 +1,4 @@
-#include "claims/operations/menus/work_tables.h"
+#include "menus/work_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "claims/operations/menus/menu_prepare_calls.h"
+#include "menus/menu_prepare_calls.h"
 
 #include "prepare/gui/prepare_setup.h"
 #include "prepare/log/transmit_log.h"

@@ -1,4 +1,4 @@
-#include "claims/operations/menus/qt/program_menu_host.h"
+#include "menus/qt/program_menu_host.h"
 
 #include <QDesktopServices>
 #include <QPrinterInfo>
@@ -9,13 +9,13 @@
 #include "attachments/attachment_forms.h"
 #include "attachments/plan_of_care_list.h"
 #include "claims/institutional/claim_entry_services.h"
-#include "claims/operations/claim_menu_services.h"
 #include "claims/operations/import/import_entry.h"
 #include "claims/operations/import/import_kind.h"
 #include "claims/operations/import/import_report.h"
 #include "claims/operations/import/qt/claim_import_reversal_forms.h"
+#include "claims/operations/list/qt/claim_list_window.h"
 #include "claims/operations/list/actions/claim_status_queue.h"
-#include "claims/operations/menus/menu_prepare_calls.h"
+#include "menus/menu_prepare_calls.h"
 #include "attachments/medical/list/qt/medical_attach_type_dialog.h"
 #include "claims/professional/claim_entry_services.h"
 #include "common/claim_import_records.h"
@@ -90,7 +90,7 @@ long ProgramClaimMenuHost::EnterClaim() {
   return institutional_ ? claims::institutional::ClaimEntry::EnterClaim() : claims::professional::ClaimEntry::EnterClaim();
 }
 
-void ProgramClaimMenuHost::ShowClaimList() { operations::ShowClaimList(!institutional_); }
+void ProgramClaimMenuHost::ShowClaimList() { list::qt::ShowClaimListWindow(!institutional_); }
 
 void ProgramClaimMenuHost::ProcessClaims(bool interactive, bool includeErrorDetails) {
   institutional_ ? core::ExecuteUB92ClaimProcessing("", interactive, includeErrorDetails, true, false)

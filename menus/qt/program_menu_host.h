@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "claims/operations/menus/claim_menu_controller.h"
-#include "claims/operations/menus/work_tables.h"
+#include "menus/claim_menu_controller.h"
+#include "menus/work_tables.h"
 
 class QWidget;
 

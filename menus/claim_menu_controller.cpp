@@ -1,4 +1,4 @@
-#include "claims/operations/menus/claim_menu_controller.h"
+#include "menus/claim_menu_controller.h"
 
 #include <algorithm>
 #include <cctype>

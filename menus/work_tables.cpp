@@ -1,4 +1,4 @@
-#include "claims/operations/menus/work_tables.h"
+#include "menus/work_tables.h"
 
 #include "common/text_util.h"
 #include "core/record_lock.h"

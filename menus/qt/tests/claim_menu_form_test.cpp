@@ -1,4 +1,4 @@
-#include "claims/operations/menus/qt/claim_menu_form.h"
+#include "menus/qt/claim_menu_form.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <QToolButton>
 
 #include "attachments/medical/list/qt/medical_attach_type_dialog.h"
-#include "claims/operations/menus/tests/fake_menu_host.h"
+#include "menus/tests/fake_menu_host.h"
 #include "core/core_state.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/test_app.h"

@@ -1,4 +1,4 @@
-#include "claims/operations/menus/qt/claim_menu_form.h"
+#include "menus/qt/claim_menu_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,8 +12,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "claims/operations/claim_menu_services.h"
-#include "claims/operations/menus/qt/program_menu_host.h"
+#include "menus/qt/program_menu_host.h"
 #include "core/core_state.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
@@ -22,11 +21,6 @@
 namespace claims::operations::menus::qt {
 
 namespace {
-
-std::function<bool()>& signOnCall() {
-  static std::function<bool()> call;
-  return call;
-}
 
 // A top menu and its entries; an entry with children is a submenu, "-" a
 // named separator.
@@ -99,7 +93,9 @@ char altLetterOf(const QKeyEvent& key) {
 
 }  // namespace
 
-ClaimMenuForm::ClaimMenuForm(const ClaimMenuKind& kind, ClaimMenuHost* host, QWidget* parent) : QDialog(parent) {
+ClaimMenuForm::ClaimMenuForm(const ClaimMenuKind& kind, ClaimMenuHost* host, QWidget* parent,
+                             std::function<bool()> signOn)
+    : QDialog(parent) {
   setObjectName(QString::fromLatin1(kind.institutional ? "frmClaimMenu" : "frmClaimMenu1500"));
   setWindowTitle(QString::fromLatin1(kind.caption));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -111,7 +107,7 @@ ClaimMenuForm::ClaimMenuForm(const ClaimMenuKind& kind, ClaimMenuHost* host, QWi
   navy.setColor(QPalette::WindowText, Qt::white);
   setPalette(navy);
   if (!host) {
-    ownHost_ = std::make_unique<ProgramClaimMenuHost>(kind.institutional, this, signOnCall());
+    ownHost_ = std::make_unique<ProgramClaimMenuHost>(kind.institutional, this, std::move(signOn));
     host = ownHost_.get();
   }
   controller_ = std::make_unique<ClaimMenuController>(kind, core::core(), platform::currentInteraction(), *host);
@@ -260,25 +256,19 @@ void ClaimMenuForm::reject() {
   if (controller_->CloseQuery()) QDialog::reject();
 }
 
-TfrmClaimMenu::TfrmClaimMenu(ClaimMenuHost* host, QWidget* parent)
-    : ClaimMenuForm(InstitutionalClaimMenu(), host, parent) {}
+TfrmClaimMenu::TfrmClaimMenu(ClaimMenuHost* host, QWidget* parent, std::function<bool()> signOn)
+    : ClaimMenuForm(InstitutionalClaimMenu(), host, parent, std::move(signOn)) {}
 
-TfrmClaimMenu1500::TfrmClaimMenu1500(ClaimMenuHost* host, QWidget* parent)
-    : ClaimMenuForm(ProfessionalClaimMenu(), host, parent) {}
+TfrmClaimMenu1500::TfrmClaimMenu1500(ClaimMenuHost* host, QWidget* parent, std::function<bool()> signOn)
+    : ClaimMenuForm(ProfessionalClaimMenu(), host, parent, std::move(signOn)) {}
 
-void ShowClaimMenu(bool institutional) {
+void ShowClaimMenu(bool institutional, std::function<bool()> signOn) {
   std::unique_ptr<ClaimMenuForm> menu;
   if (institutional)
-    menu = std::make_unique<TfrmClaimMenu>();
+    menu = std::make_unique<TfrmClaimMenu>(nullptr, nullptr, std::move(signOn));
   else
-    menu = std::make_unique<TfrmClaimMenu1500>();
+    menu = std::make_unique<TfrmClaimMenu1500>(nullptr, nullptr, std::move(signOn));
   menu->exec();
-}
-
-void InstallClaimMenus(std::function<bool()> signOn) {
-  signOnCall() = std::move(signOn);
-  SetClaimMenuUB92([] { ShowClaimMenu(true); });
-  SetClaimMenu1500([] { ShowClaimMenu(false); });
 }
 
 }  // namespace claims::operations::menus::qt

@@ -1,18 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
 
-#include "claims/operations/claim_menu_services.h"
 #include "claims/operations/import/qt/import_report_form.h"
-#include "claims/operations/menus/qt/claim_menu_form.h"
-#include "claims/operations/menus/tests/fake_menu_host.h"
+#include "menus/qt/claim_menu_form.h"
+#include "menus/tests/fake_menu_host.h"
 #include "core/access_lock.h"
 #include "core/gui/report_preview.h"
+#include "core/sharedtables/global_lists.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/test_app.h"
@@ -28,7 +30,7 @@ class ClaimMenuInTheProgram : public core::testing::MainDatabase {
   void SetUp() override {
     platform::testing::testApp();
     MainDatabase::SetUp();
-    CreateTables({"Institutional Claims", "Institutional Import Process"});
+    CreateTables({"Institutional Claims", "Institutional Import Process", "Types of Bill"});
     core::Core& program = core::core();
     saved = program.settings;
     program.settings = testing::defaultSettings();
@@ -38,10 +40,8 @@ class ClaimMenuInTheProgram : public core::testing::MainDatabase {
     program.SessionRights.fill(true);
     ASSERT_TRUE(core::userAccess().RegisterUserSession());
     import::qt::InstallImportReportForms();
-    SetClaimListWindow([this](bool professional) { lists.push_back(professional); });
   }
   void TearDown() override {
-    SetClaimListWindow({});
     import::qt::importReportHooks() = {};
     import::InstallImportReports({});
     core::userAccess().UnregisterUserSession();
@@ -51,7 +51,6 @@ class ClaimMenuInTheProgram : public core::testing::MainDatabase {
     MainDatabase::TearDown();
   }
   core::Settings saved;
-  std::vector<bool> lists;
 };
 
 TEST_F(ClaimMenuInTheProgram, TheListTheLastImportReportAndTheActivityLogWork) {
@@ -61,8 +60,19 @@ TEST_F(ClaimMenuInTheProgram, TheListTheLastImportReportAndTheActivityLogWork) {
   {
     TfrmClaimMenu menu;
     EXPECT_TRUE(core::SharedTable(core::kSharedBCClaim)->IsOpen()) << "the claim header, while the menu is open";
+    // The claim list of the menu's claim type opens modally; it is closed as it shows.
+    QString list;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&list] {
+      if (QWidget* shown = QApplication::activeModalWidget(); shown && list.isEmpty()) {
+        list = shown->objectName() + " " + shown->windowTitle();
+        shown->close();
+      }
+    });
+    closer.start(10);
     menu.button(MenuButton::List)->click();
-    EXPECT_EQ(lists, std::vector<bool>{false});
+    closer.stop();
+    EXPECT_EQ(list.toStdString(), "TfrmClaimList " + core::globalLists().UB92ClaimListCaption);
 
     emit menu.MainMenu1->findChild<QMenu*>(QStringLiteral("View1"))->aboutToShow();
     EXPECT_TRUE(menu.action("LastClaimImportReport1")->isEnabled());

@@ -1,5 +1,5 @@
-#include "claims/operations/menus/claim_menu_controller.h"
-#include "claims/operations/menus/tests/fake_menu_host.h"
+#include "menus/claim_menu_controller.h"
+#include "menus/tests/fake_menu_host.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "claims/operations/menus/claim_menu_controller.h"
+#include "menus/claim_menu_controller.h"
 
 class QAction;
 class QLabel;
@@ -20,8 +20,10 @@ namespace claims::operations::menus::qt {
 
 class ClaimMenuForm : public QDialog {
  public:
-  // Without a host the menu works through the program's subsystems.
-  ClaimMenuForm(const ClaimMenuKind& kind, ClaimMenuHost* host, QWidget* parent = nullptr);
+  // Without a host the menu works through the program's subsystems, its
+  // HETS inquiry signing on through signOn.
+  ClaimMenuForm(const ClaimMenuKind& kind, ClaimMenuHost* host, QWidget* parent = nullptr,
+                std::function<bool()> signOn = {});
   ~ClaimMenuForm() override;
 
   ClaimMenuController& controller() { return *controller_; }
@@ -53,19 +55,18 @@ class ClaimMenuForm : public QDialog {
 
 class TfrmClaimMenu : public ClaimMenuForm {
  public:
-  explicit TfrmClaimMenu(ClaimMenuHost* host = nullptr, QWidget* parent = nullptr);
+  explicit TfrmClaimMenu(ClaimMenuHost* host = nullptr, QWidget* parent = nullptr,
+                         std::function<bool()> signOn = {});
 };
 
 class TfrmClaimMenu1500 : public ClaimMenuForm {
  public:
-  explicit TfrmClaimMenu1500(ClaimMenuHost* host = nullptr, QWidget* parent = nullptr);
+  explicit TfrmClaimMenu1500(ClaimMenuHost* host = nullptr, QWidget* parent = nullptr,
+                             std::function<bool()> signOn = {});
 };
 
-// Shows the claim type's menu modally.
-void ShowClaimMenu(bool institutional);
-
-// The main window's claims menus open these windows; signOn is the sign-on
-// of the HETS inquiry (normal mode, no default user).
-void InstallClaimMenus(std::function<bool()> signOn);
+// Shows the claim type's menu modally; signOn is the sign-on of its HETS
+// inquiry (normal mode, no default user).
+void ShowClaimMenu(bool institutional, std::function<bool()> signOn);
 
 }  // namespace claims::operations::menus::qt

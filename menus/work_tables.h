@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "claims/operations/menus/claim_menu_controller.h"
+#include "menus/claim_menu_controller.h"
 
 namespace claims::operations::menus {
 

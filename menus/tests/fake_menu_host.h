@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "claims/operations/menus/claim_menu_controller.h"
+#include "menus/claim_menu_controller.h"
 #include "core/settings.h"
 #include "core/settings_catalogue.h"
 #include "eligibility/medicare_hets.h"
