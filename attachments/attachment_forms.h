@@ -2,8 +2,6 @@
 // the claim menu see them.
 #pragma once
 
-#include <functional>
-
 namespace attachments {
 
 // Frees the kept plan of care form (program close, after Preferences).
@@ -28,10 +26,5 @@ int EnterMedicalAttachment(int attachmentType);
 // True when no medical attachment form shows; otherwise asks it to close,
 // once, abandoning unsaved changes, and gives False until it has closed.
 bool ForceCloseMedicalAttachmentForm();
-// The institutional medical attachment list, modal.
-void ShowMedicalAttachmentList();
-// The window ShowMedicalAttachmentList opens, set by the program at start;
-// without one the list says it is not available here.
-void SetMedicalAttachmentListWindow(std::function<void()> show);
 
 }  // namespace attachments

@@ -1,8 +1,7 @@
-// The home health plan of care list and entry, as the reference hub and the
-// claim menu open them.
+// The home health plan of care entry, as the claim menus open it (the list
+// is in plan_of_care/list/qt/).
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace edits {
@@ -10,14 +9,6 @@ class TEditValidationList;
 }
 
 namespace attachments {
-
-// "Home Health Plan of Care List", modal, filtered on the PCN when one is
-// given; read-only offers no add, change or delete.
-void ShowPlanOfCareList(bool ReadOnly, const std::string& PCN);
-
-// The window ShowPlanOfCareList opens, set by the program at start; without
-// one the list says it is not available here.
-void SetPlanOfCareListWindow(std::function<void(bool ReadOnly, const std::string& PCN)> show);
 
 // Opens plan of care Number in the entry form. False when it was not found,
 // could not be locked or backed up, could not be prepared, or was cancelled.

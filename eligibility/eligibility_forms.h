@@ -2,7 +2,6 @@
 // and the claim menus see them.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "platform/delphi/date_time.h"
@@ -23,19 +22,9 @@ int EnterEligibilityRequestLite(bool isInstitutional);
 void FreeEligReqEntryForm();
 void FreeEligReqEntryLiteForm();
 
-// The 270 request run window, modal; the caller holds the eligibility lock.
-void RunAnsi270EligibilityPrepare(bool isInstitutional);
-// The window the GUI puts behind RunAnsi270EligibilityPrepare.
-void InstallAnsi270PrepareRunner(std::function<void(bool isInstitutional)> runner);
-
-// TfrmEligReqList, modal, for the claim type.
-void ShowEligibilityRequestList(bool isInstitutional);
-// The window the GUI puts behind ShowEligibilityRequestList.
-void InstallEligibilityRequestList(std::function<void(bool isInstitutional)> list);
-
-// The last 270 run's report over its process table (BCELIGPR / BSELIGPR,
-// tag ELIST): TrepEligibilityRequest, or with errors
-// TrepEligibilityRequestErrors. The caller holds the eligibility lock.
+// What the report of the last 270 run shows over its process table
+// (BCELIGPR / BSELIGPR, tag ELIST): TrepEligibilityRequest, or with errors
+// TrepEligibilityRequestErrors.
 struct EligibilityReportSetup {
   bool institutional = true;
   bool errors = false;
@@ -43,8 +32,5 @@ struct EligibilityReportSetup {
   platform::delphi::TDateTime runDate = 0;
   int printerIndex = -1;  // -1: the default printer
 };
-void PreviewEligibilityRequestReport(const EligibilityReportSetup& setup);
-// The preview the GUI puts behind PreviewEligibilityRequestReport.
-void InstallEligibilityReportPreview(std::function<void(const EligibilityReportSetup&)> preview);
 
 }  // namespace eligibility

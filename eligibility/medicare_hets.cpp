@@ -11,14 +11,6 @@
 namespace eligibility {
 
 namespace {
-MedicareHETSEntryForm& entryForm() {
-  static MedicareHETSEntryForm form;
-  return form;
-}
-MedicareHETSResponse& response() {
-  static MedicareHETSResponse fn;
-  return fn;
-}
 MedicareHETSExchange& exchange() {
   static MedicareHETSExchange fn;
   return fn;
@@ -35,23 +27,6 @@ void notAvailable(const std::string& what) {
   platform::currentInteraction().message(core::NotAvailableText(what), platform::MessageKind::information);
 }
 }  // namespace
-
-void InstallMedicareHETSEntryForm(MedicareHETSEntryForm form) { entryForm() = std::move(form); }
-
-bool EnterMedicareHETSRequest(const std::string& PatientPCN, TMedicareHETSRequestInfo& Info) {
-  if (entryForm()) return entryForm()(PatientPCN, Info);
-  // Without a screen there is no form to key the request in.
-  notAvailable("The real-time Medicare eligibility request");
-  return false;
-}
-
-void InstallMedicareHETSResponse(MedicareHETSResponse fn) { response() = std::move(fn); }
-
-bool ShowMedicareHETSResponse(TMedicareHETSRequestInfo& Info) {
-  if (response()) return response()(Info);
-  notAvailable("The real-time Medicare eligibility response");
-  return true;
-}
 
 void InstallMedicareHETSExchange(MedicareHETSExchange fn) { exchange() = std::move(fn); }
 

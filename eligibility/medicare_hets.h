@@ -28,21 +28,8 @@ struct TMedicareHETSRequestInfo {
   platform::delphi::TDateTime PeriodThru = 0;
 };
 
-// Modal entry, pre-filled from the patient of that PCN (or from the previous
-// request in Info when the PCN is empty). True when a request was submitted
-// and answered: Info then holds it with HasPreviousRequest set. Otherwise
-// Info is as it was, except that a previous request used for pre-filling is
-// no longer marked as one.
-bool EnterMedicareHETSRequest(const std::string& PatientPCN, TMedicareHETSRequestInfo& Info);
-using MedicareHETSEntryForm = std::function<bool(const std::string& pcn, TMedicareHETSRequestInfo& info)>;
-// The form the GUI puts behind EnterMedicareHETSRequest.
-void InstallMedicareHETSEntryForm(MedicareHETSEntryForm form);
-
-// The answer to the last request; false when the user wants to correct the
-// request and send it again, true when done.
-bool ShowMedicareHETSResponse(TMedicareHETSRequestInfo& Info);
-using MedicareHETSResponse = std::function<bool(TMedicareHETSRequestInfo& info)>;
-void InstallMedicareHETSResponse(MedicareHETSResponse show);
+// The entry form (EnterMedicareHETSRequest) is in hets/qt/, the answer
+// (ShowMedicareHETSResponse) in hets/response/qt/.
 
 // The exchange: prepares the request file, sends it and receives the
 // answer; true when a response was received. It shows its own failures.

@@ -21,14 +21,4 @@ bool GenerateRosterClaims(TRosterClaimsRequest& request) {
   return false;
 }
 
-RosterListWindow& RosterListWindows() {
-  static RosterListWindow window;
-  return window;
-}
-
-void ShowRosterList(bool) {
-  if (RosterListWindows()) return RosterListWindows()();
-  notAvailable("The roster billing list");
-}
-
 }  // namespace rosterbilling

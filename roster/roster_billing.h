@@ -1,9 +1,7 @@
-// Roster billing in the program: the roster entry form, the claim
-// generation dialog and the roster list, as the professional claim menu
-// opens them.
+// Roster billing in the program: the roster entry form and the claim
+// generation dialog, as the professional claim menu and the roster list
+// open them (the list's window is in list/qt/).
 #pragma once
-
-#include <functional>
 
 #include "libs/roster/roster_records.h"
 
@@ -18,11 +16,5 @@ int EnterNewRoster();
 // The claim generation dialog for the roster of the request (its number and
 // the engine handle of the open BSROSTER table, positioned and locked on it).
 bool GenerateRosterClaims(TRosterClaimsRequest& request);
-
-// TfrmRosterList, modal.
-void ShowRosterList(bool professional);
-// The list's window; the GUI installs it.
-using RosterListWindow = std::function<void()>;
-RosterListWindow& RosterListWindows();
 
 }  // namespace rosterbilling

@@ -15,10 +15,8 @@
 #include "claims/payer_select/qt/sub_payer_select_form.h"
 #include "claims/operations/import/qt/claim_import_form.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
-#include "attachments/medical/list/qt/med_list_window.h"
 #include "attachments/medical/qt/med_form_qt.h"
 #include "eligibility/entry/qt/request_form_qt.h"
-#include "attachments/plan_of_care/list/qt/poc_list_window.h"
 #include "attachments/plan_of_care/qt/poc_form_qt.h"
 #include "eligibility/quick/qt/lite_form_qt.h"
 #include "core/core_state.h"
@@ -26,13 +24,10 @@
 #include "core/program_command.h"
 #include "edits/edit_engine_services.h"
 #include "eligibility/hets/exchange/qt/hets_exchange_forms.h"
-#include "eligibility/hets/response/qt/hets_response_forms.h"
-#include "eligibility/hets/qt/hets_forms.h"
-#include "eligibility/list/qt/elig_list_window.h"
-#include "eligibility/prepare/qt/prepare_ansi270_window.h"
 #include "platform/interaction/unattended_interaction.h"
 #include "platform/qtgui/qt_user_interaction.h"
 #include "platform/qttext/qttext.h"
+#include "menus/qt/neighbour_windows.h"
 #include "prepare/gui/qt/prepare_progress_window.h"
 #include "reference/parties/submitters/submitter_forms.h"
 #include "responses/posting/claim_status_posting.h"
@@ -97,25 +92,16 @@ int main(int argc, char* argv[]) {
   attachments::plan_of_care::qt::InstallPlanOfCareForm();
   // The medical attachment entry points open this form.
   attachments::medical::qt::InstallMedicalAttachmentForm();
-  // The menus, the reference hub and the claim form open this list.
-  attachments::plan_of_care::list::qt::InstallPlanOfCareList();
-  attachments::medical::list::qt::InstallMedicalAttachmentList();
   // The claim menus' Import buttons and the scheduled imports run through these.
   claims::operations::import::qt::InstallClaimImportForms();
   // The claims menus and the scheduled runs start claim processing here.
   claims::operations::processing::qt::InstallClaimProcessing();
   // The prepare runs of the claims menus show their progress window.
   prepare::gui::qt::InstallPrepareProgressWindow();
-  // The claims menus' 270 eligibility prepare opens its set-up window.
-  eligibility::qt::InstallAnsi270PrepareWindow();
-  // The claims menus' and the reference hub's HETS inquiries open this form.
-  eligibility::hets::qt::InstallMedicareHETSEntryWindow();
-  // Their Submit runs the exchange in its progress window.
+  // The HETS entry form's Submit runs the exchange in its progress window.
   eligibility::hets::qt::InstallMedicareHETSExchangeWindow();
-  // The claims menus' eligibility request list.
-  eligibility::list::qt::InstallEligibilityRequestListWindow();
-  // Its answer is shown in the HETS report viewer, or as the reject reason.
-  eligibility::hets::qt::InstallMedicareHETSResponseWindow();
+  // The reference hub and the claim form open these windows above them.
+  claims::operations::menus::qt::NeighbourWindows neighbours;
   // The subsystems open documents through the desktop as the shell does.
   core::gui::SetDocumentOpener(shell::OpenDocument);
   // The 277 archive loads post the files they archive.

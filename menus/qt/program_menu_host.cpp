@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "attachments/attachment_forms.h"
+#include "attachments/medical/list/qt/med_list_window.h"
+#include "attachments/plan_of_care/list/qt/poc_list_window.h"
 #include "attachments/plan_of_care_list.h"
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/operations/import/import_entry.h"
@@ -28,7 +30,12 @@
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
 #include "eligibility/eligibility_forms.h"
+#include "eligibility/hets/qt/hets_forms.h"
+#include "eligibility/hets/response/qt/hets_response_forms.h"
+#include "eligibility/list/qt/elig_list_window.h"
 #include "eligibility/medicare_hets.h"
+#include "eligibility/prepare/qt/eligibility_request_report.h"
+#include "eligibility/prepare/qt/prepare_ansi270_window.h"
 #include "platform/paths/paths.h"
 #include "platform/process/process.h"
 #include "platform/qttext/qttext.h"
@@ -117,7 +124,7 @@ void ProgramClaimMenuHost::ShowTransmitLog() { menus::ShowTransmitLog(institutio
 void ProgramClaimMenuHost::ShowAcknowledgmentLog() { responses::ShowAnsi997AcknowledgmentLog(institutional_); }
 void ProgramClaimMenuHost::ShowClaimStatusResponseLog() { responses::ShowClaimStatusResponseLog(institutional_); }
 void ProgramClaimMenuHost::ShowEligibilityResponseLog() { responses::ShowEligibilityResponseLog(institutional_); }
-void ProgramClaimMenuHost::RunEligibilityPrepare() { eligibility::RunAnsi270EligibilityPrepare(institutional_); }
+void ProgramClaimMenuHost::RunEligibilityPrepare() { eligibility::qt::RunAnsi270PrepareWindow(institutional_); }
 
 void ProgramClaimMenuHost::RunClaimStatusRequestPrepare() {
   institutional_ ? responses::status_request::qt::RunUB92ClaimStatusRequestPrepare()
@@ -136,24 +143,26 @@ void ProgramClaimMenuHost::LoadEligibilityResponseArchive() {
   responses::LoadEligibilityResponseArchive(institutional_);
 }
 
-void ProgramClaimMenuHost::ShowEligibilityRequestList() { eligibility::ShowEligibilityRequestList(institutional_); }
+void ProgramClaimMenuHost::ShowEligibilityRequestList() {
+  eligibility::list::qt::ShowEligibilityRequestListWindow(institutional_);
+}
 void ProgramClaimMenuHost::EnterPlanOfCare() { attachments::EnterPlanOfCare(""); }
-void ProgramClaimMenuHost::ShowPlanOfCareList() { attachments::ShowPlanOfCareList(false, ""); }
+void ProgramClaimMenuHost::ShowPlanOfCareList() { attachments::plan_of_care::list::qt::ShowPlanOfCareList(false, ""); }
 
 std::optional<int> ProgramClaimMenuHost::SelectMedicalAttachmentType() {
   return attachments::medical::list::qt::ChooseMedicalAttachmentType(window_);
 }
 
 void ProgramClaimMenuHost::EnterMedicalAttachment(int type) { attachments::EnterMedicalAttachment(type); }
-void ProgramClaimMenuHost::ShowMedicalAttachmentList() { attachments::ShowMedicalAttachmentList(); }
+void ProgramClaimMenuHost::ShowMedicalAttachmentList() { attachments::medical::list::qt::ShowMedicalAttachmentList(); }
 bool ProgramClaimMenuHost::SignOnUser() { return signOn_ && signOn_(); }
 
 bool ProgramClaimMenuHost::EnterMedicareHETSRequest(eligibility::TMedicareHETSRequestInfo& info) {
-  return eligibility::EnterMedicareHETSRequest("", info);
+  return eligibility::hets::qt::EnterMedicareHETSRequest("", info);
 }
 
 bool ProgramClaimMenuHost::ShowMedicareHETSResponse(eligibility::TMedicareHETSRequestInfo& info) {
-  return eligibility::ShowMedicareHETSResponse(info);
+  return eligibility::hets::qt::ShowMedicareHETSResponse(info);
 }
 
 int ProgramClaimMenuHost::EnterNewRoster() {
@@ -171,10 +180,7 @@ void ProgramClaimMenuHost::GenerateRosterClaims(int rosterNumber) {
 }
 
 void ProgramClaimMenuHost::UnlockRoster() { roster_.Unlock(); }
-void ProgramClaimMenuHost::ShowRosterList() {
-  rosterbilling::qt::InstallRosterList();
-  rosterbilling::ShowRosterList(true);
-}
+void ProgramClaimMenuHost::ShowRosterList() { rosterbilling::qt::ShowRosterListWindow(); }
 bool ProgramClaimMenuHost::CheckDefaultPrinter() { return core::CheckDefaultPrinter(true); }
 
 std::optional<TDateTime> ProgramClaimMenuHost::ProbeWorkTable(const WorkTableProbe& probe) {
@@ -199,7 +205,7 @@ void ProgramClaimMenuHost::PreviewLastRunReport(const LastRunReport& report) {
     ~Geometry() { core::gui::SavePreviewGeometry(0); }
   } geometry;
   const int printer = PrinterIndexOf(report.printerSetting);
-  eligibility::PreviewEligibilityRequestReport(
+  eligibility::qt::ShowEligibilityRequestReport(
       {institutional_, report.errors, report.alias, report.tag, report.filter, report.runDate, printer});
 }
 

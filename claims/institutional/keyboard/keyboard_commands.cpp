@@ -6,13 +6,13 @@
 #include <array>
 #include <vector>
 
-#include "attachments/plan_of_care_list.h"
 #include "claims/document/child_row_writing.h"
 #include "claims/framework/error_presenter.h"
 #include "claims/institutional/cobframes/cob_frame_handlers.h"
 #include "claims/institutional/cobframes/cob_frames.h"
 #include "claims/institutional/document/row_tests.h"
 #include "claims/institutional/form/claim_form_controls.h"
+#include "claims/institutional/keyboard/plan_of_care_list_window.h"
 #include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/pages/current_rows.h"
 #include "claims/institutional/recurring/recurring_groups.h"
@@ -103,7 +103,7 @@ KeyboardCommands::KeyboardCommands(form::InstitutionalFormContext& context, plat
     : ctx_(context), ui_(interaction), services_(std::move(services)) {
   if (!services_.showPlanOfCareList)
     services_.showPlanOfCareList = [](bool readOnly, const std::string& pcn) {
-      attachments::ShowPlanOfCareList(readOnly, pcn);
+      if (PlanOfCareListWindow* window = planOfCareListWindow()) window->Show(readOnly, pcn);
     };
   LoadSettings();
   build();

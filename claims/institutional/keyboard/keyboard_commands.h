@@ -26,7 +26,8 @@ namespace claims::institutional::keyboard {
 // does without it).
 struct KeyboardServices {
   std::function<void(const std::string& text)> setClipboardText;
-  // The plan of care list of a patient (default: the attachments' list).
+  // The plan of care list of a patient (default: the program's window,
+  // planOfCareListWindow()).
   std::function<void(bool readOnly, const std::string& pcn)> showPlanOfCareList;
   std::function<void()> closeForm;                      // the Close button
   std::function<void(std::string_view button)> click;   // the form's buttons (line paging)

@@ -364,11 +364,9 @@ void TfrmEligReqEntryHETS::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-static bool RunHETSEntryForm(const std::string& pcn, TMedicareHETSRequestInfo& info) {
+bool EnterMedicareHETSRequest(const std::string& pcn, TMedicareHETSRequestInfo& info) {
   TfrmEligReqEntryHETS form(ProgramHETSEntryServices(), core::settings());
   return RunMedicareHETSEntry(form.Entry(), [&] { return form.exec() == QDialog::Accepted; }, pcn, info);
 }
-
-void InstallMedicareHETSEntryWindow() { InstallMedicareHETSEntryForm(RunHETSEntryForm); }
 
 }  // namespace eligibility::hets::qt

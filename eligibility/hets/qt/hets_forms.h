@@ -145,7 +145,11 @@ class TfrmEligProvUpHETS : public QDialog {
 // The dialog Maintain opens: true on OK with both values changed.
 bool RunPreferredHETSProvidersDialog(bool& useFirstAsDefault, std::string& listText, QWidget* parent);
 
-// Makes EnterMedicareHETSRequest show TfrmEligReqEntryHETS.
-void InstallMedicareHETSEntryWindow();
+// TfrmEligReqEntryHETS, modal, pre-filled from the patient of that PCN (or
+// from the previous request in Info when the PCN is empty). True when a
+// request was submitted and answered: Info then holds it with
+// HasPreviousRequest set. Otherwise Info is as it was, except that a
+// previous request used for pre-filling is no longer marked as one.
+bool EnterMedicareHETSRequest(const std::string& PatientPCN, TMedicareHETSRequestInfo& Info);
 
 }  // namespace eligibility::hets::qt

@@ -351,13 +351,4 @@ int StartDetachedProgram(const std::string& program, const std::vector<std::stri
   return r.started() ? r.child.pid() : 0;
 }
 
-void InstallMedicareHETSResponseHandler(std::function<HETSResponseServices()> factory) {
-  if (!factory) {
-    InstallMedicareHETSResponse({});
-    return;
-  }
-  InstallMedicareHETSResponse(
-      [factory](TMedicareHETSRequestInfo& info) { return ShowMedicareHETSResponseWith(info, factory()); });
-}
-
 }  // namespace eligibility::hets

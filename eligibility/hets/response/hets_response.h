@@ -66,9 +66,6 @@ bool AskMedicareHETSResubmit(const std::string& RejectCode, const std::vector<st
                              TMedicareHETSRequestInfo& Info, const HETSResponseServices& services);
 bool ShowMedicareHETSResponseWith(TMedicareHETSRequestInfo& Info, const HETSResponseServices& services);
 
-// The response handling behind ShowMedicareHETSResponse, with services made
-// by the given factory at each call.
-void InstallMedicareHETSResponseHandler(std::function<HETSResponseServices()> factory);
 // Starts a program by argument vector, not waited for; the pid or 0.
 int StartDetachedProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder);
 

@@ -987,6 +987,4 @@ void ShowEligibilityRequestListWindow(bool institutional) {
   list.exec();
 }
 
-void InstallEligibilityRequestListWindow() { InstallEligibilityRequestList(ShowEligibilityRequestListWindow); }
-
 }  // namespace eligibility::list::qt

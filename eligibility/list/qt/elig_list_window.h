@@ -149,7 +149,5 @@ class TfrmEligReqList : public QDialog {
 
 // Creates the window of the claim type, shows it modally and frees it.
 void ShowEligibilityRequestListWindow(bool institutional);
-// Installs the window behind ShowEligibilityRequestList.
-void InstallEligibilityRequestListWindow();
 
 }  // namespace eligibility::list::qt

@@ -53,7 +53,7 @@ PayerNameLookup ProgramPayerNames(bool institutional);
 ProviderNameLookup ProgramProviderNames(bool institutional);
 
 // The report of the setup over the process table of its claim type, in the
-// preview window; the program's PreviewEligibilityRequestReport.
+// preview window. The caller holds the eligibility lock.
 void ShowEligibilityRequestReport(const EligibilityReportSetup& setup);
 
 }  // namespace eligibility::qt

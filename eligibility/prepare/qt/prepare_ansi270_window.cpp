@@ -335,7 +335,7 @@ void TfrmPrepareAnsi270::showReport(bool errors) {
   setup.tag = kEligibilityProcessTag;
   setup.filter = errors ? ".NOT.REQUESTED" : "REQUESTED";
   setup.runDate = request_.Head.RunDateTime;
-  PreviewEligibilityRequestReport(setup);
+  ShowEligibilityRequestReport(setup);
 }
 
 void TfrmPrepareAnsi270::Log(std::string_view line) {
@@ -373,12 +373,9 @@ void TfrmPrepareAnsi270::ArmLibraryCancel(bool armed) {
 
 void TfrmPrepareAnsi270::MarkDatabaseError() { core_.DatabaseErrorOccurred = true; }
 
-void InstallAnsi270PrepareWindow() {
-  InstallAnsi270PrepareRunner([](bool institutional) {
-    TfrmPrepareAnsi270 window(core::core(), institutional);
-    window.exec();
-  });
-  InstallEligibilityReportPreview([](const EligibilityReportSetup& setup) { ShowEligibilityRequestReport(setup); });
+void RunAnsi270PrepareWindow(bool institutional) {
+  TfrmPrepareAnsi270 window(core::core(), institutional);
+  window.exec();
 }
 
 }  // namespace eligibility::qt

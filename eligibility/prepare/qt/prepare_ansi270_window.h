@@ -87,8 +87,8 @@ class TfrmPrepareAnsi270 : public QDialog, public EligibilityPrepareHost {
   std::string fileName_;
 };
 
-// Makes RunAnsi270EligibilityPrepare show this window, and
-// PreviewEligibilityRequestReport the reports.
-void InstallAnsi270PrepareWindow();
+// The 270 request run window of the claim type, modal; the caller holds the
+// eligibility lock.
+void RunAnsi270PrepareWindow(bool institutional);
 
 }  // namespace eligibility::qt

@@ -372,13 +372,10 @@ void TfrmRosterList::done(int result) {
   QDialog::done(result);
 }
 
-void InstallRosterList() {
+void ShowRosterListWindow() {
   InstallRosterForm();
-  if (!RosterListWindows())
-    RosterListWindows() = [] {
-      TfrmRosterList window;
-      window.exec();
-    };
+  TfrmRosterList window;
+  window.exec();
 }
 
 }  // namespace rosterbilling::qt

@@ -71,8 +71,8 @@ class TfrmRosterList : public QDialog {
   bool firstActivation_ = true, syncing_ = false;
 };
 
-// Puts the list's window behind ShowRosterList (with the entry form and the
-// generation dialog it opens).
-void InstallRosterList();
+// TfrmRosterList, modal, with the entry form and the generation dialog it
+// opens.
+void ShowRosterListWindow();
 
 }  // namespace rosterbilling::qt

@@ -282,11 +282,9 @@ void TfrmMedicalAttachList::ClearFiltersClick() {
   ApplyAdvancedValues({});
 }
 
-void InstallMedicalAttachmentList() {
-  SetMedicalAttachmentListWindow([] {
-    TfrmMedicalAttachList w;
-    w.exec();
-  });
+void ShowMedicalAttachmentList() {
+  TfrmMedicalAttachList w;
+  w.exec();
 }
 
 }  // namespace attachments::medical::list::qt

@@ -65,7 +65,7 @@ class TfrmMedicalAttachList : public document_list::qt::DocumentListWindow {
   bool filling_ = false;
 };
 
-// Makes ShowMedicalAttachmentList open this window.
-void InstallMedicalAttachmentList();
+// The institutional medical attachment list, modal.
+void ShowMedicalAttachmentList();
 
 }  // namespace attachments::medical::list::qt

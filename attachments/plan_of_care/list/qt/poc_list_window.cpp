@@ -175,11 +175,9 @@ void TfrmPocList::FirstActivation() {
   if (!pcn_.empty()) GoToLastRow();
 }
 
-void InstallPlanOfCareList() {
-  SetPlanOfCareListWindow([](bool readOnly, const std::string& pcn) {
-    TfrmPocList w(readOnly, pcn);
-    w.exec();
-  });
+void ShowPlanOfCareList(bool readOnly, const std::string& pcn) {
+  TfrmPocList w(readOnly, pcn);
+  w.exec();
 }
 
 }  // namespace attachments::plan_of_care::list::qt

@@ -53,7 +53,8 @@ class TfrmPocList : public document_list::qt::DocumentListWindow {
   std::string pcn_;
 };
 
-// Makes ShowPlanOfCareList open this window.
-void InstallPlanOfCareList();
+// "Home Health Plan of Care List", modal, filtered on the PCN when one is
+// given; read-only offers no add, change or delete.
+void ShowPlanOfCareList(bool readOnly, const std::string& pcn);
 
 }  // namespace attachments::plan_of_care::list::qt

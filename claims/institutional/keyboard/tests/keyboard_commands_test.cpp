@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "attachments/plan_of_care_list.h"
 #include "claims/document/testing/lob_control_file.h"
 #include "claims/institutional/form/tests/form_fixture.h"
 #include "claims/institutional/keyboard/keyboard_commands.h"
+#include "claims/institutional/keyboard/plan_of_care_list_window.h"
 #include "claims/institutional/recurring/recurring_groups.h"
 #include "core/session_rights.h"
 
@@ -388,14 +388,16 @@ TEST_F(KeyboardCommandsTest, AnErrorWalkWhoseExitClearsTheLastErrorGoesOnAsAPlai
 // Alt+H from a claim open for update: the patient's plans of care, viewed only.
 TEST_F(KeyboardCommandsTest, AltHShowsThePatientsPlansOfCareViewedOnly) {
   c->settings.EnableUB92PlanOfCare = true;
-  std::vector<std::pair<bool, std::string>> opened;
-  attachments::SetPlanOfCareListWindow(
-      [&](bool readOnly, const std::string& pcn) { opened.emplace_back(readOnly, pcn); });
+  struct Recorded : PlanOfCareListWindow {
+    std::vector<std::pair<bool, std::string>> opened;
+    void Show(bool readOnly, const std::string& pcn) override { opened.emplace_back(readOnly, pcn); }
+  } window;
+  SetPlanOfCareListWindow(&window);
   open(1);
   view->showPage("tabPatient");
   EXPECT_TRUE(key("PCN", {'H', ssAlt}));
-  attachments::SetPlanOfCareListWindow({});
-  EXPECT_EQ(opened, (std::vector<std::pair<bool, std::string>>{{true, "P100"}}));
+  SetPlanOfCareListWindow(nullptr);
+  EXPECT_EQ(window.opened, (std::vector<std::pair<bool, std::string>>{{true, "P100"}}));
 }
 
 TEST_F(KeyboardCommandsTest, StopRunSetsTheFlagAndCloses) {

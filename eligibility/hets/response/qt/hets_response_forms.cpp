@@ -67,8 +67,8 @@ HETSResponseServices ProgramHETSResponseServices(const core::Core& core) {
   return s;
 }
 
-void InstallMedicareHETSResponseWindow() {
-  InstallMedicareHETSResponseHandler([] { return ProgramHETSResponseServices(core::core()); });
+bool ShowMedicareHETSResponse(TMedicareHETSRequestInfo& Info) {
+  return ShowMedicareHETSResponseWith(Info, ProgramHETSResponseServices(core::core()));
 }
 
 }  // namespace eligibility::hets::qt

@@ -11,7 +11,8 @@ class Core;
 namespace eligibility::hets::qt {
 
 HETSResponseServices ProgramHETSResponseServices(const core::Core& core);
-// Puts the handling behind ShowMedicareHETSResponse.
-void InstallMedicareHETSResponseWindow();
+// The answer to the last request; false when the user wants to correct the
+// request and send it again, true when done.
+bool ShowMedicareHETSResponse(TMedicareHETSRequestInfo& Info);
 
 }  // namespace eligibility::hets::qt

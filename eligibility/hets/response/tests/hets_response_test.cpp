@@ -298,15 +298,5 @@ TEST_F(HETSResponse, NoResponseFileShowsNothing) {
   EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(HETSResponse, InstalledBehindTheInquiryEntry) {
-  spit(response(), k271);
-  report = "2100C|AAA|N|42|C\r\n";
-  answer = true;
-  InstallMedicareHETSResponseHandler([this] { return services; });
-  EXPECT_FALSE(ShowMedicareHETSResponse(info));
-  EXPECT_EQ(shown.size(), 1u);
-  InstallMedicareHETSResponseHandler({});
-}
-
 }  // namespace
 }  // namespace eligibility::hets

@@ -142,16 +142,4 @@ bool ActionGuard::Run(const std::function<void()>& action) {
   return true;
 }
 
-void RunHetsRequestLoop(const std::string& pcn, const HetsEnter& enter, const HetsShow& show, bool testMode) {
-  eligibility::TMedicareHETSRequestInfo info;
-  if (testMode) {
-    if (show(info)) return;
-    if (!enter(std::string(), info)) return;
-  } else if (!enter(pcn, info)) {
-    return;
-  }
-  while (!show(info))
-    if (!enter(std::string(), info)) return;
-}
-
 }  // namespace reference::parties::hub

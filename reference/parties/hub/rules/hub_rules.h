@@ -1,14 +1,12 @@
 // The reference hub window's rules without Qt: its modes, where it is
 // placed, the page a maintenance hub reopens on, what every button and menu
 // item of it offers, the display texts of its list columns, the guard that
-// keeps a second click from starting an action, and the loop of the
-// Medicare eligibility request.
+// keeps a second click from starting an action.
 #pragma once
 
 #include <functional>
 #include <string>
 
-#include "eligibility/medicare_hets.h"
 #include "reference/parties/hub/lists/hub_lists.h"
 
 namespace reference::parties::hub {
@@ -110,12 +108,5 @@ class ActionGuard {
  private:
   bool busy_ = false;
 };
-
-// The eligibility request loop: the request for the PCN, its answer, and
-// again with an empty PCN for as long as the answer asks for a correction.
-// In test mode the loop starts at the answer.
-using HetsEnter = std::function<bool(const std::string& pcn, eligibility::TMedicareHETSRequestInfo&)>;
-using HetsShow = std::function<bool(eligibility::TMedicareHETSRequestInfo&)>;
-void RunHetsRequestLoop(const std::string& pcn, const HetsEnter& enter, const HetsShow& show, bool testMode = false);
 
 }  // namespace reference::parties::hub

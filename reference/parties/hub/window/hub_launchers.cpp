@@ -6,7 +6,6 @@
 #include "core/activity_log.h"
 #include "core/core_state.h"
 #include "core/session_rights.h"
-#include "prepare/datacomm/datacomm_setup.h"
 #include "reference/codes/ansi/misc_ansi_codes.h"
 #include "reference/codes/assignments/forms/codes_list_window.h"
 #include "reference/codes/assignments/forms/lob_assignment_window.h"
@@ -17,6 +16,7 @@
 #include "reference/codes/procedures/procedure_forms.h"
 #include "reference/codes/providers/provider_practice_areas.h"
 #include "reference/codes/revenue/revenue_forms.h"
+#include "reference/parties/hub/rules/hub_neighbours.h"
 #include "reference/parties/physicians/physician_forms.h"
 #include "reference/parties/submitters/submitter_forms.h"
 
@@ -29,9 +29,9 @@ void RunHubLauncher(const std::string& launcher) {
       {"cmdSubmitter", [] { submitters::MaintainSubmitters(); }},
       {"cmdDataComm",
        [] {
-         if (core::HasSessionRight(core::core(), core::kRightMaintainDataCommunications))
-           prepare::ShowDataCommSetupList();
-         else
+         if (core::HasSessionRight(core::core(), core::kRightMaintainDataCommunications)) {
+           if (HubNeighbours* neighbours = hubNeighbours()) neighbours->ShowDataCommSetupList();
+         } else
            core::ShowNotAuthorizedMessage("Data Communications Maintenance");
        }},
       {"cmdModifiers", [] { codes::assignments::ShowModList(); }},

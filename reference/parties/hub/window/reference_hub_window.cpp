@@ -22,7 +22,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "attachments/plan_of_care_list.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
 #include "core/gui/form_controls.h"
@@ -31,7 +30,6 @@
 #include "dbaccess/datasets/cb_dataset.h"
 #include "dbaccess/datasets/ww_sets.h"
 #include "dbaccess/gridmodel/cb_grid_model.h"
-#include "eligibility/medicare_hets.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
@@ -43,6 +41,7 @@
 #include "reference/parties/frame/list_position.h"
 #include "reference/parties/frame/list_widgets.h"
 #include "reference/parties/hub/rules/hub_actions.h"
+#include "reference/parties/hub/rules/hub_neighbours.h"
 #include "reference/parties/hub/window/hub_launchers.h"
 #include "reference/parties/patients/patient_form.h"
 #include "reference/parties/patients/report/patient_list_report.h"
@@ -83,13 +82,6 @@ ReferenceHubServices ProgramServices() {
   s.AddProvider1500 = [](std::int32_t r) { return providers::AddProvider1500(r); };
   s.ShowProvider1500 = [](std::int32_t r, bool u) { providers::ShowProvider1500(r, u); };
   s.ConfirmProviderDelete = [](std::int32_t seq, bool inst) { return providers::ConfirmProviderDelete(seq, inst); };
-  s.ShowPlanOfCareList = [](bool ro, const std::string& pcn) { attachments::ShowPlanOfCareList(ro, pcn); };
-  s.EnterMedicareHETSRequest = [](const std::string& pcn, eligibility::TMedicareHETSRequestInfo& info) {
-    return eligibility::EnterMedicareHETSRequest(pcn, info);
-  };
-  s.ShowMedicareHETSResponse = [](eligibility::TMedicareHETSRequestInfo& info) {
-    return eligibility::ShowMedicareHETSResponse(info);
-  };
   s.RunPatientListReport = [](QWidget* parent) { patients::RunPatientListReport(parent); };
   s.SignOn = [] { return !core::core().SessionUserID.empty(); };
   s.Launch = [](const std::string& name) { RunHubLauncher(name); };
@@ -1158,9 +1150,9 @@ void TfrmReference::cmdPatientPOCClick() {
   RunAction([this] {
     if (!ListValid(ReferencePage::Patient)) return;
     core::SharedTableUse poc(9);
-    referenceHubServices().ShowPlanOfCareList(
-        !core::HasSessionRight(core::core(), core::kRightModifyInstitutionalClaims),
-        lists_.Patients.DataSet().FieldAsString("PT_PCN"));
+    if (HubNeighbours* neighbours = hubNeighbours())
+      neighbours->ShowPlanOfCareList(!core::HasSessionRight(core::core(), core::kRightModifyInstitutionalClaims),
+                                     lists_.Patients.DataSet().FieldAsString("PT_PCN"));
     AfterListAction(ReferencePage::Patient);
   });
 }
@@ -1303,8 +1295,8 @@ void TfrmReference::RequestMedicareEligibilityDataHETS1Click() {
       return;
     }
     if (!ListValid(ReferencePage::Patient)) return;
-    RunHetsRequestLoop(lists_.Patients.DataSet().FieldAsString("PT_PCN"), s.EnterMedicareHETSRequest,
-                       s.ShowMedicareHETSResponse, core::settings().EnableMedicareHETSTestMode);
+    if (HubNeighbours* neighbours = hubNeighbours())
+      neighbours->RequestMedicareEligibility(lists_.Patients.DataSet().FieldAsString("PT_PCN"));
   });
 }
 

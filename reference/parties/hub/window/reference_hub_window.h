@@ -35,8 +35,9 @@ class FormEvents;
 
 namespace reference::parties::hub {
 
-// What the hub's actions open. The defaults are the program's forms and
-// lists; tests put their own in place.
+// What the hub's actions open of the reference files. The defaults are the
+// program's forms and lists; tests put their own in place. What it opens
+// above the reference files goes through HubNeighbours.
 struct ReferenceHubServices {
   std::function<std::int32_t()> AddPatient;
   std::function<void(std::int32_t recNo, bool canUpdate)> ShowPatient;
@@ -47,9 +48,6 @@ struct ReferenceHubServices {
   std::function<std::int32_t(std::int32_t sourceRecNo)> AddProvider1500;
   std::function<void(std::int32_t recNo, bool canUpdate)> ShowProvider1500;
   std::function<bool(std::int32_t recSeq, bool institutional)> ConfirmProviderDelete;
-  std::function<void(bool readOnly, const std::string& pcn)> ShowPlanOfCareList;
-  HetsEnter EnterMedicareHETSRequest;
-  HetsShow ShowMedicareHETSResponse;
   std::function<void(QWidget* parent)> RunPatientListReport;
   // The sign-on gate of the eligibility request.
   std::function<bool()> SignOn;

@@ -26,6 +26,8 @@
 #include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
+#include "reference/parties/hub/rules/hub_neighbours.h"
+#include "reference/parties/hub/window/hub_launchers.h"
 #include "reference/parties/hub/window/reference_selection.h"
 #include "reference/parties/payers/matching_strings.h"
 #include "reference/parties/providers/tests/provider_fixture.h"
@@ -47,6 +49,16 @@ void TypeKey(QWidget* target, int key, const QString& text, Qt::KeyboardModifier
   QKeyEvent press(QEvent::KeyPress, key, mods, text);
   QApplication::sendEvent(target, &press);
 }
+
+// The program's windows above the reference files, as the hub reaches them.
+struct RecordedNeighbours : HubNeighbours {
+  std::vector<std::string> calls;
+  void ShowPlanOfCareList(bool readOnly, const std::string& pcn) override {
+    calls.push_back(std::string("plans of care ") + (readOnly ? "viewed " : "kept ") + pcn);
+  }
+  void RequestMedicareEligibility(const std::string& pcn) override { calls.push_back("HETS " + pcn); }
+  void ShowDataCommSetupList() override { calls.push_back("data communications"); }
+};
 
 class ReferenceHubGui : public providers::testing::ProviderDatabase {
  protected:
@@ -75,6 +87,7 @@ class ReferenceHubGui : public providers::testing::ProviderDatabase {
                            {"P_ID_LOB", "MCB"}});
   }
   void TearDown() override {
+    SetHubNeighbours(nullptr);
     ResetReferenceHubServices();
     RememberHubPage(ReferencePage::Patient);
     core::settings() = settingsBefore_;
@@ -485,12 +498,8 @@ TEST_F(ReferenceHubGui, ASecondClickDuringAnActionDoesNothing) {
 TEST_F(ReferenceHubGui, DebugMenuAndEligibilityRequest) {
   core::settings().ShowMedicareHETSFeature = true;
   core::settings().EnableMedicareHETSSupport = true;
-  std::vector<std::string> asked;
-  referenceHubServices().EnterMedicareHETSRequest = [&](const std::string& pcn,
-                                                        eligibility::TMedicareHETSRequestInfo&) {
-    asked.push_back(pcn);
-    return false;
-  };
+  RecordedNeighbours neighbours;
+  SetHubNeighbours(&neighbours);
   Drive([&](TfrmReference& f) {
     EXPECT_TRUE(f.RequestMedicareEligibilityDataHETS1->isVisible());
     EXPECT_TRUE(f.RequestMedicareEligibilityDataHETS1->isEnabled());
@@ -507,7 +516,22 @@ TEST_F(ReferenceHubGui, DebugMenuAndEligibilityRequest) {
     return QDialog::Rejected;
   });
   MaintainReferenceFiles();
-  EXPECT_EQ(asked, (std::vector<std::string>{"ADAMS01"}));
+  EXPECT_EQ(neighbours.calls, (std::vector<std::string>{"HETS ADAMS01"}));
+}
+
+// DATA COMM opens the program's data communication list, with the right only.
+TEST_F(ReferenceHubGui, DataCommOpensTheProgramsListWithTheRightOnly) {
+  RecordedNeighbours neighbours;
+  SetHubNeighbours(&neighbours);
+  core::core().SessionRights[core::kRightMaintainDataCommunications] = false;
+  RunHubLauncher("cmdDataComm");
+  EXPECT_TRUE(neighbours.calls.empty());
+  ASSERT_FALSE(ui.texts().empty());
+  EXPECT_NE(ui.texts().back().find("Data Communications Maintenance"), std::string::npos) << ui.texts().back();
+  core::core().SessionRights[core::kRightMaintainDataCommunications] = true;
+  RunHubLauncher("cmdDataComm");
+  EXPECT_EQ(neighbours.calls, (std::vector<std::string>{"data communications"}));
+  core::core().SessionRights[core::kRightMaintainDataCommunications] = false;
 }
 
 TEST_F(ReferenceHubGui, ScreenshotsOfThePagesAndTheSelectionDialogs) {
