@@ -1,19 +1,11 @@
-// A flag set for the life of a scope, given back its old value on every way
-// out: the busy and re-entry flags of commands and windows.
+// The busy and re-entry flags of commands and windows: the platform's
+// FlagScope, by the name the subsystems use.
 #pragma once
+
+#include "platform/interaction/flag_scope.h"
 
 namespace common {
 
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = old_; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool old_;
-};
+using platform::FlagScope;
 
 }  // namespace common

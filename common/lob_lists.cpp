@@ -182,4 +182,10 @@ void ResetLobInfoCaches() {
   cache().professional.clear();
 }
 
+std::string BluesTruncated(std::string_view lob, std::string_view family, bool inhibit) {
+  std::string code = Trim(lob);
+  if (!inhibit && code.size() == 3 && code.compare(0, family.size(), family) == 0) code = std::string(family);
+  return code;
+}
+
 }  // namespace common

@@ -66,4 +66,8 @@ bool IsDefinedLob(std::string_view lob, bool institutional);
 // Empties both caches, so the next use reads the files again (program end, tests).
 void ResetLobInfoCaches();
 
+// A three-character LOB of a Blue plan family ("BCA", "BSX") cut to the
+// family's two characters unless inhibited; any other LOB trimmed.
+std::string BluesTruncated(std::string_view lob, std::string_view family, bool inhibit);
+
 }  // namespace common

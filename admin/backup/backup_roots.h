@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/restore_marks.h"
 #include "platform/paths/paths.h"
 
 namespace core {
@@ -47,20 +48,12 @@ inline constexpr const char* kSiteSettingsFile = "KESTR32.INI";
 // The optional NSV configuration files, in the order they are added.
 inline constexpr std::array<const char*, 3> kNsvSettingsFiles = {"ZN32ABXM.INI", "ZN32ECXM.INI", "TXRELAY.INI"};
 
-// What a restore keeps in the data folder while it swaps the folders' files:
-// its journal and its list of staged files. Until the program has finished
-// that swap, tables and indexes there may come from two different times.
-inline constexpr const char* kRestoreJournalFile = "RESTORE.SWP";
-inline constexpr const char* kRestoreStagingListFile = "RESTORE.STG";
-// For the programs that open the data folder without the program's start-up
-// (the table creation, the update program): they refuse to work over it.
-inline bool RestoreLeftInDataFolder(const std::string& dataDir) {
-  const std::string data = platform::folderPath(dataDir);
-  return !data.empty() &&
-         (platform::fileExists(data + kRestoreJournalFile) || platform::fileExists(data + kRestoreStagingListFile));
-}
-inline constexpr const char* kRestoreLeftText =
-    "a restore of this installation was interrupted; start the program to finish it first";
+// What a restore keeps in the data folder while it swaps the folders' files,
+// which the programs below the backup check too.
+using core::kRestoreJournalFile;
+using core::kRestoreLeftText;
+using core::kRestoreStagingListFile;
+using core::RestoreLeftInDataFolder;
 
 // True for the names that lie at the archive root (the map, the registry
 // export and the configuration copies), case ignored.

@@ -22,7 +22,7 @@
 #include "engine4.h"
 #include "libs/dbshape/engine_context.h"
 #include "libs/dbshape/update_run.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 #include "platform/testing/test_paths.h"
 
 namespace {
@@ -123,7 +123,7 @@ struct Fixture {
   void create(const std::string& folder, const std::string& block) {
     const std::string stru = root + "stru.txt";
     std::ofstream(stru) << block;
-    const shell::CreateTablesResult r = shell::CreateTablesFromDictionary(folder, stru);
+    const core::CreateTablesResult r = core::CreateTablesFromDictionary(folder, stru);
     if (!r.ok) std::fprintf(stderr, "dbshape_bench: %s\n", r.message.c_str());
   }
 

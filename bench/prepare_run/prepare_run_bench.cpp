@@ -41,7 +41,7 @@
 #include "prepare/run/prepare_run.h"
 #include "prepare/run/process_table.h"
 #include "prepare/run/tests/program_session_request.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 #include "shell/startup/demo_data.h"
 
 namespace {
@@ -136,7 +136,7 @@ struct Site {
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     platform::UserSettings().writeString("General", "DataDirectory", data);
     common::ResetLobInfoCaches();
-    shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru);
+    core::CreateTablesFromDictionary(data, kestr::testing::kInstallStru);
     const std::string demo = std::string(kestr::testing::kSourceDir) + "/install/demo/";
     for (const auto& file : fs::directory_iterator(demo + "data"))
       fs::copy_file(file.path(), data + file.path().filename().string(), fs::copy_options::overwrite_existing);

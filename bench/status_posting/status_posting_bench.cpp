@@ -30,7 +30,7 @@
 #include "platform/testing/test_paths.h"
 #include "platform/usersettings/user_settings.h"
 #include "responses/posting/claim_status_posting.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ struct Site {
     archive = server + "ansi277/statub92/archive/";
     for (const std::string& f : {data, install + "private/", archive + "detail/"}) fs::create_directories(f);
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru);
+    core::CreateTablesFromDictionary(data, kestr::testing::kInstallStru);
     const CODE4 c4 = code4initP();
     code4accessMode(c4, 1);
     const DATA4 d = d4open(c4, (data + "BCCLAIM").c_str());

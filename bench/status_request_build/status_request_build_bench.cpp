@@ -32,7 +32,7 @@
 #include "prepare/run/prepare_messages.h"
 #include "responses/status_request/status_process_table.h"
 #include "responses/status_request/status_request_records.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ struct Site {
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     platform::UserSettings().writeString("General", "DataDirectory", data);
     common::ResetLobInfoCaches();
-    shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru);
+    core::CreateTablesFromDictionary(data, kestr::testing::kInstallStru);
     const CODE4 c4 = code4initP();
     code4accessMode(c4, 1);
     const DATA4 d = d4open(c4, (data + "BCCLAIM").c_str());

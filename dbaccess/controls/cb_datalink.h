@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "common/flag_scope.h"
+#include "platform/interaction/flag_scope.h"
 
 class QEvent;
 class QString;
@@ -21,7 +21,7 @@ QString ApplyCharCase(TEditCharCase charCase, const QString& typed);
 class TCBMaster;
 class TCBDataSource;
 
-using common::FlagScope;
+using platform::FlagScope;
 
 class TCBDataLink {
 public:

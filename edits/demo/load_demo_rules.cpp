@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "admin/backup/backup_roots.h"
 #include "common/text_util.h"
+#include "core/restore_marks.h"
 #include "dbaccess/cb_database.h"
 #include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_table.h"
@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kestr_demo_rules DATA_FOLDER STRU_FILE RULE_FILE\n");
     return 2;
   }
-  if (admin::backup::RestoreLeftInDataFolder(argv[1])) {
-    std::fprintf(stderr, "kestr_demo_rules: %s\n", admin::backup::kRestoreLeftText);
+  if (core::RestoreLeftInDataFolder(argv[1])) {
+    std::fprintf(stderr, "kestr_demo_rules: %s\n", core::kRestoreLeftText);
     return 1;
   }
   try {

@@ -8,21 +8,21 @@
 
 #include "common/text_util.h"
 #include "fuzz/fuzz_common.h"
-#include "shell/support/control_lists.h"
+#include "core/control_lists.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = scratchFolder() + "/LIST.CTL";
   writeBytes(path, data, size);
 
-  shell::AttachmentTriggerList triggers;
-  shell::LoadAttachmentTriggerFile(path, triggers);
+  core::AttachmentTriggerList triggers;
+  core::LoadAttachmentTriggerFile(path, triggers);
   for (std::size_t i = 0; i < triggers.size(); ++i) {
-    if (triggers[i].Key.size() != shell::kAttachmentTriggerKeyLength) std::abort();
+    if (triggers[i].Key.size() != core::kAttachmentTriggerKeyLength) std::abort();
     if (i > 0 && common::CompareTextAscii(triggers[i - 1].Key, triggers[i].Key) > 0) std::abort();
   }
 
-  shell::NocCodeList codes;
-  shell::LoadNocCodeFile(path, codes);
+  core::NocCodeList codes;
+  core::LoadNocCodeFile(path, codes);
   for (std::size_t i = 1; i < codes.size(); ++i)
     if (common::CompareTextAscii(codes[i - 1], codes[i]) >= 0) std::abort();
   return 0;

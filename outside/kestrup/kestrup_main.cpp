@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/backup/backup_roots.h"
+#include "core/restore_marks.h"
 #include "libs/dbshape/updater_record.h"
 #include "outside/kestrup/structure_history.h"
 #include "platform/buffers/buffer_registry.h"
@@ -92,7 +92,7 @@ std::string siteSettingsFile() {
 
 // A restore killed while it replaced the installation's files leaves its
 // journal or its staged files in the data folder until the program finishes it.
-bool restoreInterrupted() { return admin::backup::RestoreLeftInDataFolder(dataFolder()); }
+bool restoreInterrupted() { return core::RestoreLeftInDataFolder(dataFolder()); }
 
 // The clone folders of the installation the settings name.
 bool buildClones(std::string& error) {
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   }
 
   if (restoreInterrupted()) {
-    std::fprintf(stderr, "KESTRUP: %s\n", admin::backup::kRestoreLeftText);
+    std::fprintf(stderr, "KESTRUP: %s\n", core::kRestoreLeftText);
     return 1;
   }
   std::string error;

@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 
 namespace kestrup {
 namespace {
@@ -231,7 +231,7 @@ bool createTables(const std::string& folder, std::vector<Table> tables, const st
       return false;
     }
   }
-  const shell::CreateTablesResult r = shell::CreateTablesFromDictionary(folder, dictionary);
+  const core::CreateTablesResult r = core::CreateTablesFromDictionary(folder, dictionary);
   std::filesystem::remove(dictionary, ec);
   if (!r.ok) error = r.message;
   return r.ok;

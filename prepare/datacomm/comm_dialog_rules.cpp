@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "claims/header/header_rules.h"
+#include "common/lob_lists.h"
 #include "core/table_catalogue.h"
 #include "dbaccess/cb_values.h"
 
@@ -20,7 +20,7 @@ std::string CommFieldReference(std::string_view linkedField) {
 }
 
 std::string CommLobOnExit(std::string_view lob, bool inhibitBluesTruncation) {
-  return claims::header::BluesTruncated(lob, "BC", inhibitBluesTruncation);
+  return common::BluesTruncated(lob, "BC", inhibitBluesTruncation);
 }
 
 CommCaptions CommCaptionsFor(bool institutional, const core::LocalFieldAssignments& fields) {

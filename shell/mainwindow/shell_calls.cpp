@@ -15,7 +15,7 @@
 #include "shell/security/sign_on.h"
 #include "shell/security/user_maintenance.h"
 #include "shell/splash/splash.h"
-#include "shell/support/control_lists.h"
+#include "core/control_lists.h"
 #include "shell/support/help_and_links.h"
 
 namespace shell::calls {
@@ -52,16 +52,16 @@ void ShowAboutBox(QWidget* parent) {
 
 // ---- Control lists ----
 bool LoadAttachmentTriggers() {
-  return shell::LoadAttachmentTriggers();
+  return core::LoadAttachmentTriggers();
 }
 void FreeAttachmentTriggers() {
-  shell::FreeAttachmentTriggers();
+  core::FreeAttachmentTriggers();
 }
 bool LoadNocCodes() {
-  return shell::LoadNocCodes();
+  return core::LoadNocCodes();
 }
 void FreeNocCodes() {
-  shell::FreeNocCodes();
+  core::FreeNocCodes();
 }
 
 // ---- Help and links ----

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dbaccess/cb_table.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 #include "shell/startup/demo_data.h"
 
 #include "shell/security/sec_table.h"
@@ -21,9 +21,9 @@ namespace {
 int addUser(const std::string& dataDir, const std::string& struFile, const std::string& id,
             const std::string& password, const std::string& name) {
   try {
-    shell::CreateTablesDatabase created(dataDir, struFile);
+    core::CreateTablesDatabase created(dataDir, struFile);
     dbaccess::TCBTable sec;
-    sec.DataBaseName = shell::CreateTablesDatabase::kName;
+    sec.DataBaseName = core::CreateTablesDatabase::kName;
     sec.SetFileAlias(shell::kSecTableAlias);
     sec.Open();
     shell::SecUserValues values;
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   std::string dataDir = argv[1];
   if (!dataDir.empty() && dataDir.back() != '/') dataDir += '/';
   const std::string struFile = argv[2];
-  const shell::CreateTablesResult r = shell::CreateTablesFromDictionary(dataDir, struFile);
+  const core::CreateTablesResult r = core::CreateTablesFromDictionary(dataDir, struFile);
   if (!r.ok) {
     std::fprintf(stderr, "kestr_create_tables: %s\n", r.message.c_str());
     return 1;

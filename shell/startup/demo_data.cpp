@@ -18,10 +18,12 @@
 #include "platform/delphi/format_date_time.h"
 #include "platform/paths/paths.h"
 #include "platform/zip/zip_archive.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 #include "shell/startup/demo_transmission_file.h"
 
 namespace shell {
+
+using core::CreateTablesDatabase;
 namespace {
 
 std::vector<std::string> SplitBars(const std::string& line) {

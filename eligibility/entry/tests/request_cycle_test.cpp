@@ -16,7 +16,7 @@
 #include "eligibility/entry/headless_request_form.h"
 #include "eligibility/entry/tests/request_cycle_fixture.h"
 #include "platform/testing/test_paths.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 #include "shell/startup/demo_data.h"
 
 namespace eligibility::entry {
@@ -399,7 +399,7 @@ class DemoRequests : public RequestCycle {
     RequestCycle::SetUp();
     for (auto& h : headers) h.Close();
     const std::string demo = std::string(kestr::testing::kSourceDir) + "/install/demo";
-    const shell::CreateTablesResult made = shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru);
+    const core::CreateTablesResult made = core::CreateTablesFromDictionary(data, kestr::testing::kInstallStru);
     ASSERT_TRUE(made.ok) << made.message;
     const shell::DemoDataResult r = shell::LoadDemoData(data, kestr::testing::kInstallStru, demo + "/tables");
     ASSERT_TRUE(r.ok) << r.message;

@@ -18,7 +18,7 @@
 #include "platform/buffers/buffer_registry.h"
 #include "platform/paths/paths.h"
 #include "platform/usersettings/user_settings.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 #include "platform/testing/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -231,7 +231,7 @@ void Installation::createTables(const std::string& folder, const std::vector<std
   for (const std::string& b : blocks) text += b;
   const std::string stru = root + "stru.txt";
   writeFile(stru, text);
-  const shell::CreateTablesResult r = shell::CreateTablesFromDictionary(folder, stru);
+  const core::CreateTablesResult r = core::CreateTablesFromDictionary(folder, stru);
   ASSERT_TRUE(r.ok) << r.message;
   fs::remove(stru);
 }

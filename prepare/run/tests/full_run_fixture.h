@@ -21,7 +21,7 @@
 #include "prepare/run/process_table.h"
 #include "prepare/run/tests/program_session_request.h"
 #include "prepare/run/tests/recording_prepare_messages.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 #include "shell/startup/demo_data.h"
 
 namespace prepare::run::testing {
@@ -31,7 +31,7 @@ class FullPrepareRunFixture : public core::testing::MainDatabase {
   void SetUp() override {
     namespace fs = std::filesystem;
     MainDatabase::SetUp();
-    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
+    ASSERT_TRUE(core::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
     const std::string demo = std::string(kestr::testing::kSourceDir) + "/install/demo/";
     for (const auto& file : fs::directory_iterator(demo + "data"))
       fs::copy_file(file.path(), data + file.path().filename().string(), fs::copy_options::overwrite_existing);

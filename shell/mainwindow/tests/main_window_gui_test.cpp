@@ -37,11 +37,15 @@
 #include "platform/qtgui/test_app.h"
 #include "reference/parties/hub/window/reference_hub_window.h"
 #include "shell/mainwindow/shell_calls.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 #include "shell/startup/demo_data.h"
 #include "platform/testing/test_paths.h"
 
 namespace shell {
+
+using core::CreateTablesDatabase;
+using core::CreateTablesFromDictionary;
+using core::CreateTablesResult;
 namespace {
 
 std::string readText(const std::string& path) {

@@ -19,10 +19,13 @@
 #include "dbaccess/cb_table.h"
 #include "engine4.h"
 #include "platform/zip/zip_archive.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 #include "platform/testing/test_paths.h"
 
 namespace shell {
+
+using core::CreateTablesDatabase;
+using core::CreateTablesFromDictionary;
 namespace {
 
 class ShellStartupDemoData : public ::testing::Test {

@@ -6,14 +6,25 @@
 #include "core/test_support.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/profile/profile.h"
-#include "shell/support/control_lists.h"
+#include "core/control_lists.h"
 #include "shell/support/online_update.h"
-#include "shell/support/text_lines.h"
+#include "core/text_lines.h"
 #include "shell/support/web_links.h"
 
 namespace shell {
 namespace {
 
+using core::AttachmentTriggerList;
+using core::AttachmentTriggers;
+using core::FindAttachmentTriggers;
+using core::FreeAttachmentTriggers;
+using core::FreeNocCodes;
+using core::IsNocCode;
+using core::LoadAttachmentTriggers;
+using core::LoadNocCodes;
+using core::NocCodeList;
+using core::NocCodes;
+using core::SplitTextLines;
 using core::test_support::readFile;
 using core::test_support::writeFile;
 

@@ -14,7 +14,7 @@
 #include "edits/edit_engine.h"
 #include "edits/edit_engine_services.h"
 #include "platform/testing/test_paths.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 #include "shell/startup/demo_data.h"
 
 namespace claims::operations::processing::testing {
@@ -32,7 +32,7 @@ class DemoInstallation : public core::testing::MainDatabase {
       std::filesystem::copy_file(file.path(), data + file.path().filename().string(),
                                  std::filesystem::copy_options::overwrite_existing);
     common::ResetLobInfoCaches();
-    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
+    ASSERT_TRUE(core::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
     const shell::DemoDataResult loaded = shell::LoadDemoData(data, kestr::testing::kInstallStru, demo + "/tables");
     ASSERT_TRUE(loaded.ok) << loaded.message;
     const std::string rules = std::string(kestr::testing::kBinFolder) + "kestr_demo_rules " + data + " " +

@@ -27,7 +27,7 @@
 #include "edits/edit_engine_services.h"
 #include "edits/reference_tables.h"
 #include "platform/qtgui/test_app.h"
-#include "shell/support/control_lists.h"
+#include "core/control_lists.h"
 
 namespace claims::operations::processing {
 namespace {
@@ -75,7 +75,7 @@ class DemoRun : public testing::DemoInstallation {
     DemoInstallation::SetUp();
     saved_ = core::core().settings;
     // The professional attachment triggers, as the program loads them at its start.
-    ASSERT_TRUE(shell::LoadAttachmentTriggers());
+    ASSERT_TRUE(core::LoadAttachmentTriggers());
     institutional::form::qt::InstallInstitutionalClaimForm();
     professional::form::qt::InstallProfessionalClaimForm();
     qt::InstallClaimProcessing();
@@ -86,7 +86,7 @@ class DemoRun : public testing::DemoInstallation {
     professional::ClaimEntry::FreeClaim();
     professional::ClaimEntry::SetClaimFormFactory({});
     core::core().settings = saved_;
-    shell::FreeAttachmentTriggers();
+    core::FreeAttachmentTriggers();
     DemoInstallation::TearDown();
   }
   const ProcessingKind& Kind() const { return institutional_ ? InstitutionalProcessing() : ProfessionalProcessing(); }

@@ -9,7 +9,7 @@
 
 #include "claims/professional/attachments/register_attachments.h"
 #include "claims/professional/form/tests/form_fixture.h"
-#include "shell/support/control_lists.h"
+#include "core/control_lists.h"
 
 namespace claims::professional::attachments::testing_support {
 
@@ -46,7 +46,7 @@ class AttachmentFormTest : public FormTest {
     std::string text;
     for (const std::string& l : lines) text += l + "\r\n";
     std::ofstream(data + "BSPRCCTL.CTL", std::ios::binary) << text;
-    ASSERT_TRUE(shell::LoadAttachmentTriggerFile(data + "BSPRCCTL.CTL", core::AttachmentTriggers()));
+    ASSERT_TRUE(core::LoadAttachmentTriggerFile(data + "BSPRCCTL.CTL", core::AttachmentTriggers()));
   }
   ProfessionalAttachments& units() { return *RegisteredAttachments(form->context()); }
   document::LineRecord& line(int i) { return form->document().copy.lines[static_cast<std::size_t>(i)]; }

@@ -7,7 +7,7 @@
 #include "claims/professional/cobframes/cob_frames.h"
 #include "claims/professional/form/tests/form_fixture.h"
 #include "platform/testing/test_paths.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 #include "shell/startup/demo_data.h"
 
 namespace claims::professional::form {
@@ -23,7 +23,7 @@ class DemoClaims : public FormTest {
     std::filesystem::copy_file(demo + "/data/bslob.ctl", data + "bslob.ctl",
                                std::filesystem::copy_options::overwrite_existing);
     common::ResetLobInfoCaches();
-    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
+    ASSERT_TRUE(core::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
     const shell::DemoDataResult r = shell::LoadDemoData(data, kestr::testing::kInstallStru, demo + "/tables");
     ASSERT_TRUE(r.ok) << r.message;
   }

@@ -5,7 +5,7 @@
 #include "claims/professional/form/tests/form_fixture.h"
 #include "claims/professional/lookups/entry_registration.h"
 #include "platform/testing/test_paths.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 
 namespace claims::professional::lookups {
 namespace {
@@ -54,7 +54,7 @@ TEST_F(FormTest, TheFormRunsTheLineAndLookupHandlers) {
 // A patient picked on the form: its details, its responsible party and its
 // payers' insured show in the form's own controls and reach their rows.
 TEST_F(FormTest, APatientPickedOnTheFormFillsItsControls) {
-  ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
+  ASSERT_TRUE(core::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
   writeLobs({{"MCB", 12}});
   ASSERT_TRUE(openNew());
   form->FormShow();

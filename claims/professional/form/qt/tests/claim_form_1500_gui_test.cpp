@@ -23,10 +23,10 @@
 #include "claims/professional/cobframes/cob_frames.h"
 #include "claims/professional/dmeframe/cmn_forms.h"
 #include "claims/professional/dmeframe/cmn_question_pages.h"
-#include "shell/support/control_lists.h"
+#include "core/control_lists.h"
 #include "core/sharedtables/shared_tables.h"
 #include "core/table_catalogue.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 #include "claims/professional/document/tests/document_fixture.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "claims/professional/form/qt/tests/program_session.h"
@@ -430,7 +430,7 @@ TEST_F(ProgramEntry, AClaimWithACertificateShowsItsPagesAtEveryOpenOfTheKeptForm
   const bool cmnSupport = settings.Enable1500CmnAttachmentSupport;
   settings.Enable1500CmnAttachmentSupport = true;
   std::ofstream(data + "BSPRCCTL.CTL", std::ios::binary) << "MB  E0650 CMN L    X      \r\n";
-  ASSERT_TRUE(shell::LoadAttachmentTriggerFile(data + "BSPRCCTL.CTL", core::AttachmentTriggers()));
+  ASSERT_TRUE(core::LoadAttachmentTriggerFile(data + "BSPRCCTL.CTL", core::AttachmentTriggers()));
   addRow("BSCLAIM", {{"CLAIM", "7"}, {"STATUS", "ERR"}, {"C_LOB", "MB"}, {"C_PCN", "DME00007"}});
   addRow("BSLINES", {{"CLAIM", "7"}, {"LINE", "1"}, {"L_HCPCS", "E0650"}, {"L_MOD1", "RR"}, {"L_POS", "12"},
                      {"L_ATT_CPO", "L"}});
@@ -484,7 +484,7 @@ TEST_F(ProgramSession, ACertificateAnswerIsStoredAsTypedWhicheverBoxOfItsFieldTa
   } restore{settings};
   settings.Enable1500CmnAttachmentSupport = true;
   std::ofstream(data + "BSPRCCTL.CTL", std::ios::binary) << "MCB E0650 CMN L    X      \r\n";
-  ASSERT_TRUE(shell::LoadAttachmentTriggerFile(data + "BSPRCCTL.CTL", core::AttachmentTriggers()));
+  ASSERT_TRUE(core::LoadAttachmentTriggerFile(data + "BSPRCCTL.CTL", core::AttachmentTriggers()));
   long number = 10;
   struct Case {
     const char* code;
@@ -546,7 +546,7 @@ TEST_F(ProgramSession, ACertificateAnswerIsStoredAsTypedWhicheverBoxOfItsFieldTa
 TEST_F(ProgramSession, AutomaticTriggersStartACertificateOnlyWhenCertificatesAreOffered) {
   std::ofstream(data + "BSPRCCTL.CTL", std::ios::binary) << "MCB E0650 CMN L    X      \r\n"
                                                             "MCB E0651 CMN C    Y      \r\n";
-  ASSERT_TRUE(shell::LoadAttachmentTriggerFile(data + "BSPRCCTL.CTL", core::AttachmentTriggers()));
+  ASSERT_TRUE(core::LoadAttachmentTriggerFile(data + "BSPRCCTL.CTL", core::AttachmentTriggers()));
   core::Settings& settings = core::core().settings;
   struct Restore {
     core::Settings& settings;

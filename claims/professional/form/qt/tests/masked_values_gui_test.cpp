@@ -21,7 +21,7 @@
 #include "platform/qtgui/test_app.h"
 #include "claims/professional/form/form_controls.h"
 #include "platform/testing/test_paths.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 
 namespace claims::professional::form::qt {
 namespace {

@@ -20,7 +20,7 @@
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 
 namespace claims::professional::form::qt {
 namespace {

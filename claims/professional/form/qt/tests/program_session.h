@@ -24,7 +24,7 @@
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 
 namespace claims::professional::form::qt::testing_support {
 
@@ -37,7 +37,7 @@ class ProgramForm : public DocumentTest {
   void SetUp() override {
     platform::testing::testApp();
     DocumentTest::SetUp();
-    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
+    ASSERT_TRUE(core::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
     addRow("UTILMAST", {{"ID_7", "700"}});
     ASSERT_TRUE(core::OpenSharedTable(core::kSharedBSClaim));
     core::Core& program = core::core();

@@ -30,8 +30,8 @@
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "reference/testing/typed_fields_table.h"
-#include "shell/startup/create_tables.h"
-#include "shell/support/control_lists.h"
+#include "core/create_tables.h"
+#include "core/control_lists.h"
 
 namespace claims::professional::form::qt {
 namespace {
@@ -91,7 +91,7 @@ class ClaimFormTypedFields : public testing_support::WindowTest {
     // by each case) shows the pages of its answers.
     c->settings.Enable1500CmnAttachmentSupport = true;
     std::ofstream(data + "BSPRCCTL.CTL", std::ios::binary) << "MCB 99213 CMN L    X      \r\n";
-    ASSERT_TRUE(shell::LoadAttachmentTriggerFile(data + "BSPRCCTL.CTL", core::AttachmentTriggers()));
+    ASSERT_TRUE(core::LoadAttachmentTriggerFile(data + "BSPRCCTL.CTL", core::AttachmentTriggers()));
     FieldValues cmn = Keyed(1);
     cmn.push_back({"D_CMN_FLG1", "X"});
     cmn.push_back({"D_CMNTYPE", "04.04B"});

@@ -9,7 +9,7 @@
 #include "claims/professional/document/tests/document_fixture.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 
 namespace claims::professional::form::qt::testing_support {
 
@@ -20,7 +20,7 @@ class WindowTest : public DocumentTest {
   void SetUp() override {
     platform::testing::testApp();
     DocumentTest::SetUp();
-    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
+    ASSERT_TRUE(core::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
     claims::document::testing_support::WriteLobControlFile(data, false, {{"MCB", 12}});
   }
   // The claim's primary payer: Medicare, as the MCB line of business has it.

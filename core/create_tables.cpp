@@ -1,14 +1,14 @@
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
 
-#include "admin/backup/backup_roots.h"
+#include "core/restore_marks.h"
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_table.h"
 
-namespace shell {
+namespace core {
 namespace {
 
 // The system counters live in the one record of UTILMAST; a new file gets it
@@ -55,8 +55,8 @@ CreateTablesResult CreateTablesFromDictionary(const std::string& dataDir, const 
     result.message = "The data folder " + dataDir + " does not exist.";
     return result;
   }
-  if (admin::backup::RestoreLeftInDataFolder(dataDir)) {
-    result.message = std::string("The data folder ") + dataDir + " is not ready: " + admin::backup::kRestoreLeftText + ".";
+  if (core::RestoreLeftInDataFolder(dataDir)) {
+    result.message = std::string("The data folder ") + dataDir + " is not ready: " + core::kRestoreLeftText + ".";
     return result;
   }
   std::string firstFailure;
@@ -89,4 +89,4 @@ CreateTablesResult CreateTablesFromDictionary(const std::string& dataDir, const 
   return result;
 }
 
-}  // namespace shell
+}  // namespace core

@@ -1,4 +1,4 @@
-#include "shell/startup/create_tables.h"
+#include "core/create_tables.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include "dbaccess/cb_env.h"
 #include "platform/testing/test_paths.h"
 
-namespace shell {
+namespace core {
 namespace {
 
 class ShellStartupCreateTables : public ::testing::Test {
@@ -66,4 +66,4 @@ TEST_F(ShellStartupCreateTables, EveryTableOfTheInstalledDictionaryIsCreated) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace core

@@ -1,5 +1,5 @@
 // The two control files of the data folder that the main window reads into
-// program-wide lists at start: the professional claim attachment triggers
+// the program-wide lists of attachment_triggers.h and noc_codes.h at start: the professional claim attachment triggers
 // (BSPRCCTL.CTL) and the Not Otherwise Classified procedure codes
 // (NOCCODES.CTL).
 #pragma once
@@ -11,26 +11,12 @@
 #include "core/attachment_triggers.h"
 #include "core/noc_codes.h"
 
-namespace shell {
+namespace core {
 
 inline constexpr const char* kAttachmentTriggerFileName = "BSPRCCTL.CTL";
 inline constexpr const char* kNocCodeFileName = "NOCCODES.CTL";
-// The trigger list and its lookup live in the core services; the shell
-// fills and frees it.
-using core::AttachmentTrigger;
-using core::AttachmentTriggerList;
-using core::AttachmentTriggers;
-using core::FindAttachmentTriggers;
-using core::kAttachmentTriggerKeyLength;
-using core::TAttachmentTriggerInfo;
-
 // One line of BSPRCCTL.CTL (without its line end).
 AttachmentTrigger ParseAttachmentTriggerLine(std::string_view line);
-
-// The NOC list lives in the core services; the shell fills and frees it.
-using core::IsNocCode;
-using core::NocCodeList;
-using core::NocCodes;
 
 // From a file: False when the file is missing or cannot be read (the list is
 // then empty).
@@ -44,4 +30,4 @@ void FreeAttachmentTriggers();
 bool LoadNocCodes();
 void FreeNocCodes();
 
-}  // namespace shell
+}  // namespace core

@@ -7,7 +7,7 @@
 #include "dbaccess/cb_database.h"
 #include "dbaccess/cb_engine.h"
 
-namespace shell {
+namespace core {
 
 // The engine and the database kName over a data folder, started; the tables
 // of the creation tools are opened through it.
@@ -33,4 +33,4 @@ struct CreateTablesResult {
 // Loads struFile and runs the structure update on every table in dataDir.
 CreateTablesResult CreateTablesFromDictionary(const std::string& dataDir, const std::string& struFile);
 
-}  // namespace shell
+}  // namespace core

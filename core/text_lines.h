@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace shell {
+namespace core {
 
 // Lines end at CR LF, LF or CR; a final line end adds no empty line.
 std::vector<std::string> SplitTextLines(std::string_view text);
 
-}  // namespace shell
+}  // namespace core

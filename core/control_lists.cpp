@@ -1,4 +1,4 @@
-#include "shell/support/control_lists.h"
+#include "core/control_lists.h"
 
 #include <algorithm>
 
@@ -6,9 +6,9 @@
 #include "core/core_state.h"
 #include "platform/paths/paths.h"
 #include "platform/profile/profile.h"
-#include "shell/support/text_lines.h"
+#include "core/text_lines.h"
 
-namespace shell {
+namespace core {
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
   std::vector<std::string> lines;
@@ -91,4 +91,4 @@ bool LoadNocCodes() { return LoadNocCodeFile(core::folders().DataDir + kNocCodeF
 
 void FreeNocCodes() { NocCodeList().swap(NocCodes()); }
 
-}  // namespace shell
+}  // namespace core
