@@ -4,17 +4,11 @@
 #include <mutex>
 #include <vector>
 
-#include "core/neighbour_services.h"
-#include "platform/interaction/interaction.h"
 #include "platform/process/process.h"
 
 namespace eligibility {
 
 namespace {
-MedicareHETSExchange& exchange() {
-  static MedicareHETSExchange fn;
-  return fn;
-}
 struct Viewers {
   std::mutex mutex;
   std::vector<int> pids;
@@ -23,18 +17,7 @@ Viewers& viewers() {
   static Viewers v;
   return v;
 }
-void notAvailable(const std::string& what) {
-  platform::currentInteraction().message(core::NotAvailableText(what), platform::MessageKind::information);
-}
 }  // namespace
-
-void InstallMedicareHETSExchange(MedicareHETSExchange fn) { exchange() = std::move(fn); }
-
-bool RunMedicareHETSPrepare(TMedicareHETSRequestInfo& Info) {
-  if (exchange()) return exchange()(Info);
-  notAvailable("The real-time Medicare eligibility exchange");
-  return false;
-}
 
 int CountMedicareHETSReportWindows() {
   Viewers& v = viewers();

@@ -3,7 +3,6 @@
 // entry to its answer and on to the next entry.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "platform/delphi/date_time.h"
@@ -28,14 +27,9 @@ struct TMedicareHETSRequestInfo {
   platform::delphi::TDateTime PeriodThru = 0;
 };
 
-// The entry form (EnterMedicareHETSRequest) is in hets/qt/, the answer
-// (ShowMedicareHETSResponse) in hets/response/qt/.
-
-// The exchange: prepares the request file, sends it and receives the
-// answer; true when a response was received. It shows its own failures.
-bool RunMedicareHETSPrepare(TMedicareHETSRequestInfo& Info);
-using MedicareHETSExchange = std::function<bool(TMedicareHETSRequestInfo& info)>;
-void InstallMedicareHETSExchange(MedicareHETSExchange exchange);
+// The entry form (EnterMedicareHETSRequest) is in hets/qt/, the exchange it
+// submits to (RunMedicareHETSExchangeWindow) in hets/exchange/qt/ and the
+// answer (ShowMedicareHETSResponse) in hets/response/qt/.
 
 // The HETS report viewers this program started that still run. Whoever
 // starts a viewer registers its process; ended ones drop out when counted.

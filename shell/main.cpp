@@ -23,7 +23,6 @@
 #include "core/gui/desktop_documents.h"
 #include "core/program_command.h"
 #include "edits/edit_engine_services.h"
-#include "eligibility/hets/exchange/qt/hets_exchange_forms.h"
 #include "platform/interaction/unattended_interaction.h"
 #include "platform/qtgui/qt_user_interaction.h"
 #include "platform/qttext/qttext.h"
@@ -98,8 +97,6 @@ int main(int argc, char* argv[]) {
   claims::operations::processing::qt::InstallClaimProcessing();
   // The prepare runs of the claims menus show their progress window.
   prepare::gui::qt::InstallPrepareProgressWindow();
-  // The HETS entry form's Submit runs the exchange in its progress window.
-  eligibility::hets::qt::InstallMedicareHETSExchangeWindow();
   // The reference hub and the claim form open these windows above them.
   claims::operations::menus::qt::NeighbourWindows neighbours;
   // The subsystems open documents through the desktop as the shell does.

@@ -58,7 +58,6 @@ HETSEntryServices ProgramHETSEntryServices() {
   s.CountReportWindows = [] { return CountMedicareHETSReportWindows(); };
   s.AcquireEligibilityLock = [](bool warn) { return core::userAccess().AcquireEligibilityLock(warn); };
   s.ReleaseEligibilityLock = [] { core::userAccess().ReleaseEligibilityLock(); };
-  s.RunPrepare = [](TMedicareHETSRequestInfo& info) { return RunMedicareHETSPrepare(info); };
   return s;
 }
 

@@ -60,8 +60,8 @@ struct HETSEntryServices {
   std::function<bool(TMedicareHETSRequestInfo&)> RunPrepare;
 };
 // The program's: the patient lookups, the access-lock file, the rights of
-// the session, the report viewers and the exchange. SelectPatient and
-// MaintainProviders are left for the form to fill.
+// the session and the report viewers. SelectPatient, MaintainProviders and
+// the exchange (RunPrepare) are left for the form to fill.
 HETSEntryServices ProgramHETSEntryServices();
 
 inline constexpr int kMaxHETSReportWindows = 5;

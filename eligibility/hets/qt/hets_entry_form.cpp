@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/controls/cb_typed_edits.h"
+#include "eligibility/hets/exchange/qt/hets_exchange_forms.h"
 #include "eligibility/hets/qt/hets_forms.h"
 #include "eligibility/hets/qt/hets_provider_rows.h"
 #include "platform/qtgui/guarded.h"
@@ -365,7 +366,10 @@ void TfrmEligReqEntryHETS::keyPressEvent(QKeyEvent* event) {
 }
 
 bool EnterMedicareHETSRequest(const std::string& pcn, TMedicareHETSRequestInfo& info) {
-  TfrmEligReqEntryHETS form(ProgramHETSEntryServices(), core::settings());
+  HETSEntryServices services = ProgramHETSEntryServices();
+  // Submit runs the exchange in its progress window.
+  services.RunPrepare = RunMedicareHETSExchangeWindow;
+  TfrmEligReqEntryHETS form(std::move(services), core::settings());
   return RunMedicareHETSEntry(form.Entry(), [&] { return form.exec() == QDialog::Accepted; }, pcn, info);
 }
 

@@ -358,18 +358,6 @@ TEST_F(HetsEntry, RunningReportViewersAreCounted) {
   EXPECT_EQ(CountMedicareHETSReportWindows(), 0);
 }
 
-TEST_F(HetsEntry, TheProgramsExchangeIsNotAvailableUntilOneIsInstalled) {
-  HETSEntryServices program = ProgramHETSEntryServices();
-  TMedicareHETSRequestInfo info;
-  EXPECT_FALSE(program.RunPrepare(info));
-  EXPECT_EQ(ui.texts().back(), "The real-time Medicare eligibility exchange is not available in this version.");
-  int calls = 0;
-  InstallMedicareHETSExchange([&](TMedicareHETSRequestInfo&) { return ++calls, true; });
-  EXPECT_TRUE(program.RunPrepare(info));
-  EXPECT_EQ(calls, 1);
-  InstallMedicareHETSExchange({});
-}
-
 TEST_F(HetsEntry, MaintainStoresBothValuesOnlyOnOK) {
   bool ok = false;
   services.MaintainProviders = [&](bool& useFirst, std::string& text) {

@@ -161,13 +161,11 @@ void TfrmPrepareHETS::reject() {
   QDialog::reject();
 }
 
-void InstallMedicareHETSExchangeWindow() {
-  InstallMedicareHETSExchange([](TMedicareHETSRequestInfo& info) {
-    core::Core& c = core::core();
-    TfrmPrepareHETS form(ProgramHETSExchangeSettings(c), ProgramHETSExchangeServices(c), QApplication::activeWindow());
-    CopyHETSRequestPart(info, form.Transfer().Request());
-    return form.exec() == QDialog::Accepted;
-  });
+bool RunMedicareHETSExchangeWindow(TMedicareHETSRequestInfo& info) {
+  core::Core& c = core::core();
+  TfrmPrepareHETS form(ProgramHETSExchangeSettings(c), ProgramHETSExchangeServices(c), QApplication::activeWindow());
+  CopyHETSRequestPart(info, form.Transfer().Request());
+  return form.exec() == QDialog::Accepted;
 }
 
 }  // namespace eligibility::hets::qt

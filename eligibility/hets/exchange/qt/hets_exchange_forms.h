@@ -67,7 +67,9 @@ class TfrmPrepareHETS : public QDialog, public HETSExchangeView {
   bool hourglass_ = false;
 };
 
-// Puts the exchange behind RunMedicareHETSPrepare.
-void InstallMedicareHETSExchangeWindow();
+// The exchange in its progress window: prepares the request file, sends it
+// and receives the answer; true when a response was received. It shows its
+// own failures.
+bool RunMedicareHETSExchangeWindow(TMedicareHETSRequestInfo& Info);
 
 }  // namespace eligibility::hets::qt

@@ -179,7 +179,7 @@ TEST(HETSCredentials, ThePasswordIsMaskedAndBothValuesAreRequired) {
 namespace eligibility::hets::qt {
 namespace {
 
-TEST(HETSProgramExchange, RunMedicareHETSPrepareShowsTheWindowWithTheRequestAndReportsItsResult) {
+TEST(HETSProgramExchange, TheWindowShowsTheRequestAndReportsItsResult) {
   platform::testing::testApp();
   platform::RecordingInteraction ui;
   platform::ScopedInteraction scope(ui);
@@ -191,7 +191,6 @@ TEST(HETSProgramExchange, RunMedicareHETSPrepareShowsTheWindowWithTheRequestAndR
   const core::Folders saved = c.folders;
   c.folders.InstallDir = root + "install/";
   c.folders.ServerDir = root + "missing/";  // the library cannot write there
-  InstallMedicareHETSExchangeWindow();
   std::string shownName;
   QTimer::singleShot(0, [&] {
     if (auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
@@ -199,7 +198,7 @@ TEST(HETSProgramExchange, RunMedicareHETSPrepareShowsTheWindowWithTheRequestAndR
   });
   TMedicareHETSRequestInfo info;
   info.SubscriberLastName = std::string(70, 'D');
-  EXPECT_FALSE(RunMedicareHETSPrepare(info));
+  EXPECT_FALSE(RunMedicareHETSExchangeWindow(info));
   EXPECT_EQ(shownName, std::string(60, 'D'));
   ASSERT_FALSE(ui.texts().empty());
   EXPECT_EQ(ui.texts().back(),
@@ -210,7 +209,6 @@ TEST(HETSProgramExchange, RunMedicareHETSPrepareShowsTheWindowWithTheRequestAndR
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Starting Medicare HETS request prepare operation"), std::string::npos) << log;
   }
-  InstallMedicareHETSExchange({});
   c.folders = saved;
   fs::remove_all(root);
 }
