@@ -21,6 +21,7 @@ void ShowBackupPromptOnClose();
 void PerformPeriodicPack();
 
 // The windows behind these, installed by the program's user interface.
+// Stays: the main window's rules that call these are without Qt.
 struct UtilityWindows {
   std::function<bool()> showSystemUtilities;
   std::function<bool()> runCommandLineUtilityStart;

@@ -4,9 +4,9 @@
 
 #include "common/text_util.h"
 #include "core/core_state.h"
+#include "core/text_lines.h"
 #include "platform/paths/paths.h"
 #include "platform/profile/profile.h"
-#include "core/text_lines.h"
 
 namespace core {
 

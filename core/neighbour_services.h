@@ -37,7 +37,8 @@ struct NeighbourServices {
   std::function<void(long recNo, bool institutional, bool canUpdate)> ShowSubmitter;
 };
 
-// The process's services; the stand-ins are in place until replaced.
+// The process's services; the stand-ins are in place until replaced. Stays:
+// the core's scheduler and shared tables start these, which sit above it.
 NeighbourServices& neighbourServices();
 // Puts every stand-in back (tests).
 void ResetNeighbourServices();

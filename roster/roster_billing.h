@@ -15,6 +15,8 @@ int EnterNewRoster();
 
 // The claim generation dialog for the roster of the request (its number and
 // the engine handle of the open BSROSTER table, positioned and locked on it).
+// Stays a slot (RosterGenerationDialogs): the roster list's rules that call
+// it are without Qt.
 bool GenerateRosterClaims(TRosterClaimsRequest& request);
 
 }  // namespace rosterbilling

@@ -24,6 +24,7 @@
 #include "common/lob_lists.h"
 #include "common/prepare_records.h"
 #include "core/core_state.h"
+#include "core/create_tables.h"
 #include "core/recordsets/record_set_helpers.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_database.h"
@@ -41,7 +42,6 @@
 #include "prepare/run/prepare_run.h"
 #include "prepare/run/process_table.h"
 #include "prepare/run/tests/program_session_request.h"
-#include "core/create_tables.h"
 #include "shell/startup/demo_data.h"
 
 namespace {

@@ -20,6 +20,7 @@
 
 #include "bench/engine/ratio_main.h"
 #include "core/core_state.h"
+#include "core/create_tables.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_database.h"
 #include "dbaccess/cb_dictionary.h"
@@ -30,7 +31,6 @@
 #include "platform/testing/test_paths.h"
 #include "platform/usersettings/user_settings.h"
 #include "responses/posting/claim_status_posting.h"
-#include "core/create_tables.h"
 
 namespace {
 

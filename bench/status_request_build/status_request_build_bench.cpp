@@ -21,6 +21,7 @@
 #include "bench/engine/ratio_main.h"
 #include "common/lob_lists.h"
 #include "core/core_state.h"
+#include "core/create_tables.h"
 #include "core/sharedtables/global_lists.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_database.h"
@@ -32,7 +33,6 @@
 #include "prepare/run/prepare_messages.h"
 #include "responses/status_request/status_process_table.h"
 #include "responses/status_request/status_request_records.h"
-#include "core/create_tables.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/text_util.h"
-#include "fuzz/fuzz_common.h"
 #include "core/control_lists.h"
+#include "fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = scratchFolder() + "/LIST.CTL";

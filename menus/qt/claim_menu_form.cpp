@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "menus/qt/program_menu_host.h"
 #include "core/core_state.h"
+#include "menus/qt/program_menu_host.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "menus/claim_menu_controller.h"
 #include "core/settings.h"
 #include "core/settings_catalogue.h"
 #include "eligibility/medicare_hets.h"
+#include "menus/claim_menu_controller.h"
 #include "prepare/run/process_table.h"
 
 namespace claims::operations::menus::testing {

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "core/access_lock.h"
+#include "core/control_lists.h"
 #include "core/core_state.h"
 #include "core/neighbour_services.h"
 #include "core/session_rights.h"
@@ -15,7 +16,6 @@
 #include "shell/security/sign_on.h"
 #include "shell/security/user_maintenance.h"
 #include "shell/splash/splash.h"
-#include "core/control_lists.h"
 #include "shell/support/help_and_links.h"
 
 namespace shell::calls {

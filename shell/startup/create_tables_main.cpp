@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "dbaccess/cb_table.h"
 #include "core/create_tables.h"
+#include "dbaccess/cb_table.h"
 #include "shell/startup/demo_data.h"
 
 #include "shell/security/sec_table.h"

@@ -10,6 +10,7 @@
 
 #include "claims/operations/archives/arcutil.h"
 #include "common/system_counters.h"
+#include "core/create_tables.h"
 #include "core/maintenance/xmit_purge.h"
 #include "core/table_copy.h"
 #include "dbaccess/cb_database.h"
@@ -18,7 +19,6 @@
 #include "platform/delphi/format_date_time.h"
 #include "platform/paths/paths.h"
 #include "platform/zip/zip_archive.h"
-#include "core/create_tables.h"
 #include "shell/startup/demo_transmission_file.h"
 
 namespace shell {

@@ -68,7 +68,8 @@ std::string ChargesText(double amount);
 std::string ImportReportTitle(const core::Core& core, bool rejects);
 
 // The printing of the run's automatic printing (false: not printed) and the
-// import dialog's preview, installed by the report form's side.
+// import dialog's preview, installed by the report form's side. Stays: the
+// import run is without Qt and runs unattended for the scheduler.
 struct ImportReportCalls {
   std::function<bool(const ClaimImportKind&, bool rejects, const ImportReportRun&)> print;
   std::function<void(const ClaimImportKind&, bool rejects, const ImportReportRun&)> preview;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "claims/framework/linked_field.h"
+#include "core/create_tables.h"
 #include "core/recordsets/record_set_helpers.h"
 #include "edits/document_handles.h"
 #include "edits/program_exit.h"
@@ -16,7 +17,6 @@
 #include "eligibility/entry/headless_request_form.h"
 #include "eligibility/entry/tests/request_cycle_fixture.h"
 #include "platform/testing/test_paths.h"
-#include "core/create_tables.h"
 #include "shell/startup/demo_data.h"
 
 namespace eligibility::entry {

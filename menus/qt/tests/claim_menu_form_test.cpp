@@ -13,8 +13,8 @@
 #include <QToolButton>
 
 #include "attachments/medical/list/qt/medical_attach_type_dialog.h"
-#include "menus/tests/fake_menu_host.h"
 #include "core/core_state.h"
+#include "menus/tests/fake_menu_host.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"

@@ -10,13 +10,13 @@
 #include <fstream>
 
 #include "claims/operations/import/qt/import_report_form.h"
-#include "menus/qt/claim_menu_form.h"
-#include "menus/tests/fake_menu_host.h"
 #include "core/access_lock.h"
 #include "core/gui/report_preview.h"
 #include "core/sharedtables/global_lists.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "core/sharedtables/shared_tables.h"
+#include "menus/qt/claim_menu_form.h"
+#include "menus/tests/fake_menu_host.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 

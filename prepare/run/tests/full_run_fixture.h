@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/text_util.h"
+#include "core/create_tables.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "dbaccess/cb_table.h"
 #include "platform/delphi/clock.h"
@@ -21,7 +22,6 @@
 #include "prepare/run/process_table.h"
 #include "prepare/run/tests/program_session_request.h"
 #include "prepare/run/tests/recording_prepare_messages.h"
-#include "core/create_tables.h"
 #include "shell/startup/demo_data.h"
 
 namespace prepare::run::testing {

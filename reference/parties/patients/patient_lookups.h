@@ -19,7 +19,7 @@ struct PatientLookups {
   std::function<std::int32_t(const TProvider1500SelectionOptions&)> PickProvider1500;
 };
 
-// The process's hooks.
+// The process's hooks. Stays: the patient rules that call them are without Qt.
 PatientLookups& patientLookups();
 
 // Through the hooks; an empty hook shows its message and gives Cancel.

@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
+#include "core/control_lists.h"
 #include "core/test_support.h"
+#include "core/text_lines.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/profile/profile.h"
-#include "core/control_lists.h"
 #include "shell/support/online_update.h"
-#include "core/text_lines.h"
 #include "shell/support/web_links.h"
 
 namespace shell {

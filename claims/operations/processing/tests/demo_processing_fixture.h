@@ -10,11 +10,11 @@
 #include <string>
 
 #include "common/lob_lists.h"
+#include "core/create_tables.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "edits/edit_engine.h"
 #include "edits/edit_engine_services.h"
 #include "platform/testing/test_paths.h"
-#include "core/create_tables.h"
 #include "shell/startup/demo_data.h"
 
 namespace claims::operations::processing::testing {

@@ -6,8 +6,8 @@
 
 #include "claims/professional/cobframes/cob_frames.h"
 #include "claims/professional/form/tests/form_fixture.h"
-#include "platform/testing/test_paths.h"
 #include "core/create_tables.h"
+#include "platform/testing/test_paths.h"
 #include "shell/startup/demo_data.h"
 
 namespace claims::professional::form {

@@ -4,8 +4,8 @@
 
 #include "claims/professional/form/tests/form_fixture.h"
 #include "claims/professional/lookups/entry_registration.h"
-#include "platform/testing/test_paths.h"
 #include "core/create_tables.h"
+#include "platform/testing/test_paths.h"
 
 namespace claims::professional::lookups {
 namespace {

@@ -21,10 +21,10 @@
 #include "claims/professional/document/tests/document_fixture.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "claims/save/edit_status.h"
+#include "core/create_tables.h"
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
-#include "core/create_tables.h"
 
 namespace claims::professional::form::qt::testing_support {
 

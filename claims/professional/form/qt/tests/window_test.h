@@ -7,9 +7,9 @@
 
 #include "claims/document/testing/lob_control_file.h"
 #include "claims/professional/document/tests/document_fixture.h"
+#include "core/create_tables.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
-#include "core/create_tables.h"
 
 namespace claims::professional::form::qt::testing_support {
 
