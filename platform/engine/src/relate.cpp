@@ -1101,11 +1101,11 @@ void plan(Relate4& r, Data4* d) {
     // read from there and sorted instead.
     std::size_t rows = 0, sortFrom = 0, sortTo = 0;
     mdx::Status st = mdx::Status::ok;
-    if (!s.byTagExact && rowsElsewhere(r, d, rows, st) && st == mdx::Status::ok &&
-        entriesOf(s.byTag, s.byTag.tag, sortFrom, sortTo) == mdx::Status::ok) {
+    if (!s.byTagExact && rowsElsewhere(r, d, rows, st) && st == mdx::Status::ok) {
       if (rows == 0) {
         r.none = true;
-      } else if (rows <= kFewRows && rows * 8 <= sortTo - sortFrom) {
+      } else if (rows <= kFewRows && entriesOf(s.byTag, s.byTag.tag, sortFrom, sortTo) == mdx::Status::ok &&
+                 rows * 8 <= sortTo - sortFrom) {
         r.fromCounter = true;
         return;
       }
