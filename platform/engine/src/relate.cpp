@@ -86,6 +86,13 @@ struct Relate4 {
   // The rows are collected from the exact ranges elsewhere (few of them)
   // and sorted, rather than found by walking the sort's tag.
   bool fromCounter = false;
+  // The walk tests the record numbers of the exact ranges elsewhere (one
+  // bit each) instead of reading rows that are not among them; the bits
+  // are made again once their tag has changed.
+  bool byMembers = false;
+  std::vector<std::uint64_t> members;
+  const mdx::Tag* membersTag = nullptr;
+  std::uint64_t membersGeneration = 0;
   Tag4* walkTag = nullptr;
   std::unique_ptr<mdx::Cursor> cursor;
   std::uint32_t rec = 0;
@@ -559,8 +566,16 @@ bool afterHigh(const Range& g, std::string_view key) {
 bool beforeLow(const Relate4& r, std::string_view key) { return beforeLow(r.range, key); }
 bool afterHigh(const Relate4& r, std::string_view key) { return afterHigh(r.range, key); }
 
+int markMembers(Relate4& r);
+
 // 1 the row passes, 0 it does not, < 0 error.
 int passes(Relate4& r, Data4* d, std::uint32_t rec) {
+  if (r.byMembers) {
+    if (r.membersTag->generation() != r.membersGeneration)
+      if (int rc = markMembers(r)) return rc;
+    const std::size_t word = rec / 64;
+    if (word >= r.members.size() || !(r.members[word] >> (rec % 64) & 1)) return 0;
+  }
   const int rc = goRecord(d, static_cast<long>(rec), true);
   if (rc) return rc > 0 ? 0 : rc;
   if (!r.query) return 1;
@@ -1073,6 +1088,34 @@ const std::vector<Range>* exactRangesElsewhere(Relate4& r, Data4* d) {
   return s.counter.empty() ? nullptr : &s.counter;
 }
 
+// f(record number) for each entry of the exact ranges elsewhere, in key
+// order; its error stops.
+template <class F>
+int eachCounted(Relate4& r, F f) {
+  for (const Range& g : r.shape.counter) {
+    mdx::Cursor c(*g.tag->tag);
+    mdx::Status st = g.hasLow ? c.seek(g.numeric ? mdx::encodeNumericKey(g.lowN) : g.low) : c.first();
+    for (; st == mdx::Status::ok || st == mdx::Status::after; st = c.next()) {
+      if (afterHigh(g, c.key())) break;
+      if (int e = f(c.recno())) return e;
+    }
+    if (st != mdx::Status::ok && st != mdx::Status::after && st != mdx::Status::end)
+      return fail(r.c4, statusToError(st));
+  }
+  return 0;
+}
+
+// One bit per record number in the exact ranges elsewhere.
+int markMembers(Relate4& r) {
+  r.members.clear();
+  r.membersGeneration = r.membersTag->generation();
+  return eachCounted(r, [&](std::uint32_t rec) {
+    if (rec / 64 >= r.members.size()) r.members.resize(rec / 64 + 1);
+    r.members[rec / 64] |= std::uint64_t{1} << (rec % 64);
+    return 0;
+  });
+}
+
 // The rows of the exact ranges elsewhere, counted from the tag's pages;
 // false when there are none to count from.
 bool rowsElsewhere(Relate4& r, Data4* d, std::size_t& rows, mdx::Status& st) {
@@ -1094,6 +1137,7 @@ void plan(Relate4& r, Data4* d) {
   r.exact = false;
   r.none = false;
   r.fromCounter = false;
+  r.byMembers = false;
   const Relate4::Shape& s = shapeOf(r, d);
   if (s.byTag.tag && !fewerRowsElsewhere(s.other, s.byTag)) {
     // A walk of the sort's tag that tests rows: where other ranges hold
@@ -1104,10 +1148,17 @@ void plan(Relate4& r, Data4* d) {
     if (!s.byTagExact && rowsElsewhere(r, d, rows, st) && st == mdx::Status::ok) {
       if (rows == 0) {
         r.none = true;
-      } else if (rows <= kFewRows && entriesOf(s.byTag, s.byTag.tag, sortFrom, sortTo) == mdx::Status::ok &&
-                 rows * 8 <= sortTo - sortFrom) {
-        r.fromCounter = true;
-        return;
+      } else if (entriesOf(s.byTag, s.byTag.tag, sortFrom, sortTo) == mdx::Status::ok) {
+        if (rows <= kFewRows && rows * 8 <= sortTo - sortFrom) {
+          r.fromCounter = true;
+          return;
+        }
+        // Up to half the walked entries: most rows read would fail.
+        if (rows * 2 <= sortTo - sortFrom) {
+          r.byMembers = true;
+          r.membersTag = s.counter.front().tag->tag;
+          r.membersGeneration = r.membersTag->generation() - 1;  // marked at the first test
+        }
       }
     }
     r.sortByTag = true;
@@ -1188,21 +1239,12 @@ int eachRow(Relate4& r, Data4* d, F f) {
     }
     return 0;
   }
-  for (const Range& g : r.shape.counter) {
-    mdx::Cursor c(*g.tag->tag);
-    mdx::Status st = g.hasLow ? c.seek(g.numeric ? mdx::encodeNumericKey(g.lowN) : g.low) : c.first();
-    for (; st == mdx::Status::ok || st == mdx::Status::after; st = c.next()) {
-      if (afterHigh(g, c.key())) break;
-      const int p = passes(r, d, c.recno());
-      if (p < 0) return p;
-      if (!p) continue;
-      r.rec = c.recno();
-      if (int e = f()) return e;
-    }
-    if (st != mdx::Status::ok && st != mdx::Status::after && st != mdx::Status::end)
-      return fail(r.c4, statusToError(st));
-  }
-  return 0;
+  return eachCounted(r, [&](std::uint32_t rec) {
+    const int p = passes(r, d, rec);
+    if (p <= 0) return p;
+    r.rec = rec;
+    return f();
+  });
 }
 
 // All passing rows, sorted by the sort expression (then record number).

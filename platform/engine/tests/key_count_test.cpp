@@ -347,6 +347,14 @@ const ListFilter kListFilters[] = {
     {"TRPD", "ERF", ""},  {"TRPD", "", "ZZZ"},
 };
 
+// The last rows of the query from its end, at most 30, as a list's End key
+// shows them.
+std::vector<long> lastRows(RELATE4 r, DATA4 d) {
+  std::vector<long> back;
+  for (int rc = relate4bottom(r); rc == 0 && back.size() < 30; rc = relate4skip(r, -1)) back.push_back(d4recNo(d));
+  return back;
+}
+
 // Every filter in each sort: the walk gives the scan's rows in order, the
 // count is known from the tags' pages, and long skips land on the walk's rows.
 void expectListFiltersCounted(RELATE4 r, DATA4 d, const std::string& round) {
@@ -359,13 +367,9 @@ void expectListFiltersCounted(RELATE4 r, DATA4 d, const std::string& round) {
       const std::vector<long> want = queryWalk(r, d);
       expectScannedRowsInOrder(d, query.c_str(), sort, want, what);
       EXPECT_EQ(relate4count(r), static_cast<long>(want.size())) << what;
-      fprintf(stderr, "DBG %s -> %ld of %zu\n", what.c_str(), relate4count(r), want.size());
       if (want.size() > 50) expectQuerySkipsMatch(r, d, want, what);  // its steps stay inside from 51 rows
-      // From the end, as a list's End key goes.
-      std::vector<long> back;
-      for (int rc = relate4bottom(r); rc == 0 && back.size() < 30; rc = relate4skip(r, -1)) back.push_back(d4recNo(d));
       std::vector<long> tail(want.rbegin(), want.rbegin() + static_cast<long>(std::min<std::size_t>(30, want.size())));
-      EXPECT_EQ(back, tail) << what;
+      EXPECT_EQ(lastRows(r, d), tail) << what;
     }
   }
 }
@@ -387,7 +391,8 @@ TEST(KeyCountsOfAList, StatusAndLobFiltersAreCountedFromTheirTags) {
 
 // Another process adds claims (the first of a status none had), deletes
 // some and moves others to another status and line of business between
-// two looks: the counts and the rows follow.
+// two looks: the counts and the rows follow, also for a query that stood
+// on its first row meanwhile and goes on to its end.
 TEST(KeyCountsOfAList, AnotherProcessAddsDeletesAndChangesClaims) {
   TempDir dir;
   const std::string path = dir.file("list");
@@ -403,11 +408,16 @@ TEST(KeyCountsOfAList, AnotherProcessAddsDeletesAndChangesClaims) {
   setSharedWaiting(c4);
   DATA4 d = d4open(c4, path.c_str());
   ASSERT_NE(d, 0u);
-  RELATE4 r = relate4init(d);
+  RELATE4 r = relate4init(d), standing = relate4init(d);
   ASSERT_NE(r, 0u);
+  ASSERT_NE(standing, 0u);
+  const std::string unprocessed = listQuery("CL", "UNP", "");
+  ASSERT_EQ(relate4querySet(standing, unprocessed.c_str()), 0);
+  ASSERT_EQ(relate4sortSet(standing, "NAME+KEY"), 0);
   for (int round = 0; round < 3; ++round) {
     const std::string what = "round " + std::to_string(round) + ": ";
     expectListFiltersCounted(r, d, what);
+    ASSERT_EQ(relate4top(standing), 0) << what;
     ASSERT_TRUE(inChildProcess([&](CODE4 child) {
       DATA4 cd = d4open(child, path.c_str());
       if (!cd) return false;
@@ -431,8 +441,15 @@ TEST(KeyCountsOfAList, AnotherProcessAddsDeletesAndChangesClaims) {
       }
       return d4close(cd) == 0;
     })) << what;
+    ASSERT_EQ(relate4querySet(r, unprocessed.c_str()), 0);
+    ASSERT_EQ(relate4sortSet(r, "NAME+KEY"), 0);
+    const std::vector<long> now = queryWalk(r, d);
+    expectScannedRowsInOrder(d, unprocessed.c_str(), "NAME+KEY", now, what + unprocessed);
+    EXPECT_EQ(relate4count(standing), static_cast<long>(now.size())) << what;
+    EXPECT_EQ(lastRows(standing, d), lastRows(r, d)) << what;
   }
   expectListFiltersCounted(r, d, "after: ");
+  relate4free(standing, 0);
   relate4free(r, 0);
   d4close(d);
 }
