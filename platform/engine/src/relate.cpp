@@ -87,9 +87,12 @@ struct Relate4 {
   // and sorted, rather than found by walking the sort's tag.
   bool fromCounter = false;
   // The walk tests the record numbers of the exact ranges elsewhere (one
-  // bit each) instead of reading rows that are not among them; the bits
-  // are made again once their tag has changed.
+  // bit each) instead of reading rows that are not among them, once it has
+  // read more failing rows than marking them would cost (membersCost,
+  // the ranges' entries; 0: not offered); the bits are made again once
+  // their tag has changed.
   bool byMembers = false;
+  std::size_t membersCost = 0, failedReads = 0;
   std::vector<std::uint64_t> members;
   const mdx::Tag* membersTag = nullptr;
   std::uint64_t membersGeneration = 0;
@@ -568,6 +571,10 @@ bool afterHigh(const Relate4& r, std::string_view key) { return afterHigh(r.rang
 
 int markMembers(Relate4& r);
 
+// About as long as a row read and tested takes, a tag walk passes over this
+// many entries.
+constexpr std::size_t kKeysPerRowRead = 32;
+
 // 1 the row passes, 0 it does not, < 0 error.
 int passes(Relate4& r, Data4* d, std::uint32_t rec) {
   if (r.byMembers) {
@@ -581,7 +588,9 @@ int passes(Relate4& r, Data4* d, std::uint32_t rec) {
   if (!r.query) return 1;
   HandleView view(d, &r.queryOthers);
   if (int e = r.query->evaluate(view, r.c4->eval)) return fail(r.c4, e);
-  return r.query->resultTruth() == 1 ? 1 : 0;
+  if (r.query->resultTruth() == 1) return 1;
+  if (r.membersCost && !r.byMembers && ++r.failedReads * kKeysPerRowRead > r.membersCost) r.byMembers = true;
+  return 0;
 }
 
 int endAt(Relate4& r, Data4* d) {
@@ -1138,6 +1147,7 @@ void plan(Relate4& r, Data4* d) {
   r.none = false;
   r.fromCounter = false;
   r.byMembers = false;
+  r.membersCost = r.failedReads = 0;
   const Relate4::Shape& s = shapeOf(r, d);
   if (s.byTag.tag && !fewerRowsElsewhere(s.other, s.byTag)) {
     // A walk of the sort's tag that tests rows: where other ranges hold
@@ -1155,7 +1165,7 @@ void plan(Relate4& r, Data4* d) {
         }
         // Up to half the walked entries: most rows read would fail.
         if (rows * 2 <= sortTo - sortFrom) {
-          r.byMembers = true;
+          r.membersCost = rows;
           r.membersTag = s.counter.front().tag->tag;
           r.membersGeneration = r.membersTag->generation() - 1;  // marked at the first test
         }
