@@ -581,7 +581,7 @@ int passes(Relate4& r, Data4* d, std::uint32_t rec) {
     if (r.membersTag->generation() != r.membersGeneration)
       if (int rc = markMembers(r)) return rc;
     const std::size_t word = rec / 64;
-    if (word >= r.members.size() || !(r.members[word] >> (rec % 64) & 1)) return 0;
+    if (word >= r.members.size() || !((r.members[word] >> (rec % 64)) & 1)) return 0;
   }
   const int rc = goRecord(d, static_cast<long>(rec), true);
   if (rc) return rc > 0 ? 0 : rc;
