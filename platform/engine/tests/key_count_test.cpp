@@ -312,7 +312,8 @@ void appendListRow(DATA4 d, std::mt19937& rng, const char* status = nullptr) {
   if (!status) status = location[0] == 'C' || rng() % 10 == 0 ? kListStatuses[rng() % 10] : "CLN";
   d4appendStart(d, 0);
   d4blank(d);
-  f4assignLong(d4field(d, "CLAIM"), rng() % 20 == 0 ? -1 - static_cast<long>(rng() % 500) : 1 + static_cast<long>(rng() % 90000));
+  const long claim = rng() % 20 == 0 ? -1 - static_cast<long>(rng() % 500) : 1 + static_cast<long>(rng() % 90000);
+  f4assignLong(d4field(d, "CLAIM"), claim);
   f4assign(d4field(d, "LOCATION"), location);
   f4assign(d4field(d, "STATUS"), status);
   f4assign(d4field(d, "C_LOB"), kListLobs[rng() % 10]);

@@ -361,7 +361,8 @@ TEST_F(ClaimListWindowTest, StatusAndLobFiltersKnowTheirRowsAtOnce) {
     WriteLobFile("bclob.ctl", {"MCA", "BC"});
     common::ResetLobInfoCaches();
     for (int i = 0; i < 400; ++i)
-        testing::AppendClaims("BCCLAIM", {{100 + i, location(i), status(i), "FILL" + std::to_string(1000 + i), lob(i), "", 0, 0}});
+        testing::AppendClaims("BCCLAIM",
+                              {{100 + i, location(i), status(i), "FILL" + std::to_string(1000 + i), lob(i), "", 0, 0}});
     const auto claimsWhere = [&](const std::function<bool(int)>& keep) {
         std::vector<int> out;
         for (int i = 0; i < 400; ++i)
@@ -385,7 +386,9 @@ TEST_F(ClaimListWindowTest, StatusAndLobFiltersKnowTheirRowsAtOnce) {
         {kLocationTR, "ERR -- has errors", kAllItem,
          claimsWhere([&](int i) { return location(i)[0] == 'T' && std::string(status(i)) == "ERR"; })},
         {kLocationTRPD, "ERR -- has errors", "BC",
-         claimsWhere([&](int i) { return location(i)[0] == 'T' && std::string(status(i)) == "ERR" && lob(i)[0] == 'B'; })},
+         claimsWhere([&](int i) {
+             return location(i)[0] == 'T' && std::string(status(i)) == "ERR" && lob(i)[0] == 'B';
+         })},
     };
     for (const Filter& f : filters) {
         SCOPED_TRACE(std::string(f.location) + " " + f.status + " " + f.lob);
