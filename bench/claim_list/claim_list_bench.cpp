@@ -11,8 +11,9 @@
 // row, aim at under 50 ms; SQLite counts the rows and reads the same screen
 // (from the end by its index read backwards, the middle by OFFSET).
 // Filtered lists (KESTR_BENCH_CLAIMS claims as above), in name order: a
-// status, a line of business, a transmit window and the transmit-date
-// limit, each with its first screen, and a jump to the end (the row count,
+// status, a line of business, both, a transmit window and the transmit-date
+// limit (some matching no claim, some every claim of the location), each
+// with its first screen, and a jump to the end (the row count,
 // then the last screen) through the grid's model; beside SQLite over the
 // same rows. The goals at 1,000,000 claims: under 20 ms a first screen,
 // under 50 ms the jump to the end. (A claim header takes 2,664 bytes: the
@@ -151,6 +152,11 @@ const FilterCase kFilters[] = {
     {list::kLocationTR, list::kAllItem, list::kAllItem, 366, 445, "procdate BETWEEN '20250101' AND '20250321'"},
     {list::kLocationTRPD, list::kAllItem, list::kAllItem, 790, -1, "procdate >= '20260301'"},
     {list::kLocationTR, "ERR -- has errors", list::kAllItem, -1, -1, "status = 'ERR'"},  // none
+    {list::kLocationCL, list::kAllItem, "MCD", -1, -1, "lob = 'MCD'"},                        // none
+    {list::kLocationCL, "UNP -- unprocessed", "MCA", -1, -1, "status = 'UNP' AND lob = 'MCA'"},
+    {list::kLocationTRPD, "CLN -- clean/ready", list::kAllItem, -1, -1, "status = 'CLN'"},  // all
+    {list::kLocationTRPD, list::kAllItem, "MCA", -1, -1, "lob = 'MCA'"},                     // all
+    {list::kLocationTRPD, "ERR -- has errors", "MCA", -1, -1, "status = 'ERR' AND lob = 'MCA'"},  // none
 };
 
 list::ClaimListFilterInput FilterInputOf(const FilterCase& f) {

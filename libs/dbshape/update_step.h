@@ -57,7 +57,7 @@ struct ConverterCall {
 using RecordConverter = std::function<bool(const ConverterCall&)>;
 
 struct StepDescription {
-  int number = 0;            // update number, 0091 .. 0204
+  int number = 0;            // update number, 0091 .. 0206
   std::string cloneFolder{};  // "updt0036": under the server folder's update/clone/
   std::vector<StepTable> tables{};  // replaced (or, with addsTables, added) in this order
   StepTest test{};

@@ -170,6 +170,9 @@ std::vector<StepDescription> catalogue() {
   s.push_back(single(203, "updt0073", "bcpoc", K::dbtRequiredLast, lacks("T_PDIAGVS")));
   // The submitter's passwords widened to their protected form.
   s.push_back(single(204, "updt0074", "submit", dbf, narrower("S_AUTHINF", 68), true));
+  // The claim list's status and line-of-business tags.
+  s.push_back(archived(205, "updt0075", {{"bcclaim", maybe}}, {C::lacksTag, "", "BY_LOCLOB", 0, false}, "bcclaim.dbf"));
+  s.push_back(archived(206, "updt0075", {{"bsclaim", memo}}, {C::lacksTag, "", "BY_LOCLOB", 0, false}, "bsclaim.dbf"));
   return s;
 }
 

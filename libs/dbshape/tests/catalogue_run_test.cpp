@@ -266,7 +266,7 @@ std::vector<std::string> valuesOf(const std::string& dbf, const std::string& fie
 
 TEST_F(CatalogueRun, TheHistoryNamesTheCataloguesStepsFoldersAndTables) {
   const auto& steps = UpdateStepCatalogue();
-  ASSERT_EQ(steps.size(), 89u);
+  ASSERT_EQ(steps.size(), 91u);
   ASSERT_EQ(history.size(), steps.size());
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(history[i].number, steps[i].number);
@@ -436,6 +436,31 @@ TEST_F(CatalogueRun, ThePasswordStepWidensTheSubmitterAndKeepsEveryValue) {
   EXPECT_NE(fieldsOf(submit).find("S_AUTHINFC68.0 "), std::string::npos) << fieldsOf(submit);
   EXPECT_EQ(liveRows(submit).size(), rowsBefore.size());
   for (const char* f : passwords) EXPECT_EQ(valuesOf(submit, f), before[f]) << f;
+}
+
+// The claim list's status and line-of-business tags reach both claim
+// tables, in the data folder and in every archive folder, every row kept.
+TEST_F(CatalogueRun, TheListTagStepsIndexBothClaimTablesInEveryFolder) {
+  makeInstallation(205);
+  std::vector<std::pair<std::string, std::string>> tables;
+  std::map<std::string, std::vector<std::string>> before;
+  for (const std::string& folder : folders())
+    for (const char* t : {"bcclaim", "bsclaim"}) {
+      if (!TableFileExists(folder, t, ".dbf")) continue;
+      EXPECT_EQ(tagsOf(folder, t).find("BY_LOCLOB"), std::string::npos) << folder << t;
+      tables.emplace_back(folder, t);
+      before[folder + t] = liveRows(TableFile(folder, t, ".dbf"));
+    }
+  ASSERT_GE(tables.size(), 3u);
+  std::string failure;
+  ASSERT_EQ(runUpdate(UpdateStepCatalogue(), "4.2.0.0", &failure), 0) << failure;
+  for (const auto& [folder, t] : tables) {
+    const std::string tags = tagsOf(folder, t);
+    EXPECT_EQ(tags, tagsOf(reference, t)) << folder << t;
+    EXPECT_NE(tags.find("BY_LOCSTAT=LOCATION+STATUS/"), std::string::npos) << folder << t;
+    EXPECT_NE(tags.find("BY_LOCLOB=LOCATION+C_LOB+STATUS/"), std::string::npos) << folder << t;
+    EXPECT_EQ(liveRows(TableFile(folder, t, ".dbf")), before[folder + t]) << folder << t;
+  }
 }
 
 // The block of one table in a dictionary text.
@@ -735,7 +760,7 @@ TEST_P(CatalogueCrash, AKillInTheStepIsFinishedByTheNextRun) {
   }, reference, works || !last);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, CatalogueCrash, ::testing::Range(0, 89));
+INSTANTIATE_TEST_SUITE_P(EveryStep, CatalogueCrash, ::testing::Range(0, 91));
 
 }  // namespace
 }  // namespace dbshape::testing

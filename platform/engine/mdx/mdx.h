@@ -177,6 +177,9 @@ class Tag {
   // rebuilt): counts, positions and moves to the n-th entry are then one
   // descent. Other tags answer the same, page by page.
   bool counted() const { return counted_; }
+  // Moves at every change of the tag this handle sees: its own writes, and
+  // another process's once refresh() has read them.
+  std::uint64_t generation() const { return generation_; }
   // Every entry of the tag.
   Status entries(std::size_t& count);
   // Any call may also give corrupt (a damaged page: the tag needs a rebuild)

@@ -63,9 +63,10 @@ struct Relate4 {
     std::vector<std::uintptr_t> tags;  // each index file, its tag reads and its tags
     Range byTag, other;
     bool byTagExact = false, otherExact = false;
-    // A range of some tag that holds exactly the query's rows, for counting
-    // them where the walked range does not (looked for at the first count).
-    Range counter;
+    // Ranges of some tag that together hold exactly the query's rows, for
+    // counting them where the walked range does not (looked for at the
+    // first count or plan that needs them).
+    std::vector<Range> counter;
     bool counterKnown = false;
   } shape;
   std::unique_ptr<expr::Expression> query, sort;
@@ -80,6 +81,21 @@ struct Relate4 {
   // and numbered from the tag's pages (a grouped walk only orders each run
   // of equal keys, which keeps its place).
   bool exact = false;
+  // The exact ranges elsewhere hold no row: every move ends at once.
+  bool none = false;
+  // The rows are collected from the exact ranges elsewhere (few of them)
+  // and sorted, rather than found by walking the sort's tag.
+  bool fromCounter = false;
+  // The walk tests the record numbers of the exact ranges elsewhere (one
+  // bit each) instead of reading rows that are not among them, once it has
+  // read more failing rows than marking them would cost (membersCost,
+  // the ranges' entries; 0: not offered); the bits are made again once
+  // their tag has changed.
+  bool byMembers = false;
+  std::size_t membersCost = 0, failedReads = 0;
+  std::vector<std::uint64_t> members;
+  const mdx::Tag* membersTag = nullptr;
+  std::uint64_t membersGeneration = 0;
   Tag4* walkTag = nullptr;
   std::unique_ptr<mdx::Cursor> cursor;
   std::uint32_t rec = 0;
@@ -446,10 +462,12 @@ bool tagKeepsQueryRows(Relate4& r, const Tag4& t) {
   return keeps;
 }
 
-Range planRange(Relate4& r, Data4* d, Tag4* only) {
+bool isPoint(const Range& g) { return g.hasLow && g.hasHigh && g.low == g.high; }
+
+// The best key range the terms give on the usable tags (only: that tag alone).
+Range planRangeOver(Relate4& r, Data4* d, Tag4* only, const std::vector<std::string_view>& parts) {
   Range best;
   if (!d->file->index || r.queryText.empty()) return best;
-  const std::vector<std::string_view>& parts = r.queryParts;
   std::vector<Range> ranges;
   for (auto& index : d->file->index->files) {
     for (auto& t : index->tags) {
@@ -461,12 +479,25 @@ Range planRange(Relate4& r, Data4* d, Tag4* only) {
       const std::vector<std::string_view> kp = keyParts(key);
       const std::size_t keyLength = static_cast<std::size_t>(tag.keyLength());
       const bool character = tag.type() == mdx::KeyType::character;
-      const std::size_t w0 = character && kp.size() > 1 ? std::min(partWidth(d, kp[0]), keyLength) : 0;
-      const std::size_t w1 = w0 ? std::min(partWidth(d, kp[1]), keyLength - w0) : 0;
-      std::vector<Bound> seconds;  // bounds of the key's second part
+      // The widths of the key's leading parts, as far as they are known.
+      std::vector<std::size_t> widths;
+      if (character && kp.size() > 1) {
+        for (std::size_t i = 0, used = 0; i < kp.size() && used < keyLength; ++i) {
+          const std::size_t w = std::min(partWidth(d, kp[i]), keyLength - used);
+          if (w == 0) break;
+          widths.push_back(w);
+          used += w;
+          if (w < partWidth(d, kp[i])) break;  // the key cuts it short
+        }
+      }
+      const std::size_t w0 = widths.empty() ? 0 : widths[0];
+      std::vector<Range> byPart(widths.size());  // each part's own bounds
+      for (std::size_t i = 0; i < widths.size(); ++i) byPart[i].width = widths[i];
       for (std::string_view part : parts) {
         Bound b;
         if (!readBound(d, part, b)) continue;
+        for (std::size_t i = 0; i < widths.size(); ++i)
+          if (b.side == kp[i] && b.lit.isString) tighten(byPart[i], b.op, b.lit);
         Range r;
         r.tag = t.get();
         if (b.side == key) {
@@ -475,7 +506,6 @@ Range planRange(Relate4& r, Data4* d, Tag4* only) {
         } else if (w0 && b.side == kp[0]) {
           r.width = w0;  // the key's leading C field or date
         } else {
-          if (w1 && b.side == kp[1] && b.lit.isString) seconds.push_back(std::move(b));
           continue;
         }
         if (r.numeric == b.lit.isString) continue;
@@ -488,25 +518,29 @@ Range planRange(Relate4& r, Data4* d, Tag4* only) {
         }
         tighten(*same, b.op, b.lit);
       }
-      // The first part held to one value and the second bounded: one range
-      // over both (a location's claims of a transmit window).
-      if (seconds.empty()) continue;
-      const auto pinned = std::find_if(ranges.begin(), ranges.end(), [&](const Range& o) {
-        return o.tag == t.get() && !o.numeric && o.lead == 0 && o.width == w0 && o.hasLow && o.hasHigh &&
-               o.low == o.high;
-      });
-      if (pinned == ranges.end()) continue;
-      Range second;
-      second.width = w1;
-      for (const Bound& b : seconds) tighten(second, b.op, b.lit);
-      if (!second.hasLow && !second.hasHigh) continue;
+      // Leading parts held to one value each and the part after them
+      // bounded: one range over all of them (a location's claims of a
+      // transmit window, of one status, of one line of business and status).
+      std::size_t held = 0;
+      std::string prefix;
+      while (held < byPart.size() && isPoint(byPart[held])) prefix += byPart[held++].low;
+      if (held == 0) continue;
       Range both;
       both.tag = t.get();
-      both.width = w0 + w1;
-      both.lead = w0;
       both.hasLow = both.hasHigh = true;
-      both.low = pinned->low + (second.hasLow ? second.low : std::string(w1, '\0'));
-      both.high = pinned->high + (second.hasHigh ? second.high : std::string(w1, '\xFF'));
+      if (held < byPart.size() && (byPart[held].hasLow || byPart[held].hasHigh)) {
+        const Range& next = byPart[held];
+        both.lead = prefix.size();
+        both.width = prefix.size() + next.width;
+        both.low = prefix + (next.hasLow ? next.low : std::string(next.width, '\0'));
+        both.high = prefix + (next.hasHigh ? next.high : std::string(next.width, '\xFF'));
+      } else if (held >= 2) {
+        both.lead = prefix.size() - byPart[held - 1].width;
+        both.width = prefix.size();
+        both.low = both.high = prefix;
+      } else {
+        continue;
+      }
       ranges.push_back(std::move(both));
     }
   }
@@ -515,6 +549,8 @@ Range planRange(Relate4& r, Data4* d, Tag4* only) {
       best = r;
   return best;
 }
+
+Range planRange(Relate4& r, Data4* d, Tag4* only) { return planRangeOver(r, d, only, r.queryParts); }
 
 // ---- walking ----
 
@@ -533,14 +569,28 @@ bool afterHigh(const Range& g, std::string_view key) {
 bool beforeLow(const Relate4& r, std::string_view key) { return beforeLow(r.range, key); }
 bool afterHigh(const Relate4& r, std::string_view key) { return afterHigh(r.range, key); }
 
+int markMembers(Relate4& r);
+
+// About as long as a row read and tested takes, a tag walk passes over this
+// many entries.
+constexpr std::size_t kKeysPerRowRead = 32;
+
 // 1 the row passes, 0 it does not, < 0 error.
 int passes(Relate4& r, Data4* d, std::uint32_t rec) {
+  if (r.byMembers) {
+    if (r.membersTag->generation() != r.membersGeneration)
+      if (int rc = markMembers(r)) return rc;
+    const std::size_t word = rec / 64;
+    if (word >= r.members.size() || !((r.members[word] >> (rec % 64)) & 1)) return 0;
+  }
   const int rc = goRecord(d, static_cast<long>(rec), true);
   if (rc) return rc > 0 ? 0 : rc;
   if (!r.query) return 1;
   HandleView view(d, &r.queryOthers);
   if (int e = r.query->evaluate(view, r.c4->eval)) return fail(r.c4, e);
-  return r.query->resultTruth() == 1 ? 1 : 0;
+  if (r.query->resultTruth() == 1) return 1;
+  if (r.membersCost && !r.byMembers && ++r.failedReads * kKeysPerRowRead > r.membersCost) r.byMembers = true;
+  return 0;
 }
 
 int endAt(Relate4& r, Data4* d) {
@@ -655,6 +705,7 @@ int stepGroup(Relate4& r, Data4* d, bool forward) {
 }
 
 int walkFirst(Relate4& r, Data4* d) {
+  if (r.none) return endAt(r, d);
   if (!r.cursor) return settleRecords(r, d, 1, true, true);
   mdx::Status st;
   if (r.range.hasLow)
@@ -665,6 +716,7 @@ int walkFirst(Relate4& r, Data4* d) {
 }
 
 int walkLast(Relate4& r, Data4* d) {
+  if (r.none) return endAt(r, d);
   if (!r.cursor) {
     if (d->shared()) d->file->refreshCount();
     return settleRecords(r, d, d->count(), false, false);
@@ -796,8 +848,7 @@ Range planSortTag(Data4* d, Relate4& r) {
       }
       Range range = planRange(r, d, t.get());
       if (range.tag == t.get() && !range.numeric && range.hasLow && range.hasHigh &&
-          (range.lead == 0 ? range.width == width : range.lead == width) &&
-          range.low.compare(0, width, range.high, 0, width) == 0) {
+          range.width >= width && range.low.compare(0, width, range.high, 0, width) == 0) {
         range.grouped = grouped;
         consider(std::move(range), *t);
       }
@@ -824,9 +875,18 @@ bool boundOfRange(const Range& g, Data4* d, std::string_view part, const std::st
   if (!b.lit.isString) return false;
   const std::vector<std::string_view> kp = keyParts(key);
   if (g.lead) {
-    if (b.side == kp[0]) return b.lit.text.size() <= g.lead;
-    return kp.size() > 1 && b.side == kp[1] && b.lit.text.size() <= g.width - g.lead &&
-           partWidth(d, kp[1]) == g.width - g.lead && dateBoundExact(b, g, g.lead);
+    // A part the range holds to one value, or the part after them it bounds.
+    for (std::size_t i = 0, at = 0; i < kp.size() && at < g.width; ++i) {
+      const std::size_t w = partWidth(d, kp[i]);
+      if (w == 0) return false;
+      if (b.side == kp[i]) {
+        if (b.lit.text.size() > w || (b.op == "==" && b.lit.text.size() != w)) return false;
+        if (at + w <= g.lead) return dateBoundExact(b, g, at);
+        return at == g.lead && at + w == g.width && dateBoundExact(b, g, at);
+      }
+      at += w;
+    }
+    return false;
   }
   if (b.lit.text.size() > g.width) return false;
   if (b.side == key) return g.width == static_cast<std::size_t>(tag.keyLength()) && dateBoundExact(b, g, 0);
@@ -835,11 +895,8 @@ bool boundOfRange(const Range& g, Data4* d, std::string_view part, const std::st
 
 // Each .AND. term of the query is one of the walked tag's filter terms or a
 // bound its range keeps exactly.
-bool rangeIsExact(const Relate4& r, Data4* d, Tag4* walkTag, const Range& range) {
-  if (!walkTag) return false;
-  if (r.query && r.queryText.empty()) return false;
-  if (!r.query) return true;
-  const std::vector<std::string_view>& parts = r.queryParts;
+bool rangeIsExactOver(Data4* d, Tag4* walkTag, const Range& range, const std::vector<std::string_view>& parts,
+                      const std::vector<std::string>& terms) {
   if (parts.empty()) return false;
   std::vector<std::string> tagTerms;
   if (walkTag->hasFilter()) {
@@ -849,10 +906,17 @@ bool rangeIsExact(const Relate4& r, Data4* d, Tag4* walkTag, const Range& range)
   }
   const std::string key = normalise(walkTag->tag->expression());
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (std::find(tagTerms.begin(), tagTerms.end(), r.queryTerms[i]) != tagTerms.end()) continue;
+    if (std::find(tagTerms.begin(), tagTerms.end(), terms[i]) != tagTerms.end()) continue;
     if (range.tag != walkTag || !boundOfRange(range, d, parts[i], key)) return false;
   }
   return true;
+}
+
+bool rangeIsExact(const Relate4& r, Data4* d, Tag4* walkTag, const Range& range) {
+  if (!walkTag) return false;
+  if (r.query && r.queryText.empty()) return false;
+  if (!r.query) return true;
+  return rangeIsExactOver(d, walkTag, range, r.queryParts, r.queryTerms);
 }
 
 // The entry numbers of range g on tag: from its first entry to just past
@@ -949,18 +1013,164 @@ const Relate4::Shape& shapeOf(Relate4& r, Data4* d) {
   s.byTagExact = s.byTag.tag && rangeIsExact(r, d, s.byTag.tag, s.byTag);
   s.other = r.sort || d->tag ? planRange(r, d, r.sort ? nullptr : d->tag) : Range{};
   s.otherExact = rangeIsExact(r, d, walkTagOf(r, d, s.other), s.other);
-  s.counter = {};
+  s.counter.clear();
   s.counterKnown = false;
   s.known = true;
   return s;
+}
+
+// The query's terms with one .OR. term of equalities on one field (the
+// locations of a list) put in turn as each of its equalities; none when the
+// query has no such term.
+std::vector<std::vector<std::string_view>> termAlternatives(Data4* d, const std::vector<std::string_view>& parts) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::vector<std::string_view> ors = disjuncts(parts[i]);
+    if (ors.size() < 2) continue;
+    std::string side;
+    const bool equalities = std::all_of(ors.begin(), ors.end(), [&](std::string_view o) {
+      Bound b;
+      if (!readBound(d, stripParens(o), b) || (b.op != "=" && b.op != "==") || !b.lit.isString || b.date) return false;
+      if (!side.empty() && b.side != side) return false;
+      side = b.side;
+      return true;
+    });
+    if (!equalities) continue;
+    std::vector<std::vector<std::string_view>> out;
+    for (std::string_view o : ors) {
+      out.push_back(parts);
+      out.back()[i] = stripParens(o);
+    }
+    return out;
+  }
+  return {};
+}
+
+// Character ranges of one width, none overlapping another.
+bool disjoint(std::vector<Range> set) {
+  for (const Range& g : set)
+    if (g.numeric || !g.hasLow || !g.hasHigh || g.width != set.front().width) return false;
+  std::sort(set.begin(), set.end(), [](const Range& a, const Range& b) { return a.low < b.low; });
+  for (std::size_t i = 1; i < set.size(); ++i)
+    if (!(set[i - 1].high < set[i].low)) return false;
+  return true;
+}
+
+// Ranges of a usable tag that together hold exactly the query's rows, each
+// once, where the walked one does not: one range, or one per equality of
+// an .OR. term. Found once for the plan's shape.
+const std::vector<Range>* exactRangesElsewhere(Relate4& r, Data4* d) {
+  Relate4::Shape& s = r.shape;
+  shapeOf(r, d);  // the tags as they stand now
+  if (!d->file->index) return nullptr;
+  if (!s.counterKnown) {
+    s.counterKnown = true;
+    s.counter.clear();
+    std::vector<Tag4*> usable;
+    for (auto& index : d->file->index->files)
+      for (auto& t : index->tags)
+        if (!t->tag->descending() && !t->tag->unique() && tagKeepsQueryRows(r, *t)) usable.push_back(t.get());
+    for (Tag4* on : usable) {
+      Range g = planRange(r, d, on);
+      if (rangeIsExact(r, d, on, g)) {
+        g.tag = on;  // the whole tag, where no range was found on it
+        s.counter.push_back(std::move(g));
+        return &s.counter;
+      }
+    }
+    const auto alternatives = termAlternatives(d, r.queryParts);
+    if (!r.query || alternatives.empty()) return nullptr;
+    std::vector<std::vector<std::string>> terms;
+    for (const auto& parts : alternatives) terms.push_back(canonicalTerms(parts));
+    for (Tag4* on : usable) {
+      std::vector<Range> set;
+      for (std::size_t k = 0; k < alternatives.size(); ++k) {
+        Range g = planRangeOver(r, d, on, alternatives[k]);
+        if (g.tag != on || !rangeIsExactOver(d, on, g, alternatives[k], terms[k])) break;
+        set.push_back(std::move(g));
+      }
+      if (set.size() == alternatives.size() && disjoint(set)) {
+        s.counter = std::move(set);
+        return &s.counter;
+      }
+    }
+  }
+  return s.counter.empty() ? nullptr : &s.counter;
+}
+
+// f(record number) for each entry of the exact ranges elsewhere, in key
+// order; its error stops.
+template <class F>
+int eachCounted(Relate4& r, F f) {
+  for (const Range& g : r.shape.counter) {
+    mdx::Cursor c(*g.tag->tag);
+    mdx::Status st = g.hasLow ? c.seek(g.numeric ? mdx::encodeNumericKey(g.lowN) : g.low) : c.first();
+    for (; st == mdx::Status::ok || st == mdx::Status::after; st = c.next()) {
+      if (afterHigh(g, c.key())) break;
+      if (int e = f(c.recno())) return e;
+    }
+    if (st != mdx::Status::ok && st != mdx::Status::after && st != mdx::Status::end)
+      return fail(r.c4, statusToError(st));
+  }
+  return 0;
+}
+
+// One bit per record number in the exact ranges elsewhere.
+int markMembers(Relate4& r) {
+  r.members.clear();
+  r.membersGeneration = r.membersTag->generation();
+  return eachCounted(r, [&](std::uint32_t rec) {
+    if (rec / 64 >= r.members.size()) r.members.resize(rec / 64 + 1);
+    r.members[rec / 64] |= std::uint64_t{1} << (rec % 64);
+    return 0;
+  });
+}
+
+// The rows of the exact ranges elsewhere, counted from the tag's pages;
+// false when there are none to count from.
+bool rowsElsewhere(Relate4& r, Data4* d, std::size_t& rows, mdx::Status& st) {
+  const std::vector<Range>* set = exactRangesElsewhere(r, d);
+  if (!set) return false;
+  rows = 0;
+  st = mdx::Status::ok;
+  for (const Range& g : *set) {
+    std::size_t from = 0, to = 0;
+    if ((st = entriesOf(g, g.tag, from, to)) != mdx::Status::ok) return true;
+    rows += to - from;
+  }
+  return true;
 }
 
 void plan(Relate4& r, Data4* d) {
   r.sortByTag = false;
   r.grouped = false;
   r.exact = false;
+  r.none = false;
+  r.fromCounter = false;
+  r.byMembers = false;
+  r.membersCost = r.failedReads = 0;
   const Relate4::Shape& s = shapeOf(r, d);
   if (s.byTag.tag && !fewerRowsElsewhere(s.other, s.byTag)) {
+    // A walk of the sort's tag that tests rows: where other ranges hold
+    // exactly the query's rows, none means nothing to walk, and a few are
+    // read from there and sorted instead.
+    std::size_t rows = 0, sortFrom = 0, sortTo = 0;
+    mdx::Status st = mdx::Status::ok;
+    if (!s.byTagExact && rowsElsewhere(r, d, rows, st) && st == mdx::Status::ok) {
+      if (rows == 0) {
+        r.none = true;
+      } else if (entriesOf(s.byTag, s.byTag.tag, sortFrom, sortTo) == mdx::Status::ok) {
+        if (rows <= kFewRows && rows * 8 <= sortTo - sortFrom) {
+          r.fromCounter = true;
+          return;
+        }
+        // Up to half the walked entries: most rows read would fail.
+        if (rows * 2 <= sortTo - sortFrom) {
+          r.membersCost = rows;
+          r.membersTag = s.counter.front().tag->tag;
+          r.membersGeneration = r.membersTag->generation() - 1;  // marked at the first test
+        }
+      }
+    }
     r.sortByTag = true;
     r.grouped = s.byTag.grouped;
     r.range = s.byTag;
@@ -973,32 +1183,6 @@ void plan(Relate4& r, Data4* d) {
   r.walkTag = walkTagOf(r, d, s.other);
   r.cursor = r.walkTag ? std::make_unique<mdx::Cursor>(*r.walkTag->tag) : nullptr;
   r.exact = s.otherExact;
-}
-
-// A range of a usable tag that holds exactly the query's rows, where the
-// walked one does not: counted from it. Found once for the plan's shape.
-const Range* exactRangeElsewhere(Relate4& r, Data4* d) {
-  Relate4::Shape& s = r.shape;
-  shapeOf(r, d);  // the tags as they stand now
-  if (!d->file->index) return nullptr;
-  if (!s.counterKnown) {
-    s.counterKnown = true;
-    s.counter = {};
-    for (auto& index : d->file->index->files) {
-      for (auto& t : index->tags) {
-        const mdx::Tag& tag = *t->tag;
-        if (tag.descending() || tag.unique() || !tagKeepsQueryRows(r, *t)) continue;
-        Range g = planRange(r, d, t.get());
-        Tag4* on = t.get();
-        if (rangeIsExact(r, d, on, g)) {
-          g.tag = on;  // the whole tag, where no range was found on it
-          s.counter = std::move(g);
-          return &s.counter;
-        }
-      }
-    }
-  }
-  return s.counter.tag ? &s.counter : nullptr;
 }
 
 // Skips longer than this go by entry number on an exact range.
@@ -1054,6 +1238,25 @@ bool walked(const Relate4& r) { return !r.sort || r.sortByTag; }
 constexpr std::uint32_t kNoCopy = 0xFFFFFFFFu;
 constexpr std::size_t kCopyBytes = 64u << 20;
 
+// f() on each row that passes (the row read, r.rec its number), in the
+// walked order, or from the exact ranges elsewhere; its error stops.
+template <class F>
+int eachRow(Relate4& r, Data4* d, F f) {
+  if (!r.fromCounter) {
+    for (int rc = walkFirst(r, d); rc != r4eof; rc = walkStep(r, d, true)) {
+      if (rc < 0) return rc;
+      if (int e = f()) return e;
+    }
+    return 0;
+  }
+  return eachCounted(r, [&](std::uint32_t rec) {
+    const int p = passes(r, d, rec);
+    if (p <= 0) return p;
+    r.rec = rec;
+    return f();
+  });
+}
+
 // All passing rows, sorted by the sort expression (then record number).
 int collectSorted(Relate4& r, Data4* d) {
   r.rows.clear();
@@ -1071,8 +1274,7 @@ int collectSorted(Relate4& r, Data4* d) {
   std::string keys;
   const char type = r.sort->type();
   HandleView view(d, &r.sortOthers);
-  for (int rc = walkFirst(r, d); rc != r4eof; rc = walkStep(r, d, true)) {
-    if (rc < 0) return rc;
+  const int rc = eachRow(r, d, [&]() -> int {
     if (int e = r.sort->evaluate(view, r.c4->eval)) return fail(r.c4, e);
     Row row{r.rec, 0, 0, 0, kNoCopy};
     if (keepCopies && r.copyBytes.size() + len <= kCopyBytes) {
@@ -1088,7 +1290,9 @@ int collectSorted(Relate4& r, Data4* d) {
       row.number = r.sort->resultNumber();
     }
     rows.push_back(row);
-  }
+    return 0;
+  });
+  if (rc) return rc;
   const char* base = keys.data();
   std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
     if (type == 'C') {
@@ -1348,9 +1552,10 @@ extern "C" long relate4count(RELATE4 r4) {
     if (r->exact && r->cursor) {
       st = rangeEntries(*r, from, to);
     } else {
-      const Range* counter = exactRangeElsewhere(*r, d);
-      if (!counter) return 0;
-      st = entriesOf(*counter, counter->tag, from, to);
+      std::size_t rows = 0;
+      if (!rowsElsewhere(*r, d, rows, st)) return 0;
+      from = 0;
+      to = rows;
     }
     if (st != mdx::Status::ok) return fail(r->c4, statusToError(st));
     n = static_cast<long>(to - from);

@@ -279,6 +279,182 @@ TEST(KeyCountsShared, AnotherProcessAddsAndDeletes) {
   d4close(d);
 }
 
+// A claim list's table: sort tags per location class that leave out deleted
+// claims, and tags on the location with the status, and with the line of
+// business and status, that the list's status and LOB filters are counted
+// from. Backup copies (negative numbers) and deleted rows are mixed in.
+const char* const kListStatuses[] = {"UNP", "CLN", "CLN", "ERR", "DEL", "CLN", "UNP", "CLN", "ERR", "CLN"};
+const char* const kListLobs[] = {"MCA", "MCA", "MCA", "MCA", "MCA", "MCA", "MCA", "MCA", "MCD", "BC"};
+
+std::vector<TAG4INFO> listTags() {
+  static const std::string cl = "LOCATION=\"CL\" .AND. CLAIM>0 .AND. STATUS<>\"DEL\" .AND. .NOT.DELETED()";
+  static const std::string tp =
+      "(LOCATION=\"TR\" .OR. LOCATION=\"PD\") .AND. CLAIM>0 .AND. STATUS<>\"DEL\" .AND. .NOT.DELETED()";
+  return {{"CL_NAME", "NAME", cl.c_str(), 0, 0},
+          {"TP_NAME", "NAME", tp.c_str(), 0, 0},
+          {"CL_KEY", "KEY", cl.c_str(), 0, 0},
+          {"TP_KEY", "KEY", tp.c_str(), 0, 0},
+          {"LOC_STAT", "LOCATION+STATUS", "CLAIM>0 .AND. .NOT.DELETED()", 0, 0},
+          {"LOC_LOB", "LOCATION+C_LOB+STATUS", "CLAIM>0 .AND. STATUS<>\"DEL\" .AND. .NOT.DELETED()", 0, 0},
+          {nullptr, nullptr, nullptr, 0, 0}};
+}
+
+DATA4 createList(CODE4 c4, const std::string& path) {
+  const FIELD4INFO fields[] = {{"CLAIM", 'N', 10, 0}, {"LOCATION", 'C', 2, 0}, {"STATUS", 'C', 3, 0},
+                               {"C_LOB", 'C', 3, 0},  {"NAME", 'C', 20, 0},    {"KEY", 'C', 10, 0},
+                               {nullptr, 0, 0, 0}};
+  return d4create(c4, path.c_str(), fields, listTags().data());
+}
+
+void appendListRow(DATA4 d, std::mt19937& rng, const char* status = nullptr) {
+  const unsigned mix = rng() % 10;
+  const char* location = mix < 3 ? "CL" : mix < 7 ? "TR" : "PD";
+  if (!status) status = location[0] == 'C' || rng() % 10 == 0 ? kListStatuses[rng() % 10] : "CLN";
+  d4appendStart(d, 0);
+  d4blank(d);
+  const long claim = rng() % 20 == 0 ? -1 - static_cast<long>(rng() % 500) : 1 + static_cast<long>(rng() % 90000);
+  f4assignLong(d4field(d, "CLAIM"), claim);
+  f4assign(d4field(d, "LOCATION"), location);
+  f4assign(d4field(d, "STATUS"), status);
+  f4assign(d4field(d, "C_LOB"), kListLobs[rng() % 10]);
+  f4assign(d4field(d, "NAME"), kNames[rng() % 3]);
+  f4assign(d4field(d, "KEY"), keyOf(rng).c_str());
+  d4append(d);
+  if (rng() % 20 == 0) d4delete(d);
+}
+
+// The list's filter: a location item, a status (empty: all but deleted
+// claims) and a line of business (empty: all).
+std::string listQuery(const std::string& location, const std::string& status, const std::string& lob) {
+  std::string q = location == "TRPD" ? "((LOCATION='TR').OR.(LOCATION='PD'))" : "LOCATION='" + location + "'";
+  q += ".AND.CLAIM>0.AND.";
+  q += status.empty() ? "(.NOT.STATUS='DEL')" : "STATUS='" + status + "'";
+  if (!lob.empty()) q += ".AND.C_LOB='" + lob + "'";
+  return "(" + q + ") .AND. .NOT. DELETED()";  // as the list's query set hides deleted rows
+}
+
+struct ListFilter {
+  const char* location;
+  const char* status;
+  const char* lob;
+};
+
+// Status, LOB and both, at each location; matching none, few, many and all.
+const ListFilter kListFilters[] = {
+    {"CL", "UNP", ""},    {"CL", "ERR", ""},    {"CL", "ERF", ""},    {"CL", "DEL", ""},     {"CL", "", "MCD"},
+    {"CL", "UNP", "MCD"}, {"CL", "", "ZZZ"},    {"CL", "DEL", "BC"},  {"TR", "ERR", ""},     {"TR", "CLN", "BC"},
+    {"TRPD", "ERR", ""},  {"TRPD", "CLN", ""},  {"TRPD", "", "MCA"},  {"TRPD", "", "MCD"},   {"TRPD", "ERR", "MCD"},
+    {"TRPD", "", "BC"},   {"TRPD", "UNP", ""},  {"PD", "CLN", "BC"},  {"TRPD", "DEL", ""},   {"PD", "", ""},
+    {"TRPD", "ERF", ""},  {"TRPD", "", "ZZZ"},
+};
+
+// The last rows of the query from its end, at most 30, as a list's End key
+// shows them.
+std::vector<long> lastRows(RELATE4 r, DATA4 d) {
+  std::vector<long> back;
+  for (int rc = relate4bottom(r); rc == 0 && back.size() < 30; rc = relate4skip(r, -1)) back.push_back(d4recNo(d));
+  return back;
+}
+
+// Every filter in each sort: the walk gives the scan's rows in order, the
+// count is known from the tags' pages, and long skips land on the walk's rows.
+void expectListFiltersCounted(RELATE4 r, DATA4 d, const std::string& round) {
+  for (const ListFilter& f : kListFilters) {
+    for (const char* sort : {"NAME+KEY", "KEY"}) {
+      const std::string query = listQuery(f.location, f.status, f.lob);
+      const std::string what = round + query + " by " + sort;
+      ASSERT_EQ(relate4querySet(r, query.c_str()), 0) << what;
+      ASSERT_EQ(relate4sortSet(r, sort), 0) << what;
+      const std::vector<long> want = queryWalk(r, d);
+      expectScannedRowsInOrder(d, query.c_str(), sort, want, what);
+      EXPECT_EQ(relate4count(r), static_cast<long>(want.size())) << what;
+      if (want.size() > 50) expectQuerySkipsMatch(r, d, want, what);  // its steps stay inside from 51 rows
+      std::vector<long> tail(want.rbegin(), want.rbegin() + static_cast<long>(std::min<std::size_t>(30, want.size())));
+      EXPECT_EQ(lastRows(r, d), tail) << what;
+    }
+  }
+}
+
+TEST(KeyCountsOfAList, StatusAndLobFiltersAreCountedFromTheirTags) {
+  TempDir dir;
+  Context c4;
+  code4accessMode(c4, 1);
+  DATA4 d = createList(c4, dir.file("list"));
+  ASSERT_NE(d, 0u);
+  std::mt19937 rng(17);
+  for (int i = 0; i < 3000; ++i) appendListRow(d, rng);
+  ASSERT_EQ(d4flush(d), 0);
+  RELATE4 r = relate4init(d);
+  ASSERT_NE(r, 0u);
+  expectListFiltersCounted(r, d, "");
+  relate4free(r, 0);
+}
+
+// Another process adds claims (the first of a status none had), deletes
+// some and moves others to another status and line of business between
+// two looks: the counts and the rows follow, also for a query that stood
+// on its first row meanwhile and goes on to its end.
+TEST(KeyCountsOfAList, AnotherProcessAddsDeletesAndChangesClaims) {
+  TempDir dir;
+  const std::string path = dir.file("list");
+  {
+    Context c4;
+    DATA4 d = createList(c4, path);
+    ASSERT_NE(d, 0u);
+    std::mt19937 rng(23);
+    for (int i = 0; i < 1500; ++i) appendListRow(d, rng);
+    ASSERT_EQ(d4close(d), 0);
+  }
+  Context c4;
+  setSharedWaiting(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  RELATE4 r = relate4init(d), standing = relate4init(d);
+  ASSERT_NE(r, 0u);
+  ASSERT_NE(standing, 0u);
+  const std::string unprocessed = listQuery("CL", "UNP", "");
+  ASSERT_EQ(relate4querySet(standing, unprocessed.c_str()), 0);
+  ASSERT_EQ(relate4sortSet(standing, "NAME+KEY"), 0);
+  for (int round = 0; round < 3; ++round) {
+    const std::string what = "round " + std::to_string(round) + ": ";
+    expectListFiltersCounted(r, d, what);
+    ASSERT_EQ(relate4top(standing), 0) << what;
+    ASSERT_TRUE(inChildProcess([&](CODE4 child) {
+      DATA4 cd = d4open(child, path.c_str());
+      if (!cd) return false;
+      std::mt19937 rng(200 + round);
+      for (int i = 0; i < 60; ++i) {
+        appendListRow(cd, rng, i % 3 == 0 ? "ERF" : nullptr);
+        d4unlock(cd);
+      }
+      const char* const moves[][2] = {{"ERR", "MCD"}, {"DEL", "MCA"}, {"UNP", "BC"}, {"CLN", "MCD"}};
+      for (int i = 0; i < 120; ++i) {
+        const long rec = 1 + static_cast<long>(rng() % static_cast<unsigned>(d4recCount(cd)));
+        if (d4lock(cd, rec) != 0 || d4go(cd, rec) != 0) return false;
+        if (i % 4 == 0) {
+          d4delete(cd);
+        } else {
+          f4assign(d4field(cd, "STATUS"), moves[i % 4][0]);
+          f4assign(d4field(cd, "C_LOB"), moves[i % 4][1]);
+          if (i % 5 == 0) f4assign(d4field(cd, "LOCATION"), "PD");
+        }
+        if (d4flush(cd) != 0 || d4unlock(cd) != 0) return false;
+      }
+      return d4close(cd) == 0;
+    })) << what;
+    ASSERT_EQ(relate4querySet(r, unprocessed.c_str()), 0);
+    ASSERT_EQ(relate4sortSet(r, "NAME+KEY"), 0);
+    const std::vector<long> now = queryWalk(r, d);
+    expectScannedRowsInOrder(d, unprocessed.c_str(), "NAME+KEY", now, what + unprocessed);
+    EXPECT_EQ(relate4count(standing), static_cast<long>(now.size())) << what;
+    EXPECT_EQ(lastRows(standing, d), lastRows(r, d)) << what;
+  }
+  expectListFiltersCounted(r, d, "after: ");
+  relate4free(standing, 0);
+  relate4free(r, 0);
+  d4close(d);
+}
+
 // A reindex counts afresh: the counts after it are the walk's.
 TEST_F(KeyCounts, ReindexCountsAfresh) {
   std::mt19937 rng(21);

@@ -18,8 +18,10 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 
 #include "claims/operations/list/tests/claim_rows.h"
+#include "common/lob_lists.h"
 #include "core/core_state.h"
 #include "core/settings.h"
 #include "core/sharedtables/main_database_fixture.h"
@@ -345,6 +347,69 @@ TEST_F(ClaimListWindowTest, TheFirstScreenReadsOnePage) {
     QApplication::processEvents();
     EXPECT_LE(w.GridModel().RowsRead(), static_cast<std::uint64_t>(2 * w.GridModel().PageSize));
     EXPECT_EQ(w.CurrentDataSet().FieldAsInteger("CLAIM"), 3);
+}
+
+// A status or line-of-business filter is counted from the index: the list
+// knows its rows at once and shows its first screen and its end from a
+// page of reads; one that matches no claim reads none.
+TEST_F(ClaimListWindowTest, StatusAndLobFiltersKnowTheirRowsAtOnce) {
+    // Claims 100.. : three in four CL (every third unprocessed), the rest TR
+    // (every other one with errors); every fifth of Blue Cross.
+    const auto location = [](int i) { return i % 4 ? "CL" : "TR"; };
+    const auto status = [](int i) { return i % 4 ? (i % 3 ? "CLN" : "UNP") : (i % 8 ? "ERR" : "CLN"); };
+    const auto lob = [](int i) { return i % 5 ? "MCA" : "BC"; };
+    WriteLobFile("bclob.ctl", {"MCA", "BC"});
+    common::ResetLobInfoCaches();
+    for (int i = 0; i < 400; ++i)
+        testing::AppendClaims("BCCLAIM",
+                              {{100 + i, location(i), status(i), "FILL" + std::to_string(1000 + i), lob(i), "", 0, 0}});
+    const auto claimsWhere = [&](const std::function<bool(int)>& keep) {
+        std::vector<int> out;
+        for (int i = 0; i < 400; ++i)
+            if (keep(i)) out.push_back(100 + i);
+        return out;
+    };
+    TfrmClaimList w(layouts);
+    w.show();
+    QApplication::processEvents();
+    struct Filter {
+        const char *location, *status, *lob;
+        std::vector<int> claims;  // in name order, the fixture's claims first
+    };
+    std::vector<int> unprocessed = {5};  // claim 11 is a deleted row
+    for (int c : claimsWhere([&](int i) { return std::string(status(i)) == "UNP"; })) unprocessed.push_back(c);
+    std::vector<int> blueCross = claimsWhere([&](int i) { return location(i)[0] == 'C' && lob(i)[0] == 'B'; });
+    const Filter filters[] = {
+        {kLocationCL, "UNP -- unprocessed", kAllItem, unprocessed},
+        {kLocationCL, "ERF -- has fatal errors", kAllItem, {}},
+        {kLocationCL, kAllItem, "BC", blueCross},
+        {kLocationTR, "ERR -- has errors", kAllItem,
+         claimsWhere([&](int i) { return location(i)[0] == 'T' && std::string(status(i)) == "ERR"; })},
+        {kLocationTRPD, "ERR -- has errors", "BC",
+         claimsWhere([&](int i) {
+             return location(i)[0] == 'T' && std::string(status(i)) == "ERR" && lob(i)[0] == 'B';
+         })},
+    };
+    for (const Filter& f : filters) {
+        SCOPED_TRACE(std::string(f.location) + " " + f.status + " " + f.lob);
+        ASSERT_GE(w.cbLocation->findText(f.location), 0);
+        w.cbLocation->setCurrentIndex(w.cbLocation->findText(f.location));
+        ASSERT_GE(w.cbLOB->findText(f.lob), 0);
+        w.cbLOB->setCurrentIndex(w.cbLOB->findText(f.lob));
+        ASSERT_GE(w.cbStatus->findText(f.status), 0);
+        w.cbStatus->setCurrentIndex(w.cbStatus->findText(f.status));
+        QApplication::processEvents();
+        const std::uint64_t before = w.GridModel().RowsRead();
+        EXPECT_TRUE(w.GridModel().CountKnown());
+        EXPECT_EQ(w.Grid()->model()->rowCount(), static_cast<int>(f.claims.size()));
+        if (f.claims.empty()) continue;
+        w.Grid()->setFocus();
+        QTest::keyClick(w.Grid(), Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(w.Grid()->currentIndex().row(), static_cast<int>(f.claims.size()) - 1);
+        EXPECT_EQ(w.CurrentDataSet().FieldAsInteger("CLAIM"), f.claims.back());
+        EXPECT_LE(w.GridModel().RowsRead() - before, static_cast<std::uint64_t>(2 * w.GridModel().PageSize));
+        EXPECT_EQ(Listed(w), f.claims);
+    }
 }
 
 // Home, End and the scroll bar still move the grid, and leave no hourglass.
