@@ -75,8 +75,9 @@ class ProfessionalDocument {
   // The page top a row part is counted from (the form's paged groups).
   framework::PageTopHook pageTop;
   // Positions and locks the binding's row. Rows are appended only when
-  // create and the claim takes writes; a line's missing companion rows are
-  // appended whenever the claim takes writes.
+  // create and the claim takes writes; a line's missing companion row is
+  // appended, whenever the claim takes writes, by the first value with
+  // data stored into it (until then it reads blank).
   bool PositionLinkedRecord(bool create);
   // Parse, position, and store text into the row's field. False when the
   // row is not there or the text was refused (problem says why).
@@ -120,8 +121,20 @@ class ProfessionalDocument {
   bool Position(bool create);
   bool StoreBound(bool create, std::string_view text, std::string* problem);
   bool PositionLine(int line, bool create);
-  bool Companion(dbaccess::TCBTable& table, std::int32_t& recNo, int line, int& memory, bool append,
-                 std::string_view ansiField, std::string_view appendText, std::string_view lockText);
+  // A line's extended, attachment or certificate row and what goes with it.
+  struct CompanionRow {
+    dbaccess::TCBTable& table;
+    std::int32_t& recNo;
+    int& memory;
+    std::vector<WaitingStore>& waiting;
+    std::string_view ansiField, appendText, lockText;
+  };
+  CompanionRow CompanionOf(int kind, LineRecord& line);
+  framework::ChildRowKeys CompanionKeys(const CompanionRow& companion, int line) const;
+  // Positions a line's companion: its stored row, or, without one and
+  // with append, the row it would be, which only a value with data makes.
+  bool Companion(int kind, int line, bool append);
+  bool StoreIntoMissingCompanion(int kind, std::string_view text, std::string* problem);
   bool Locate(dbaccess::TCBTable& table, std::int32_t& recNo, bool append, framework::ChildRowKeys keys,
               std::string_view appendText, std::string_view lockText, int payerSlot = -1);
   bool Owner(int kind, int row, bool create);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <span>
 #include <string>
 
 #include "claims/document/child_row_writing.h"
@@ -25,6 +27,20 @@ int& Memory(std::map<std::string, int, std::less<>>& m, std::string_view key) {
 void ForgetAllBut(std::map<std::string, int, std::less<>>& m, std::string_view key) {
   for (auto& [k, v] : m)
     if (k != key) v = 9999;
+}
+
+bool Lists(std::span<const std::string_view> fields, std::string_view field) {
+  return std::find(fields.begin(), fields.end(), field) != fields.end();
+}
+
+// Whether a companion's stored value is one the clean-up keeps the row for.
+bool CompanionValueKept(int kind, std::string_view field, const std::string& value) {
+  if (!StoredValueSet(field, value)) return false;
+  if (kind == kLineExt) return Lists(LineExtFields(), field);
+  if (kind == kCmn) return Lists(CmnFields(), field);
+  for (int page = 0; page < kAttachPages; ++page)
+    if (Lists(AttachPageFields(page), field)) return true;
+  return false;
 }
 
 }  // namespace
@@ -69,20 +85,86 @@ bool ProfessionalDocument::Locate(TCBTable& table, std::int32_t& recNo, bool app
   return claims::document::LocateOrAppendChildRow(r);
 }
 
-bool ProfessionalDocument::Companion(TCBTable& table, std::int32_t& recNo, int line, int& memory, bool append,
-                                     std::string_view ansiField, std::string_view appendText,
-                                     std::string_view lockText) {
-  if (memory == line) return true;
-  std::int32_t stored = recNo < 0 ? 0 : recNo;
+ProfessionalDocument::CompanionRow ProfessionalDocument::CompanionOf(int kind, LineRecord& l) {
+  switch (kind) {
+    case kLineExt:
+      return {tables.lineExt, l.extRecNo, extPos_, l.waiting[0], "",
+              "Unable to append extended claim lines table record.",
+              "Extended claim lines lock failed (position) ... rc = "};
+    case kAttach:
+      return {tables.attach, l.attachRecNo, attachPos_, l.waiting[1], "A_ANSICVT",
+              "Unable to append claim line attachment table record.",
+              "Claim line attachment lock failed (position) ... rc = "};
+    default:
+      return {tables.cmn, l.cmnRecNo, cmnPos_, l.waiting[2], "D_ANSICVT",
+              "Unable to append claim line DMEPOS attachment table record.",
+              "Claim line DMEPOS attachment lock failed (position) ... rc = "};
+  }
+}
+
+framework::ChildRowKeys ProfessionalDocument::CompanionKeys(const CompanionRow& c, int line) const {
   const std::int32_t claimNo = claim;
-  const std::string ansi(ansiField);
-  const bool ok = Locate(table, stored, append, [=](DATA4 d) {
+  const std::string ansi(c.ansiField);
+  return [=](DATA4 d) {
     return Assign(d, "CLAIM", claimNo) && Assign(d, "LINE", line + 1L) &&
            (ansi.empty() || Assign(d, ansi.c_str(), kAnsiConverted));
-  }, appendText, lockText);
-  if (stored > 0) recNo = stored;
-  memory = ok ? line : kNone;
-  return ok;
+  };
+}
+
+bool ProfessionalDocument::Companion(int kind, int line, bool append) {
+  LineRecord& l = copy.lines[static_cast<std::size_t>(line)];
+  const CompanionRow c = CompanionOf(kind, l);
+  if (c.memory == line) return true;
+  if (c.recNo > 0 || !append || !c.table.IsOpen()) {
+    if (c.recNo <= 0 && append) {
+      // Reported as a failed append, as before the row was made lazily.
+      std::int32_t none = 0;
+      Locate(c.table, none, true, CompanionKeys(c, line), c.appendText, c.lockText);
+      c.memory = kNone;
+      return false;
+    }
+    std::int32_t stored = c.recNo < 0 ? 0 : c.recNo;
+    const bool ok = Locate(c.table, stored, false, {}, c.appendText, c.lockText);
+    c.memory = ok ? line : kNone;
+    return ok;
+  }
+  // No row until a value with data is stored: the handle stands at the end
+  // of the file on a blank buffer with the row's keys and what was stored
+  // so far, which reads as the row would and which no write reaches.
+  c.table.Go(0);
+  const DATA4 d = c.table.DataHandle();
+  CompanionKeys(c, line)(d);
+  for (const WaitingStore& w : c.waiting) claims::document::StoreBoundText(&c.table, w.field, w.text, false, nullptr);
+  d4changed(d, 0);
+  c.memory = line;
+  return true;
+}
+
+bool ProfessionalDocument::StoreIntoMissingCompanion(int kind, std::string_view text, std::string* problem) {
+  const int line = currentLine < 0 ? 0 : currentLine;
+  LineRecord& l = copy.lines[static_cast<std::size_t>(line)];
+  const CompanionRow c = CompanionOf(kind, l);
+  TCBTable& t = c.table;
+  const std::string& field = binding.fieldName;
+  const bool assigned = claims::document::StoreBoundText(&t, field, text, false, problem);
+  d4changed(t.DataHandle(), 0);
+  if (!assigned) return false;
+  if (!CompanionValueKept(kind, field, t.FieldAsString(field))) {
+    c.waiting.push_back({field, std::string(text)});
+    Refresh(t);
+    return true;
+  }
+  std::int32_t recNo = 0;
+  if (!Locate(t, recNo, true, CompanionKeys(c, line), c.appendText, c.lockText)) {
+    c.memory = kNone;
+    return false;
+  }
+  c.recNo = recNo;
+  for (const WaitingStore& w : c.waiting) claims::document::StoreBoundText(&t, w.field, w.text, false, nullptr);
+  c.waiting.clear();
+  if (!claims::document::StoreBoundText(&t, field, text, true, problem)) return false;
+  Refresh(t);
+  return true;
 }
 
 bool ProfessionalDocument::PositionLine(int line, bool create) {
@@ -97,21 +179,14 @@ bool ProfessionalDocument::PositionLine(int line, bool create) {
     return false;
   }
   linePos_ = line;
-  // The companions are made for a stored line whether or not the store may
-  // create rows; a claim that takes no writes gets none and reads them empty.
+  // The companions of a stored line are there whether or not the store may
+  // create rows: a stored row, or one made by the first value with data; a
+  // claim that takes no writes gets none and reads them empty.
   const bool companions = gate.Allows(framework::ClaimWrite::ClaimData);
-  if (!Companion(tables.lineExt, l.extRecNo, line, extPos_, companions, "",
-                 "Unable to append extended claim lines table record.",
-                 "Extended claim lines lock failed (position) ... rc = "))
-    return false;
-  if (!Companion(tables.attach, l.attachRecNo, line, attachPos_, companions, "A_ANSICVT",
-                 "Unable to append claim line attachment table record.",
-                 "Claim line attachment lock failed (position) ... rc = "))
-    return false;
+  if (!Companion(kLineExt, line, companions)) return false;
+  if (!Companion(kAttach, line, companions)) return false;
   if (!core_.settings.Enable1500CmnAttachmentSupport) return true;
-  return Companion(tables.cmn, l.cmnRecNo, line, cmnPos_, companions, "D_ANSICVT",
-                   "Unable to append claim line DMEPOS attachment table record.",
-                   "Claim line DMEPOS attachment lock failed (position) ... rc = ");
+  return Companion(kCmn, line, companions);
 }
 
 bool ProfessionalDocument::Owner(int kind, int row, bool create) {
@@ -329,6 +404,11 @@ bool ProfessionalDocument::StoreBound(bool create, std::string_view text, std::s
   if (!PositionLinkedRecord(create)) return false;
   if (!gate.Allows(framework::ClaimWrite::ClaimData)) return false;
   const int kind = binding.tableCode;
+  if (kind == kLineExt || kind == kAttach || kind == kCmn) {
+    const int line = currentLine < 0 ? 0 : currentLine;
+    if (CompanionOf(kind, copy.lines[static_cast<std::size_t>(line)]).recNo <= 0)
+      return StoreIntoMissingCompanion(kind, text, problem);
+  }
   TCBTable* table = TableOfKind(kind);
   if (!claims::document::StoreBoundText(table, binding.fieldName, text, kind != kHeader, problem)) return false;
   Refresh(*table);

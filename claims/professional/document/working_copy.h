@@ -81,9 +81,19 @@ std::span<const RowField<SvdRow>> SvdFields();
 inline constexpr int kClaimNameTypes = 4, kLineNameTypes = 6;
 inline constexpr int kClaimRefIdTypes = 5, kLineRefIdTypes = 8;
 
+// A field's text stored into a companion that has no row yet.
+struct WaitingStore {
+  std::string field, text;
+};
+
 struct LineRecord {
   std::int32_t recNo = 0;
   std::int32_t extRecNo = -1, attachRecNo = -1, cmnRecNo = -1;
+  // By companion (extended, attachment, certificate): texts stored while
+  // it had no row and none held data. The row the first value with data
+  // makes gets them first, in order, so that it holds what a row made at
+  // once would.
+  std::array<std::vector<WaitingStore>, 3> waiting{};
   FieldValues values{LineValueFields()};
   FieldValues ext{LineExtFields()};
   std::array<std::string, 11> pageFlags{};

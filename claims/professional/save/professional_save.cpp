@@ -401,8 +401,8 @@ void ProfessionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLev
       if (!Check(run, *c, fieldLevel, false, linked, i, 0, 0, 0, i)) return;
     }
     // The extended line, the attachment pages and the certificate of the line.
-    const auto companion = [&](const ControlSpec& c, int kind, std::int32_t recNo, bool cutRow) {
-      if (recNo <= 0) return true;
+    // A companion without a row is checked on the blank row it stands for.
+    const auto companion = [&](const ControlSpec& c, int kind, bool cutRow) {
       doc_.ParseLinkedField(c.name, framework::BindingText(c));
       if (doc_.binding.tableCode != kind) return true;
       doc_.binding.hasRow = true;
@@ -413,7 +413,7 @@ void ProfessionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLev
       return Check(run, c, fieldLevel, false, linked, i, 0, 0, 0, i);
     };
     for (const ControlSpec* c : lists_.extended)
-      if (!companion(*c, kLineExt, l.extRecNo, false)) return;
+      if (!companion(*c, kLineExt, false)) return;
     // Attachment values waiting to be written reach the rows before their checks.
     const auto writePending = [&] {
       if (!doc_.copy.lines[static_cast<std::size_t>(i)].attachValuesChanged || !context_.hooks.showLineAttachments)
@@ -423,11 +423,11 @@ void ProfessionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLev
     if (MarkLineAttachmentControls(i)) writePending();
     if (MarkLineAttachmentControls(i))
       for (const Included& a : lists_.attachments)
-        if (a.include && !companion(*a.control, kAttach, l.attachRecNo, false)) return;
+        if (a.include && !companion(*a.control, kAttach, false)) return;
     if (MarkLineCmnControls(i)) writePending();
     if (MarkLineCmnControls(i))
       for (const Included& c : lists_.certificates)
-        if (c.include && !companion(*c.control, kCmn, l.cmnRecNo, true)) return;
+        if (c.include && !companion(*c.control, kCmn, true)) return;
   }
 }
 

@@ -298,6 +298,11 @@ struct Data4 {
   bool appending = false;
   bool fileLocked = false;
   std::vector<std::uint32_t> lockedRecords;  // sorted
+  // Rows of lockedRecords as this handle last read them from the file or
+  // wrote them while it held their locks: every writer holds a row's lock
+  // (or the file's) for its write, so nobody else can have changed them,
+  // and a write of one needs no read of what it replaces. Dropped with the locks.
+  DbfFile::DeferredRecords heldRows;
   int optimize = -1;
   // Shared tables: consecutive records read ahead for unlocked reads,
   // valid while the file's change count is the one seen at fill time.

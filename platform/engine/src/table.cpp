@@ -204,6 +204,29 @@ bool heldUnderStamp(Data4* d, std::uint32_t rec, char* out) {
   return set->unlockedStamp(false, after) && after == before;
 }
 
+// A row this handle holds the lock of, read from the file all the same (a
+// move to it sees the file as it is, cut short or not), and kept for the
+// handle's next write of it.
+int readLocked(Data4* d, std::uint32_t rec, char* out) {
+  DbfFile& file = *d->file;
+  const int rc = file.readRecord(rec, out);
+  if (rc == 0 && !d->fileLocked && !file.deferring() && d->holdsRecord(rec))
+    d->heldRows.put(rec, out, file.header.recordLen);
+  return rc;
+}
+
+// The record as the file holds it, for a write: a row this handle holds the
+// lock of as its last read or write under the lock left it, no read again.
+int readForWrite(Data4* d, std::uint32_t rec, char* out) {
+  DbfFile& file = *d->file;
+  if (!d->fileLocked && !file.deferring() && d->holdsRecord(rec))
+    if (const char* kept = d->heldRows.find(rec)) {
+      std::memcpy(out, kept, file.header.recordLen);
+      return 0;
+    }
+  return file.readRecord(rec, out);
+}
+
 // A shared table's record: from this handle's window when the record is not
 // locked by it and the read continues an ordered walk; else from the file.
 int readShared(Data4* d, std::uint32_t rec, char* out) {
@@ -214,9 +237,9 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
   if (!readAheadOn(d)) {
     // The record alone: no buffer, but the mapping where the stamp proves it.
     d->dropAhead();
-    return fromFile ? file.readRecord(rec, out) : readOutOfOrder(d, rec, out, false);
+    return fromFile ? readLocked(d, rec, out) : readOutOfOrder(d, rec, out, false);
   }
-  if (fromFile) return file.readRecord(rec, out);
+  if (fromFile) return readLocked(d, rec, out);
   if (d->tagStamp) return file.readMapped(rec, out, d->tagStamp) ? 0 : file.readStamped(rec, out, d->tagStamp);
   if (rec < 1 || rec > file.header.count) return r4entry;
   const std::size_t len = file.header.recordLen;
@@ -1161,8 +1184,10 @@ int appendRecord(Data4* d) {
     if (rc) return rc < 0 ? fail(c4, rc) : rc;
     // The new record stays locked for the caller's edits when it can be had at once.
     if (!d->fileLocked &&
-        tryLockRange(d->locks(), kLockBase + rec, 1, LockKind::Exclusive) == LockResult::Locked)
+        tryLockRange(d->locks(), kLockBase + rec, 1, LockKind::Exclusive) == LockResult::Locked) {
       d->noteLocked(rec);
+      d->heldRows.put(rec, d->record.data(), d->record.size());
+    }
   }
   d->appending = false;
   d->changed = false;
@@ -1218,10 +1243,10 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
     lock.emplace(file, true);
     rc = lock->status();
     old.resize(file.header.recordLen);
-    if (rc == 0) rc = file.readRecord(rec, old.data());
+    if (rc == 0) rc = readForWrite(d, rec, old.data());
   } else if (rc == 0 && ownMemoRefs) {
     old.resize(file.header.recordLen);
-    rc = file.readRecord(rec, old.data());
+    rc = readForWrite(d, rec, old.data());
   }
   if (rc == 0 && ownMemoRefs) keepFileMemoRefs(d, old.data());
   if (rc == 0 && index) rc = index->plan(*d, rec, old.data(), d->record.data());
@@ -1229,6 +1254,12 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
   if (rc == 0) rc = writeMemos(d, otherRecord, &replaced);
   if (rc == 0 && index && !file.deferring()) rc = index->beginWrite();
   if (rc == 0) rc = file.writeRecord(rec, d->record.data());
+  if (!took && !d->fileLocked && d->holdsRecord(rec)) {
+    if (rc == 0)
+      d->heldRows.put(rec, d->record.data(), d->record.size());
+    else
+      d->heldRows.clear();  // what the file holds now is not known
+  }
   // The old memos are freed only behind the record that no longer names them.
   if (rc == 0) releaseMemos(d, rec, replaced);
   if (rc == 0 && index) rc = index->apply(*d, rec);
@@ -1351,6 +1382,7 @@ int lockFile(Data4* d, bool doUnlock) {
   d->fileLocked = true;
   d->dropAhead();
   d->lockedRecords.clear();  // covered by the file lock
+  d->heldRows.clear();
   DbfFile& file = *d->file;
   if (file.readOnly || file.deferring()) {
     file.refreshCount();
@@ -1412,6 +1444,7 @@ int unlockTable(Data4* d) {
     unlockRange(d->lockFd, kLockBase, kFileLockLength);
     d->fileLocked = false;
     d->lockedRecords.clear();
+    d->heldRows.clear();
   }
   // What a seek found first holds only while nobody else can write.
   d->seekRec = d->followEntry = 0;

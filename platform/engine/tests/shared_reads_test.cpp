@@ -171,6 +171,65 @@ TEST(SharedReads, LockedRecordIsReadFromTheFile) {
   d4close(d);
 }
 
+// A write of a row we hold the lock of replaces what our last read or write
+// of it under the lock left, which no one else can change: the tags follow
+// write after write, and a row changed elsewhere before a new lock is read
+// again for the write.
+TEST(SharedReads, RewritesOfALockedRowKeepItsTagsRight) {
+  TempDir dir;
+  const std::string path = dir.file("claims");
+  {
+    Context c4;
+    code4accessMode(c4, 1);
+    DATA4 d = createClaims(c4, path);
+    ASSERT_NE(d, 0u);
+    for (int n = 1; n <= 3; ++n) appendClaim(d, numbered("K", n), "NAME", 10.0 * n, "20260101", true);
+    d4close(d);
+  }
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  const auto keyFinds = [&](const std::string& key) {
+    d4tagSelect(d, d4tag(d, "BY_KEY"));
+    const bool found = d4seek(d, key.c_str()) == 0;
+    d4tagSelect(d, 0);
+    return found;
+  };
+  const auto rekey = [&](const char* key) {
+    f4assign(d4field(d, "KEY"), key);
+    return d4flush(d) == 0;
+  };
+  ASSERT_EQ(d4lock(d, 2), 0);
+  ASSERT_EQ(d4go(d, 2), 0);
+  ASSERT_TRUE(rekey("K2A"));
+  ASSERT_TRUE(rekey("K2B"));
+  EXPECT_FALSE(keyFinds("K0002"));
+  EXPECT_FALSE(keyFinds("K2A"));
+  EXPECT_TRUE(keyFinds("K2B"));
+  ASSERT_EQ(d4go(d, 2), 0);
+  for (const double amount : {600.0, 10.0}) {  // into the filtered tag and out again
+    f4assignDouble(d4field(d, "AMOUNT"), amount);
+    ASSERT_EQ(d4flush(d), 0);
+  }
+  for (const long rec : walk(d, "BIG")) EXPECT_NE(rec, 2);
+  ASSERT_EQ(d4go(d, 2), 0);
+  ASSERT_EQ(d4unlock(d), 0);
+  ASSERT_TRUE(inChildProcess([&](CODE4 other) {
+    DATA4 o = d4open(other, path.c_str());
+    return o && d4lock(o, 2) == 0 && d4go(o, 2) == 0 && f4assign(d4field(o, "KEY"), "K2C") == 0 &&
+           d4flush(o) == 0 && d4close(o) == 0;
+  }));
+  ASSERT_EQ(d4lock(d, 2), 0);  // the buffer still holds K2B, the file K2C
+  ASSERT_TRUE(rekey("K2D"));
+  EXPECT_FALSE(keyFinds("K2B"));
+  EXPECT_FALSE(keyFinds("K2C"));
+  EXPECT_TRUE(keyFinds("K2D"));
+  EXPECT_EQ(walk(d, "BY_KEY").size(), 3u);
+  d4unlock(d);
+  d4close(d);
+}
+
 TEST(SharedReads, AppendsByAnotherProcessAreCountedAfterRecCountDo) {
   SharedRows table;
   DATA4 d = table.d;

@@ -21,7 +21,9 @@ class RowWriters : public DocumentTest {
   }
 };
 
-TEST_F(RowWriters, StoreOnANewLineAppendsTheLineAndItsCompanionsLocked) {
+// A line's companion rows come with the first value that holds data, each
+// keyed and locked; values without data stored before it go into it first.
+TEST_F(RowWriters, StoreOnANewLineAppendsTheLineAloneAndACompanionWithItsFirstData) {
   for (bool cmn : {false, true}) {
     SCOPED_TRACE(cmn);
     TearDown();
@@ -35,15 +37,32 @@ TEST_F(RowWriters, StoreOnANewLineAppendsTheLineAndItsCompanionsLocked) {
     EXPECT_EQ(stored("BSLINES", l.recNo, "LINE"), "9");
     EXPECT_EQ(stored("BSLINES", l.recNo, "L_HCPCS"), "99214");
     EXPECT_TRUE(lockedElsewhere("BSLINES", l.recNo));
+    for (const char* table : {"BSLINESA", "BSATTACH", "BSATTCHD"}) EXPECT_EQ(count(table), 0) << table;
+    doc->currentLine = 8;
+    ASSERT_TRUE(doc->StoreControlToRow("SalesTax", "LA_SALETAX", "0", false));
+    ASSERT_TRUE(doc->StoreControlToRow("LineProcDesc", "LA_PROCDSC", "", false));
+    EXPECT_EQ(count("BSLINESA"), 0);
+    EXPECT_EQ(l.extRecNo, -1);
+    ASSERT_TRUE(doc->StoreControlToRow("LineNdcCode", "LA_NDCODE", "N4", false));
     ASSERT_GT(l.extRecNo, 0);
-    ASSERT_GT(l.attachRecNo, 0);
+    EXPECT_EQ(count("BSLINESA"), 1);
+    EXPECT_EQ(stored("BSLINESA", l.extRecNo, "CLAIM"), S(kClaim));
     EXPECT_EQ(stored("BSLINESA", l.extRecNo, "LINE"), "9");
-    EXPECT_EQ(stored("BSATTACH", l.attachRecNo, "A_ANSICVT"), "A");
+    EXPECT_EQ(stored("BSLINESA", l.extRecNo, "LA_NDCODE"), "N4");
+    EXPECT_EQ(stored("BSLINESA", l.extRecNo, "LA_SALETAX"), "0.00");  // as a row made at once holds it
+    EXPECT_EQ(l.ext.Get("LA_NDCODE"), "N4");
     EXPECT_TRUE(lockedElsewhere("BSLINESA", l.extRecNo));
+    ASSERT_TRUE(doc->StoreControlToRow("edClia", "A_CLIAIDNO", "12D3456789", false));
+    ASSERT_GT(l.attachRecNo, 0);
+    EXPECT_EQ(stored("BSATTACH", l.attachRecNo, "LINE"), "9");
+    EXPECT_EQ(stored("BSATTACH", l.attachRecNo, "A_ANSICVT"), "A");
+    EXPECT_EQ(stored("BSATTACH", l.attachRecNo, "A_CLIAIDNO"), "12D3456789");
     EXPECT_TRUE(lockedElsewhere("BSATTACH", l.attachRecNo));
     if (cmn) {
+      ASSERT_TRUE(doc->StoreControlToRow("edCmnType", "D_CMNTYPE", "02", false));
       ASSERT_GT(l.cmnRecNo, 0);
       EXPECT_EQ(stored("BSATTCHD", l.cmnRecNo, "D_ANSICVT"), "A");
+      EXPECT_EQ(stored("BSATTCHD", l.cmnRecNo, "D_CMNTYPE"), "02");
       EXPECT_TRUE(lockedElsewhere("BSATTCHD", l.cmnRecNo));
     } else {
       EXPECT_EQ(l.cmnRecNo, -1);
@@ -52,18 +71,33 @@ TEST_F(RowWriters, StoreOnANewLineAppendsTheLineAndItsCompanionsLocked) {
   }
 }
 
-TEST_F(RowWriters, AnExistingLineGainsAMissingCompanionAndIsNotRepositioned) {
+TEST_F(RowWriters, AnExistingLineKeepsItsCompanionAndGetsNoNewOne) {
   ASSERT_TRUE(open("N", {{"BSLINES", Line(1)}, {"BSLINESA", Keyed(1)}}));
   ASSERT_TRUE(doc->StoreControlToRow("edHcpcs1", "L_HCPCS(1)", "99215", false));
   const LineRecord& l = doc->copy.lines[0];
   EXPECT_EQ(l.extRecNo, recNos[1]);  // kept, not appended again
-  ASSERT_GT(l.attachRecNo, 0);
+  EXPECT_EQ(l.attachRecNo, -1);
   EXPECT_EQ(count("BSLINESA"), 1);
-  EXPECT_EQ(count("BSATTACH"), 1);
+  EXPECT_EQ(count("BSATTACH"), 0);
   doc->tables.lines.ResetEngineMoves();
   ASSERT_TRUE(doc->StoreControlToRow("edHcpcs1", "L_HCPCS(1)", "99211", false));
   EXPECT_EQ(doc->tables.lines.EngineMoves(), 0u);
   EXPECT_EQ(stored("BSLINES", l.recNo, "L_HCPCS"), "99211");
+}
+
+// What a rule reads of a line's companion is that line's: a line without a
+// row reads blank with its own keys, never the row of the line before.
+TEST_F(RowWriters, ALineWithoutACompanionRowReadsItBlank) {
+  ASSERT_TRUE(open("N", {{"BSLINES", Line(1)}, {"BSLINESA", {{"CLAIM", S(kClaim)}, {"LINE", "1"}, {"LA_NDCODE", "N1"}}},
+                         {"BSLINES", Line(2)}}));
+  ASSERT_TRUE(doc->StoreControlToRow("edHcpcs1", "L_HCPCS(1)", "99215", false));
+  EXPECT_EQ(doc->tables.lineExt.FieldAsString("LA_NDCODE"), "N1");
+  ASSERT_TRUE(doc->StoreControlToRow("edHcpcs2", "L_HCPCS(2)", "99215", false));
+  EXPECT_EQ(doc->tables.lineExt.FieldAsString("LA_NDCODE"), "");
+  EXPECT_EQ(doc->tables.lineExt.FieldAsInteger("LINE"), 2);
+  EXPECT_EQ(doc->tables.lineExt.FieldAsInteger("CLAIM"), kClaim);
+  EXPECT_EQ(count("BSLINESA"), 1);
+  EXPECT_EQ(stored("BSLINESA", recNos[1], "LA_NDCODE"), "N1");
 }
 
 TEST_F(RowWriters, SecondaryCasWithoutPayerTwoAppendsThePayerFirst) {

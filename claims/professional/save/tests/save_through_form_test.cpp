@@ -7,29 +7,15 @@
 #include <vector>
 
 #include "claims/professional/error_display/register_error_display.h"
-#include "claims/professional/form/tests/form_fixture.h"
-#include "claims/save/tests/reference_tables_fixture.h"
+#include "claims/professional/save/tests/save_form_fixture.h"
 
 namespace claims::professional::save {
 namespace {
 
 using claims::save::testing_support::AddRule;
-using namespace claims::professional::form::testing_support;
+using namespace testing_support;
 
-class SaveThroughForm : public FormTest {
- protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    CreateTables(claims::save::testing_support::kEditReferenceTables);
-    claims::save::testing_support::BeginEditEnvironment(*c);
-    writeLobs({{"MCB", 99}});
-    addRow("PAYER", {{"PAYID", "111"}, {"PAYLOB", "MCB"}, {"PAYFULDESC", "MEDICARE B"}, {"PAYMEDIA", "E"}});
-  }
-  void TearDown() override {
-    FormTest::TearDown();
-    claims::save::testing_support::EndEditEnvironment(false);
-  }
-};
+using SaveThroughForm = SaveFormTest;
 
 TEST_F(SaveThroughForm, RefusedThenSavedWithErrors) {
   AddRule({"BSCLAIM", "C_PCN", 'F', "C_PCN='X'", "Bad PCN"});
