@@ -249,7 +249,7 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
     return 1;
   }
   if (control.cls != ControlClass::DateEdit) return 0;
-  const std::string& n = control.name;
+  const std::string_view n = control.name;
   const document::LineRow* lineRow = line >= 0 && line < doc_.copy.lines.size() ? &doc_.copy.lines[line] : nullptr;
   const std::string lineNo = "Line " + std::to_string(line + 1);
   const bool from = cs::NumberedName(n, "ServDate", 1, 8), thru = cs::NumberedName(n, "ServDateThru", 1, 8);
@@ -284,7 +284,7 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
     if (n == "PatDOB")
       messages = "Patient Birth Date Prior To 1/1/1880 Not Allowed";
     else if (cs::NumberedName(n, "ExtInsDOB", 1, 3))
-      messages = "Payer 0" + n.substr(9) + " - Insured Birth Date Prior To 1/1/1880 Not Allowed";
+      messages = "Payer 0" + std::string(n.substr(9)) + " - Insured Birth Date Prior To 1/1/1880 Not Allowed";
     else if (from || thru)
       messages = lineNo + " - Service Dates Prior To 1/1/1880 Not Allowed";
     else if (n == "AssessmentDate")
@@ -300,8 +300,9 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
 int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std::string& messages,
                                                  std::string& fatalList, int line, int svd, int cas) const {
   const core::Settings& settings = doc_.core().settings;
-  const std::string& n = control.name;
-  const std::string lob = cs::Trim(Value("LOB"));
+  const std::string_view n = control.name;
+  // Only the LOB and the first payer ID read the claim's LOB.
+  const std::string lob = n == "LOB" || n == "PayerID1" ? cs::Trim(Value("LOB")) : std::string();
   auto fatal = [&](std::string text) {
     messages = std::move(text);
     fatalList = "|0|";
@@ -390,7 +391,8 @@ bool InstitutionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control,
                                    int line, int svd, int cas, int frame) {
   dbaccess::TCBTable* table = BoundTable();
   if (!table || !doc_.header) return true;
-  const std::string alias = doc_.binding.tableCode == kHeader ? std::string(document::kHeaderTable) : doc_.binding.table;
+  const std::string_view alias =
+      doc_.binding.tableCode == kHeader ? std::string_view(document::kHeaderTable) : doc_.binding.table;
   const CheckPlace place{table->DataHandle(), doc_.header->DataHandle(), alias, doc_.binding.fieldName, linkedName,
                          frame, keyRow, keySub, rowA, rowB, rowC};
   return CheckAt(run, control, fieldLevel, true, place, [&, fieldLevel](std::string& messages, std::string& fatalList) {

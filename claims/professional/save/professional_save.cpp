@@ -320,12 +320,13 @@ bool ProfessionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control, 
                                   int frame) {
   dbaccess::TCBTable* table = BoundTable();
   if (!table || !doc_.header) return true;
-  const std::string alias = doc_.binding.tableCode == kHeader ? std::string(document::kHeaderTable) : doc_.binding.table;
+  const std::string_view alias =
+      doc_.binding.tableCode == kHeader ? std::string_view(document::kHeaderTable) : doc_.binding.table;
   const CheckPlace place{table->DataHandle(), doc_.header->DataHandle(), alias, doc_.binding.fieldName, linkedName,
                          frame, r, s, group, subRow, row};
-  const std::string name = control.name;
+  const std::string_view name = control.name;
   return CheckAt(run, control, fieldLevel, skipEmpty, place,
-                 [this, name, fieldLevel, group, subRow, row](std::string& messages, std::string& fatalList) {
+                 [&, fieldLevel, group, subRow, row](std::string& messages, std::string& fatalList) {
                    if (fieldLevel)
                      return hooks.localFieldChecks ? hooks.localFieldChecks(name, messages, fatalList, group, subRow)
                                                    : 0;
