@@ -348,7 +348,10 @@ std::uint8_t RunGroupEdits(EditRuleGroup& group, DATA4 record, DATA4 header, int
   RunState run{record, header, fileName, fieldName, messages, fatalList, errorCount, {}, nullptr};
   const bool cached = e.Cached;
   try {
-    SetEditContextFromFile(fileName);
+    if (group.context_)
+      e.EditContext = *group.context_;
+    else
+      SetEditContextFromFile(fileName);
     if (cached) {
       CachedRun(run, group.Rules(), group.recNames_, group.recIds_, onceOnly);
     } else {
@@ -372,6 +375,7 @@ EditRuleGroup::EditRuleGroup(std::string_view fileName, std::string_view fieldNa
   const std::string upperFile = Upper(fileName);
   recNames_ = upperFile == "BCRECNM" || upperFile == "BSRECNM";
   recIds_ = upperFile == "BCRECID" || upperFile == "BSRECID";
+  context_ = FixedEditContextOfFile(fileName);
 }
 
 TEditRuleList* EditRuleGroup::Rules() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,7 @@ class EditRuleGroup {
   std::string file_, field_, key_;
   char level_;
   bool recNames_ = false, recIds_ = false;  // the recurring name and ID files
+  std::optional<std::uint8_t> context_;      // the file's edit context, unless it follows the form stack
   TEditRuleList* rules_ = nullptr;
   std::uint64_t generation_ = 0;
   bool found_ = false;

@@ -251,7 +251,7 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
   if (control.cls != ControlClass::DateEdit) return 0;
   const std::string_view n = control.name;
   const document::LineRow* lineRow = line >= 0 && line < doc_.copy.lines.size() ? &doc_.copy.lines[line] : nullptr;
-  const std::string lineNo = "Line " + std::to_string(line + 1);
+  const auto lineNo = [line] { return "Line " + std::to_string(line + 1); };
   const bool from = cs::NumberedName(n, "ServDate", 1, 8), thru = cs::NumberedName(n, "ServDateThru", 1, 8);
   double date = 0;
   if (from)
@@ -265,13 +265,13 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
   } else {
     date = cs::ControlDate(Value(n));
   }
-  const double today = hooks.today ? hooks.today() : platform::delphi::Date();
-  if (!settings.SkipDateVersusTodayCheck && !HasFlag(control, core::forms::tsFutureDateAllowed) &&
-      cs::IsFutureDate(date, today)) {
+  // A blank date is never in the future: the clock is read only for a date.
+  if (date != 0 && !settings.SkipDateVersusTodayCheck && !HasFlag(control, core::forms::tsFutureDateAllowed) &&
+      cs::IsFutureDate(date, hooks.today ? hooks.today() : platform::delphi::Date())) {
     if (from || thru)
-      messages = lineNo + " - Future Service Date Not Allowed";
+      messages = lineNo() + " - Future Service Date Not Allowed";
     else if (n == "AssessmentDate")
-      messages = lineNo + " - Future Assessment Date Not Allowed";
+      messages = lineNo() + " - Future Assessment Date Not Allowed";
     else if (n == "LineSvdAdjDate")
       messages = "Service/SVD Line " + std::to_string(line + 1) + "/" + std::to_string(svd + 1) +
                  " - Future Line Adjudication Date Not Allowed";
@@ -286,9 +286,9 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
     else if (cs::NumberedName(n, "ExtInsDOB", 1, 3))
       messages = "Payer 0" + std::string(n.substr(9)) + " - Insured Birth Date Prior To 1/1/1880 Not Allowed";
     else if (from || thru)
-      messages = lineNo + " - Service Dates Prior To 1/1/1880 Not Allowed";
+      messages = lineNo() + " - Service Dates Prior To 1/1/1880 Not Allowed";
     else if (n == "AssessmentDate")
-      messages = lineNo + " - Assessment Dates Prior To 1/1/1880 Not Allowed";
+      messages = lineNo() + " - Assessment Dates Prior To 1/1/1880 Not Allowed";
     else
       messages = "Dates Prior To 1/1/1880 Not Allowed";
     fatalList.clear();
@@ -335,7 +335,7 @@ int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std
                 {"SpanCode", "Span", 10},
                 {"ValueCode", "Value", 16}};
   for (const auto& g : groups) {
-    if (!cs::NumberedName(n, g.stem, 2, g.last)) continue;
+    if (n.empty() || n[0] != g.stem[0] || !cs::NumberedName(n, g.stem, 2, g.last)) continue;
     if (!Empty(std::string(g.stem) + "1")) return 0;
     const std::string text = "First " + std::string(g.word) + " Code Must Be Present (Unless All Are Empty)";
     if (edits::FindEditValidationEntryByMessage(list_, text) >= 0) return 0;
