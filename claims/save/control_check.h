@@ -30,7 +30,9 @@ class Lent<R(A...)> {
     requires(!std::is_same_v<std::remove_cvref_t<F>, Lent> && std::is_invocable_r_v<R, F&, A...>)
   Lent(F&& f)  // NOLINT(google-explicit-constructor): lent where the callable is written
       : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
-        call_([](void* o, A... a) -> R { return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<A>(a)...); }) {}
+        call_([](void* o, A... a) -> R {
+          return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<A>(a)...);
+        }) {}
   R operator()(A... a) const { return call_(object_, std::forward<A>(a)...); }
   explicit operator bool() const { return call_ != nullptr; }
 
