@@ -136,10 +136,10 @@ bool InstitutionalClaimSave::IsPayerPresent(int slot) const {
   return false;
 }
 
-bool InstitutionalClaimSave::IsCodeRowFilled(const ControlSpec& control) const {
+std::vector<const ControlSpec*> InstitutionalClaimSave::CodeRowControls(const ControlSpec& control) const {
   const std::string lf = framework::BindingText(control);
   const std::size_t comma = lf.rfind(',');
-  if (comma == std::string::npos) return false;
+  if (comma == std::string::npos) return {};
   const std::string type = cs::Trim(std::string_view(lf).substr(comma + 1));
   const std::string row = std::to_string(cs::LinkedRowNumber(lf));
   std::vector<std::string> names;
@@ -151,25 +151,36 @@ bool InstitutionalClaimSave::IsCodeRowFilled(const ControlSpec& control) const {
     names = {"SpanCode" + row, "SpanFrom" + row, "SpanThru" + row};
   else if (type == "V")
     names = {"ValueCode" + row, "ValueAmt" + row};
-  else
-    return false;
-  for (const std::string& n : names)
-    if (!Find(n)) return false;
-  for (const std::string& n : names)
-    if (!Empty(n)) return true;
+  std::vector<const ControlSpec*> controls;
+  for (const std::string& n : names) {
+    const ControlSpec* c = Find(n);
+    if (!c) return {};
+    controls.push_back(c);
+  }
+  return controls;
+}
+
+bool InstitutionalClaimSave::AnyFilled(const std::vector<const ControlSpec*>& controls) const {
+  for (const ControlSpec* c : controls)
+    if (!cs::IsControlEmpty(c->cls, Value(c->name))) return true;
   return false;
+}
+
+bool InstitutionalClaimSave::IsCodeRowFilled(const ControlSpec& control) const {
+  return AnyFilled(CodeRowControls(control));
 }
 
 void InstitutionalClaimSave::BuildControlLists() {
   if (!tableLists_) {
     lists_ = {};
+    codeRows_.clear();
     BuildTableLists();
     tableLists_ = lists_;
   }
   lists_ = *tableLists_;
   lists_.codes.clear();
-  for (const ControlSpec* c : tableLists_->codes)
-    if (IsCodeRowFilled(*c)) lists_.codes.push_back(c);
+  for (std::size_t i = 0; i < tableLists_->codes.size(); ++i)
+    if (AnyFilled(codeRows_[i])) lists_.codes.push_back(tableLists_->codes[i]);
   if (!CobMode()) return;
   for (int f = 1; f <= 3; ++f) lists_.frames[static_cast<std::size_t>(f - 1)] = hooks.cobFrameControls(f);
   for (int f = 0; f < 3; ++f) {
@@ -214,6 +225,7 @@ void InstitutionalClaimSave::BuildTableLists() {
       if (n >= 1 && n <= 3) lists_.payers[static_cast<std::size_t>(n - 1)].push_back(&c);
     } else if (prefix == "CD") {
       lists_.codes.push_back(&c);
+      codeRows_.push_back(CodeRowControls(c));
     }
     if (HasFlag(c, core::forms::tsFirstRowOfGroup)) lists_.onceOnly.push_back(&c);
   }
