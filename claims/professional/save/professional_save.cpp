@@ -232,7 +232,16 @@ bool ProfessionalClaimSave::Resolve(const ControlSpec& control, std::optional<in
 }
 
 void ProfessionalClaimSave::BuildControlLists() {
-  lists_ = {};
+  if (!tableLists_) {
+    lists_ = {};
+    BuildTableLists();
+    tableLists_ = lists_;
+  }
+  lists_ = *tableLists_;
+  AddFrameAndCertificateLists();
+}
+
+void ProfessionalClaimSave::BuildTableLists() {
   for (const ControlSpec& c : table_.controls()) {
     if (!cs::ControlIsEditOrMemo(c.cls)) continue;
     if (cs::ControlIsBound(c)) {
@@ -252,6 +261,9 @@ void ProfessionalClaimSave::BuildControlLists() {
     if (cs::ControlGroup(c) == kAttachmentGroup) lists_.attachments.push_back({&c});
     if (core::forms::ControlTagHas(c.tag, core::forms::tsFirstRowOfGroup)) lists_.templates.push_back(&c);
   }
+}
+
+void ProfessionalClaimSave::AddFrameAndCertificateLists() {
   if (CobMode()) {
     for (int f = 1; f <= 3; ++f) lists_.frames[static_cast<std::size_t>(f - 1)] = hooks.cobFrameControls(f);
     for (int payer = 0; payer < 2; ++payer) {
