@@ -129,10 +129,17 @@ void InstitutionalClaimSave::ClaimLoaded() {
 }
 
 bool InstitutionalClaimSave::IsPayerPresent(int slot) const {
-  for (const ControlSpec& c : table_.controls())
-    if (cs::ControlGroup(c) == kPayerGroup + slot && cs::ControlIsEditOrMemo(c.cls) &&
-        !cs::IsControlEmpty(c.cls, Value(c.name)))
-      return true;
+  if (slot < 0 || slot >= static_cast<int>(kPayerSlots)) return false;
+  if (!payerPanels_) {
+    auto& panels = payerPanels_.emplace();
+    for (const ControlSpec& c : table_.controls()) {
+      const int group = cs::ControlGroup(c) - kPayerGroup;
+      if (group >= 0 && group < static_cast<int>(kPayerSlots) && cs::ControlIsEditOrMemo(c.cls))
+        panels[static_cast<std::size_t>(group)].push_back(&c);
+    }
+  }
+  for (const ControlSpec* c : (*payerPanels_)[static_cast<std::size_t>(slot)])
+    if (!cs::IsControlEmpty(c->cls, Value(c->name))) return true;
   return false;
 }
 

@@ -111,6 +111,9 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
   // The lists as the control table alone makes them, the codes' controls
   // before the claim's filled rows are picked: the same for every claim.
   std::optional<Lists> tableLists_;
+  // The edits and memos of each payer panel, in table order.
+  static constexpr std::size_t kPayerSlots = 3;
+  mutable std::optional<std::array<std::vector<const framework::ControlSpec*>, kPayerSlots>> payerPanels_;
   // The controls of the row of each of the table lists' code controls.
   std::vector<std::vector<const framework::ControlSpec*>> codeRows_;
   void BuildTableLists();
