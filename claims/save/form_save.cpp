@@ -179,19 +179,19 @@ bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 heade
 }
 
 const std::vector<const ControlSpec*>& FormSave::TypedControls(std::string_view prefix, std::string_view type) {
-  const std::string marker = std::string(prefix) + "|";
-  if (typed_.find(marker) == typed_.end()) {
-    typed_[marker];
+  auto table = typed_.find(prefix);
+  if (table == typed_.end()) {
+    table = typed_.emplace(std::string(prefix), TypedByType{}).first;
     for (const ControlSpec& c : table_.controls()) {
       const std::string lf = framework::BindingText(c);
       const std::size_t comma = lf.rfind(',');
       if (comma == std::string::npos || LinkedPrefix(lf) != prefix || !ControlIsEditOrMemo(c.cls)) continue;
-      typed_[marker + Trim(std::string_view(lf).substr(comma + 1))].push_back(&c);
+      table->second[Trim(std::string_view(lf).substr(comma + 1))].push_back(&c);
     }
   }
   static const std::vector<const ControlSpec*> none;
-  const auto it = typed_.find(marker + std::string(type));
-  return it == typed_.end() ? none : it->second;
+  const auto it = table->second.find(type);
+  return it == table->second.end() ? none : it->second;
 }
 
 bool FormSave::CheckAt(SaveRun& run, const ControlSpec& control, bool fieldLevel, bool skipEmpty,

@@ -224,7 +224,9 @@ class FormSave {
 
   const framework::ScreenPositionLayout& layout_;
   ErrorTarget errorTarget_;
-  std::map<std::string, std::vector<const framework::ControlSpec*>, std::less<>> typed_;
+  // TypedControls by prefix, then by type.
+  using TypedByType = std::map<std::string, std::vector<const framework::ControlSpec*>, std::less<>>;
+  std::map<std::string, TypedByType, std::less<>> typed_;
   // By the control's place in the table; the COB frames' controls by address.
   std::vector<std::optional<ControlRules>> tableRules_;
   std::unordered_map<const framework::ControlSpec*, ControlRules> frameRules_;
