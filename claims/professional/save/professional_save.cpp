@@ -124,6 +124,19 @@ const std::vector<RecurringPass>& RecurringPasses() {
 
 bool Blank(const std::string& s) { return cs::Trim(s).empty(); }
 
+// The reference-ID row types of the claim or of a line, each with its slot,
+// in table order: the same for every claim.
+const std::vector<std::pair<const RowType*, int>>& RefIdTypeSlots(document::RowOwner owner) {
+  const auto of = [](document::RowOwner o) {
+    std::vector<std::pair<const RowType*, int>> slots;
+    for (const RowType& t : document::RowTypes())
+      if (t.table == document::kRefIdTable && t.owner == o) slots.emplace_back(&t, document::TypeSlot(t));
+    return slots;
+  };
+  static const auto claim = of(document::RowOwner::Claim), line = of(document::RowOwner::Line);
+  return owner == document::RowOwner::Claim ? claim : line;
+}
+
 // Whether recurring row j of a pass has a stored row holding data.
 bool RecurringRowHasData(const document::WorkingCopy& copy, std::string_view type, int line, int j) {
   const auto at = [j](const auto& rows) -> const auto& { return rows[static_cast<std::size_t>(j)]; };
@@ -654,25 +667,18 @@ void ProfessionalClaimSave::ValidateRecurringIds(cs::SaveRun& run, bool fieldLev
     }
     return true;
   };
-  const auto& types = document::RowTypes();
-  for (const RowType& t : types)
-    if (t.table == document::kRefIdTable && t.owner == document::RowOwner::Claim) {
-      const int slot = document::TypeSlot(t);
-      if (slot >= 0 && slot < document::kClaimRefIdTypes &&
-          !rows(t, -1, 0, doc_.copy.claimRefIds[static_cast<std::size_t>(slot)], false))
-        return;
-    }
+  for (const auto& [t, slot] : RefIdTypeSlots(document::RowOwner::Claim))
+    if (slot >= 0 && slot < document::kClaimRefIdTypes &&
+        !rows(*t, -1, 0, doc_.copy.claimRefIds[static_cast<std::size_t>(slot)], false))
+      return;
   for (int i = 0; i < static_cast<int>(doc_.copy.lines.size()); ++i) {
     const document::LineRecord& l = doc_.copy.lines[static_cast<std::size_t>(i)];
     if (l.recNo <= 0 || !document::LineHasData(l)) continue;
     doc_.currentLine = i;
-    for (const RowType& t : types)
-      if (t.table == document::kRefIdTable && t.owner == document::RowOwner::Line && t.code != "MSCL") {
-        const int slot = document::TypeSlot(t);
-        if (slot >= 0 && slot < document::kLineRefIdTypes &&
-            !rows(t, -1, i, l.refIds[static_cast<std::size_t>(slot)], true))
-          return;
-      }
+    for (const auto& [t, slot] : RefIdTypeSlots(document::RowOwner::Line))
+      if (t->code != "MSCL" && slot >= 0 && slot < document::kLineRefIdTypes &&
+          !rows(*t, -1, i, l.refIds[static_cast<std::size_t>(slot)], true))
+        return;
   }
   if (const RowType* mscp = document::FindRowType(document::kRefIdTable, "MSCP"))
     for (int k = 0; k < 3; ++k)
