@@ -1,5 +1,7 @@
 #include "edits/edit_engine.h"
 
+#include <sys/stat.h>
+
 #include <exception>
 #include <string>
 
@@ -70,12 +72,32 @@ void ResetEngineError(CODE4 c4) {
   if (c4 != 0) code4errorCode(c4, 0);
 }
 
+// Whether the NCCI archive lies in the data folder. Looking for a name that
+// is not there reads the whole folder (names match in any letter case), and
+// a claim form opens the engine for every claim: an absent archive is looked
+// for again only once the folder's entries have changed.
+bool NcciArchiveInDataFolder(const std::string& dataDir) {
+  struct Absent {
+    std::string folder;
+    timespec changed{};
+  };
+  static Absent absent;
+  struct stat folder {};
+  const bool stamped = !dataDir.empty() && ::stat(platform::toSlashes(dataDir).c_str(), &folder) == 0;
+  if (stamped && absent.folder == dataDir && absent.changed.tv_sec == folder.st_mtim.tv_sec &&
+      absent.changed.tv_nsec == folder.st_mtim.tv_nsec)
+    return false;
+  const bool present = platform::fileExists(dataDir + "EXTREDIT.DAT");
+  absent = present || !stamped ? Absent{} : Absent{dataDir, folder.st_mtim};
+  return present;
+}
+
 void StartNcciLoaderWhenDue() {
   const core::Core& c = core::core();
   NcciLoaderState& ncci = ncciLoader();
   if (!(c.settings.EnableUB92NcciEdits || c.settings.Enable1500NcciEdits)) return;
   if (ncci.NcciLoadStarted) return;
-  if (!platform::fileExists(c.folders.DataDir + "EXTREDIT.DAT")) return;
+  if (!NcciArchiveInDataFolder(c.folders.DataDir)) return;
   StartNcciLoader();
 }
 

@@ -1,5 +1,6 @@
 #include "edits/edit_rule_cache.h"
 
+#include <atomic>
 #include <utility>
 
 #include "common/text_util.h"
@@ -89,7 +90,17 @@ TEditRuleList* TEditRuleCache::Find(std::string_view key) {
   return it == groups_.end() ? nullptr : &it->second;
 }
 
-TEditRuleList& TEditRuleCache::Add(const std::string& key) { return groups_[key]; }
+TEditRuleList& TEditRuleCache::Add(const std::string& key) {
+  Changed();
+  return groups_[key];
+}
+
+void TEditRuleCache::Changed() {
+  // One count for every cache, so that a new cache never repeats a
+  // generation an old group was found under.
+  static std::atomic<std::uint64_t> generations{0};
+  generation_ = ++generations;
+}
 
 void TEditRuleCache::FreeParsedExpressions() {
   for (auto& [key, list] : groups_) {
@@ -97,7 +108,10 @@ void TEditRuleCache::FreeParsedExpressions() {
   }
 }
 
-void TEditRuleCache::Clear() { groups_.clear(); }
+void TEditRuleCache::Clear() {
+  Changed();
+  groups_.clear();
+}
 
 void DeriveSelectionPrefilters(TEditRecord& rule, std::string_view cSelect) {
   const std::string_view text = common::TrimView(cSelect);

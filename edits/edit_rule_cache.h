@@ -93,13 +93,20 @@ class TEditRuleCache {
   void FreeParsedExpressions();
   void Clear();
   std::size_t GroupCount() const { return groups_.size(); }
+  // Changes with every Add and Clear, never coming back to an earlier value:
+  // a group found under one generation is still the one to run while the
+  // generation stays.
+  std::uint64_t Generation() const { return generation_; }
   template <class F>
   void ForEachGroup(F&& f) const {
     for (const auto& [key, list] : groups_) f(key, list);
   }
 
  private:
+  void Changed();
+
   std::map<std::string, TEditRuleList, std::less<>> groups_;
+  std::uint64_t generation_ = 0;
 };
 
 // The prefilters of a rule from its C_SELECT text (LOB, NOTLOB, NSF, ANSI).

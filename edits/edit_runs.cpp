@@ -144,7 +144,9 @@ struct RunState {
   std::string& messages;
   std::string& fatalList;
   int n;
-  std::string ruleName;
+  std::string ruleName;  // the uncached run's current rule
+  const std::string* cachedRuleName = nullptr;  // the cached run's, in the cache
+  const std::string& RuleName() const { return cachedRuleName ? *cachedRuleName : ruleName; }
 };
 
 void RecordFailure(RunState& run, const std::string& messageText, bool fatal, bool informational) {
@@ -198,22 +200,17 @@ bool PassesPrefilters(const TEditRecord& rule, const RunState& run, bool recName
   return true;
 }
 
-void CachedRun(RunState& run, const std::string& key, bool onceOnly) {
-  EditEngineState& e = editEngine();
-  TEditRuleList* rules = e.EditRuleCache.Find(key);
+void CachedRun(RunState& run, TEditRuleList* rules, bool recNames, bool recIds, bool onceOnly) {
   if (rules == nullptr) return;
   const core::Settings& s = core::settings();
   const std::uint8_t context = EditContext();
   const bool claim = context == kContextInstitutionalClaim || context == kContextProfessionalClaim;
   const bool keep = s.EnableEditParseOptimization && claim;
   const bool prefilter = s.EnableEditSelectionOptimization && claim;
-  const std::string upperFile = Upper(run.fileName);
-  const bool recNames = upperFile == "BCRECNM" || upperFile == "BSRECNM";
-  const bool recIds = upperFile == "BCRECID" || upperFile == "BSRECID";
   bool stopped = false;
   std::string buffer;
   for (TEditRecord& rule : *rules) {
-    run.ruleName = rule.Name;
+    run.cachedRuleName = &rule.Name;
     if (!rule.IsProduction || rule.OnceOnly != onceOnly || (stopped && !rule.Fatal)) continue;
     bool selected = true;
     if (!rule.SelectText.empty()) {
@@ -317,7 +314,7 @@ void ReportRunFailure(const RunState& run, std::string errorText, int loopCode, 
     if (code == 0 && c4 != 0) code = code4errorCode(c4, -5);
     const char* text = (code != 0 && c4 != 0) ? error4text(c4, code) : nullptr;
     errorText += (text != nullptr && *text != '\0') ? text : "Unknown Codebase Error";
-    const std::string detail = "Name = '" + run.ruleName + "' ; File = " + std::string(run.fileName) +
+    const std::string detail = "Name = '" + run.RuleName() + "' ; File = " + std::string(run.fileName) +
                                " ; Field = " + std::string(run.fieldName) + " ; Error = '" + errorText + "'";
     if (c.settings.EnableDatabaseDebugMode) core::FireNetworkAnalyzerTrigger(c, "Edit Validation Exception: " + detail);
     platform::currentInteraction().message("Edit Validation Exception: [" + detail + "] ... " +
@@ -325,15 +322,18 @@ void ReportRunFailure(const RunState& run, std::string errorText, int loopCode, 
                                            platform::MessageKind::error);
   }
   if (cached) {
-    core::WriteClaimActivityLog("Edit Validation Exception: [Name = '" + run.ruleName + "' ; File = " +
+    core::WriteClaimActivityLog("Edit Validation Exception: [Name = '" + run.RuleName() + "' ; File = " +
                                 std::string(run.fileName) + " ; Field = " + std::string(run.fieldName) +
                                 " ; Error = '" + errorText + "'].");
   }
   if (c4 != 0) code4errorCode(c4, 0);
 }
 
-std::uint8_t RunEdits(DATA4 record, DATA4 header, std::string_view fileName, std::string_view fieldName,
-                      int errorCount, std::string& messages, std::string& fatalList, char level, bool onceOnly) {
+}  // namespace
+
+std::uint8_t RunGroupEdits(EditRuleGroup& group, DATA4 record, DATA4 header, int errorCount, std::string& messages,
+                           std::string& fatalList, bool onceOnly) {
+  const std::string_view fileName = group.file_, fieldName = group.field_;
   NcciLoaderState& ncci = ncciLoader();
   if (ncci.NcciLoadStarted && !ncci.NcciLoadFinished && !NcciWaitDone()) {
     if (!NcciWait(false, NcciRunWaitMs()))
@@ -345,15 +345,17 @@ std::uint8_t RunEdits(DATA4 record, DATA4 header, std::string_view fileName, std
     fatalList.clear();
   }
   EditEngineState& e = editEngine();
-  RunState run{record, header, fileName, fieldName, messages, fatalList, errorCount, {}};
+  RunState run{record, header, fileName, fieldName, messages, fatalList, errorCount, {}, nullptr};
   const bool cached = e.Cached;
   try {
-    SetEditContextFromFile(fileName);
-    const std::string key = UpperGroupKey(fileName, fieldName, level);
+    if (group.context_)
+      e.EditContext = *group.context_;
+    else
+      SetEditContextFromFile(fileName);
     if (cached) {
-      CachedRun(run, key, onceOnly);
+      CachedRun(run, group.Rules(), group.recNames_, group.recIds_, onceOnly);
     } else {
-      UncachedRun(run, key, onceOnly);
+      UncachedRun(run, group.key_, onceOnly);
     }
   } catch (const RunFailure& failure) {
     ReportRunFailure(run, failure.text, 0, cached);
@@ -367,7 +369,24 @@ std::uint8_t RunEdits(DATA4 record, DATA4 header, std::string_view fileName, std
   return EditResultOf(run.n, fatalList);
 }
 
-}  // namespace
+EditRuleGroup::EditRuleGroup(std::string_view fileName, std::string_view fieldName, bool fieldLevel)
+    : file_(fileName), field_(fieldName), key_(UpperGroupKey(fileName, fieldName, fieldLevel ? 'F' : 'A')),
+      level_(fieldLevel ? 'F' : 'A') {
+  const std::string upperFile = Upper(fileName);
+  recNames_ = upperFile == "BCRECNM" || upperFile == "BSRECNM";
+  recIds_ = upperFile == "BCRECID" || upperFile == "BSRECID";
+  context_ = FixedEditContextOfFile(fileName);
+}
+
+TEditRuleList* EditRuleGroup::Rules() {
+  TEditRuleCache& cache = editEngine().EditRuleCache;
+  if (!found_ || generation_ != cache.Generation()) {
+    rules_ = cache.Find(key_);
+    generation_ = cache.Generation();
+    found_ = true;
+  }
+  return rules_;
+}
 
 bool IsNcciOnlyFatalList(std::string_view fatalList) {
   for (std::size_t i = 0; i + 1 < fatalList.size(); ++i) {
@@ -394,12 +413,14 @@ std::uint8_t EditResultOf(int messageCount, std::string_view fatalList) {
 
 std::uint8_t RunFieldEdits(DATA4 record, DATA4 header, std::string_view fileName, std::string_view fieldName,
                            int errorCount, std::string& messages, std::string& fatalList) {
-  return RunEdits(record, header, fileName, fieldName, errorCount, messages, fatalList, 'F', false);
+  EditRuleGroup group(fileName, fieldName, true);
+  return RunGroupEdits(group, record, header, errorCount, messages, fatalList, false);
 }
 
 std::uint8_t RunRecordEdits(DATA4 record, DATA4 header, std::string_view fileName, std::string_view fieldName,
                             int errorCount, std::string& messages, std::string& fatalList, bool onceOnly) {
-  return RunEdits(record, header, fileName, fieldName, errorCount, messages, fatalList, 'A', onceOnly);
+  EditRuleGroup group(fileName, fieldName, false);
+  return RunGroupEdits(group, record, header, errorCount, messages, fatalList, onceOnly);
 }
 
 bool EditRulesExist(std::string_view fileName, std::string_view fieldName, bool fieldLevel, bool onceOnly) {

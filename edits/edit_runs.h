@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "edits/edit_rule_cache.h"
 #include "platform/delphi/date_time.h"
 #include "platform/engine/include/engine4.h"
 
@@ -27,6 +29,36 @@ std::uint8_t RunFieldEdits(DATA4 record, DATA4 header, std::string_view fileName
                            int errorCount, std::string& messages, std::string& fatalList);
 std::uint8_t RunRecordEdits(DATA4 record, DATA4 header, std::string_view fileName, std::string_view fieldName,
                             int errorCount, std::string& messages, std::string& fatalList, bool onceOnly);
+
+// The rules of one file, field and level, for a caller that runs them over
+// and over (a form's save passes, claim after claim): the group is looked
+// up by its key once, and again only after the rule base has changed.
+class EditRuleGroup {
+ public:
+  EditRuleGroup(std::string_view fileName, std::string_view fieldName, bool fieldLevel);
+  const std::string& FileName() const { return file_; }
+  const std::string& FieldName() const { return field_; }
+  bool FieldLevel() const { return level_ == 'F'; }
+
+ private:
+  friend std::uint8_t RunGroupEdits(EditRuleGroup& group, DATA4 record, DATA4 header, int errorCount,
+                                    std::string& messages, std::string& fatalList, bool onceOnly);
+  // The cached group (none when it runs no rule) as of the cache's
+  // generation.
+  TEditRuleList* Rules();
+
+  std::string file_, field_, key_;
+  char level_;
+  bool recNames_ = false, recIds_ = false;  // the recurring name and ID files
+  std::optional<std::uint8_t> context_;      // the file's edit context, unless it follows the form stack
+  TEditRuleList* rules_ = nullptr;
+  std::uint64_t generation_ = 0;
+  bool found_ = false;
+};
+
+// RunFieldEdits (field level) or RunRecordEdits over a group.
+std::uint8_t RunGroupEdits(EditRuleGroup& group, DATA4 record, DATA4 header, int errorCount, std::string& messages,
+                           std::string& fatalList, bool onceOnly);
 
 // True in uncached mode; in cached mode true when the group holds a rule
 // with that once-only flag.

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "dbaccess/cb_values.h"
 #include "dbaccess/expr_quote.h"
+#include "edits/argument_parses.h"
 #include "edits/edit_engine.h"
 #include "edits/edit_functions.h"
 #include "edits/edit_session.h"
@@ -92,7 +93,9 @@ std::string PlaceholderValue(DATA4 record, DATA4 header, const std::string& toke
   }
   const DATA4 against = header != 0 ? header : record;
   if (against == 0) return "UNDEFINED";
-  const EXPR4 e = expr4parse(against, token.c_str());
+  // The same placeholders come back claim after claim: their parses are kept as the arguments' are.
+  bool owned = true;
+  const EXPR4 e = ParseArgumentExpression(against, token, owned);
   if (e == 0) return "UNDEFINED";
   std::string value = "UNDEFINED";
   switch (expr4type(e)) {
@@ -134,7 +137,7 @@ std::string PlaceholderValue(DATA4 record, DATA4 header, const std::string& toke
     default:
       break;
   }
-  expr4free(e);
+  if (owned) expr4free(e);
   if (token == "BCCLAIM->C_PDIAG" || token.starts_with("BCCLAIM->C_ODIAG") || token.starts_with("BCCLAIM->C_ECODE"))
     value = common::Trim(std::string_view(value).substr(0, 7));
   return value;
@@ -164,6 +167,13 @@ void SetEditContextFromFile(std::string_view fileName) {
     return;
   }
   editEngine().EditContext = context;
+}
+
+std::optional<std::uint8_t> FixedEditContextOfFile(std::string_view fileName) {
+  bool eligibility = false;
+  const std::uint8_t context = ContextOfFile(Upper(fileName), eligibility);
+  if (eligibility) return std::nullopt;
+  return context;
 }
 
 std::uint8_t EditContext() { return editEngine().EditContext; }
@@ -267,6 +277,7 @@ bool SubstituteClaimLiterals(std::string& text) {
 }
 
 std::string SubstituteMessagePlaceholders(DATA4 record, DATA4 header, std::string_view message) {
+  if (message.find("->") == std::string_view::npos) return std::string(message);
   std::string result(message);
   std::string upper = Upper(message);
   const std::string_view u = common::TrimView(upper);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ enum EditContextKind : std::uint8_t {
 inline constexpr const char* kEligibilityLiteFormName = "frmEligReqEntryLite";
 
 void SetEditContextFromFile(std::string_view fileName);
+// The context SetEditContextFromFile gives a file, for every file but the
+// eligibility ones (whose context follows the form stack): none for those.
+std::optional<std::uint8_t> FixedEditContextOfFile(std::string_view fileName);
 std::uint8_t EditContext();
 
 // The inpatient bill types of the admission-date rule.

@@ -47,7 +47,8 @@ TEditValidationList::~TEditValidationList() = default;
 TEditValidationList::TEditValidationList(TEditValidationList&&) noexcept = default;
 TEditValidationList& TEditValidationList::operator=(TEditValidationList&&) noexcept = default;
 
-TEditValidationList::TEditValidationList(const TEditValidationList& other) : sorted_(other.sorted_) {
+TEditValidationList::TEditValidationList(const TEditValidationList& other)
+    : sorted_(other.sorted_), marks_(other.marks_) {
   items_.reserve(other.items_.size());
   for (const auto& item : other.items_) {
     items_.push_back(std::make_unique<Item>(*item));
@@ -65,6 +66,18 @@ int TEditValidationList::IndexOfKey(std::string_view key) const {
   return found == index_.end() ? -1 : static_cast<int>(found->second->index);
 }
 
+std::size_t TEditValidationList::markOf(bool fieldLevel, bool onceOnly, int rowKeyA, int rowKeyB, int rowKeyC,
+                                        std::string_view linkedName) {
+  std::uint64_t h = (fieldLevel ? 1u : 0u) | (onceOnly ? 2u : 0u);
+  for (const int row : {rowKeyA, rowKeyB, rowKeyC}) h = h * 1000003u + static_cast<std::uint32_t>(row);
+  h = h * 1000003u + linkedName.size();
+  if (!linkedName.empty()) {
+    for (const char ch : {linkedName.front(), linkedName[linkedName.size() / 2], linkedName.back()})
+      h = h * 1000003u + static_cast<unsigned char>(common::upperAscii(ch));
+  }
+  return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> 54);  // 10 bits: one of the 1024 marks
+}
+
 void TEditValidationList::renumberFrom(std::size_t first) {
   for (std::size_t i = first; i < items_.size(); ++i) items_[i]->index = i;
 }
@@ -74,7 +87,8 @@ void SetEditValidationEntry(TEditValidationList& list, ControlRef control, std::
                             std::string_view messages, std::string_view fatalList, int rowKeyA, int rowKeyB,
                             int rowKeyC) {
   if (resultCode == 4) return;  // an evaluation failure says nothing new about the control
-  if (resultCode == 0 && list.items_.empty()) return;  // nothing to take off
+  const std::size_t mark = TEditValidationList::markOf(fieldLevel, onceOnly, rowKeyA, rowKeyB, rowKeyC, linkedName);
+  if (resultCode == 0 && !list.marks_.test(mark)) return;  // nothing to take off
   // Most runs only look an entry up: the key is built where no allocation is needed.
   thread_local std::string key;
   buildKey(key, fieldLevel, onceOnly, rowKeyA, rowKeyB, rowKeyC, linkedName);
@@ -103,6 +117,7 @@ void SetEditValidationEntry(TEditValidationList& list, ControlRef control, std::
     probe.text = item->key;  // the same hash, now over the item's own copy
     list.index_.emplace(probe, item);
     items.push_back(std::move(added));
+    list.marks_.set(mark);
   }
   const std::size_t at = item->index;
   TEditValidationRecord* entry = &item->entry;
@@ -134,6 +149,7 @@ void ClearEditValidationList(TEditValidationList& list) {
   list.items_.clear();
   list.index_.clear();
   list.sorted_ = true;
+  list.marks_.reset();
 }
 
 bool EditValidationListHasInfo(const TEditValidationList& list) {

@@ -3,6 +3,7 @@
 // shown in screen order.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -93,12 +94,18 @@ class TEditValidationList {
   };
 
   void renumberFrom(std::size_t first);
+  // A mark per entry ever set since the last clear, taken from what makes
+  // its key (letter case aside): a run that finds its mark unset knows
+  // without building the key that the list has no entry to take off.
+  static std::size_t markOf(bool fieldLevel, bool onceOnly, int rowKeyA, int rowKeyB, int rowKeyC,
+                            std::string_view linkedName);
 
   // Each item stays where it was allocated: the index holds views of the
   // keys and pointers to the items, and a sort moves pointers only.
   std::vector<std::unique_ptr<Item>> items_;
   std::unordered_map<FoldedKey, Item*, FoldedHash, FoldedEqual> index_;
   bool sorted_ = true;  // in Position order: the searches may halve
+  std::bitset<1024> marks_;
 
   friend void SetEditValidationEntry(TEditValidationList&, ControlRef, std::int64_t, std::string_view, int, bool,
                                      bool, std::string_view, std::string_view, int, int, int);

@@ -3,18 +3,21 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "edits/edit_runs.h"
 #include "platform/delphi/date_time.h"
 
 namespace claims::save {
 
-std::uint8_t CheckControl(const ControlCheck& c, SaveRun& run, const EntrySink& sink) {
+std::uint8_t CheckControl(const ControlCheck& c, SaveRun& run, Lent<void(const SaveEntry&)> sink) {
   std::string messages, fatalList;
   const int count = c.localChecks ? c.localChecks(messages, fatalList) : 0;
-  const std::uint8_t result =
-      c.fieldLevel
-          ? edits::RunFieldEdits(c.record, c.header, c.fileAlias, c.fieldName, count, messages, fatalList)
-          : edits::RunRecordEdits(c.record, c.header, c.fileAlias, c.fieldName, count, messages, fatalList, c.onceOnly);
+  std::uint8_t result;
+  if (c.rules)
+    result = edits::RunGroupEdits(*c.rules, c.record, c.header, count, messages, fatalList, c.onceOnly);
+  else if (c.fieldLevel)
+    result = edits::RunFieldEdits(c.record, c.header, c.fileAlias, c.fieldName, count, messages, fatalList);
+  else
+    result = edits::RunRecordEdits(c.record, c.header, c.fileAlias, c.fieldName, count, messages, fatalList,
+                                   c.onceOnly);
   if (sink) {
     SaveEntry e;
     e.control = c.control;

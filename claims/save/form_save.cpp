@@ -18,6 +18,8 @@ using framework::ControlSpec;
 namespace {
 // The results that list an entry on the control (a clean check lists none,
 // an evaluation failure changes nothing).
+constexpr std::size_t kKeptFrameRules = 1024;
+
 bool EntryIsListed(std::uint8_t result) {
   return result == edits::kEditResultInformational || result == edits::kEditResultErrors ||
          result == edits::kEditResultFatal;
@@ -91,7 +93,7 @@ void FormSave::Record(const SaveEntry& e) {
                                   e.onceOnly, e.messages, e.fatalList, e.rowA, e.rowB, e.rowC);
     return;
   }
-  std::string shown = e.control;
+  std::string shown(e.control);
   if (errorTarget_) {
     std::string target = errorTarget_(e.control);
     if (!target.empty()) shown = std::move(target);
@@ -106,10 +108,11 @@ void FormSave::RecordPayerFindings(const std::array<PayerPresence, 3>& payers, S
   for (const PayerFinding& f : CheckClaimPayers(payers)) {
     const std::string control = "PayerID" + std::to_string(f.slot + 1);
     const ControlSpec* c = Find(control);
+    const std::string linkedName = c ? framework::BindingText(*c) : std::string();
     SaveEntry e;
     e.control = control;
     e.position = PositionKey(control, 0, 0);
-    e.linkedName = c ? framework::BindingText(*c) : std::string();
+    e.linkedName = linkedName;
     e.result = edits::kEditResultFatal;
     e.onceOnly = true;
     e.messages = f.message;
@@ -131,18 +134,44 @@ void FormSave::FillPayerSlots(SubmissionPayerRequest& request, const std::array<
   }
 }
 
-bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 header, const std::string& fileAlias,
-                           const std::string& fieldName, SaveRun& run, const FormSave::OnceOnlyPlace& place) {
+edits::EditRuleGroup& FormSave::RulesOf(const ControlSpec& control, std::string_view fileAlias,
+                                        std::string_view fieldName, bool fieldLevel) {
+  const std::vector<ControlSpec>& controls = table_.controls();
+  std::optional<ControlRules>* slot = nullptr;
+  const std::less<const ControlSpec*> before;
+  if (!controls.empty() && !before(&control, controls.data()) && before(&control, controls.data() + controls.size())) {
+    tableRules_.resize(controls.size());
+    slot = &tableRules_[static_cast<std::size_t>(&control - controls.data())];
+  }
+  ControlRules* rules = slot ? (*slot ? &**slot : nullptr) : nullptr;
+  if (!slot) {
+    const auto it = frameRules_.find(&control);
+    if (it != frameRules_.end()) rules = &it->second;
+  }
+  // A control binds one table and field; should that change, so do its rules.
+  if (!rules || rules->field.FileName() != fileAlias || rules->field.FieldName() != fieldName) {
+    ControlRules found{edits::EditRuleGroup(fileAlias, fieldName, true),
+                       edits::EditRuleGroup(fileAlias, fieldName, false)};
+    // Frames come and go with their claims: what they left is not kept for ever.
+    if (!slot && !rules && frameRules_.size() >= kKeptFrameRules) frameRules_.clear();
+    rules = slot ? &slot->emplace(std::move(found))
+                 : &frameRules_.insert_or_assign(&control, std::move(found)).first->second;
+  }
+  return fieldLevel ? rules->field : rules->record;
+}
+
+bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 header, std::string_view fileAlias,
+                           std::string_view fieldName, SaveRun& run, const FormSave::OnceOnlyPlace& place) {
+  const std::string linkedName = place.linkedName.empty() ? framework::BindingText(control) : place.linkedName;
   ControlCheck check;
   check.control = control.name;
   check.record = record;
   check.header = header;
-  check.fileAlias = fileAlias;
-  check.fieldName = fieldName;
+  check.rules = &RulesOf(control, fileAlias, fieldName, false);
   check.fieldLevel = false;
   check.onceOnly = true;
   check.position = PositionKeyOf(control, place.frame, place.keyRow, 0);
-  check.linkedName = place.linkedName.empty() ? framework::BindingText(control) : place.linkedName;
+  check.linkedName = linkedName;
   check.rowA = place.rowA;
   check.rowB = place.rowB;
   const std::uint8_t result = CheckControl(check, run, [this](const SaveEntry& e) { Record(e); });
@@ -150,19 +179,19 @@ bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 heade
 }
 
 const std::vector<const ControlSpec*>& FormSave::TypedControls(std::string_view prefix, std::string_view type) {
-  const std::string marker = std::string(prefix) + "|";
-  if (typed_.find(marker) == typed_.end()) {
-    typed_[marker];
+  auto table = typed_.find(prefix);
+  if (table == typed_.end()) {
+    table = typed_.emplace(std::string(prefix), TypedByType{}).first;
     for (const ControlSpec& c : table_.controls()) {
       const std::string lf = framework::BindingText(c);
       const std::size_t comma = lf.rfind(',');
       if (comma == std::string::npos || LinkedPrefix(lf) != prefix || !ControlIsEditOrMemo(c.cls)) continue;
-      typed_[marker + Trim(std::string_view(lf).substr(comma + 1))].push_back(&c);
+      table->second[Trim(std::string_view(lf).substr(comma + 1))].push_back(&c);
     }
   }
   static const std::vector<const ControlSpec*> none;
-  const auto it = typed_.find(marker + std::string(type));
-  return it == typed_.end() ? none : it->second;
+  const auto it = table->second.find(type);
+  return it == table->second.end() ? none : it->second;
 }
 
 bool FormSave::CheckAt(SaveRun& run, const ControlSpec& control, bool fieldLevel, bool skipEmpty,
@@ -174,14 +203,13 @@ bool FormSave::CheckAt(SaveRun& run, const ControlSpec& control, bool fieldLevel
   c.control = control.name;
   c.record = place.record;
   c.header = place.header;
-  c.fileAlias = place.fileAlias;
-  c.fieldName = place.fieldName;
+  c.rules = &RulesOf(control, place.fileAlias, place.fieldName, fieldLevel);
   c.fieldLevel = fieldLevel;
   c.linkedName = place.linkedName;
   c.rowA = place.rowA;
   c.rowB = place.rowB;
   c.rowC = place.rowC;
-  c.localChecks = std::move(localChecks);
+  c.localChecks = localChecks;
   // Most controls pass: only an entry that is listed needs its screen position.
   const std::uint8_t result = CheckControl(c, run, [&](const SaveEntry& e) {
     if (!addEntry && !EntryIsListed(e.result)) return Record(e);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "claims/framework/claim_form_context.h"
@@ -27,6 +28,7 @@
 #include "claims/save/save_run.h"
 #include "claims/save/submission_payer.h"
 #include "dbaccess/cb_table.h"
+#include "edits/edit_runs.h"
 #include "edits/validation_list.h"
 
 namespace claims::save {
@@ -177,13 +179,14 @@ class FormSave {
   };
   // A once-only record run of a control over its first row; false when the
   // pass ends.
-  bool RunOnceOnly(const framework::ControlSpec& control, DATA4 record, DATA4 header, const std::string& fileAlias,
-                   const std::string& fieldName, SaveRun& run, const OnceOnlyPlace& place);
+  bool RunOnceOnly(const framework::ControlSpec& control, DATA4 record, DATA4 header, std::string_view fileAlias,
+                   std::string_view fieldName, SaveRun& run, const OnceOnlyPlace& place);
   // Where one control of a pass is checked: its row's record, the table its
   // rules are filed under, its key, linked name and entry rows.
+  // The texts are the caller's, read before the control's local checks run.
   struct CheckPlace {
     DATA4 record = 0, header = 0;
-    std::string fileAlias, fieldName, linkedName;
+    std::string_view fileAlias, fieldName, linkedName;
     int frame = framework::kFormFrame;
     int keyRow = 0, keySub = 0;
     int rowA = 0, rowB = 0, rowC = 0;
@@ -210,9 +213,23 @@ class FormSave {
   framework::ControlRefs& refs_;
 
  private:
+  // The rules of a control's table and field at both levels.
+  struct ControlRules {
+    edits::EditRuleGroup field, record;
+  };
+  // The rules a control runs, found on its first check and kept for the
+  // form's later claims while it binds the same table and field.
+  edits::EditRuleGroup& RulesOf(const framework::ControlSpec& control, std::string_view fileAlias,
+                                std::string_view fieldName, bool fieldLevel);
+
   const framework::ScreenPositionLayout& layout_;
   ErrorTarget errorTarget_;
-  std::map<std::string, std::vector<const framework::ControlSpec*>, std::less<>> typed_;
+  // TypedControls by prefix, then by type.
+  using TypedByType = std::map<std::string, std::vector<const framework::ControlSpec*>, std::less<>>;
+  std::map<std::string, TypedByType, std::less<>> typed_;
+  // By the control's place in the table; the COB frames' controls by address.
+  std::vector<std::optional<ControlRules>> tableRules_;
+  std::unordered_map<const framework::ControlSpec*, ControlRules> frameRules_;
 };
 
 }  // namespace claims::save

@@ -336,6 +336,25 @@ TEST_F(NcciLoaderTest, ARunWhileTheLoaderIsBusyWaitsOnceUnderTheHourglassAndRais
   EXPECT_EQ(warnings, 1);
 }
 
+// The engine is opened for every claim: an archive laid in the data folder
+// between two opens starts the loader at the second.
+TEST_F(NcciLoaderTest, AnArchiveLaidInBetweenTwoOpensStartsTheLoader) {
+  core::settings().Enable1500NcciEdits = true;
+  core::core().folders.InstallDir = core::core().folders.ServerDir;
+  std::filesystem::remove(Archive());
+  for (int open = 0; open < 2; ++open) {
+    ASSERT_TRUE(OpenEditEngine(""));
+    CloseEditEngine();
+  }
+  EXPECT_FALSE(ncciLoader().NcciLoadStarted);
+  ASSERT_TRUE(testing::WriteNcciArchive(Archive(), NcciText().Build(), core::settings().NcciArchivePassword));
+  ASSERT_TRUE(OpenEditEngine(""));
+  EXPECT_TRUE(ncciLoader().NcciLoadStarted);
+  ASSERT_TRUE(NcciWait(false, 10000));
+  CloseEditEngine();
+  EndEditEngine();
+}
+
 TEST_F(NcciLoaderTest, NoLoaderWithoutTheArchiveOrWithNcciOff) {
   core::settings().Enable1500NcciEdits = false;
   core::settings().EnableUB92NcciEdits = false;

@@ -159,6 +159,20 @@ TEST_F(RuleTextTest, MessagePlaceholders) {
     SCOPED_TRACE(c.message);
     EXPECT_EQ(SubstituteMessagePlaceholders(line.DataHandle(), claim.DataHandle(), c.message), c.result);
   }
+
+  // In a claim context the placeholders' parses are kept: each row still
+  // shows its own values.
+  AddRow("BCLINES", {{"CLAIM", "1"}, {"LINE", "4"}, {"L_HCPCS", "99214"}, {"L_UNITS", "1"}});
+  SetEditContextFromFile("BCLINES");
+  ASSERT_EQ(EditContext(), kContextInstitutionalClaim);
+  ASSERT_TRUE(core::settings().EnableEditParseOptimization);
+  const char* message = "Units BCLINES->L_UNITS of line BCLINES->LINE (bclines->l_hcpcs)";
+  for (const auto& [row, result] : {std::pair{1, "Units 3.9 of line 3 (99213)"},
+                                    std::pair{2, "Units 1.0 of line 4 (99214)"},
+                                    std::pair{1, "Units 3.9 of line 3 (99213)"}}) {
+    line.Go(row);
+    EXPECT_EQ(SubstituteMessagePlaceholders(line.DataHandle(), 0, message), result);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace edits {
@@ -154,6 +155,36 @@ TEST(EditValidationList, ACopyKeepsItsOwnKeyedIndex) {
   EXPECT_EQ(messages(list), (std::vector<std::string>{"b"}));
   EXPECT_EQ(messages(copy), (std::vector<std::string>{"b", "a again"}));
   EXPECT_EQ(copy.IndexOfKey("!0|0|0|A"), 1);
+}
+
+// A clean run takes its entry off under any spelling of its linked name, on
+// the list it was set in, on a copy, on a list moved from it, and after the
+// list was cleared and filled again.
+TEST(EditValidationList, ACleanRunTakesItsEntryOffWhereverTheListWent) {
+  const auto fill = [](TEditValidationList& list) {
+    for (int i = 0; i < 300; ++i)
+      set(list, {.fieldLevel = i % 2 == 0, .linkedName = "Cd_Code(" + std::to_string(i % 7) + "),c",
+                 .messages = std::to_string(i), .a = i / 7, .b = i % 3});
+  };
+  const auto emptyAfterCleanRuns = [](TEditValidationList& list) {
+    for (int i = 0; i < 300; ++i)
+      set(list, {.result = 0, .fieldLevel = i % 2 == 0, .linkedName = "CD_CODE(" + std::to_string(i % 7) + "),C",
+                 .a = i / 7, .b = i % 3});
+    return list.empty();
+  };
+  TEditValidationList list;
+  fill(list);
+  ASSERT_EQ(list.size(), 300u);
+  TEditValidationList copy = list;
+  TEditValidationList source = list;
+  TEditValidationList moved = std::move(source);
+  EXPECT_TRUE(emptyAfterCleanRuns(list));
+  EXPECT_TRUE(emptyAfterCleanRuns(copy));
+  EXPECT_TRUE(emptyAfterCleanRuns(moved));
+  fill(list);
+  ClearEditValidationList(list);
+  fill(list);
+  EXPECT_TRUE(emptyAfterCleanRuns(list));
 }
 
 TEST(EditValidationList, FindNextStepsAndWrapsRound) {

@@ -129,17 +129,24 @@ void InstitutionalClaimSave::ClaimLoaded() {
 }
 
 bool InstitutionalClaimSave::IsPayerPresent(int slot) const {
-  for (const ControlSpec& c : table_.controls())
-    if (cs::ControlGroup(c) == kPayerGroup + slot && cs::ControlIsEditOrMemo(c.cls) &&
-        !cs::IsControlEmpty(c.cls, Value(c.name)))
-      return true;
+  if (slot < 0 || slot >= static_cast<int>(kPayerSlots)) return false;
+  if (!payerPanels_) {
+    auto& panels = payerPanels_.emplace();
+    for (const ControlSpec& c : table_.controls()) {
+      const int group = cs::ControlGroup(c) - kPayerGroup;
+      if (group >= 0 && group < static_cast<int>(kPayerSlots) && cs::ControlIsEditOrMemo(c.cls))
+        panels[static_cast<std::size_t>(group)].push_back(&c);
+    }
+  }
+  for (const ControlSpec* c : (*payerPanels_)[static_cast<std::size_t>(slot)])
+    if (!cs::IsControlEmpty(c->cls, Value(c->name))) return true;
   return false;
 }
 
-bool InstitutionalClaimSave::IsCodeRowFilled(const ControlSpec& control) const {
+std::vector<const ControlSpec*> InstitutionalClaimSave::CodeRowControls(const ControlSpec& control) const {
   const std::string lf = framework::BindingText(control);
   const std::size_t comma = lf.rfind(',');
-  if (comma == std::string::npos) return false;
+  if (comma == std::string::npos) return {};
   const std::string type = cs::Trim(std::string_view(lf).substr(comma + 1));
   const std::string row = std::to_string(cs::LinkedRowNumber(lf));
   std::vector<std::string> names;
@@ -151,25 +158,36 @@ bool InstitutionalClaimSave::IsCodeRowFilled(const ControlSpec& control) const {
     names = {"SpanCode" + row, "SpanFrom" + row, "SpanThru" + row};
   else if (type == "V")
     names = {"ValueCode" + row, "ValueAmt" + row};
-  else
-    return false;
-  for (const std::string& n : names)
-    if (!Find(n)) return false;
-  for (const std::string& n : names)
-    if (!Empty(n)) return true;
+  std::vector<const ControlSpec*> controls;
+  for (const std::string& n : names) {
+    const ControlSpec* c = Find(n);
+    if (!c) return {};
+    controls.push_back(c);
+  }
+  return controls;
+}
+
+bool InstitutionalClaimSave::AnyFilled(const std::vector<const ControlSpec*>& controls) const {
+  for (const ControlSpec* c : controls)
+    if (!cs::IsControlEmpty(c->cls, Value(c->name))) return true;
   return false;
+}
+
+bool InstitutionalClaimSave::IsCodeRowFilled(const ControlSpec& control) const {
+  return AnyFilled(CodeRowControls(control));
 }
 
 void InstitutionalClaimSave::BuildControlLists() {
   if (!tableLists_) {
     lists_ = {};
+    codeRows_.clear();
     BuildTableLists();
     tableLists_ = lists_;
   }
   lists_ = *tableLists_;
   lists_.codes.clear();
-  for (const ControlSpec* c : tableLists_->codes)
-    if (IsCodeRowFilled(*c)) lists_.codes.push_back(c);
+  for (std::size_t i = 0; i < tableLists_->codes.size(); ++i)
+    if (AnyFilled(codeRows_[i])) lists_.codes.push_back(tableLists_->codes[i]);
   if (!CobMode()) return;
   for (int f = 1; f <= 3; ++f) lists_.frames[static_cast<std::size_t>(f - 1)] = hooks.cobFrameControls(f);
   for (int f = 0; f < 3; ++f) {
@@ -214,6 +232,7 @@ void InstitutionalClaimSave::BuildTableLists() {
       if (n >= 1 && n <= 3) lists_.payers[static_cast<std::size_t>(n - 1)].push_back(&c);
     } else if (prefix == "CD") {
       lists_.codes.push_back(&c);
+      codeRows_.push_back(CodeRowControls(c));
     }
     if (HasFlag(c, core::forms::tsFirstRowOfGroup)) lists_.onceOnly.push_back(&c);
   }
@@ -249,9 +268,9 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
     return 1;
   }
   if (control.cls != ControlClass::DateEdit) return 0;
-  const std::string& n = control.name;
+  const std::string_view n = control.name;
   const document::LineRow* lineRow = line >= 0 && line < doc_.copy.lines.size() ? &doc_.copy.lines[line] : nullptr;
-  const std::string lineNo = "Line " + std::to_string(line + 1);
+  const auto lineNo = [line] { return "Line " + std::to_string(line + 1); };
   const bool from = cs::NumberedName(n, "ServDate", 1, 8), thru = cs::NumberedName(n, "ServDateThru", 1, 8);
   double date = 0;
   if (from)
@@ -265,13 +284,13 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
   } else {
     date = cs::ControlDate(Value(n));
   }
-  const double today = hooks.today ? hooks.today() : platform::delphi::Date();
-  if (!settings.SkipDateVersusTodayCheck && !HasFlag(control, core::forms::tsFutureDateAllowed) &&
-      cs::IsFutureDate(date, today)) {
+  // A blank date is never in the future: the clock is read only for a date.
+  if (date != 0 && !settings.SkipDateVersusTodayCheck && !HasFlag(control, core::forms::tsFutureDateAllowed) &&
+      cs::IsFutureDate(date, hooks.today ? hooks.today() : platform::delphi::Date())) {
     if (from || thru)
-      messages = lineNo + " - Future Service Date Not Allowed";
+      messages = lineNo() + " - Future Service Date Not Allowed";
     else if (n == "AssessmentDate")
-      messages = lineNo + " - Future Assessment Date Not Allowed";
+      messages = lineNo() + " - Future Assessment Date Not Allowed";
     else if (n == "LineSvdAdjDate")
       messages = "Service/SVD Line " + std::to_string(line + 1) + "/" + std::to_string(svd + 1) +
                  " - Future Line Adjudication Date Not Allowed";
@@ -284,11 +303,11 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
     if (n == "PatDOB")
       messages = "Patient Birth Date Prior To 1/1/1880 Not Allowed";
     else if (cs::NumberedName(n, "ExtInsDOB", 1, 3))
-      messages = "Payer 0" + n.substr(9) + " - Insured Birth Date Prior To 1/1/1880 Not Allowed";
+      messages = "Payer 0" + std::string(n.substr(9)) + " - Insured Birth Date Prior To 1/1/1880 Not Allowed";
     else if (from || thru)
-      messages = lineNo + " - Service Dates Prior To 1/1/1880 Not Allowed";
+      messages = lineNo() + " - Service Dates Prior To 1/1/1880 Not Allowed";
     else if (n == "AssessmentDate")
-      messages = lineNo + " - Assessment Dates Prior To 1/1/1880 Not Allowed";
+      messages = lineNo() + " - Assessment Dates Prior To 1/1/1880 Not Allowed";
     else
       messages = "Dates Prior To 1/1/1880 Not Allowed";
     fatalList.clear();
@@ -300,8 +319,9 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
 int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std::string& messages,
                                                  std::string& fatalList, int line, int svd, int cas) const {
   const core::Settings& settings = doc_.core().settings;
-  const std::string& n = control.name;
-  const std::string lob = cs::Trim(Value("LOB"));
+  const std::string_view n = control.name;
+  // Only the LOB and the first payer ID read the claim's LOB.
+  const std::string lob = n == "LOB" || n == "PayerID1" ? cs::Trim(Value("LOB")) : std::string();
   auto fatal = [&](std::string text) {
     messages = std::move(text);
     fatalList = "|0|";
@@ -334,7 +354,7 @@ int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std
                 {"SpanCode", "Span", 10},
                 {"ValueCode", "Value", 16}};
   for (const auto& g : groups) {
-    if (!cs::NumberedName(n, g.stem, 2, g.last)) continue;
+    if (n.empty() || n[0] != g.stem[0] || !cs::NumberedName(n, g.stem, 2, g.last)) continue;
     if (!Empty(std::string(g.stem) + "1")) return 0;
     const std::string text = "First " + std::string(g.word) + " Code Must Be Present (Unless All Are Empty)";
     if (edits::FindEditValidationEntryByMessage(list_, text) >= 0) return 0;
@@ -390,7 +410,8 @@ bool InstitutionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control,
                                    int line, int svd, int cas, int frame) {
   dbaccess::TCBTable* table = BoundTable();
   if (!table || !doc_.header) return true;
-  const std::string alias = doc_.binding.tableCode == kHeader ? std::string(document::kHeaderTable) : doc_.binding.table;
+  const std::string_view alias =
+      doc_.binding.tableCode == kHeader ? std::string_view(document::kHeaderTable) : doc_.binding.table;
   const CheckPlace place{table->DataHandle(), doc_.header->DataHandle(), alias, doc_.binding.fieldName, linkedName,
                          frame, keyRow, keySub, rowA, rowB, rowC};
   return CheckAt(run, control, fieldLevel, true, place, [&, fieldLevel](std::string& messages, std::string& fatalList) {

@@ -104,10 +104,18 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
     std::vector<const framework::ControlSpec*> cobPayerOnceOnly, svdOnceOnly, lineCasOnceOnly;
     std::array<std::vector<const framework::ControlSpec*>, 3> payers;
   };
+  // The controls of a code control's row (none when the form lacks one).
+  std::vector<const framework::ControlSpec*> CodeRowControls(const framework::ControlSpec& control) const;
+  bool AnyFilled(const std::vector<const framework::ControlSpec*>& controls) const;
   void BuildControlLists();
   // The lists as the control table alone makes them, the codes' controls
   // before the claim's filled rows are picked: the same for every claim.
   std::optional<Lists> tableLists_;
+  // The edits and memos of each payer panel, in table order.
+  static constexpr std::size_t kPayerSlots = 3;
+  mutable std::optional<std::array<std::vector<const framework::ControlSpec*>, kPayerSlots>> payerPanels_;
+  // The controls of the row of each of the table lists' code controls.
+  std::vector<std::vector<const framework::ControlSpec*>> codeRows_;
   void BuildTableLists();
   void RunPasses(::claims::save::SaveRun& run);
   // The passes; false when the pass ended early.

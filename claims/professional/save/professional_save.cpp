@@ -124,6 +124,19 @@ const std::vector<RecurringPass>& RecurringPasses() {
 
 bool Blank(const std::string& s) { return cs::Trim(s).empty(); }
 
+// The reference-ID row types of the claim or of a line, each with its slot,
+// in table order: the same for every claim.
+const std::vector<std::pair<const RowType*, int>>& RefIdTypeSlots(document::RowOwner owner) {
+  const auto of = [](document::RowOwner o) {
+    std::vector<std::pair<const RowType*, int>> slots;
+    for (const RowType& t : document::RowTypes())
+      if (t.table == document::kRefIdTable && t.owner == o) slots.emplace_back(&t, document::TypeSlot(t));
+    return slots;
+  };
+  static const auto claim = of(document::RowOwner::Claim), line = of(document::RowOwner::Line);
+  return owner == document::RowOwner::Claim ? claim : line;
+}
+
 // Whether recurring row j of a pass has a stored row holding data.
 bool RecurringRowHasData(const document::WorkingCopy& copy, std::string_view type, int line, int j) {
   const auto at = [j](const auto& rows) -> const auto& { return rows[static_cast<std::size_t>(j)]; };
@@ -232,7 +245,16 @@ bool ProfessionalClaimSave::Resolve(const ControlSpec& control, std::optional<in
 }
 
 void ProfessionalClaimSave::BuildControlLists() {
-  lists_ = {};
+  if (!tableLists_) {
+    lists_ = {};
+    BuildTableLists();
+    tableLists_ = lists_;
+  }
+  lists_ = *tableLists_;
+  AddFrameAndCertificateLists();
+}
+
+void ProfessionalClaimSave::BuildTableLists() {
   for (const ControlSpec& c : table_.controls()) {
     if (!cs::ControlIsEditOrMemo(c.cls)) continue;
     if (cs::ControlIsBound(c)) {
@@ -252,6 +274,9 @@ void ProfessionalClaimSave::BuildControlLists() {
     if (cs::ControlGroup(c) == kAttachmentGroup) lists_.attachments.push_back({&c});
     if (core::forms::ControlTagHas(c.tag, core::forms::tsFirstRowOfGroup)) lists_.templates.push_back(&c);
   }
+}
+
+void ProfessionalClaimSave::AddFrameAndCertificateLists() {
   if (CobMode()) {
     for (int f = 1; f <= 3; ++f) lists_.frames[static_cast<std::size_t>(f - 1)] = hooks.cobFrameControls(f);
     for (int payer = 0; payer < 2; ++payer) {
@@ -320,12 +345,13 @@ bool ProfessionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control, 
                                   int frame) {
   dbaccess::TCBTable* table = BoundTable();
   if (!table || !doc_.header) return true;
-  const std::string alias = doc_.binding.tableCode == kHeader ? std::string(document::kHeaderTable) : doc_.binding.table;
+  const std::string_view alias =
+      doc_.binding.tableCode == kHeader ? std::string_view(document::kHeaderTable) : doc_.binding.table;
   const CheckPlace place{table->DataHandle(), doc_.header->DataHandle(), alias, doc_.binding.fieldName, linkedName,
                          frame, r, s, group, subRow, row};
-  const std::string name = control.name;
+  const std::string_view name = control.name;
   return CheckAt(run, control, fieldLevel, skipEmpty, place,
-                 [this, name, fieldLevel, group, subRow, row](std::string& messages, std::string& fatalList) {
+                 [&, fieldLevel, group, subRow, row](std::string& messages, std::string& fatalList) {
                    if (fieldLevel)
                      return hooks.localFieldChecks ? hooks.localFieldChecks(name, messages, fatalList, group, subRow)
                                                    : 0;
@@ -641,25 +667,18 @@ void ProfessionalClaimSave::ValidateRecurringIds(cs::SaveRun& run, bool fieldLev
     }
     return true;
   };
-  const auto& types = document::RowTypes();
-  for (const RowType& t : types)
-    if (t.table == document::kRefIdTable && t.owner == document::RowOwner::Claim) {
-      const int slot = document::TypeSlot(t);
-      if (slot >= 0 && slot < document::kClaimRefIdTypes &&
-          !rows(t, -1, 0, doc_.copy.claimRefIds[static_cast<std::size_t>(slot)], false))
-        return;
-    }
+  for (const auto& [t, slot] : RefIdTypeSlots(document::RowOwner::Claim))
+    if (slot >= 0 && slot < document::kClaimRefIdTypes &&
+        !rows(*t, -1, 0, doc_.copy.claimRefIds[static_cast<std::size_t>(slot)], false))
+      return;
   for (int i = 0; i < static_cast<int>(doc_.copy.lines.size()); ++i) {
     const document::LineRecord& l = doc_.copy.lines[static_cast<std::size_t>(i)];
     if (l.recNo <= 0 || !document::LineHasData(l)) continue;
     doc_.currentLine = i;
-    for (const RowType& t : types)
-      if (t.table == document::kRefIdTable && t.owner == document::RowOwner::Line && t.code != "MSCL") {
-        const int slot = document::TypeSlot(t);
-        if (slot >= 0 && slot < document::kLineRefIdTypes &&
-            !rows(t, -1, i, l.refIds[static_cast<std::size_t>(slot)], true))
-          return;
-      }
+    for (const auto& [t, slot] : RefIdTypeSlots(document::RowOwner::Line))
+      if (t->code != "MSCL" && slot >= 0 && slot < document::kLineRefIdTypes &&
+          !rows(*t, -1, i, l.refIds[static_cast<std::size_t>(slot)], true))
+        return;
   }
   if (const RowType* mscp = document::FindRowType(document::kRefIdTable, "MSCP"))
     for (int k = 0; k < 3; ++k)

@@ -114,6 +114,11 @@ class ProfessionalClaimSave : public ::claims::save::FormSave {
     std::vector<framework::ControlSpec> certificateSpecs;
   };
   void BuildControlLists();
+  // The lists as the control table alone makes them: the same for every claim.
+  std::optional<Lists> tableLists_;
+  void BuildTableLists();
+  // The COB frames' and the certificate's controls, which come with the claim.
+  void AddFrameAndCertificateLists();
   // The service line pass's controls of row 1 by field, the same for every claim.
   const std::vector<std::pair<std::string, const framework::ControlSpec*>>& LinePassControls();
   void RunPasses(::claims::save::SaveRun& run);

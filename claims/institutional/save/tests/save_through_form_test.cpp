@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "claims/institutional/form/tests/form_fixture.h"
 #include "claims/institutional/lookups/lookup_registration.h"
@@ -119,6 +121,52 @@ TEST_F(SaveThroughForm, RefusedThenSavedWithErrors) {
   EXPECT_EQ(Header("C_PAYER_I"), "111");
   EXPECT_EQ(Header("C_PAYER_S"), "01");
   EXPECT_EQ(Header("CLERK"), "CLERK1");
+}
+
+// A processing run's save on one form, claim after claim: each claim gets
+// the findings of its own values, and once the rule base is loaded again, a
+// rule on a field that had none before is run and a changed rule gives its
+// new message.
+TEST_F(SaveThroughForm, EachClaimAndEachLoadOfTheRuleBaseGetTheirOwnFindings) {
+  AddRule({"BCCLAIM", "C_TOB", 'F', "C_TOB='111'", "Bad type of bill"});
+  for (const auto& [n, tob] : {std::pair{kClaim, "131"}, std::pair{kClaim + 1, "111"}}) {
+    addClaim(n, {{"C_LOB", "MCR"}, {"C_TOB", tob}, {"C_PCN", "P88"}, {"C_TOTCHGS", "10"}});
+    addRow("BCCPAYER", {{"CP_CLAIM", std::to_string(n)}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "111"},
+                        {"CP_PAYLOB", "MCR"}, {"CP_PAYNAME", "MEDICARE"}});
+    addRow("BCLINES", {{"CLAIM", std::to_string(n)}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_TOTCHGS", "10"}});
+  }
+  using Messages = std::vector<std::string>;
+  // The messages of a silent save of claim n as the run makes it, the claim
+  // closed again.
+  const auto save = [&](long n) {
+    if (headerTable.IsOpen()) headerTable.Close();
+    if (!openClaim(n)) return Messages{"not opened"};
+    form::SaveRequest request;
+    request.silent = true;
+    request.saveWithErrors = true;
+    EXPECT_TRUE(form->context().hooks.save(request));
+    Messages messages;
+    for (std::size_t i = 0; i < form->errorList().size(); ++i) messages.push_back(form->errorList()[i].Messages);
+    form->UnInitializeForm(session, false);
+    return messages;
+  };
+  EXPECT_EQ(save(kClaim), Messages{"Bad type of bill"});
+  EXPECT_EQ(save(kClaim + 1), Messages{});
+  EXPECT_EQ(save(kClaim), Messages{"Bad type of bill"});
+
+  AddRule({"BCCLAIM", "C_PCN", 'F', "C_PCN='X'", "Bad PCN"});
+  dbaccess::TCBTable rules;
+  rules.DataBaseName = core::kMainDataBaseName;
+  rules.SetFileAlias("EDIT");
+  rules.Open();
+  rules.GoTop();
+  ASSERT_EQ(rules.FieldAsString("FIELD"), "C_TOB");
+  ASSERT_TRUE(rules.RecordLock());
+  rules.ReplaceMemo("MESSAGE", "Type of bill not 111");
+  rules.FlushRecord();
+  rules.Close();
+  EXPECT_EQ(save(kClaim + 1), Messages{"Bad PCN"});
+  EXPECT_EQ(save(kClaim), (Messages{"Bad PCN", "Type of bill not 111"}));
 }
 
 }  // namespace
