@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "claims/document/claim_keys.h"
 #include "claims/document/read_optimisation.h"
 #include "claims/framework/child_rows.h"
 #include "claims/framework/linked_field.h"
@@ -134,6 +135,16 @@ InstitutionalClaimForm::InstitutionalClaimForm(core::Core& core, platform::UserI
   };
   for (const ControlSpec& c : controls().controls())
     if (!c.fieldName.empty() && c.cls != ControlClass::Anchor) headerBindings_.push_back({c.name, c.fieldName});
+  for (const ControlSpec& c : controls().controls()) {
+    if (!IsEditClass(c.cls)) continue;
+    const std::string prefix = Prefix(c.linkedField);
+    if (prefix == "CP") payerControls_.push_back(&c);
+    framework::LinkedBinding code;
+    if (prefix != "CD" ||
+        !framework::TryResolveLinkedField(framework::InstitutionalPrefixes(), c.linkedField, {}, code))
+      continue;
+    codeControls_.push_back({&c, code.codeType, claims::document::TwoDigitSeq(code.rowIndex + 1), code.fieldName});
+  }
 
   RegisterHandlers();
   FormCreate();
@@ -785,32 +796,43 @@ void InstitutionalClaimForm::SetClaimCobActive(bool active, bool refresh) {
 
 void InstitutionalClaimForm::ScatterLinkedControls(bool payers, bool frames) {
   framework::LoadScope loading(doc_.guards.load);
-  std::vector<const ControlSpec*> collected;
-  for (const ControlSpec& c : controls().controls())
-    if (payers && IsEditClass(c.cls) && Prefix(c.linkedField) == "CP") collected.push_back(&c);
-  for (const ControlSpec* c : collected) {
-    doc_.ParseLinkedField(c->name, c->linkedField);
-    if (!doc_.PositionChildRow(false)) {
-      view_.setValue(c->name, "");
-      continue;
+  if (payers) {
+    for (const ControlSpec* c : payerControls_) {
+      doc_.ParseLinkedField(c->name, c->linkedField);
+      if (!doc_.PositionChildRow(false)) {
+        view_.setValue(c->name, "");
+        continue;
+      }
+      std::string text = framework::FieldDisplayText(doc_.tables.payers.DataHandle(), doc_.binding.fieldName);
+      if (c->cls == ControlClass::PhoneEdit) text = core::forms::FormatPhoneNumber(text);
+      view_.setValue(c->name, c->cls == ControlClass::Edit ? Trim(text) : text);
     }
-    std::string text = framework::FieldDisplayText(doc_.tables.payers.DataHandle(), doc_.binding.fieldName);
-    if (c->cls == ControlClass::PhoneEdit) text = core::forms::FormatPhoneNumber(text);
-    view_.setValue(c->name, c->cls == ControlClass::Edit ? Trim(text) : text);
   }
   if (frames && doc_.cobActive && ctx_.hooks.scatterCobFrames) ctx_.hooks.scatterCobFrames();
 }
 
+// The claim's code rows are read in one walk rather than sought for each
+// of the edits, most of which have no row.
 void InstitutionalClaimForm::ScatterCodeControls() {
   framework::LoadScope loading(doc_.guards.load);
-  for (const ControlSpec& c : controls().controls()) {
-    if (!IsEditClass(c.cls) || Prefix(c.linkedField) != "CD") continue;
-    doc_.ParseLinkedField(c.name, c.linkedField);
-    if (!doc_.PositionChildRow(false)) {
-      view_.setValue(c.name, "");
+  const std::vector<document::InstitutionalDocument::CodeRowPlace> rows = doc_.ClaimCodeRows();
+  dbaccess::TCBTable& t = doc_.tables.codes;
+  std::int32_t current = 0;
+  for (const CodeControl& c : codeControls_) {
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.type == c.type && r.seq == c.seq; });
+    if (row == rows.end()) {
+      view_.setValue(c.control->name, "");
       continue;
     }
-    view_.setValue(c.name, Trim(framework::FieldDisplayText(doc_.tables.codes.DataHandle(), doc_.binding.fieldName)));
+    if (row->recNo != current) t.Go(row->recNo);
+    current = row->recNo;
+    view_.setValue(c.control->name, Trim(framework::FieldDisplayText(t.DataHandle(), c.field)));
+  }
+  // The binding is left as a walk over the edits leaves it.
+  if (!codeControls_.empty()) {
+    const ControlSpec& last = *codeControls_.back().control;
+    doc_.ParseLinkedField(last.name, last.linkedField);
   }
 }
 
