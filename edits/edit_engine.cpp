@@ -75,7 +75,12 @@ void StartNcciLoaderWhenDue() {
   NcciLoaderState& ncci = ncciLoader();
   if (!(c.settings.EnableUB92NcciEdits || c.settings.Enable1500NcciEdits)) return;
   if (ncci.NcciLoadStarted) return;
-  if (!platform::fileExists(c.folders.DataDir + "EXTREDIT.DAT")) return;
+  EditEngineState& e = editEngine();
+  if (e.NcciAbsenceKept && e.NcciArchiveAbsent) return;
+  if (!platform::fileExists(c.folders.DataDir + "EXTREDIT.DAT")) {
+    e.NcciArchiveAbsent = true;
+    return;
+  }
   StartNcciLoader();
 }
 
@@ -239,6 +244,14 @@ void CloseEditEngine() {
 
 int EditEngineOpenCount() { return editEngine().EditEngineOpenCount; }
 
+NcciArchiveAbsenceKept::NcciArchiveAbsenceKept() : outer_(editEngine().NcciAbsenceKept) {
+  editEngine().NcciAbsenceKept = true;
+}
+
+NcciArchiveAbsenceKept::~NcciArchiveAbsenceKept() { editEngine().NcciAbsenceKept = outer_; }
+
+void ForgetNcciArchiveAbsence() { editEngine().NcciArchiveAbsent = false; }
+
 void EndEditEngine() { EndNcciLoader(); }
 
 void ResetEditEngine() {
@@ -255,6 +268,7 @@ void ResetEditEngine() {
   e.Cached = true;
   e.RulesLoaded = false;
   e.EditContext = 8;
+  e.NcciAbsenceKept = e.NcciArchiveAbsent = false;
 }
 
 void InstallEditEngineServices() {

@@ -38,6 +38,10 @@ struct EditEngineState {
   TEditRuleCache EditRuleCache;
   // The document kind of the current run.
   std::uint8_t EditContext = 8;
+  // A processing run's claims: the NCCI archive found missing by an earlier
+  // claim of the run is not looked for again.
+  bool NcciAbsenceKept = false;
+  bool NcciArchiveAbsent = false;
 
   EditEngineState();
   ~EditEngineState();

@@ -7,6 +7,7 @@
 #include "core/error_reporting.h"
 #include "core/record_lock.h"
 #include "core/recordsets/edit_sessions.h"
+#include "edits/edit_engine_services.h"
 #include "edits/program_exit.h"
 
 namespace claims::framework {
@@ -482,6 +483,7 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
   std::uint8_t result = kProcessSystemError;
   try {
     ExitUndo exitUndo(*this, call);
+    const edits::NcciArchiveAbsenceKept runsArchive;
     if (form_->InitializeForm(session_)) {
       session_.AlreadyActivated = true;
       session_.SaveWithErrors = true;
@@ -540,6 +542,7 @@ void ClaimEditCycle::ProcessRunCleanup() {
   const std::string name = kind_.TraceName ? kind_.TraceName : "";
   trace("ProcessRunCleanup (" + name + "): Enter");
   if (form_) form_->ReleaseRunTables();
+  edits::ForgetNcciArchiveAbsence();  // the next run looks for it again
   trace("ProcessRunCleanup (" + name + "): Exit");
 }
 

@@ -825,7 +825,7 @@ void InstitutionalClaimForm::ScatterCodeControls() {
       view_.setValue(c.control->name, "");
       continue;
     }
-    if (row->recNo != current) t.Go(row->recNo);
+    if (row->recNo != current || t.RecNo() != row->recNo) t.Go(row->recNo);
     current = row->recNo;
     view_.setValue(c.control->name, Trim(framework::FieldDisplayText(t.DataHandle(), c.field)));
   }
