@@ -17,18 +17,19 @@ HeadlessFormView::HeadlessFormView(const ControlTable& table) {
     s.mask = c.mask.empty() && c.cls == ControlClass::PhoneEdit ? std::string(dbaccess::kPhoneEditMask) : c.mask;
     if (c.cls == ControlClass::Page && !c.parent.empty() && !currentPages_.count(c.parent))
       currentPages_[c.parent] = c.name;
-    controls_.emplace(c.name, std::move(s));
+    // The first control of a name is the one its name finds.
+    if (byName_.add(c.name, controls_.size()) == controls_.size()) controls_.push_back(std::move(s));
   }
 }
 
 HeadlessFormView::State* HeadlessFormView::find(std::string_view name) {
-  auto it = controls_.find(name);
-  return it == controls_.end() ? nullptr : &it->second;
+  const std::size_t at = byName_.find(name);
+  return at == NameIndex::npos ? nullptr : &controls_[at];
 }
 
 const HeadlessFormView::State* HeadlessFormView::find(std::string_view name) const {
-  auto it = controls_.find(name);
-  return it == controls_.end() ? nullptr : &it->second;
+  const std::size_t at = byName_.find(name);
+  return at == NameIndex::npos ? nullptr : &controls_[at];
 }
 
 bool HeadlessFormView::hasControl(std::string_view control) const { return find(control) != nullptr; }

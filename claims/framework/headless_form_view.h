@@ -7,10 +7,11 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "claims/framework/control_table.h"
 #include "claims/framework/form_view.h"
+#include "claims/framework/name_index.h"
 
 namespace claims::framework {
 
@@ -74,15 +75,12 @@ class HeadlessFormView : public FormView {
     std::string parent;
     ControlClass cls = ControlClass::Edit;
   };
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
   State* find(std::string_view name);
   const State* find(std::string_view name) const;
 
   // Looked up by name on every read and write of a claim's controls.
-  std::unordered_map<std::string, State, NameHash, std::equal_to<>> controls_;
+  std::vector<State> controls_;
+  NameIndex byName_;
   std::map<std::string, std::string, std::less<>> currentPages_;  // page control -> page
   std::string active_;
   std::string selectedAll_;

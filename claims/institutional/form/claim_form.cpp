@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 
 #include "claims/document/claim_keys.h"
 #include "claims/document/read_optimisation.h"
@@ -84,6 +85,18 @@ constexpr std::array<LineColumn, 12> kLineColumns = {{{"Revcd", "L_REVCD"},
                                                        {"Units", "L_UNITS"},
                                                        {"TotChgs", "L_TOTCHGS"},
                                                        {"NonCovChgs", "L_NCOVCHGS"}}};
+
+// The names of the line row controls of visible row k, by column: made
+// once, not at every row of every claim.
+const std::array<std::string, kLineColumns.size()>& LineRowNames(int k) {
+  thread_local std::deque<std::array<std::string, kLineColumns.size()>> names;
+  while (names.size() <= static_cast<std::size_t>(k)) {
+    const std::string row = std::to_string(names.size());
+    auto& n = names.emplace_back();
+    for (std::size_t c = 0; c < kLineColumns.size(); ++c) n[c] = kLineColumns[c].stem + row;
+  }
+  return names[static_cast<std::size_t>(k)];
+}
 
 const char* kClearPayerButtons[] = {"BtnClearPrimaryPayer", "BtnClearSecondaryPayer", "BtnClearTertiaryPayer"};
 const char* kCobPages[] = {pages::kPrimaryCob.data(), pages::kSecondaryCob.data(), pages::kLineCob.data()};
@@ -411,12 +424,13 @@ void InstitutionalClaimForm::attachLineRows() {
     dbaccess::TCBTable& t = doc_.tables.lines;
     if (l.recNo == 0 || !t.IsOpen()) return;
     t.Go(l.recNo);
-    for (const LineColumn& c : kLineColumns)
-      v.setValue(std::string(c.stem) + std::to_string(k), framework::FieldDisplayText(t.DataHandle(), c.field));
+    const auto& names = LineRowNames(k);
+    for (std::size_t c = 0; c < kLineColumns.size(); ++c)
+      v.setValue(names[c], framework::FieldDisplayText(t.DataHandle(), kLineColumns[c].field));
     doc_.InvalidateRowMemories();
   };
   lines.clearRow = [](framework::FormView& v, int k) {
-    for (const LineColumn& c : kLineColumns) v.setValue(std::string(c.stem) + std::to_string(k), "");
+    for (const std::string& name : LineRowNames(k)) v.setValue(name, "");
   };
 }
 
