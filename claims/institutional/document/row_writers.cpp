@@ -132,9 +132,12 @@ bool InstitutionalDocument::Position(bool append) {
   const int row = binding.rowIndex;
   const int lineIndex = copy.currentLine < 0 ? 0 : copy.currentLine;
   RowMemory& memory = positioned_[static_cast<std::size_t>(kind)];
-  // One row of one group per kind.
+  // One row of one group per kind. The kinds without a row type are the
+  // same row whoever positions them (an owner row for a typed one too).
+  const bool typed = kind == kCode || kind == kCob || kind == kRecurring || kind == kName || kind == kRefId;
   auto keyOf = [&](long owner1, long owner2) {
-    return RowMemory{true, binding.typeCode(), owner1, owner2, binding.rowIndex};
+    static const std::string untyped;
+    return RowMemory{true, typed ? binding.typeCode() : untyped, owner1, owner2, binding.rowIndex};
   };
 
   // Positions an owner row first, keeping the caller's binding (an owner
