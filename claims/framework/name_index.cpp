@@ -25,7 +25,7 @@ std::uint32_t NameIndex::hashOf(std::string_view name) {
 bool NameIndex::holds(const Slot& s, std::string_view name, std::uint32_t hash) const {
   if (s.hash != hash || s.size != name.size()) return false;
   const std::size_t head = std::min(name.size(), kHead);
-  if (std::memcmp(s.head, name.data(), head) != 0) return false;
+  if (head > 0 && std::memcmp(s.head, name.data(), head) != 0) return false;
   return name.size() <= kHead || std::string_view(names_[s.entry]).substr(kHead) == name.substr(kHead);
 }
 
