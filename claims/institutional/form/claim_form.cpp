@@ -149,6 +149,7 @@ InstitutionalClaimForm::InstitutionalClaimForm(core::Core& core, platform::UserI
   for (const ControlSpec& c : controls().controls())
     if (!c.fieldName.empty() && c.cls != ControlClass::Anchor) headerBindings_.push_back({c.name, c.fieldName});
   for (const ControlSpec& c : controls().controls()) {
+    if (framework::IsDataClass(c.cls) && c.cls != ControlClass::Anchor) dataControls_.push_back(&c);
     if (!IsEditClass(c.cls)) continue;
     const std::string prefix = Prefix(c.linkedField);
     if (prefix == "CP") payerControls_.push_back(&c);
@@ -442,8 +443,7 @@ void InstitutionalClaimForm::resetWorkingCopy() {
   doc_.refIdTops = {};
   {
     framework::LoadScope loading(doc_.guards.load);
-    for (const ControlSpec& c : controls().controls())
-      if (framework::IsDataClass(c.cls) && c.cls != ControlClass::Anchor) view_.setValue(c.name, "");
+    for (const ControlSpec* c : dataControls_) view_.setValue(c->name, "");
   }
   if (ctx_.hooks.resetCobFrames) ctx_.hooks.resetCobFrames();
   for (int s = 0; s < document::kPayerSlots; ++s) setPayerImage(s, false);
@@ -665,8 +665,7 @@ bool InstitutionalClaimForm::prepareNew() {
 void InstitutionalClaimForm::applyReadOnly() {
   const bool readOnly = ctx_.readOnly;
   if (readOnly == controlsReadOnly_) return;
-  for (const ControlSpec& c : controls().controls())
-    if (framework::IsDataClass(c.cls) && c.cls != ControlClass::Anchor) view_.setReadOnly(c.name, readOnly);
+  for (const ControlSpec* c : dataControls_) view_.setReadOnly(c->name, readOnly);
   if (ctx_.hooks.setCobFramesReadOnly) ctx_.hooks.setCobFramesReadOnly(readOnly);
   controlsReadOnly_ = readOnly;
 }

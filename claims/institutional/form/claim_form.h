@@ -179,7 +179,9 @@ class InstitutionalClaimForm {
   edits::TEditValidationList errorList_;
   framework::ErrorPresenter presenter_;
   std::vector<framework::ViewBinding> headerBindings_;
-  // The edits bound to the payer rows and to the code rows, found once.
+  // The data controls (anchors aside), and the edits bound to the payer rows
+  // and to the code rows, found once.
+  std::vector<const framework::ControlSpec*> dataControls_;
   std::vector<const framework::ControlSpec*> payerControls_;
   struct CodeControl {
     const framework::ControlSpec* control;
