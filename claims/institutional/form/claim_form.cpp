@@ -443,7 +443,7 @@ void InstitutionalClaimForm::resetWorkingCopy() {
   doc_.refIdTops = {};
   {
     framework::LoadScope loading(doc_.guards.load);
-    for (const ControlSpec* c : dataControls_) view_.setValue(c->name, "");
+    view_.clearValues(dataControls_);
   }
   if (ctx_.hooks.resetCobFrames) ctx_.hooks.resetCobFrames();
   for (int s = 0; s < document::kPayerSlots; ++s) setPayerImage(s, false);

@@ -549,7 +549,7 @@ void ProfessionalClaimForm::Scatter() {
 
 void ProfessionalClaimForm::ClearUnboundEdits() {
   LoadScope loading(ctx_.load());
-  for (const ControlSpec* c : unboundEdits_) view_.setValue(c->name, "");
+  view_.clearValues(unboundEdits_);
 }
 
 void ProfessionalClaimForm::RefreshPayerControls(bool byLinkedField, bool includeCobFrames) {
