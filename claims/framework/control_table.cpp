@@ -40,7 +40,7 @@ int ControlTable::nextTabOrder() const {
   return last + 1;
 }
 
-void ControlTable::indexLast() { byName_.try_emplace(controls_.back().name, controls_.size() - 1); }
+void ControlTable::indexLast() { byName_.add(controls_.back().name, controls_.size() - 1); }
 
 ControlSpec& ControlTable::add(ControlSpec spec) {
   if (spec.tabOrder == kNextTabOrder) spec.tabOrder = nextTabOrder();
@@ -75,8 +75,8 @@ void ControlTable::addRows(const RowStem& stem) {
 }
 
 const ControlSpec* ControlTable::find(std::string_view name) const {
-  const auto at = byName_.find(name);
-  return at == byName_.end() ? nullptr : &controls_[at->second];
+  const std::size_t at = byName_.find(name);
+  return at == NameIndex::npos ? nullptr : &controls_[at];
 }
 
 std::vector<const ControlSpec*> ControlTable::row(std::string_view group, int rowNumber) const {

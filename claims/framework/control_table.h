@@ -9,8 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "claims/framework/name_index.h"
 
 namespace claims::framework {
 
@@ -111,17 +112,13 @@ class ControlTable {
   static constexpr int kNextTabOrder = -2;
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
   int nextTabOrder() const;
   void indexLast();
   std::string form_;
   std::vector<ControlSpec> controls_;
   // Name to position, the first control of a name winning: forms look their
   // controls up by name on every pass over a claim.
-  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> byName_;
+  NameIndex byName_;
 };
 
 // "#" replaced by the number.

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "claims/framework/control_table.h"
 
 namespace claims::framework {
 
@@ -64,6 +67,11 @@ class FormView {
   // a check box gives "T" or "F").
   virtual std::string value(std::string_view control) const = 0;
   virtual void setValue(std::string_view control, std::string_view text) = 0;
+  // Empties the texts of these controls of the form's table, as setValue
+  // with "" does each.
+  virtual void clearValues(std::span<const ControlSpec* const> controls) {
+    for (const ControlSpec* c : controls) setValue(c->name, "");
+  }
   // A number the program puts into a control, whole: a number edit shows it
   // at its field's decimals, so what is stored from it is the value itself.
   // A view without number edits shows it at the decimals given.

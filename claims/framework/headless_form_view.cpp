@@ -1,14 +1,17 @@
 #include "claims/framework/headless_form_view.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "dbaccess/mask_text.h"
 
 namespace claims::framework {
 
 HeadlessFormView::HeadlessFormView(const ControlTable& table) {
+  firstSpec_ = table.controls().empty() ? nullptr : table.controls().data();
   for (const ControlSpec& c : table.controls()) {
     State s;
+    s.name = c.name;
     s.parent = c.parent;
     s.cls = c.cls;
     s.value = c.cls == ControlClass::Label || c.cls == ControlClass::Button ? c.caption : std::string();
@@ -17,18 +20,31 @@ HeadlessFormView::HeadlessFormView(const ControlTable& table) {
     s.mask = c.mask.empty() && c.cls == ControlClass::PhoneEdit ? std::string(dbaccess::kPhoneEditMask) : c.mask;
     if (c.cls == ControlClass::Page && !c.parent.empty() && !currentPages_.count(c.parent))
       currentPages_[c.parent] = c.name;
-    controls_.emplace(c.name, std::move(s));
+    // The first control of a name is the one its name finds.
+    const std::size_t at = byName_.add(c.name, controls_.size());
+    if (at == controls_.size()) controls_.push_back(std::move(s));
+    stateOfSpec_.push_back(at);
   }
 }
 
+HeadlessFormView::State* HeadlessFormView::stateOf(const ControlSpec& control) {
+  const std::less<const ControlSpec*> before;
+  const ControlSpec* c = &control;
+  if (firstSpec_ && !before(c, firstSpec_) && before(c, firstSpec_ + stateOfSpec_.size())) {
+    State& s = controls_[stateOfSpec_[static_cast<std::size_t>(c - firstSpec_)]];
+    if (s.name == control.name) return &s;
+  }
+  return find(control.name);
+}
+
 HeadlessFormView::State* HeadlessFormView::find(std::string_view name) {
-  auto it = controls_.find(name);
-  return it == controls_.end() ? nullptr : &it->second;
+  const std::size_t at = byName_.find(name);
+  return at == NameIndex::npos ? nullptr : &controls_[at];
 }
 
 const HeadlessFormView::State* HeadlessFormView::find(std::string_view name) const {
-  auto it = controls_.find(name);
-  return it == controls_.end() ? nullptr : &it->second;
+  const std::size_t at = byName_.find(name);
+  return at == NameIndex::npos ? nullptr : &controls_[at];
 }
 
 bool HeadlessFormView::hasControl(std::string_view control) const { return find(control) != nullptr; }
@@ -50,6 +66,16 @@ void HeadlessFormView::setValue(std::string_view control, std::string_view text)
     s->caret = 0;
   }
   if (control == selectedAll_) selectedAll_.clear();
+}
+
+void HeadlessFormView::clearValues(std::span<const ControlSpec* const> controls) {
+  for (const ControlSpec* c : controls) {
+    if (State* s = stateOf(*c)) {
+      s->value.clear();
+      s->caret = 0;
+    }
+    if (c->name == selectedAll_) selectedAll_.clear();
+  }
 }
 
 void HeadlessFormView::setCaret(std::string_view control, int position) {

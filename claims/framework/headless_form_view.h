@@ -7,10 +7,11 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "claims/framework/control_table.h"
 #include "claims/framework/form_view.h"
+#include "claims/framework/name_index.h"
 
 namespace claims::framework {
 
@@ -24,6 +25,9 @@ class HeadlessFormView : public FormView {
   // The text as set: what the Qt edit would show.
   std::string shownText(std::string_view control) const;
   void setValue(std::string_view control, std::string_view text) override;
+  // The controls of the table the view was made from go to their state
+  // without a lookup by name.
+  void clearValues(std::span<const ControlSpec* const> controls) override;
   bool visible(std::string_view control) const override;
   void setVisible(std::string_view control, bool on) override;
   bool enabled(std::string_view control) const override;
@@ -65,6 +69,7 @@ class HeadlessFormView : public FormView {
 
  private:
   struct State {
+    std::string name;
     std::string value;
     bool visible = true, enabled = true, readOnly = false;
     Colour colour = kClWindow;
@@ -74,15 +79,17 @@ class HeadlessFormView : public FormView {
     std::string parent;
     ControlClass cls = ControlClass::Edit;
   };
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
   State* find(std::string_view name);
   const State* find(std::string_view name) const;
+  // A control of the table by its place there (its name checked), else by name.
+  State* stateOf(const ControlSpec& control);
 
   // Looked up by name on every read and write of a claim's controls.
-  std::unordered_map<std::string, State, NameHash, std::equal_to<>> controls_;
+  std::vector<State> controls_;
+  NameIndex byName_;
+  // The table's controls as made: where they were and the state of each.
+  const ControlSpec* firstSpec_ = nullptr;
+  std::vector<std::size_t> stateOfSpec_;
   std::map<std::string, std::string, std::less<>> currentPages_;  // page control -> page
   std::string active_;
   std::string selectedAll_;

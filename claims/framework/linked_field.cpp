@@ -4,9 +4,10 @@
 #include <charconv>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "claims/framework/control_table.h"
+#include "claims/framework/name_index.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
 #include "core/reindex_marks.h"
@@ -86,7 +87,7 @@ const std::string& LinkedBinding::typeCode() const {
   return slot ? *slot : none;
 }
 
-std::string BindingText(const ControlSpec& control) {
+const std::string& BindingText(const ControlSpec& control) {
   if (control.cls == ControlClass::Memo && control.linkedField.empty()) return control.fieldName;
   return control.linkedField;
 }
@@ -109,11 +110,17 @@ struct ParsedLinkedField {
   int groupIndex = 0, rowIndex = 0;
 };
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+struct ParsedTexts {
+  NameIndex index;
+  std::vector<ParsedLinkedField> parsed;
+  const ParsedLinkedField* find(std::string_view text) const {
+    const std::size_t at = index.find(text);
+    return at == NameIndex::npos ? nullptr : &parsed[at];
+  }
+  void add(std::string_view text, ParsedLinkedField p) {
+    if (index.add(text, parsed.size()) == parsed.size()) parsed.push_back(std::move(p));
+  }
 };
-using ParsedTexts = std::unordered_map<std::string, ParsedLinkedField, TextHash, std::equal_to<>>;
 
 // The forms' own tables only: another table may reuse an address.
 ParsedTexts* ParsedTextsOf(LinkedPrefixTable prefixes) {
@@ -177,9 +184,8 @@ bool ResolveUncached(LinkedPrefixTable prefixes, std::string_view text, LinkedBi
 bool TryResolveLinkedField(LinkedPrefixTable prefixes, std::string_view text, const PageTopHook& pageTop,
                            LinkedBinding& b) {
   ParsedTexts* known = ParsedTextsOf(prefixes);
-  const auto at = known ? known->find(text) : ParsedTexts::iterator();
-  if (known && at != known->end()) {
-    const ParsedLinkedField& p = at->second;
+  if (const ParsedLinkedField* at = known ? known->find(text) : nullptr) {
+    const ParsedLinkedField& p = *at;
     b.tableCode = p.tableCode;
     b.prefix = p.prefix;
     b.table = p.table;
@@ -191,7 +197,7 @@ bool TryResolveLinkedField(LinkedPrefixTable prefixes, std::string_view text, co
   } else {
     ParsedLinkedField parsed;
     if (!ResolveUncached(prefixes, text, b, parsed)) return false;
-    if (known) known->emplace(std::string(text), std::move(parsed));
+    if (known) known->add(text, std::move(parsed));
   }
   if (b.hasRow && pageTop) b.rowIndex += pageTop(b);
   return true;

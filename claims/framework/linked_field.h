@@ -67,7 +67,7 @@ using PageTopHook = std::function<int(LinkedBinding& binding)>;
 
 // The text a control binds through: its LinkedField, or for a memo without
 // one its FieldName.
-std::string BindingText(const ControlSpec& control);
+const std::string& BindingText(const ControlSpec& control);
 
 // Resolves text into binding. An unknown prefix is a defect of the form: it
 // ends the program (StopOnInvalidLinkedField) and does not return. A row

@@ -24,6 +24,24 @@ class HeadlessFocus : public ::testing::Test {
   std::function<void(const std::string&)> exitHook;
 };
 
+// Clearing goes by the table's own controls, and by name for a control of
+// another table (a copy of one of them, or one the view has not got).
+TEST(HeadlessValues, ClearingEmptiesTheTextsAndTheSelectionOfTheControlsGiven) {
+  const ControlTable& table = testing::SampleClaimForm();
+  HeadlessFormView view(table);
+  const ControlTable copy = table;
+  ControlSpec stranger;
+  stranger.name = "edtNotOnTheForm";
+  for (const char* name : {"edtPcn", "edtTob", "edtPaidDate"}) view.setValue(name, "X");
+  view.selectAll("edtTob");
+  const ControlSpec* cleared[] = {table.find("edtPcn"), copy.find("edtTob"), &stranger};
+  view.clearValues(cleared);
+  EXPECT_EQ(view.shownText("edtPcn"), "");
+  EXPECT_EQ(view.shownText("edtTob"), "");
+  EXPECT_EQ(view.shownText("edtPaidDate"), "X");
+  EXPECT_EQ(view.selectedAll(), "");
+}
+
 TEST_F(HeadlessFocus, ExitBeforeEnterAndNoEnterForAPulledBackFocus) {
   ASSERT_TRUE(view.setFocus("edtPcn"));
   ASSERT_TRUE(view.setFocus("edtTob"));

@@ -97,6 +97,14 @@ class InstitutionalDocument {
   void StartMasterEdit();
   // Forgets what is positioned: the next request goes to the table.
   void InvalidateRowMemories();
+  // The claim's code rows in the order of their type-and-sequence tag, read
+  // in one walk (the first row of a type and sequence is the one a seek
+  // finds). The codes table is left wherever the walk ends.
+  struct CodeRowPlace {
+    std::string type, seq;
+    std::int32_t recNo = 0;
+  };
+  std::vector<CodeRowPlace> ClaimCodeRows();
 
   // Paging of the groups the working copy's lists do not keep.
   int claimPaperworkTop = 0, linePaperworkTop = 0, noteTop = 0;
@@ -176,7 +184,16 @@ class InstitutionalDocument {
   core::Core& core_;
   platform::UserInteraction& interaction_;
   bool Position(bool allowAppend);
-  std::array<std::string, 10> positioned_{};  // per row kind: what its table is on
+  // What a row kind's table stands on: the binding's type code, the owner
+  // rows and the row. Compared at every positioning, so kept without text.
+  struct RowMemory {
+    bool set = false;
+    std::string type;
+    long owner1 = 0, owner2 = 0;
+    int row = 0;
+    bool operator==(const RowMemory&) const = default;
+  };
+  std::array<RowMemory, 10> positioned_{};  // per row kind
   framework::ControlTable noControls_;
   framework::HeadlessFormView headless_{noControls_};
 };

@@ -44,16 +44,25 @@ const Wording& WordingOf(int kind) {
 
 using claims::document::key_fields::Assign;
 
-// A key field text of a row being written: one row of one group per kind.
-std::string MemoryKey(const framework::LinkedBinding& b, long owner1, long owner2) {
-  return b.typeCode() + ":" + std::to_string(owner1) + ":" + std::to_string(owner2) + ":" +
-         std::to_string(b.rowIndex);
-}
-
 }  // namespace
 
 void InstitutionalDocument::InvalidateRowMemories() {
-  for (std::string& m : positioned_) m.clear();
+  for (RowMemory& m : positioned_) m.set = false;
+}
+
+std::vector<InstitutionalDocument::CodeRowPlace> InstitutionalDocument::ClaimCodeRows() {
+  TCBTable& t = tables.codes;
+  positioned_[static_cast<std::size_t>(kCode)].set = false;
+  std::vector<CodeRowPlace> rows;
+  if (!t.IsOpen()) return rows;
+  t.SetTag(std::string(kCodesTypeSeqTag));
+  const std::string claimKey = CodeRowKey(claim, "", 0).substr(0, 10);
+  for (t.SoftSeek(claimKey); !t.Eof() && t.FieldAsInteger("CD_CLAIM") == claim; t.Skip(1)) {
+    std::string type = t.FieldAsStringRaw("CD_TYPE"), seq = t.FieldAsStringRaw("CD_SEQ");
+    if (!rows.empty() && rows.back().type == type && rows.back().seq == seq) continue;
+    rows.push_back({std::move(type), std::move(seq), static_cast<std::int32_t>(t.RecNo())});
+  }
+  return rows;
 }
 
 void InstitutionalDocument::StartMasterEdit() {
@@ -122,22 +131,33 @@ bool InstitutionalDocument::Position(bool append) {
   const int kind = binding.tableCode;
   const int row = binding.rowIndex;
   const int lineIndex = copy.currentLine < 0 ? 0 : copy.currentLine;
-  std::string& memory = positioned_[static_cast<std::size_t>(kind)];
+  RowMemory& memory = positioned_[static_cast<std::size_t>(kind)];
+  // One row of one group per kind. The kinds without a row type are the
+  // same row whoever positions them (an owner row for a typed one too).
+  const bool typed = kind == kCode || kind == kCob || kind == kRecurring || kind == kName || kind == kRefId;
+  auto keyOf = [&](long owner1, long owner2) {
+    static const std::string untyped;
+    return RowMemory{true, typed ? binding.typeCode() : untyped, owner1, owner2, binding.rowIndex};
+  };
 
-  // Positions an owner row first, keeping the caller's binding.
+  // Positions an owner row first, keeping the caller's binding (an owner
+  // position reads no other part of it).
   auto owner = [&](int ownerKind, int ownerRow, bool ownerAppend) {
-    const framework::LinkedBinding saved = binding;
+    const int savedKind = binding.tableCode, savedRow = binding.rowIndex;
+    const bool savedHasRow = binding.hasRow;
     binding.tableCode = ownerKind;
     binding.hasRow = true;
     binding.rowIndex = ownerRow;
     const bool ok = Position(ownerAppend);
-    binding = saved;
+    binding.tableCode = savedKind;
+    binding.rowIndex = savedRow;
+    binding.hasRow = savedHasRow;
     return ok;
   };
 
   TCBTable* table = nullptr;
   std::int32_t* recNo = nullptr;
-  std::string key;
+  RowMemory key;
   framework::ChildRowKeys keys;
   std::int32_t codeRecNo = 0;  // codes are not copied: the row is sought each time
   const std::int32_t claimNo = claim;
@@ -146,8 +166,8 @@ bool InstitutionalDocument::Position(bool append) {
       if (row < 0 || row >= kPayerSlots) break;
       table = &tables.payers;
       recNo = &copy.payers[static_cast<std::size_t>(row)].recNo;
-      key = MemoryKey(binding, 0, 0);
-      keys = [=](DATA4 d) {
+      key = keyOf(0, 0);
+      if (append) keys = [=](DATA4 d) {
         return Assign(d, "CP_CLAIM", claimNo) && Assign(d, "CP_PAYSEQ", TwoDigitSeq(row + 1)) &&
                Assign(d, "CP_ANSICVT", kPayerAnsiConverted);
       };
@@ -157,27 +177,27 @@ bool InstitutionalDocument::Position(bool append) {
       if (row < 0 || row >= copy.lines.size()) break;
       table = &tables.lines;
       recNo = &copy.lines[row].recNo;
-      key = MemoryKey(binding, 0, 0);
-      keys = [=](DATA4 d) { return Assign(d, "CLAIM", claimNo) && Assign(d, "LINE", row + 1); };
+      key = keyOf(0, 0);
+      if (append) keys = [=](DATA4 d) { return Assign(d, "CLAIM", claimNo) && Assign(d, "LINE", row + 1); };
       break;
     }
     case kCode: {
       TCBTable& t = tables.codes;
-      key = MemoryKey(binding, 0, 0);
+      key = keyOf(0, 0);
       if (memory == key) return true;
       t.SetTag(std::string(kCodesTypeSeqTag));
       if (t.Seek(CodeRowKey(claim, binding.codeType, row + 1))) {
         const int rc = rowLock ? rowLock(t.DataHandle(), t.RecNo()) : d4lock(t.DataHandle(), t.RecNo());
         if (rc < 0) {
           code4errorCode(t.EngineHandle(), 0);
-          memory.clear();
+          memory.set = false;
           return false;
         }
         memory = key;
         return true;
       }
       if (!append) {
-        memory.clear();
+        memory.set = false;
         return false;
       }
       table = &t;
@@ -196,8 +216,8 @@ bool InstitutionalDocument::Position(bool append) {
       if (row < 0 || row >= list.size()) break;
       table = &tables.lineCob;
       recNo = &list[row].recNo;
-      key = MemoryKey(binding, lineIndex, 0);
-      keys = [=](DATA4 d) {
+      key = keyOf(lineIndex, 0);
+      if (append) keys = [=](DATA4 d) {
         return Assign(d, "LC_CLAIM", claimNo) && Assign(d, "LC_LINE", lineIndex + 1) &&
                Assign(d, "LC_SVDLN", row + 1);
       };
@@ -242,8 +262,8 @@ bool InstitutionalDocument::Position(bool append) {
         }
       }
       table = &tables.cob;
-      key = MemoryKey(binding, a, b);
-      keys = [=](DATA4 d) {
+      key = keyOf(a, b);
+      if (append) keys = [=](DATA4 d) {
         return Assign(d, "CO_CLAIM", claimNo) && Assign(d, "CO_TYPE", type) && Assign(d, "CO_LNSEQA", a) &&
                Assign(d, "CO_LNSEQB", b) && Assign(d, "CO_LNSEQC", row + 1);
       };
@@ -267,8 +287,8 @@ bool InstitutionalDocument::Position(bool append) {
         break;
       }
       table = &tables.recurring;
-      key = MemoryKey(binding, line, 0);
-      keys = [=](DATA4 d) {
+      key = keyOf(line, 0);
+      if (append) keys = [=](DATA4 d) {
         return Assign(d, "RE_CLAIM", claimNo) && Assign(d, "RE_TYPE", type) && Assign(d, "RE_SEQA", 0L) &&
                Assign(d, "RE_SEQB", line) && Assign(d, "RE_SEQC", row + 1);
       };
@@ -286,9 +306,9 @@ bool InstitutionalDocument::Position(bool append) {
         line = lineIndex + 1;
       }
       table = &tables.names;
-      key = MemoryKey(binding, line, 0);
+      key = keyOf(line, 0);
       const NameRole r = *role;
-      keys = [=](DATA4 d) {
+      if (append) keys = [=](DATA4 d) {
         return Assign(d, "NM_CLAIM", claimNo) && Assign(d, "NM_TYPE", r.code) && Assign(d, "NM_SEQA", 0L) &&
                Assign(d, "NM_SEQB", line) && Assign(d, "NM_SEQC", 0L) && Assign(d, "NM_QUAL", r.entityCode) &&
                Assign(d, "NM_ENTCD", r.entityType);
@@ -310,9 +330,9 @@ bool InstitutionalDocument::Position(bool append) {
         line = lineIndex + 1;
       }
       table = &tables.refIds;
-      key = MemoryKey(binding, line, 0);
+      key = keyOf(line, 0);
       const std::string code(role->code);
-      keys = [=](DATA4 d) {
+      if (append) keys = [=](DATA4 d) {
         return Assign(d, "ID_CLAIM", claimNo) && Assign(d, "ID_TYPE", code) && Assign(d, "ID_SEQA", 0L) &&
                Assign(d, "ID_SEQB", line) && Assign(d, "ID_SEQC", row + 1);
       };
@@ -322,7 +342,7 @@ bool InstitutionalDocument::Position(bool append) {
       break;
   }
   if (!table || !recNo) {
-    memory.clear();
+    memory.set = false;
     return false;
   }
   if (kind != kCode && memory == key) return true;
@@ -334,11 +354,12 @@ bool InstitutionalDocument::Position(bool append) {
     if (kind == kPayer) {
       if (const int rc = code4errorCode(table->EngineHandle(), 0); rc < 0) StopOnPayerReadFailure(row, rc);
     }
-    memory = valid ? key : std::string();
+    if (valid) memory = key;
+    memory.set = valid;
     return valid;
   }
   if (!append) {
-    memory.clear();
+    memory.set = false;
     return false;
   }
   StartMasterEdit();
@@ -348,7 +369,7 @@ bool InstitutionalDocument::Position(bool append) {
   if (added.recNo == 0) {
     ReportDatabaseError(words.append);
     code4errorCode(table->EngineHandle(), 0);
-    memory.clear();
+    memory.set = false;
     return false;
   }
   if (added.lockResult < 0) {
@@ -356,7 +377,7 @@ bool InstitutionalDocument::Position(bool append) {
     ReportDatabaseError(std::string(words.lock) + std::to_string(added.lockResult) + " [" + (text ? text : "") +
                         "].");
     code4errorCode(table->EngineHandle(), 0);
-    memory.clear();
+    memory.set = false;
     return false;
   }
   memory = key;

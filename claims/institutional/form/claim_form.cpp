@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 
+#include "claims/document/claim_keys.h"
 #include "claims/document/read_optimisation.h"
 #include "claims/framework/child_rows.h"
 #include "claims/framework/linked_field.h"
@@ -84,6 +86,18 @@ constexpr std::array<LineColumn, 12> kLineColumns = {{{"Revcd", "L_REVCD"},
                                                        {"TotChgs", "L_TOTCHGS"},
                                                        {"NonCovChgs", "L_NCOVCHGS"}}};
 
+// The names of the line row controls of visible row k, by column: made
+// once, not at every row of every claim.
+const std::array<std::string, kLineColumns.size()>& LineRowNames(int k) {
+  thread_local std::deque<std::array<std::string, kLineColumns.size()>> names;
+  while (names.size() <= static_cast<std::size_t>(k)) {
+    const std::string row = std::to_string(names.size());
+    auto& n = names.emplace_back();
+    for (std::size_t c = 0; c < kLineColumns.size(); ++c) n[c] = kLineColumns[c].stem + row;
+  }
+  return names[static_cast<std::size_t>(k)];
+}
+
 const char* kClearPayerButtons[] = {"BtnClearPrimaryPayer", "BtnClearSecondaryPayer", "BtnClearTertiaryPayer"};
 const char* kCobPages[] = {pages::kPrimaryCob.data(), pages::kSecondaryCob.data(), pages::kLineCob.data()};
 
@@ -134,6 +148,17 @@ InstitutionalClaimForm::InstitutionalClaimForm(core::Core& core, platform::UserI
   };
   for (const ControlSpec& c : controls().controls())
     if (!c.fieldName.empty() && c.cls != ControlClass::Anchor) headerBindings_.push_back({c.name, c.fieldName});
+  for (const ControlSpec& c : controls().controls()) {
+    if (framework::IsDataClass(c.cls) && c.cls != ControlClass::Anchor) dataControls_.push_back(&c);
+    if (!IsEditClass(c.cls)) continue;
+    const std::string prefix = Prefix(c.linkedField);
+    if (prefix == "CP") payerControls_.push_back(&c);
+    framework::LinkedBinding code;
+    if (prefix != "CD" ||
+        !framework::TryResolveLinkedField(framework::InstitutionalPrefixes(), c.linkedField, {}, code))
+      continue;
+    codeControls_.push_back({&c, code.codeType, claims::document::TwoDigitSeq(code.rowIndex + 1), code.fieldName});
+  }
 
   RegisterHandlers();
   FormCreate();
@@ -400,12 +425,13 @@ void InstitutionalClaimForm::attachLineRows() {
     dbaccess::TCBTable& t = doc_.tables.lines;
     if (l.recNo == 0 || !t.IsOpen()) return;
     t.Go(l.recNo);
-    for (const LineColumn& c : kLineColumns)
-      v.setValue(std::string(c.stem) + std::to_string(k), framework::FieldDisplayText(t.DataHandle(), c.field));
+    const auto& names = LineRowNames(k);
+    for (std::size_t c = 0; c < kLineColumns.size(); ++c)
+      v.setValue(names[c], framework::FieldDisplayText(t.DataHandle(), kLineColumns[c].field));
     doc_.InvalidateRowMemories();
   };
   lines.clearRow = [](framework::FormView& v, int k) {
-    for (const LineColumn& c : kLineColumns) v.setValue(std::string(c.stem) + std::to_string(k), "");
+    for (const std::string& name : LineRowNames(k)) v.setValue(name, "");
   };
 }
 
@@ -417,8 +443,7 @@ void InstitutionalClaimForm::resetWorkingCopy() {
   doc_.refIdTops = {};
   {
     framework::LoadScope loading(doc_.guards.load);
-    for (const ControlSpec& c : controls().controls())
-      if (framework::IsDataClass(c.cls) && c.cls != ControlClass::Anchor) view_.setValue(c.name, "");
+    view_.clearValues(dataControls_);
   }
   if (ctx_.hooks.resetCobFrames) ctx_.hooks.resetCobFrames();
   for (int s = 0; s < document::kPayerSlots; ++s) setPayerImage(s, false);
@@ -640,8 +665,7 @@ bool InstitutionalClaimForm::prepareNew() {
 void InstitutionalClaimForm::applyReadOnly() {
   const bool readOnly = ctx_.readOnly;
   if (readOnly == controlsReadOnly_) return;
-  for (const ControlSpec& c : controls().controls())
-    if (framework::IsDataClass(c.cls) && c.cls != ControlClass::Anchor) view_.setReadOnly(c.name, readOnly);
+  for (const ControlSpec* c : dataControls_) view_.setReadOnly(c->name, readOnly);
   if (ctx_.hooks.setCobFramesReadOnly) ctx_.hooks.setCobFramesReadOnly(readOnly);
   controlsReadOnly_ = readOnly;
 }
@@ -785,32 +809,43 @@ void InstitutionalClaimForm::SetClaimCobActive(bool active, bool refresh) {
 
 void InstitutionalClaimForm::ScatterLinkedControls(bool payers, bool frames) {
   framework::LoadScope loading(doc_.guards.load);
-  std::vector<const ControlSpec*> collected;
-  for (const ControlSpec& c : controls().controls())
-    if (payers && IsEditClass(c.cls) && Prefix(c.linkedField) == "CP") collected.push_back(&c);
-  for (const ControlSpec* c : collected) {
-    doc_.ParseLinkedField(c->name, c->linkedField);
-    if (!doc_.PositionChildRow(false)) {
-      view_.setValue(c->name, "");
-      continue;
+  if (payers) {
+    for (const ControlSpec* c : payerControls_) {
+      doc_.ParseLinkedField(c->name, c->linkedField);
+      if (!doc_.PositionChildRow(false)) {
+        view_.setValue(c->name, "");
+        continue;
+      }
+      std::string text = framework::FieldDisplayText(doc_.tables.payers.DataHandle(), doc_.binding.fieldName);
+      if (c->cls == ControlClass::PhoneEdit) text = core::forms::FormatPhoneNumber(text);
+      view_.setValue(c->name, c->cls == ControlClass::Edit ? Trim(text) : text);
     }
-    std::string text = framework::FieldDisplayText(doc_.tables.payers.DataHandle(), doc_.binding.fieldName);
-    if (c->cls == ControlClass::PhoneEdit) text = core::forms::FormatPhoneNumber(text);
-    view_.setValue(c->name, c->cls == ControlClass::Edit ? Trim(text) : text);
   }
   if (frames && doc_.cobActive && ctx_.hooks.scatterCobFrames) ctx_.hooks.scatterCobFrames();
 }
 
+// The claim's code rows are read in one walk rather than sought for each
+// of the edits, most of which have no row.
 void InstitutionalClaimForm::ScatterCodeControls() {
   framework::LoadScope loading(doc_.guards.load);
-  for (const ControlSpec& c : controls().controls()) {
-    if (!IsEditClass(c.cls) || Prefix(c.linkedField) != "CD") continue;
-    doc_.ParseLinkedField(c.name, c.linkedField);
-    if (!doc_.PositionChildRow(false)) {
-      view_.setValue(c.name, "");
+  const std::vector<document::InstitutionalDocument::CodeRowPlace> rows = doc_.ClaimCodeRows();
+  dbaccess::TCBTable& t = doc_.tables.codes;
+  std::int32_t current = 0;
+  for (const CodeControl& c : codeControls_) {
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.type == c.type && r.seq == c.seq; });
+    if (row == rows.end()) {
+      view_.setValue(c.control->name, "");
       continue;
     }
-    view_.setValue(c.name, Trim(framework::FieldDisplayText(doc_.tables.codes.DataHandle(), doc_.binding.fieldName)));
+    if (row->recNo != current || t.RecNo() != row->recNo) t.Go(row->recNo);
+    current = row->recNo;
+    view_.setValue(c.control->name, Trim(framework::FieldDisplayText(t.DataHandle(), c.field)));
+  }
+  // The binding is left as a walk over the edits leaves it.
+  if (!codeControls_.empty()) {
+    const ControlSpec& last = *codeControls_.back().control;
+    doc_.ParseLinkedField(last.name, last.linkedField);
   }
 }
 

@@ -179,6 +179,15 @@ class InstitutionalClaimForm {
   edits::TEditValidationList errorList_;
   framework::ErrorPresenter presenter_;
   std::vector<framework::ViewBinding> headerBindings_;
+  // The data controls (anchors aside), and the edits bound to the payer rows
+  // and to the code rows, found once.
+  std::vector<const framework::ControlSpec*> dataControls_;
+  std::vector<const framework::ControlSpec*> payerControls_;
+  struct CodeControl {
+    const framework::ControlSpec* control;
+    std::string type, seq, field;
+  };
+  std::vector<CodeControl> codeControls_;
   common::TSystemLOBInfoList lobs_;
   int baseLineLimit_ = document::kMinLineLimit;
 

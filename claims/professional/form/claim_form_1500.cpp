@@ -119,6 +119,18 @@ ProfessionalClaimForm::ProfessionalClaimForm(core::Core& core, platform::UserInt
     return true;
   };
   ctx_.hooks.recalculateClaimTotals = [this](bool charges) { RecalculateClaimTotals(charges); };
+  for (const ControlSpec& c : table_.controls()) {
+    if ((IsEditClass(c.cls) || c.cls == ControlClass::Memo) && c.fieldName.empty()) unboundEdits_.push_back(&c);
+    if (!IsEditClass(c.cls) || !c.fieldName.empty()) continue;
+    const auto under = c.linkedField.find('_');
+    if (under == std::string::npos || c.linkedField.substr(0, under) != "CP") continue;
+    const auto open = c.linkedField.find('(');
+    if (open == std::string::npos) continue;
+    const int payer = c.linkedField[open + 1] - '0';
+    if (payer < 1 || payer > 3) continue;
+    payerControls_.push_back({&c, static_cast<std::size_t>(payer - 1), c.linkedField.substr(0, open),
+                              cobframes::CobPayerOfControl(c.name) != 0});
+  }
   FormCreate();
 }
 
@@ -537,32 +549,25 @@ void ProfessionalClaimForm::Scatter() {
 
 void ProfessionalClaimForm::ClearUnboundEdits() {
   LoadScope loading(ctx_.load());
-  for (const ControlSpec& c : table_.controls())
-    if ((IsEditClass(c.cls) || c.cls == ControlClass::Memo) && c.fieldName.empty()) view_.setValue(c.name, "");
+  view_.clearValues(unboundEdits_);
 }
 
 void ProfessionalClaimForm::RefreshPayerControls(bool byLinkedField, bool includeCobFrames) {
   LoadScope loading(ctx_.load());
   dbaccess::TCBTable& t = doc_.tables.payers;
   if (!t.IsOpen()) return;
-  for (const ControlSpec& c : table_.controls()) {
-    if (!IsEditClass(c.cls) || !c.fieldName.empty()) continue;
-    const auto under = c.linkedField.find('_');
-    if (under == std::string::npos || c.linkedField.substr(0, under) != "CP") continue;
-    const auto open = c.linkedField.find('(');
-    if (open == std::string::npos) continue;
-    const int payer = c.linkedField[open + 1] - '0';
-    if (payer < 1 || payer > 3) continue;
-    const bool inFrame = cobframes::CobPayerOfControl(c.name) != 0;
-    if (inFrame && !(includeCobFrames && ctx_.cobActive)) continue;
-    if (!inFrame && !byLinkedField) continue;
-    const std::int32_t recNo = doc_.copy.payers[static_cast<std::size_t>(payer - 1)].recNo;
+  std::int32_t current = 0;  // the payer row read last: its next fields need no new read
+  for (const PayerControl& p : payerControls_) {
+    if (p.inFrame && !(includeCobFrames && ctx_.cobActive)) continue;
+    if (!p.inFrame && !byLinkedField) continue;
+    const std::int32_t recNo = doc_.copy.payers[p.slot].recNo;
     if (recNo <= 0) {
-      view_.setValue(c.name, "");
+      view_.setValue(p.control->name, "");
       continue;
     }
-    t.Go(recNo);
-    view_.setValue(c.name, framework::FieldDisplayText(t.DataHandle(), c.linkedField.substr(0, open)));
+    if (recNo != current || t.RecNo() != recNo) t.Go(recNo);
+    current = recNo;
+    view_.setValue(p.control->name, framework::FieldDisplayText(t.DataHandle(), p.field));
   }
 }
 

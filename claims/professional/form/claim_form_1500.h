@@ -167,6 +167,15 @@ class ProfessionalClaimForm : public framework::ClaimHostForm {
   CobFrames frames_;
   bool dmeFrame_ = false;
   common::TSystemLOBInfoList lobs_;
+  // Found once: the edits no header field binds, and those of the payer rows.
+  std::vector<const framework::ControlSpec*> unboundEdits_;
+  struct PayerControl {
+    const framework::ControlSpec* control;
+    std::size_t slot;
+    std::string field;
+    bool inFrame;
+  };
+  std::vector<PayerControl> payerControls_;
 
   framework::ClaimSession* session_ = nullptr;
   dbaccess::TCBTable* header_ = nullptr;

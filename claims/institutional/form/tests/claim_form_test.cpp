@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -171,6 +172,41 @@ TEST_F(ClaimForm, OpeningShowsTheHeaderPayersCodesAndLines) {
   EXPECT_TRUE(view->visible("BtnShowPaymentHistory"));
   for (const char* page : {"tabLineCOB", "tabExtPayerPrimaryMedicare", "tabExtPayerSecondaryMedicare"})
     EXPECT_FALSE(view->visible(page)) << page;
+}
+
+// One form over claims in turn, its tables kept open as a processing run
+// keeps them: each claim shows its own code rows, never its neighbour's,
+// the rows of a type in their places and the first of two with one place.
+TEST_F(ClaimForm, EachClaimShowsItsOwnCodeRows) {
+  using Rows = std::vector<std::array<const char*, 4>>;  // type, seq, code, amount
+  struct Case {
+    long claim;
+    Rows rows;
+    std::map<std::string, std::string> shown;
+  };
+  const Case cases[] = {
+      {kClaim, {{"C", "01", "01", ""}, {"O", "02", "11", ""}, {"O", "02", "22", ""}},
+       {{"CondCode1", "01"}, {"OccCode2", "11"}, {"OccCode1", ""}, {"ValueCode1", ""}}},
+      {kClaim + 1, {}, {{"CondCode1", ""}, {"OccCode2", ""}, {"ValueCode1", ""}, {"ValueAmt1", ""}}},
+      {kClaim + 2, {{"V", "01", "80", "5"}, {"C", "03", "07", ""}},
+       {{"ValueCode1", "80"}, {"ValueAmt1", "5.00"}, {"CondCode3", "07"}, {"CondCode1", ""}, {"OccCode2", ""}}},
+  };
+  for (const Case& k : cases) {
+    addClaim(k.claim, {{"STATUS", "ERR"}});
+    for (const auto& [type, seq, code, amount] : k.rows) {
+      FieldValues row{{"CD_CLAIM", std::to_string(k.claim)}, {"CD_TYPE", type}, {"CD_SEQ", seq}, {"CD_CODE", code}};
+      if (*amount) row.push_back({"CD_AMOUNT", amount});
+      addRow("BCCCODES", row);
+    }
+  }
+  for (int round = 0; round < 2; ++round)
+    for (const Case& k : cases) {
+      SCOPED_TRACE(::testing::Message() << "claim " << k.claim << " round " << round);
+      if (form) form->UnInitializeForm(session, true);
+      if (headerTable.IsOpen()) headerTable.Close();
+      ASSERT_TRUE(openClaim(k.claim));
+      for (const auto& [control, text] : k.shown) EXPECT_EQ(view->value(control), text) << control;
+    }
 }
 
 // The totals recalculation at open stores C_TOTUNITS; a claim opened

@@ -3,7 +3,9 @@
 // user sees in the processing dialog.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <string>
 
 #include "claims/framework/headless_form_view.h"
 #include "claims/operations/processing/process_run.h"
@@ -11,6 +13,8 @@
 #include "claims/professional/claim_entry_services.h"
 #include "claims/professional/form/claim_form_1500.h"
 #include "claims/professional/form/form_controls.h"
+#include "edits/edit_runs.h"
+#include "edits/ncci_state.h"
 
 namespace claims::operations::processing {
 namespace {
@@ -51,6 +55,38 @@ TEST_F(DemoProcessing, OneWaitingClaimComesOutCleanAndOneWithItsErrors) {
     if (claim.ClaimNumber == 8) {
       EXPECT_FALSE(claim.Errors.empty());
     }
+}
+
+// A run looks for the NCCI pairs' archive once, not at every claim: one put
+// in place after a run that found none is found by the next run.
+TEST_F(DemoProcessing, AnNcciArchiveMissingFromOneRunIsFoundByTheNext) {
+  core::settings().Enable1500NcciEdits = true;
+  edits::ResetNcciLoaderState();  // the fixture's open may have started one
+  const std::string archive = data + "EXTREDIT.DAT", aside = data + "EXTREDIT.OFF";
+  std::filesystem::rename(archive, aside);
+  ProcessRunEnvironment env;
+  env.interaction = &ui;
+  TProcessClaimsInfo first;
+  ASSERT_TRUE(Process1500Claims(first, false, true, env));
+  ASSERT_FALSE(first.Claims.empty());
+  EXPECT_FALSE(edits::ncciLoader().NcciLoadStarted);
+
+  std::filesystem::rename(aside, archive);
+  // The run's claims wait again.
+  const DATA4 header = core::SharedTable(core::kSharedBSClaim)->DataHandle();
+  d4tagSelect(header, 0);
+  for (int rc = d4top(header); rc == 0; rc = d4skip(header, 1)) {
+    ASSERT_EQ(d4lock(header, d4recNo(header)), 0);
+    f4assign(d4field(header, "STATUS"), "UNP");
+    ASSERT_EQ(d4flush(header), 0);
+    d4unlock(header);
+  }
+  TProcessClaimsInfo second;
+  ASSERT_TRUE(Process1500Claims(second, false, true, env));
+  ASSERT_FALSE(second.Claims.empty());
+  EXPECT_TRUE(edits::ncciLoader().NcciLoadStarted);
+  EXPECT_TRUE(edits::NcciWait(false, 10000));
+  edits::ResetNcciLoaderState();
 }
 
 }  // namespace
