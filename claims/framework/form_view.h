@@ -67,6 +67,11 @@ class FormView {
   // a check box gives "T" or "F").
   virtual std::string value(std::string_view control) const = 0;
   virtual void setValue(std::string_view control, std::string_view text) = 0;
+  // value() of a control of the form's table, "" when the form has none of
+  // its name.
+  virtual std::string valueOf(const ControlSpec& control) const {
+    return hasControl(control.name) ? value(control.name) : std::string();
+  }
   // Empties the texts of these controls of the form's table, as setValue
   // with "" does each.
   virtual void clearValues(std::span<const ControlSpec* const> controls) {

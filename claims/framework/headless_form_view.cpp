@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "dbaccess/mask_text.h"
 
@@ -28,10 +29,14 @@ HeadlessFormView::HeadlessFormView(const ControlTable& table) {
 }
 
 HeadlessFormView::State* HeadlessFormView::stateOf(const ControlSpec& control) {
+  return const_cast<State*>(std::as_const(*this).stateOf(control));
+}
+
+const HeadlessFormView::State* HeadlessFormView::stateOf(const ControlSpec& control) const {
   const std::less<const ControlSpec*> before;
   const ControlSpec* c = &control;
   if (firstSpec_ && !before(c, firstSpec_) && before(c, firstSpec_ + stateOfSpec_.size())) {
-    State& s = controls_[stateOfSpec_[static_cast<std::size_t>(c - firstSpec_)]];
+    const State& s = controls_[stateOfSpec_[static_cast<std::size_t>(c - firstSpec_)]];
     if (s.name == control.name) return &s;
   }
   return find(control.name);
@@ -49,10 +54,18 @@ const HeadlessFormView::State* HeadlessFormView::find(std::string_view name) con
 
 bool HeadlessFormView::hasControl(std::string_view control) const { return find(control) != nullptr; }
 
+std::string HeadlessFormView::maskedValue(const State& s) {
+  return s.mask.empty() ? s.value : dbaccess::MaskedValue(s.mask, s.value);
+}
+
 std::string HeadlessFormView::value(std::string_view control) const {
   const State* s = find(control);
-  if (!s) return {};
-  return s->mask.empty() ? s->value : dbaccess::MaskedValue(s->mask, s->value);
+  return s ? maskedValue(*s) : std::string();
+}
+
+std::string HeadlessFormView::valueOf(const ControlSpec& control) const {
+  const State* s = stateOf(control);
+  return s ? maskedValue(*s) : std::string();
 }
 
 std::string HeadlessFormView::shownText(std::string_view control) const {

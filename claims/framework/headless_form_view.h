@@ -25,6 +25,8 @@ class HeadlessFormView : public FormView {
   // The text as set: what the Qt edit would show.
   std::string shownText(std::string_view control) const;
   void setValue(std::string_view control, std::string_view text) override;
+  // A control of the table the view was made from is read without a lookup by name.
+  std::string valueOf(const ControlSpec& control) const override;
   // The controls of the table the view was made from go to their state
   // without a lookup by name.
   void clearValues(std::span<const ControlSpec* const> controls) override;
@@ -83,6 +85,9 @@ class HeadlessFormView : public FormView {
   const State* find(std::string_view name) const;
   // A control of the table by its place there (its name checked), else by name.
   State* stateOf(const ControlSpec& control);
+  const State* stateOf(const ControlSpec& control) const;
+  // The text a state gives through its mask.
+  static std::string maskedValue(const State& s);
 
   // Looked up by name on every read and write of a claim's controls.
   std::vector<State> controls_;

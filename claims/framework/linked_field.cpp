@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -102,6 +103,7 @@ namespace {
 // A resolved text before its page top: every form resolves the same few
 // hundred texts for every row of every claim.
 struct ParsedLinkedField {
+  std::string text;
   int tableCode = 0;
   std::string prefix, table, fieldName;
   bool hasType = false;
@@ -113,11 +115,28 @@ struct ParsedLinkedField {
 struct ParsedTexts {
   NameIndex index;
   std::vector<ParsedLinkedField> parsed;
-  const ParsedLinkedField* find(std::string_view text) const {
+  // The texts mostly come from the same few hundred controls, each read
+  // where its control keeps it: by that address first, its text compared,
+  // so that a control's binding is found without hashing its text.
+  struct Recent {
+    const char* data = nullptr;
+    std::size_t at = 0;
+  };
+  static constexpr std::size_t kRecent = 1024;
+  std::vector<Recent> recent = std::vector<Recent>(kRecent);
+  static std::size_t recentSlot(const char* data) {
+    return (reinterpret_cast<std::uintptr_t>(data) >> 3) & (kRecent - 1);
+  }
+  const ParsedLinkedField* find(std::string_view text) {
+    Recent& r = recent[recentSlot(text.data())];
+    if (r.data == text.data() && parsed[r.at].text == text) return &parsed[r.at];
     const std::size_t at = index.find(text);
-    return at == NameIndex::npos ? nullptr : &parsed[at];
+    if (at == NameIndex::npos) return nullptr;
+    r = {text.data(), at};
+    return &parsed[at];
   }
   void add(std::string_view text, ParsedLinkedField p) {
+    p.text = std::string(text);
     if (index.add(text, parsed.size()) == parsed.size()) parsed.push_back(std::move(p));
   }
 };

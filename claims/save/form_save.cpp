@@ -197,7 +197,7 @@ const std::vector<const ControlSpec*>& FormSave::TypedControls(std::string_view 
 bool FormSave::CheckAt(SaveRun& run, const ControlSpec& control, bool fieldLevel, bool skipEmpty,
                        const CheckPlace& place, LocalChecks localChecks) {
   if (fieldLevel && skipEmpty && core::forms::ControlTagHas(control.tag, core::forms::tsEditOnlyWhenFilled) &&
-      IsControlEmpty(control.cls, Value(control.name)))
+      IsControlEmpty(control.cls, Value(control)))
     return true;
   ControlCheck c;
   c.control = control.name;
@@ -243,7 +243,7 @@ void FormSave::StoreBoundControls(DATA4 header) const {
   for (const ControlSpec& c : table_.controls()) {
     if (!ControlIsBound(c) || !ControlIsEditOrMemo(c.cls)) continue;
     try {
-      framework::StoreTextToField(header, c.fieldName, framework::StoredControlText(c, Value(c.name)));
+      framework::StoreTextToField(header, c.fieldName, framework::StoredControlText(c, Value(c)));
     } catch (const std::exception&) {
       // Refused at the field's exit already; the field keeps its value.
     }

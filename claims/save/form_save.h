@@ -87,6 +87,7 @@ class FormSave {
   // edit ends with the session).
   void SaveAccepted(bool silent);
   std::string Value(std::string_view control) const;
+  std::string Value(const framework::ControlSpec& control) const { return form_.view.valueOf(control); }
   bool Empty(std::string_view control) const;
   const framework::ControlSpec* Find(std::string_view name) const { return table_.find(name); }
   std::int64_t PositionKey(std::string_view control, int row, int subRow) const;

@@ -139,7 +139,7 @@ bool InstitutionalClaimSave::IsPayerPresent(int slot) const {
     }
   }
   for (const ControlSpec* c : (*payerPanels_)[static_cast<std::size_t>(slot)])
-    if (!cs::IsControlEmpty(c->cls, Value(c->name))) return true;
+    if (!cs::IsControlEmpty(c->cls, Value(*c))) return true;
   return false;
 }
 
@@ -169,7 +169,7 @@ std::vector<const ControlSpec*> InstitutionalClaimSave::CodeRowControls(const Co
 
 bool InstitutionalClaimSave::AnyFilled(const std::vector<const ControlSpec*>& controls) const {
   for (const ControlSpec* c : controls)
-    if (!cs::IsControlEmpty(c->cls, Value(c->name))) return true;
+    if (!cs::IsControlEmpty(c->cls, Value(*c))) return true;
   return false;
 }
 
@@ -427,7 +427,7 @@ void InstitutionalClaimSave::ValidateClaimControls(cs::SaveRun& run, bool fieldL
     if (!PositionRow(*c, std::nullopt, false)) continue;
     if (store) {
       try {
-        framework::StoreTextToField(doc_.header->DataHandle(), c->fieldName, Value(c->name));
+        framework::StoreTextToField(doc_.header->DataHandle(), c->fieldName, Value(*c));
       } catch (const std::exception&) {
         // The field exit refused the text with its message; the field keeps its
         // value.
@@ -447,7 +447,7 @@ void InstitutionalClaimSave::ValidatePayerControls(cs::SaveRun& run, bool fieldL
       const std::string lf = framework::BindingText(*c);
       if (!PositionRow(*c, std::nullopt, false)) continue;
       // A control the form does not show (a COB frame's) keeps the row's value.
-      if (store && form_.view.hasControl(c->name)) doc_.StoreControlToRow(c->name, lf, Value(c->name), false);
+      if (store && form_.view.hasControl(c->name)) doc_.StoreControlToRow(c->name, lf, Value(*c), false);
       if (!Check(run, *c, fieldLevel, lf, 0, 0, 0, 0, 0, -1, -1, -1)) return;
     }
   }

@@ -383,7 +383,7 @@ void ProfessionalClaimSave::ValidatePayers(cs::SaveRun& run, bool fieldLevel) {
       if (store && form_.view.hasControl(c->name)) {
         try {
           framework::StoreTextToField(doc_.tables.payers.DataHandle(), doc_.binding.fieldName,
-                                      framework::StoredControlText(*c, Value(c->name)));
+                                      framework::StoredControlText(*c, Value(*c)));
           doc_.tables.payers.FlushRecord();
         } catch (const std::exception&) {
           // Refused at the field's exit already; the field keeps its value.
