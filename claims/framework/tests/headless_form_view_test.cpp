@@ -42,6 +42,26 @@ TEST(HeadlessValues, ClearingEmptiesTheTextsAndTheSelectionOfTheControlsGiven) {
   EXPECT_EQ(view.selectedAll(), "");
 }
 
+// Read by its spec, a control gives what its name gives: through the mask
+// it has now, the first of a name for a copy, "" for one the view has not.
+TEST(HeadlessValues, AControlReadByItsSpecGivesWhatItsNameGives) {
+  ControlTable table;
+  table.add({.name = "edtPhone", .cls = ControlClass::PhoneEdit});
+  table.add({.name = "edtPcn", .cls = ControlClass::Edit});
+  table.add({.name = "edtPcn", .cls = ControlClass::Edit, .caption = "second of the name"});
+  HeadlessFormView view(table);
+  const ControlTable copy = table;
+  ControlSpec stranger;
+  stranger.name = "edtNotOnTheForm";
+  view.setValue("edtPhone", "(555) 123-4567");
+  view.setValue("edtPcn", "PCN1");
+  for (const ControlSpec* c : {&table.controls()[0], &table.controls()[1], &table.controls()[2],
+                               &copy.controls()[1], static_cast<const ControlSpec*>(&stranger)})
+    EXPECT_EQ(view.valueOf(*c), view.value(c->name)) << c->name;
+  EXPECT_EQ(view.valueOf(table.controls()[1]), "PCN1");
+  EXPECT_EQ(view.valueOf(stranger), "");
+}
+
 TEST_F(HeadlessFocus, ExitBeforeEnterAndNoEnterForAPulledBackFocus) {
   ASSERT_TRUE(view.setFocus("edtPcn"));
   ASSERT_TRUE(view.setFocus("edtTob"));

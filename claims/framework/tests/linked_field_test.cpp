@@ -128,6 +128,24 @@ TEST(LinkedFieldParser, TypeCodesAreKeptApartPerKind) {
   EXPECT_EQ(b.rowIndex, 1);
 }
 
+// A text read again from the same place may have changed there since (a
+// table freed and another made where it was, a control rebound): what it
+// says now is what binds.
+TEST(LinkedFieldParser, ATextChangedInPlaceBindsAsItNowReads) {
+  std::string text = "L_HCPCS(3)";
+  LinkedBinding b;
+  for (int pass = 0; pass < 2; ++pass) ASSERT_TRUE(TryResolveLinkedField(ProfessionalPrefixes(), text, nullptr, b));
+  const char* const place = text.data();
+  text = "C_PCNUM(2)";
+  ASSERT_EQ(text.data(), place);
+  ASSERT_TRUE(TryResolveLinkedField(ProfessionalPrefixes(), text, nullptr, b));
+  EXPECT_EQ(b.tableCode, 1);
+  EXPECT_EQ(b.fieldName, "C_PCNUM");
+  EXPECT_EQ(b.rowIndex, 1);
+  text = "ZZ_PCNUM(2)";
+  EXPECT_FALSE(TryResolveLinkedField(ProfessionalPrefixes(), text, nullptr, b));
+}
+
 TEST(LinkedFieldParser, MemoBindsThroughItsFieldNameWhenItHasNoLinkedField) {
   ControlSpec memo{.name = "memRemarks", .cls = ControlClass::Memo, .fieldName = "C_REMARKS"};
   EXPECT_EQ(BindingText(memo), "C_REMARKS");
