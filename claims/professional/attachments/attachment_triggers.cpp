@@ -115,11 +115,18 @@ void AttachmentTriggerEvaluation::EvaluateAttachmentTriggers(int line) {
   for (int k = kFirstKind; k <= kLastKind; ++k)
     if (k != kCpo && Trimmed(lines[0].pageFlags[slot(k)]) == "C") lines[0].pageFlags[slot(k)].clear();
 
+  // Most lines' codes have no trigger at all: one look-up per line spares the per-kind walks.
+  const std::string lob = triggers ? common::Trim(form_.view.value("LOB")) : std::string();
+  std::vector<char> triggered(lines.size(), 0);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    triggered[i] = triggers && AnyAttachmentTriggerFor(*triggers, lob, Trimmed(lines[i].values.Get("L_HCPCS")));
+
   // Claim level: any stored line with a code and no manual code, onto line 1.
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
     const document::LineRecord& l = lines[static_cast<std::size_t>(i)];
     if (!Stored(i) || Trimmed(l.values.Get("L_HCPCS")).empty() || !Trimmed(l.values.Get("L_ATT_NAR")).empty())
       continue;
+    if (!triggered[static_cast<std::size_t>(i)]) continue;
     for (int k = kFirstKind; k <= kLastKind; ++k) {
       if (r[slot(k)].Active || !Offered(k)) continue;
       const TriggerMatch m = Match(i, k, kClaimLevel);
@@ -145,6 +152,7 @@ void AttachmentTriggerEvaluation::EvaluateAttachmentTriggers(int line) {
       if (i == line) r[slot(k)] = {true, "L"};
       continue;
     }
+    if (!triggered[static_cast<std::size_t>(i)]) continue;
     for (int k = kFirstKind; k <= kLastKind; ++k) {
       if (r[slot(k)].Level == "C" || !Offered(k)) continue;
       const TriggerMatch m = Match(i, k, kLineLevel);

@@ -18,6 +18,16 @@ std::string AttachmentTriggerKey(std::string_view lob, std::string_view hcpcs, s
   return PadRight(lob, 3) + " " + PadRight(hcpcs, 5) + " " + std::string(code) + " " + level + "   ";
 }
 
+bool AnyAttachmentTriggerFor(const core::AttachmentTriggerList& list, std::string_view lob, std::string_view hcpcs) {
+  const std::string prefix = PadRight(lob, 3) + " " + PadRight(hcpcs, 5) + " ";
+  // A longer prefix runs past the stored key: leave the answer to the full match.
+  if (prefix.size() > core::kAttachmentTriggerKeyLength) return true;
+  const auto it = std::lower_bound(list.begin(), list.end(), prefix, [](const core::AttachmentTrigger& e, const std::string& p) {
+    return common::CompareTextAscii(e.Key, p) < 0;
+  });
+  return it != list.end() && common::CompareTextAscii(std::string_view(it->Key).substr(0, prefix.size()), prefix) == 0;
+}
+
 TriggerMatch MatchAttachmentTrigger(const core::AttachmentTriggerList& list, std::string_view key,
                                     const LineModifiers& modifiers) {
   TriggerMatch match;

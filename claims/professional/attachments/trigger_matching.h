@@ -22,6 +22,10 @@ struct TriggerMatch {
 // LOB "%-3s" + " " + HCPCS "%-5s" + " " + code + " " + level + "   ".
 std::string AttachmentTriggerKey(std::string_view lob, std::string_view hcpcs, std::string_view code, char level);
 
+// Whether any entry's key starts with this LOB and HCPCS, ignoring case as
+// the lookup does: without one, no kind matches at either level.
+bool AnyAttachmentTriggerFor(const core::AttachmentTriggerList& list, std::string_view lob, std::string_view hcpcs);
+
 // An entry whose modifier equals one of the line's (an empty one equals an
 // empty one) and that excludes ends the walk without a match; otherwise the
 // first entry without a modifier, or with one of the line's, is the hit.

@@ -63,5 +63,32 @@ TEST(MatchAttachmentTrigger, ModifiersExclusionsAndTheFirstHit) {
   }
 }
 
+TEST(AnyAttachmentTriggerFor, AnswersAsTheFullMatchWould) {
+  core::AttachmentTriggerList list = {
+      Entry(AttachmentTriggerKey("MB", "A0425", "AMB", 'C'), "1", "", "", false),
+      Entry(AttachmentTriggerKey("MB", "A04", "CLI", 'L'), "1", "", "", false),
+      Entry(AttachmentTriggerKey("BC", "E0650", "CMN", 'L'), "1", "", "", false),
+  };
+  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+    return common::CompareTextAscii(a.Key, b.Key) < 0;
+  });
+  struct Case {
+    std::string lob, hcpcs;
+    bool any;
+  };
+  const Case cases[] = {
+      {"MB", "A0425", true},
+      {"mb", "a0425", true},  // the lookup ignores case
+      {"MB", "A04", true},    // a shorter code is its own key, not a prefix of A0425
+      {"MB", "A042", false},
+      {"MB", "A04251", false},
+      {"BC", "E0650", true},
+      {"BC", "E0651", false},
+      {"ZZ", "E0650", false},
+      {"MEDICARE1", "A0425ABC", true},  // past the key's columns: left to the full match
+  };
+  for (const Case& c : cases) EXPECT_EQ(AnyAttachmentTriggerFor(list, c.lob, c.hcpcs), c.any) << c.lob << " " << c.hcpcs;
+}
+
 }  // namespace
 }  // namespace claims::professional::attachments
