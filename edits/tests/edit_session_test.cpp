@@ -37,6 +37,16 @@ class EditSessionTest : public testing::EditEngineDatabase {
     AddRow("BCLINESC", {{"LC_CLAIM", "7"}, {"LC_LINE", "1"}, {"LC_SVDLN", "12"}, {"LC_PAIDAMT", "9.25"}});
   }
 
+  // Every table OpenEditReferenceTables keeps open.
+  void CreateReferenceTables() {
+    CreateTables({"Patients", "Payers", "Institutional Providers", "Professional Providers",
+                  "Condition/Occurrence/Span/Value Codes", "Code Assignments by Type of Bill", "Revenue Codes",
+                  "Revenue Code Assignments", "CPT/HCPCS Codes", "Local CPT/HCPCS Codes", "HCPCS Modifiers",
+                  "HCPCS Modifier Assignments", "Home Health Treatment Codes", "ICD-9 Codes", "ICD-10 Codes",
+                  "Place of Service Codes", "Place of Service Assignments", "Submitters", "Provider Taxonomy Codes",
+                  "Eligibility Service Types", "Claim Adjustment Reason Codes", "Remittance Remark Codes"});
+  }
+
   void Begin(const char* cob, platform::delphi::TDateTime admission = 0) {
     BeginClaimEditSession(true, 7, "MA", "111", "P1", cob, "", EncodeDate(2024, 1, 5), EncodeDate(2024, 1, 9),
                           admission);
@@ -143,12 +153,7 @@ TEST_F(EditSessionTest, NextSessionSeesRowsAddedSince) {
 }
 
 TEST_F(EditSessionTest, ReferenceTablesOpenOnceAndStayOpenUntilClosed) {
-  CreateTables({"Patients", "Payers", "Institutional Providers", "Professional Providers",
-                "Condition/Occurrence/Span/Value Codes", "Code Assignments by Type of Bill", "Revenue Codes",
-                "Revenue Code Assignments", "CPT/HCPCS Codes", "Local CPT/HCPCS Codes", "HCPCS Modifiers",
-                "HCPCS Modifier Assignments", "Home Health Treatment Codes", "ICD-9 Codes", "ICD-10 Codes",
-                "Place of Service Codes", "Place of Service Assignments", "Submitters", "Provider Taxonomy Codes",
-                "Eligibility Service Types", "Claim Adjustment Reason Codes", "Remittance Remark Codes"});
+  CreateReferenceTables();
   AddRow("HHTRTMT", {{"HHDISC", "PT"}, {"HHCODE", "B1"}});
   OpenEditReferenceTables();
   for (int kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 19, 20, 23, 24, 25, 26, 27}) {
@@ -174,12 +179,7 @@ TEST_F(EditSessionTest, ReferenceTablesOpenOnceAndStayOpenUntilClosed) {
 // lookup to lookup; once its files are rewritten or replaced it is opened
 // afresh.
 TEST_F(EditSessionTest, TheTypeOfBillTableIsHeldWhileTheTablesAreOpenUntilItsFilesChange) {
-  CreateTables({"Patients", "Payers", "Institutional Providers", "Professional Providers",
-                "Condition/Occurrence/Span/Value Codes", "Code Assignments by Type of Bill", "Revenue Codes",
-                "Revenue Code Assignments", "CPT/HCPCS Codes", "Local CPT/HCPCS Codes", "HCPCS Modifiers",
-                "HCPCS Modifier Assignments", "Home Health Treatment Codes", "ICD-9 Codes", "ICD-10 Codes",
-                "Place of Service Codes", "Place of Service Assignments", "Submitters", "Provider Taxonomy Codes",
-                "Eligibility Service Types", "Claim Adjustment Reason Codes", "Remittance Remark Codes"});
+  CreateReferenceTables();
   dbaccess::TCBTable* scratch = GetEditReferenceTable(kRefTob, "BY_LOBTOB");
   const std::filesystem::path data = scratch->GetDataFileName(), index = scratch->GetIndexFileName();
   ReleaseEditReferenceTable(scratch);
