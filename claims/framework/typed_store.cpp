@@ -1,7 +1,11 @@
 #include "claims/framework/typed_store.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "claims/framework/control_table.h"
 #include "claims/framework/form_view.h"
+#include "dbaccess/cb_env.h"
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_values.h"
 #include "dbaccess/typed_text.h"
@@ -17,12 +21,32 @@ FIELD4 fieldOf(DATA4 record, std::string_view field) {
   return f;
 }
 
-std::string image(FIELD4 f) {
+std::string_view imageView(FIELD4 f) {
   const char* p = f4ptr(f);  // none for a memo field
   if (!p) return {};
-  std::string s(p, f4len(f));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  std::string_view s(p, f4len(f));
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
+}
+
+// A claim's dates repeat from line to line and claim to claim: each stored
+// image is formatted once for the display picture in force.
+const std::string& ShownDate(std::string_view stored) {
+  struct Shown {
+    std::string picture;
+    std::unordered_map<std::string, std::string> byImage;
+  };
+  thread_local Shown shown;
+  const std::string& picture = dbaccess::TCBEnv::Instance().DateFormat;
+  if (shown.picture != picture || shown.byImage.size() >= 4096) {
+    shown.picture = picture;
+    shown.byImage.clear();
+  }
+  const std::string key(stored);
+  auto it = shown.byImage.find(key);
+  if (it == shown.byImage.end())
+    it = shown.byImage.emplace(key, dbaccess::DateToDisplay(dbaccess::DateFromYYYYMMDD(stored))).first;
+  return it->second;
 }
 
 }  // namespace
@@ -78,22 +102,23 @@ void StoreTextToField(DATA4 record, std::string_view field, std::string_view tex
 
 std::string FieldDisplayText(DATA4 record, std::string_view field) {
   const FIELD4 f = fieldOf(record, field);
-  const std::string raw = image(f);
+  const std::string_view raw = imageView(f);
   switch (f4type(f)) {
     case 'D':
-      return dbaccess::DateToDisplay(dbaccess::DateFromYYYYMMDD(raw));
+      return ShownDate(raw);
     case 'N':
     case 'F': {
-      if (raw.find_first_not_of(' ') == std::string::npos) return {};
+      if (raw.find_first_not_of(' ') == std::string_view::npos) return {};
       std::string shown = dbaccess::NumberToText(f4double(f), 0, f4decimals(f));
-      return shown.substr(std::min(shown.size(), shown.find_first_not_of(' ')));
+      shown.erase(0, std::min(shown.size(), shown.find_first_not_of(' ')));
+      return shown;
     }
     case 'L':
       return f4true(f) ? "T" : "F";
     case 'M':
       return std::string(f4memoStr(f), f4memoLen(f));
     default:
-      return raw;
+      return std::string(raw);
   }
 }
 

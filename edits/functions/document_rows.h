@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/text_util.h"
+#include "edits/document_handles.h"
 #include "edits/edit_functions.h"
 #include "edits/edit_session.h"
 #include "edits/record_fields.h"
@@ -26,9 +27,7 @@ bool SeekDocumentRows(DATA4 clone, const char* tag, double number);
 // Calls visit(row) for each undeleted row whose key field holds the number;
 // a visit that answers false ends the walk.
 template <class Visit>
-void ForEachDocumentRow(std::string_view alias, const char* tag, const char* keyField, double number, Visit&& visit) {
-  ReadOnlyClone clone(RequireDocumentTable(alias));
-  const DATA4 d = clone.get();
+void WalkDocumentRows(DATA4 d, const char* tag, const char* keyField, double number, Visit&& visit) {
   if (!SeekDocumentRows(d, tag, number)) return;
   const FIELD4 key = FieldOf(d, keyField);
   if (key == 0) AbortEditFunction();
@@ -41,6 +40,24 @@ void ForEachDocumentRow(std::string_view alias, const char* tag, const char* key
       visit(d);
     }
   }
+}
+
+template <class Visit>
+void ForEachDocumentRow(std::string_view alias, const char* tag, const char* keyField, double number, Visit&& visit) {
+  ReadOnlyClone clone(RequireDocumentTable(alias));
+  WalkDocumentRows(clone.get(), tag, keyField, number, visit);
+}
+
+// The same through the table's kept reading copy, for a visit that reads
+// only the row it is given (nothing it calls may walk the table again): the
+// line counts are asked for line after line.
+template <class Visit>
+void ForEachDocumentRowKeptCopy(std::string_view alias, const char* tag, const char* keyField, double number,
+                                Visit&& visit) {
+  RequireDocumentTable(alias);
+  const DATA4 d = DocumentTableReadingClone(alias);
+  if (d == 0) AbortEditFunction();
+  WalkDocumentRows(d, tag, keyField, number, visit);
 }
 
 // Calls visit(row) for each undeleted row of the claim and type on a tag of

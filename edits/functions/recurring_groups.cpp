@@ -365,10 +365,9 @@ constexpr LineKind kFlagKinds[] = {
 // the lines whose field qualifies.
 template <Ask A, class Qualifies>
 void CountLines(const EditCall& call, const LineKind& kind, Qualifies&& qualifies, std::string& result) {
-  RequireDocumentTable(kind.table);
   Tally tally(A);
   FIELD4 field = 0;
-  ForEachDocumentRow(kind.table, "L_CLAIM", "CLAIM", ClaimNumberOf(call, false), [&](DATA4 row) {
+  ForEachDocumentRowKeptCopy(kind.table, "L_CLAIM", "CLAIM", ClaimNumberOf(call, false), [&](DATA4 row) {
     if (field == 0 && (field = FieldOf(row, kind.field)) == 0) AbortEditFunction();
     return !qualifies(common::TrimView(f4str(field))) || tally.Add(kind.kind);
   });

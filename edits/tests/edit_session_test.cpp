@@ -2,6 +2,8 @@
 // caches read through clones of the tables a claim form publishes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "edits/document_handles.h"
 #include "edits/edit_session.h"
 #include "edits/reference_tables.h"
@@ -33,6 +35,16 @@ class EditSessionTest : public testing::EditEngineDatabase {
     AddRow("BCCCODES", {{"CD_CLAIM", "7"}, {"CD_TYPE", "V"}, {"CD_CODE", "80"}, {"CD_AMOUNT", "2"}});
     AddRow("BCCCODES", {{"CD_CLAIM", "7"}, {"CD_TYPE", "C"}, {"CD_CODE", ""}});
     AddRow("BCLINESC", {{"LC_CLAIM", "7"}, {"LC_LINE", "1"}, {"LC_SVDLN", "12"}, {"LC_PAIDAMT", "9.25"}});
+  }
+
+  // Every table OpenEditReferenceTables keeps open.
+  void CreateReferenceTables() {
+    CreateTables({"Patients", "Payers", "Institutional Providers", "Professional Providers",
+                  "Condition/Occurrence/Span/Value Codes", "Code Assignments by Type of Bill", "Revenue Codes",
+                  "Revenue Code Assignments", "CPT/HCPCS Codes", "Local CPT/HCPCS Codes", "HCPCS Modifiers",
+                  "HCPCS Modifier Assignments", "Home Health Treatment Codes", "ICD-9 Codes", "ICD-10 Codes",
+                  "Place of Service Codes", "Place of Service Assignments", "Submitters", "Provider Taxonomy Codes",
+                  "Eligibility Service Types", "Claim Adjustment Reason Codes", "Remittance Remark Codes"});
   }
 
   void Begin(const char* cob, platform::delphi::TDateTime admission = 0) {
@@ -141,12 +153,7 @@ TEST_F(EditSessionTest, NextSessionSeesRowsAddedSince) {
 }
 
 TEST_F(EditSessionTest, ReferenceTablesOpenOnceAndStayOpenUntilClosed) {
-  CreateTables({"Patients", "Payers", "Institutional Providers", "Professional Providers",
-                "Condition/Occurrence/Span/Value Codes", "Code Assignments by Type of Bill", "Revenue Codes",
-                "Revenue Code Assignments", "CPT/HCPCS Codes", "Local CPT/HCPCS Codes", "HCPCS Modifiers",
-                "HCPCS Modifier Assignments", "Home Health Treatment Codes", "ICD-9 Codes", "ICD-10 Codes",
-                "Place of Service Codes", "Place of Service Assignments", "Submitters", "Provider Taxonomy Codes",
-                "Eligibility Service Types", "Claim Adjustment Reason Codes", "Remittance Remark Codes"});
+  CreateReferenceTables();
   AddRow("HHTRTMT", {{"HHDISC", "PT"}, {"HHCODE", "B1"}});
   OpenEditReferenceTables();
   for (int kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 19, 20, 23, 24, 25, 26, 27}) {
@@ -166,6 +173,49 @@ TEST_F(EditSessionTest, ReferenceTablesOpenOnceAndStayOpenUntilClosed) {
   EXPECT_EQ(db.OpenSources().size(), openAfterFirst);  // nothing opened twice
   CloseEditReferenceTables(true);
   EXPECT_FALSE(EditReferenceTableKept(kRefPayer));
+}
+
+// While the reference tables are open, the type-of-bill table is held from
+// lookup to lookup; once its files are rewritten or replaced it is opened
+// afresh.
+TEST_F(EditSessionTest, TheTypeOfBillTableIsHeldWhileTheTablesAreOpenUntilItsFilesChange) {
+  CreateReferenceTables();
+  dbaccess::TCBTable* scratch = GetEditReferenceTable(kRefTob, "BY_LOBTOB");
+  const std::filesystem::path data = scratch->GetDataFileName(), index = scratch->GetIndexFileName();
+  ReleaseEditReferenceTable(scratch);
+  const auto copyAside = [](const std::filesystem::path& from) {
+    std::filesystem::copy_file(from, from.string() + ".OLD", std::filesystem::copy_options::overwrite_existing);
+  };
+  copyAside(data);
+  copyAside(index);
+  AddRow("TOB", {{"TOB_LOB", "MB"}, {"TOB_TOB", "21"}, {"TOB_USE", "IP"}});
+
+  OpenEditReferenceTables();
+  dbaccess::TCBTable* tob = GetEditReferenceTable(kRefTob, "BY_LOBTOB");
+  EXPECT_TRUE(tob->Seek("MB 21"));
+  dbaccess::TCBTable* nested = GetEditReferenceTable(kRefTob, "BY_LOBTOB");  // a lookup inside another
+  EXPECT_NE(nested, tob);
+  EXPECT_TRUE(nested->Seek("MA 11"));
+  ReleaseEditReferenceTable(nested);
+  EXPECT_FALSE(nested->IsOpen());
+  ReleaseEditReferenceTable(tob);
+  EXPECT_TRUE(tob->IsOpen());
+  EXPECT_FALSE(EditReferenceTableKept(kRefTob));
+  EXPECT_EQ(GetEditReferenceTable(kRefTob, "BY_LOBTOB"), tob);
+  ReleaseEditReferenceTable(tob);
+
+  // The files put back as they were before the row was added.
+  for (const auto& path : {data, index}) std::filesystem::rename(path.string() + ".OLD", path);
+  dbaccess::TCBTable* again = GetEditReferenceTable(kRefTob, "BY_LOBTOB");
+  EXPECT_FALSE(again->Seek("MB 21"));
+  EXPECT_TRUE(again->Seek("MA 13"));
+  ReleaseEditReferenceTable(again);
+
+  CloseEditReferenceTables(true);
+  scratch = GetEditReferenceTable(kRefTob, "BY_LOBTOB");
+  EXPECT_TRUE(scratch->Seek("MA 11"));
+  ReleaseEditReferenceTable(scratch);
+  EXPECT_FALSE(scratch->IsOpen());  // the scratch table once the tables are closed
 }
 
 TEST_F(EditSessionTest, CloneAndTableTop) {

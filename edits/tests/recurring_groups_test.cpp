@@ -131,6 +131,29 @@ TEST_F(RecurringGroups, InstitutionalClaim) { RunOnBothRoads(kInstitutionalCases
 
 TEST_F(RecurringGroups, ProfessionalClaim) { RunOnBothRoads(kProfessionalCases); }
 
+// The line counts read the lines as the form holds them at each call: a line
+// changed and a line added since the last count are counted.
+TEST_F(RecurringGroups, LineCountsSeeWhatTheFormWroteSinceTheLastCount) {
+  SetContext(1);
+  dbaccess::TCBTable& header = *headers_["BSCLAIM"];
+  dbaccess::TCBTable& lines = *published_["BSLINES"];
+  header.Go(1);
+  BeginClaimEditSession(false, 1, "MCB", "111", "P1", "Y", "", 0, 0, 0);
+  const auto count = [&] { return Call(header.DataHandle(), header.DataHandle(), "RWT_ATTACHMENT_COUNT(CMN)"); };
+  EXPECT_EQ(count(), "2");
+  lines.Go(2);
+  ASSERT_TRUE(lines.RecordLock());
+  lines.ReplaceString("L_ATT_CPO", "C");  // left in the form's buffer
+  EXPECT_EQ(count(), "3");
+  lines.AppendStart();
+  lines.ReplaceInteger("CLAIM", 1);
+  lines.ReplaceInteger("LINE", 4);
+  lines.ReplaceString("L_ATT_CPO", "Y");
+  ASSERT_TRUE(lines.AppendEnd());
+  EXPECT_EQ(count(), "4");
+  EndClaimEditSession();
+}
+
 TEST_F(RecurringGroups, TablesNoFormHoldsFail) {
   const RowCase cases[] = {
       {0, "BCCLAIM", 1, "RWT_PWK_EXISTS(C, OZ, BM)", "fails"},

@@ -5,6 +5,7 @@
 #include "claims/framework/headless_form_view.h"
 #include "claims/framework/tests/sample_forms.h"
 #include "core/sharedtables/main_database_fixture.h"
+#include "dbaccess/cb_env.h"
 #include "dbaccess/cb_errors.h"
 
 namespace claims::framework {
@@ -71,6 +72,27 @@ TEST_F(TypedStore, EveryTypedFieldSurvivesLoadAndSaveAndBlankStaysBlank) {
     }
   }
   EXPECT_GT(typed, 0);
+}
+
+// Dates are shown in the picture in force, whichever was in force before.
+TEST_F(TypedStore, DatesAreShownInTheCurrentPicture) {
+  std::string& picture = dbaccess::TCBEnv::Instance().DateFormat;
+  const std::string saved = picture;
+  const std::string blank = (put("L_SERVDATE", std::string(8, ' ')), FieldDisplayText(d, "L_SERVDATE"));
+  struct Case {
+    const char* picture;
+    const char* image;
+    std::string shown;
+  };
+  for (const Case& c : {Case{"MM/DD/CCYY", "20200115", "01/15/2020"}, Case{"CCYY.MM.DD", "20200115", "2020.01.15"},
+                        Case{"CCYY.MM.DD", "20211231", "2021.12.31"}, Case{"MM/DD/CCYY", "20211231", "12/31/2021"},
+                        Case{"MM/DD/CCYY", "20201340", blank}}) {
+    SCOPED_TRACE(std::string(c.picture) + " " + c.image);
+    picture = c.picture;
+    put("L_SERVDATE", c.image);
+    EXPECT_EQ(FieldDisplayText(d, "L_SERVDATE"), c.shown);
+  }
+  picture = saved;
 }
 
 TEST_F(TypedStore, TypedTextIsStoredOrRefusedWithoutChange) {
