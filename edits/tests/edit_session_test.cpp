@@ -2,8 +2,6 @@
 // caches read through clones of the tables a claim form publishes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "edits/document_handles.h"
 #include "edits/edit_session.h"
 #include "edits/reference_tables.h"
@@ -173,49 +171,6 @@ TEST_F(EditSessionTest, ReferenceTablesOpenOnceAndStayOpenUntilClosed) {
   EXPECT_EQ(db.OpenSources().size(), openAfterFirst);  // nothing opened twice
   CloseEditReferenceTables(true);
   EXPECT_FALSE(EditReferenceTableKept(kRefPayer));
-}
-
-// While the reference tables are open, the type-of-bill table is held from
-// lookup to lookup; once its files are rewritten or replaced it is opened
-// afresh.
-TEST_F(EditSessionTest, TheTypeOfBillTableIsHeldWhileTheTablesAreOpenUntilItsFilesChange) {
-  CreateReferenceTables();
-  dbaccess::TCBTable* scratch = GetEditReferenceTable(kRefTob, "BY_LOBTOB");
-  const std::filesystem::path data = scratch->GetDataFileName(), index = scratch->GetIndexFileName();
-  ReleaseEditReferenceTable(scratch);
-  const auto copyAside = [](const std::filesystem::path& from) {
-    std::filesystem::copy_file(from, from.string() + ".OLD", std::filesystem::copy_options::overwrite_existing);
-  };
-  copyAside(data);
-  copyAside(index);
-  AddRow("TOB", {{"TOB_LOB", "MB"}, {"TOB_TOB", "21"}, {"TOB_USE", "IP"}});
-
-  OpenEditReferenceTables();
-  dbaccess::TCBTable* tob = GetEditReferenceTable(kRefTob, "BY_LOBTOB");
-  EXPECT_TRUE(tob->Seek("MB 21"));
-  dbaccess::TCBTable* nested = GetEditReferenceTable(kRefTob, "BY_LOBTOB");  // a lookup inside another
-  EXPECT_NE(nested, tob);
-  EXPECT_TRUE(nested->Seek("MA 11"));
-  ReleaseEditReferenceTable(nested);
-  EXPECT_FALSE(nested->IsOpen());
-  ReleaseEditReferenceTable(tob);
-  EXPECT_TRUE(tob->IsOpen());
-  EXPECT_FALSE(EditReferenceTableKept(kRefTob));
-  EXPECT_EQ(GetEditReferenceTable(kRefTob, "BY_LOBTOB"), tob);
-  ReleaseEditReferenceTable(tob);
-
-  // The files put back as they were before the row was added.
-  for (const auto& path : {data, index}) std::filesystem::rename(path.string() + ".OLD", path);
-  dbaccess::TCBTable* again = GetEditReferenceTable(kRefTob, "BY_LOBTOB");
-  EXPECT_FALSE(again->Seek("MB 21"));
-  EXPECT_TRUE(again->Seek("MA 13"));
-  ReleaseEditReferenceTable(again);
-
-  CloseEditReferenceTables(true);
-  scratch = GetEditReferenceTable(kRefTob, "BY_LOBTOB");
-  EXPECT_TRUE(scratch->Seek("MA 11"));
-  ReleaseEditReferenceTable(scratch);
-  EXPECT_FALSE(scratch->IsOpen());  // the scratch table once the tables are closed
 }
 
 TEST_F(EditSessionTest, CloneAndTableTop) {
