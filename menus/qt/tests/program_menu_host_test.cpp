@@ -12,6 +12,8 @@
 #include "claims/operations/import/qt/import_report_form.h"
 #include "core/access_lock.h"
 #include "core/gui/report_preview.h"
+#include "core/neighbour_services.h"
+#include "core/session_rights.h"
 #include "core/sharedtables/global_lists.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "core/sharedtables/shared_tables.h"
@@ -92,6 +94,34 @@ TEST_F(ClaimMenuInTheProgram, TheListTheLastImportReportAndTheActivityLogWork) {
     EXPECT_FALSE(std::filesystem::exists(install + "BCCLMACT.LOG"));
   }
   EXPECT_FALSE(core::SharedTable(core::kSharedBCClaim)->IsOpen()) << "closed with the menu that opened it";
+}
+
+// The Process button checks the user's right, then starts the run with the
+// user's processing settings and the dialog.
+TEST_F(ClaimMenuInTheProgram, TheProcessButtonChecksTheRightAndPassesTheUsersSettings) {
+  std::vector<std::string> calls;
+  auto& run = core::neighbourServices().ExecuteUB92ClaimProcessing;
+  const auto before = run;
+  run = [&calls](const std::string& lob, bool interactive, bool details, bool dialog, bool reprocess) {
+    calls.push_back("[" + lob + "]" + (interactive ? " interactive" : "") + (details ? " details" : "") +
+                    (dialog ? " dialog" : "") + (reprocess ? " reprocess" : ""));
+    return true;
+  };
+  core::Core& program = core::core();
+  {
+    TfrmClaimMenu menu;
+    program.SessionRights[static_cast<std::size_t>(core::kRightProcessInstitutionalClaims)] = false;
+    ui.clear();
+    menu.button(MenuButton::Process)->click();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(ui.texts().size(), 1u) << "the not-authorized message";
+    program.SessionRights[static_cast<std::size_t>(core::kRightProcessInstitutionalClaims)] = true;
+    program.settings.InteractiveClaimProcessing = true;
+    program.settings.IncludeProcessErrorReportDetails = true;
+    menu.button(MenuButton::Process)->click();
+  }
+  run = before;
+  EXPECT_EQ(calls, std::vector<std::string>{"[] interactive details dialog"});
 }
 
 TEST_F(ClaimMenuInTheProgram, TheReportManagerItemShowsWhenItsProgramIsBesideTheProgram) {

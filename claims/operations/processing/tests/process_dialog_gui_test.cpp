@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "claims/operations/claim_menu_services.h"
 #include "claims/operations/processing/qt/process_report.h"
 #include "core/gui/lookup_menus.h"
 #include "core/gui/report_preview.h"
@@ -233,30 +232,6 @@ TEST_P(ProcessDialogGui, UnattendedEntriesShowNoBoxAndAreInstalledForTheSchedule
   EXPECT_EQ(logged().back(), "There are no claims eligible for processing based on the specified filter criteria.");
   EXPECT_FALSE(std::filesystem::exists(c->folders.PrivateDir + kind().ResultsFile))
       << "no results file without selected claims";
-}
-
-TEST_P(ProcessDialogGui, TheClaimsMenuChecksTheRightAndPassesTheUsersSettings) {
-  std::vector<std::string> calls;
-  auto& slot = institutional() ? core::neighbourServices().ExecuteUB92ClaimProcessing
-                               : core::neighbourServices().Execute1500ClaimProcessing;
-  slot = [&calls](const std::string& lob, bool interactive, bool details, bool dialog, bool reprocess) {
-    calls.push_back("[" + lob + "]" + (interactive ? " interactive" : "") + (details ? " details" : "") +
-                    (dialog ? " dialog" : "") + (reprocess ? " reprocess" : ""));
-    return true;
-  };
-  core::Core& program = core::core();
-  const int right = institutional() ? core::kRightProcessInstitutionalClaims : core::kRightProcessProfessionalClaims;
-  program.SessionRights[static_cast<std::size_t>(right)] = false;
-  ui.clear();
-  operations::ProcessClaimsFromMenu(institutional());
-  EXPECT_TRUE(calls.empty());
-  ASSERT_EQ(ui.texts().size(), 1u) << "the not-authorized message";
-  program.SessionRights[static_cast<std::size_t>(right)] = true;
-  program.settings.InteractiveClaimProcessing = true;
-  program.settings.*kind().IncludeDetails = true;
-  operations::ProcessClaimsFromMenu(institutional());
-  EXPECT_EQ(calls, std::vector<std::string>{"[] interactive details dialog"});
-  program.SessionRights[static_cast<std::size_t>(right)] = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ProcessDialogGui, ::testing::Values(true, false),
