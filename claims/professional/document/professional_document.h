@@ -138,6 +138,7 @@ class ProfessionalDocument {
   bool Locate(dbaccess::TCBTable& table, std::int32_t& recNo, bool append, framework::ChildRowKeys keys,
               std::string_view appendText, std::string_view lockText, int payerSlot = -1);
   bool Owner(int kind, int row, bool create);
+  static bool OwnerWanted(bool create, const std::int32_t* recNo);
   // The working copy's entry of the binding's row, read back after a store.
   void Refresh(dbaccess::TCBTable& table);
   static constexpr int kNone = 9999;

@@ -189,6 +189,13 @@ bool ProfessionalDocument::PositionLine(int line, bool create) {
   return Companion(kCmn, line, companions);
 }
 
+// A payer is appended for a row of its own only when that row is there or
+// is being made: a row that is neither fails anyway, and the payer appended
+// for it would be a blank one that the clean-up deletes again.
+bool ProfessionalDocument::OwnerWanted(bool create, const std::int32_t* recNo) {
+  return create || (recNo && *recNo > 0);
+}
+
 bool ProfessionalDocument::Owner(int kind, int row, bool create) {
   const framework::LinkedBinding saved = binding;
   binding.tableCode = kind;
@@ -266,12 +273,14 @@ bool ProfessionalDocument::Position(bool create) {
         const bool moa = type == cob::kPrimaryMoa || type == cob::kSecondaryMoa;
         if (!cas && !moa) return false;
         const int slot = type == cob::kPrimaryCas || type == cob::kPrimaryMoa ? 0 : 1;
-        if (!Owner(kPayer, slot, allowed)) return false;
-        if (row == Memory(cobPos_, type)) return true;
         PayerRecord& p = copy.payers[static_cast<std::size_t>(slot)];
         const int size = static_cast<int>(cas ? p.cas.size() : p.moa.size());
-        if (row < 0 || row >= size) return false;
-        recNo = cas ? &p.cas[static_cast<std::size_t>(row)].recNo : &p.moa[static_cast<std::size_t>(row)].recNo;
+        const bool inRange = row >= 0 && row < size;
+        if (inRange)
+          recNo = cas ? &p.cas[static_cast<std::size_t>(row)].recNo : &p.moa[static_cast<std::size_t>(row)].recNo;
+        if (!Owner(kPayer, slot, allowed && OwnerWanted(create, recNo))) return false;
+        if (row == Memory(cobPos_, type)) return true;
+        if (!inRange) return false;
       }
       const bool ok = Locate(tables.cob, *recNo, create, [=](DATA4 d) {
         return Assign(d, "CO_CLAIM", claimNo) && Assign(d, "CO_TYPE", type) && Assign(d, "CO_LNSEQA", a) &&
@@ -343,11 +352,12 @@ bool ProfessionalDocument::Position(bool create) {
       const bool inRange = row >= 0 && row < rt->maxRow;
       if (type == refid::kPayerMisc) {
         const int payer = binding.groupIndex;
-        if (!Owner(kPayer, payer, allowed)) return false;
+        if (payer < 0 || payer >= kPayerSlots) return false;
+        if (inRange) recNo = &copy.payers[static_cast<std::size_t>(payer)].refIds[r].recNo;
+        if (!Owner(kPayer, payer, allowed && OwnerWanted(create, recNo))) return false;
         memory = &mscpPos_[static_cast<std::size_t>(payer)];
         if (row == *memory) return true;
         if (!inRange) return false;
-        recNo = &copy.payers[static_cast<std::size_t>(payer)].refIds[r].recNo;
         seqb = payer + 1;
       } else if (rt->owner == RowOwner::Line) {
         if (!Owner(kLine, line, allowed)) return false;
