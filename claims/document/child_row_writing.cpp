@@ -12,9 +12,18 @@ namespace claims::document {
 namespace {
 std::atomic<std::uint64_t> writes{0};
 
+// A row the handle stands on and holds locked, with nothing unwritten, is in
+// its buffer as the file has it: nobody else may write it meanwhile. Reading
+// it again is left out (the attachment flags write a line's row field by
+// field).
+bool StandsOnHeldRow(dbaccess::TCBTable& table, std::int32_t recNo) {
+  const DATA4 d = table.DataHandle();
+  return table.RecNo() == recNo && !table.Eof() && d4changed(d, -1) == 0 && d4lockTest(d, recNo) == 1;
+}
+
 bool Reach(dbaccess::TCBTable& table, std::int32_t recNo) {
   if (recNo <= 0) return false;
-  table.Go(recNo);
+  if (!StandsOnHeldRow(table, recNo)) table.Go(recNo);
   return table.ValidRecord();
 }
 }  // namespace

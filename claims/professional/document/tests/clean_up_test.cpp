@@ -224,3 +224,39 @@ TEST_F(DocumentTest, OnlyThePrimaryPayerStaysAsItIs) {
 
 }  // namespace
 }  // namespace claims::professional::document
+
+namespace claims::professional::document {
+namespace {
+
+using namespace testing_support;
+
+// The row writers write a row field by field from the handle's buffer while
+// the handle holds the row; a row it does not hold is read again first, so
+// that another station's value is what the writer compares with.
+TEST_F(DocumentTest, RowWritesCompareWithTheRowAsStored) {
+  ASSERT_TRUE(open("N", {{"BSLINES", Line(1)}}));
+  dbaccess::TCBTable& lines = doc->tables.lines;
+  const std::int32_t rec = doc->copy.lines[0].recNo;
+  bool written = false;
+  for (const char* field : {"L_ATT_AMB", "L_ATT_CLI"}) {
+    ASSERT_TRUE(claims::document::SetChildRowText(lines, rec, field, "Y", &written));
+    EXPECT_TRUE(written) << field;
+  }
+  EXPECT_EQ(stored("BSLINES", rec, "L_ATT_AMB"), "Y");
+  EXPECT_EQ(stored("BSLINES", rec, "L_ATT_CLI"), "Y");
+
+  lines.Unlock();
+  const DATA4 elsewhere = d4open(other, (data + "BSLINES").c_str());
+  ASSERT_NE(elsewhere, 0u);
+  ASSERT_EQ(d4go(elsewhere, rec), 0);
+  ASSERT_EQ(d4lock(elsewhere, rec), 0);
+  f4assign(d4field(elsewhere, "L_ATT_AMB"), "N");
+  ASSERT_EQ(d4flush(elsewhere), 0);
+  d4close(elsewhere);
+  ASSERT_EQ(lines.RecNo(), rec);
+  ASSERT_TRUE(claims::document::SetChildRowText(lines, rec, "L_ATT_AMB", "N", &written));
+  EXPECT_FALSE(written);
+}
+
+}  // namespace
+}  // namespace claims::professional::document
