@@ -224,7 +224,12 @@ LineRecord::LineRecord() {
 
 void WorkingCopy::Reset() {
   payers = {};
-  lines.clear();
+  // The first lines' records are made blank where they are, as a new record
+  // is (a line holds some thousand texts, most of them empty): the next
+  // claim does not build and free them again.
+  static const LineRecord blank;
+  if (lines.size() > static_cast<std::size_t>(kLineGrowth)) lines.resize(kLineGrowth);
+  for (LineRecord& l : lines) l = blank;
   CoverLines(1);
   claimPaperwork = {};
   notes = {};

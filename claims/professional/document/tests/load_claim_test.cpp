@@ -182,6 +182,57 @@ TEST_F(LoadClaim, RowsReachTheirPlaces) {
   }
 }
 
+// The working copy keeps its line records from one claim to the next: each
+// comes back as blank as a new one, and the line list as short.
+TEST_F(LoadClaim, TheNextClaimGetsBlankLineRecords) {
+  FieldValues line1 = Line(1);
+  line1.push_back({"L_ATT_CLI", "Y"});
+  ASSERT_TRUE(open("Y", {{"BSLINES", line1},
+                         {"BSLINESA", {{"CLAIM", S(kClaim)}, {"LINE", "1"}, {"LA_PROCDSC", "x"}}},
+                         {"BSATTACH", {{"CLAIM", S(kClaim)}, {"LINE", "1"}, {"A_CLIAIDNO", "12D3456789"}}},
+                         {"BSLINESC", Svd(1, 1)},
+                         {"BSLINES", Line(8)},
+                         {"BSRECRN", Recurring("NKL", 8, 20)},
+                         {"BSRECRN", Recurring("PWL", 1, 1)},
+                         {"BSRECNM", Name("PSSL", 8)},
+                         {"BSRECID", RefId("ASTL", 1, 21)},
+                         {"BSRECID", RefId("MSCL", 8, 1)}}));
+  WorkingCopy& w = doc->copy;
+  ASSERT_EQ(w.lines.size(), 12u);
+  ASSERT_EQ(w.lines[0].ext.Get("LA_PROCDSC"), "x");
+  w.lines[0].waiting[0].push_back({"LA_SALETAX", "0"});
+  w.lines[0].lastHcpcs = "99213";
+  w.lines[0].triggerFlags[2] = w.lines[0].cliaTyped = w.lines[0].attachFlagsChanged = true;
+  w.Reset();
+  ASSERT_EQ(w.lines.size(), static_cast<std::size_t>(kLineGrowth));
+  w.CoverLines(12);
+  for (std::size_t i = 0; i < w.lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    const LineRecord& l = w.lines[i];
+    EXPECT_EQ(l.recNo, 0);
+    EXPECT_EQ(l.extRecNo, -1);
+    EXPECT_EQ(l.attachRecNo, -1);
+    EXPECT_EQ(l.cmnRecNo, -1);
+    for (const auto& waiting : l.waiting) EXPECT_TRUE(waiting.empty());
+    EXPECT_FALSE(l.values.AnySet());
+    EXPECT_FALSE(l.ext.AnySet());
+    EXPECT_FALSE(l.cmn.AnySet());
+    ASSERT_EQ(l.pages.size(), static_cast<std::size_t>(kAttachPages));
+    for (const auto& page : l.pages) EXPECT_FALSE(page.AnySet());
+    for (const std::string& flag : l.pageFlags) EXPECT_EQ(flag, "");
+    EXPECT_TRUE(l.svd.empty());
+    for (const NameRow& n : l.names) EXPECT_TRUE(n.recNo == 0 && n.last.empty());
+    for (const auto& group : l.refIds)
+      for (const RefIdRow& r : group) EXPECT_TRUE(r.recNo == 0 && r.id.empty());
+    for (const RefIdRow& r : l.miscRefIds) EXPECT_TRUE(r.recNo == 0 && r.id.empty());
+    for (const PaperworkRow& r : l.paperwork) EXPECT_EQ(r.recNo, 0);
+    for (const NoteRow& r : l.notes) EXPECT_TRUE(r.recNo == 0 && r.text.empty());
+    EXPECT_EQ(l.lastHcpcs, "");
+    for (bool flag : l.triggerFlags) EXPECT_FALSE(flag);
+    EXPECT_FALSE(l.cliaTyped || l.attachFlagsChanged);
+  }
+}
+
 TEST_F(LoadClaim, AttachmentPagesAreReadOnlyWhenFlagged) {
   FieldValues line = Line(1);
   line.push_back({"L_ATT_CLI", "Y"});
