@@ -228,7 +228,8 @@ void WorkingCopy::Reset() {
   // is (a line holds some thousand texts, most of them empty): the next
   // claim does not build and free them again.
   static const LineRecord blank;
-  if (lines.size() > static_cast<std::size_t>(kLineGrowth)) lines.resize(kLineGrowth);
+  const auto kept = static_cast<std::size_t>(kLineGrowth);
+  if (lines.size() > kept) lines.resize(kept);
   for (LineRecord& l : lines) l = blank;
   CoverLines(1);
   claimPaperwork = {};
