@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "claims/document/row_fields.h"
 #include "claims/framework/control_refs.h"
 #include "claims/framework/cycle/claim_host_form.h"
 #include "claims/framework/error_presenter.h"
@@ -188,6 +189,16 @@ class InstitutionalClaimForm {
     std::string type, seq, field;
   };
   std::vector<CodeControl> codeControls_;
+  // The fields those show, by handle: found once for the tables the run
+  // keeps open, again when a table is opened anew.
+  claims::document::FieldSlots headerFields_, lineFields_, codeFields_, payerFields_;
+  // What the payer file gave the save under way, by payer ID and LOB.
+  struct SavePayer {
+    std::string id, lob;
+    bool found = false;
+    std::string name, media;
+  };
+  std::vector<SavePayer> savePayers_;
   common::TSystemLOBInfoList lobs_;
   int baseLineLimit_ = document::kMinLineLimit;
 
