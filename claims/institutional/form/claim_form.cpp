@@ -70,23 +70,7 @@ bool IsEditClass(ControlClass c) {
          c == ControlClass::PhoneEdit;
 }
 
-// The line row controls and their fields, in the order of a row.
-struct LineColumn {
-  const char* stem;
-  const char* field;
-};
-constexpr std::array<LineColumn, 12> kLineColumns = {{{"Revcd", "L_REVCD"},
-                                                       {"HCPCS", "L_HCPCS"},
-                                                       {"Mod1", "L_MOD1"},
-                                                       {"Mod2", "L_MOD2"},
-                                                       {"Mod3", "L_MOD3"},
-                                                       {"Mod4", "L_MOD4"},
-                                                       {"Rate", "L_RATE"},
-                                                       {"ServDate", "L_SERVDATE"},
-                                                       {"ServDateThru", "L_SERVTHRU"},
-                                                       {"Units", "L_UNITS"},
-                                                       {"TotChgs", "L_TOTCHGS"},
-                                                       {"NonCovChgs", "L_NCOVCHGS"}}};
+using document::kLineColumns;
 
 // The names of the line row controls of visible row k, by column: made
 // once, not at every row of every claim.
@@ -438,14 +422,14 @@ void InstitutionalClaimForm::attachLineRows() {
   lines.fill = [this](framework::FormView& v, int k, const document::LineRow& l) {
     dbaccess::TCBTable& t = doc_.tables.lines;
     if (l.recNo == 0 || !t.IsOpen()) return;
-    t.Go(l.recNo);
     const auto& names = LineRowNames(k);
-    const DATA4 d = t.DataHandle();
-    const auto fields = lineFields_.On(d, kLineColumns.data(), kLineColumns.size(), [&](std::size_t c) {
-      return framework::DisplayedField(d, kLineColumns[c].field);
-    });
-    for (std::size_t c = 0; c < kLineColumns.size(); ++c)
-      v.setValue(names[c], framework::FieldDisplayText(fields[c].handle));
+    if (doc_.lineTextsFresh && l.textsLoaded) {
+      for (std::size_t c = 0; c < kLineColumns.size(); ++c) v.setValue(names[c], l.loadedTexts[c]);
+      return;
+    }
+    t.Go(l.recNo);
+    doc_.ReadLineTexts(shownLine_);
+    for (std::size_t c = 0; c < kLineColumns.size(); ++c) v.setValue(names[c], shownLine_[c]);
     doc_.InvalidateRowMemories();
   };
   lines.clearRow = [](framework::FormView& v, int k) {

@@ -191,7 +191,8 @@ class InstitutionalClaimForm {
   std::vector<CodeControl> codeControls_;
   // The fields those show, by handle: found once for the tables the run
   // keeps open, again when a table is opened anew.
-  claims::document::FieldSlots headerFields_, lineFields_, codeFields_, payerFields_;
+  claims::document::FieldSlots headerFields_, codeFields_, payerFields_;
+  document::LineTexts shownLine_;  // a line row's texts on their way to the grid
   // What the payer file gave the save under way, by payer ID and LOB.
   struct SavePayer {
     std::string id, lob;

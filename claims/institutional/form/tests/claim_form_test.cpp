@@ -253,6 +253,27 @@ TEST_F(ClaimForm, EachClaimShowsItsOwnHeaderLinesAndPayers) {
       }
 }
 
+// The grid's first showing after the open takes the texts the load read;
+// a line typed into after it shows its new value whenever the grid is
+// shown again.
+TEST_F(ClaimForm, ALineTypedIntoShowsItsNewValueWhenTheGridIsShownAgain) {
+  addClaim(kClaim, {{"STATUS", "ERR"}});
+  for (int n = 1; n <= 10; ++n) addRow("BCLINES", Line(n));
+  ASSERT_TRUE(openClaim(kClaim));
+  bindHandlers();
+  form->FormActivate();
+  ASSERT_EQ(view->value("Units1"), "2.0");
+  view->showPage("tabLines");
+  ASSERT_TRUE(view->setFocus("Units1"));
+  view->setValue("Units1", "3");
+  ASSERT_TRUE(view->setFocus("TotChgs1"));
+  ASSERT_EQ(form->document().copy.lines[0].units, 3);
+  form->ButtonClick("BtnLinesDown");
+  EXPECT_EQ(view->value("Units1"), "2.0");  // line 2
+  form->ButtonClick("BtnLinesUp");
+  EXPECT_EQ(view->value("Units1"), "3.0");
+}
+
 // The totals recalculation at open stores C_TOTUNITS; a claim opened
 // read-only or over a list table keeps every byte of its tables, through the
 // page walk and the close query as well.
