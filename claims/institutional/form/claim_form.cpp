@@ -138,7 +138,15 @@ InstitutionalClaimForm::InstitutionalClaimForm(core::Core& core, platform::UserI
     if (framework::IsDataClass(c.cls) && c.cls != ControlClass::Anchor) dataControls_.push_back(&c);
     if (!IsEditClass(c.cls)) continue;
     const std::string prefix = Prefix(c.linkedField);
-    if (prefix == "CP") payerControls_.push_back(&c);
+    if (prefix == "CP") {
+      payerControls_.push_back(&c);
+      framework::LinkedBinding payer;
+      const bool slotted =
+          framework::TryResolveLinkedField(framework::InstitutionalPrefixes(), c.linkedField, {}, payer) &&
+          payer.tableCode == document::row_kind::kPayer && payer.hasRow && payer.rowIndex >= 0 &&
+          payer.rowIndex < document::kPayerSlots;
+      payerControlSlots_.push_back(slotted ? payer.rowIndex : -1);
+    }
     framework::LinkedBinding code;
     if (prefix != "CD" ||
         !framework::TryResolveLinkedField(framework::InstitutionalPrefixes(), c.linkedField, {}, code))
@@ -820,6 +828,12 @@ void InstitutionalClaimForm::ScatterLinkedControls(bool payers, bool frames) {
   if (payers) {
     for (std::size_t i = 0; i < payerControls_.size(); ++i) {
       const ControlSpec* c = payerControls_[i];
+      // A slot without its payer row shows nothing, as its positioning would find.
+      const int slot = payerControlSlots_[i];
+      if (slot >= 0 && doc_.copy.payers[static_cast<std::size_t>(slot)].recNo == 0) {
+        view_.setValue(c->name, "");
+        continue;
+      }
       doc_.ParseLinkedField(c->name, c->linkedField);
       if (!doc_.PositionChildRow(false)) {
         view_.setValue(c->name, "");

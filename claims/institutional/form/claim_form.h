@@ -184,6 +184,7 @@ class InstitutionalClaimForm {
   // and to the code rows, found once.
   std::vector<const framework::ControlSpec*> dataControls_;
   std::vector<const framework::ControlSpec*> payerControls_;
+  std::vector<int> payerControlSlots_;  // each one's payer slot (-1: not a slot's row)
   struct CodeControl {
     const framework::ControlSpec* control;
     std::string type, seq, field;

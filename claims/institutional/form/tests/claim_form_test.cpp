@@ -218,17 +218,20 @@ TEST_F(ClaimForm, EachClaimShowsItsOwnHeaderLinesAndPayers) {
     long claim;
     const char* pcn;
     std::vector<std::array<const char*, 3>> lines;  // revenue code, charges, service date
-    const char* payer;                               // primary payer ID, "" none
+    std::vector<std::array<const char*, 2>> payers;  // sequence, payer ID
     std::map<std::string, std::string> shown;
   };
   const Case cases[] = {
-      {kClaim, "P77", {{"0250", "12.5", "20240105"}, {"0300", "7", ""}, {"0450", "", "20231231"}}, "111",
+      {kClaim, "P77", {{"0250", "12.5", "20240105"}, {"0300", "7", ""}, {"0450", "", "20231231"}},
+       {{"01", "111"}, {"02", "333"}},
        {{"Revcd2", "0300"}, {"TotChgs2", "7.00"}, {"ServDate3", "12/31/2023"}, {"TotChgs3", ""},
-        {"PayerID1", "111"}}},
-      {kClaim + 1, "P78", {{"0120", "", ""}}, "",
-       {{"Revcd1", "0120"}, {"TotChgs1", ""}, {"Revcd2", ""}, {"ServDate3", ""}, {"PayerID1", ""}}},
-      {kClaim + 2, "", {{"0270", "3", "20240301"}, {"0280", "", ""}}, "222",
-       {{"Revcd1", "0270"}, {"ServDate1", "03/01/2024"}, {"Revcd3", ""}, {"TotChgs2", ""}, {"PayerID1", "222"}}},
+        {"PayerID1", "111"}, {"PayerID2", "333"}}},
+      {kClaim + 1, "P78", {{"0120", "", ""}}, {},
+       {{"Revcd1", "0120"}, {"TotChgs1", ""}, {"Revcd2", ""}, {"ServDate3", ""}, {"PayerID1", ""},
+        {"PayerID2", ""}}},
+      {kClaim + 2, "", {{"0270", "3", "20240301"}, {"0280", "", ""}}, {{"02", "444"}},
+       {{"Revcd1", "0270"}, {"ServDate1", "03/01/2024"}, {"Revcd3", ""}, {"TotChgs2", ""}, {"PayerID1", ""},
+        {"PayerID2", "444"}}},
   };
   for (const Case& k : cases) {
     const std::string n = std::to_string(k.claim);
@@ -239,7 +242,7 @@ TEST_F(ClaimForm, EachClaimShowsItsOwnHeaderLinesAndPayers) {
       if (*charges) row.push_back({"L_TOTCHGS", charges});
       addRow("BCLINES", row);
     }
-    if (*k.payer) addRow("BCCPAYER", {{"CP_CLAIM", n}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", k.payer}});
+    for (const auto& [seq, id] : k.payers) addRow("BCCPAYER", {{"CP_CLAIM", n}, {"CP_PAYSEQ", seq}, {"CP_PAYID", id}});
   }
   for (const bool keepTablesOpen : {true, false})
     for (int round = 0; round < 2; ++round)
