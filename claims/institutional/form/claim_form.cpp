@@ -869,10 +869,10 @@ void InstitutionalClaimForm::ScatterCodeControls() {
     if (row->recNo != current || t.RecNo() != row->recNo) t.Go(row->recNo);
     current = row->recNo;
     const DATA4 d = t.DataHandle();
-    const auto fields = codeFields_.On(d, codeControls_.data(), codeControls_.size(), [&](std::size_t i) {
-      return framework::DisplayedField(d, codeControls_[i].field);
-    });
-    view_.setValue(c.control->name, Trim(framework::FieldDisplayText(fields[&c - codeControls_.data()].handle)));
+    const std::size_t at = static_cast<std::size_t>(&c - codeControls_.data());
+    const FieldSlot& field = codeFields_.At(d, codeControls_.data(), codeControls_.size(), at,
+                                            [&] { return framework::DisplayedField(d, c.field); });
+    view_.setValue(c.control->name, Trim(framework::FieldDisplayText(field.handle)));
   }
   // The binding is left as a walk over the edits leaves it.
   if (!codeControls_.empty()) {
