@@ -1,14 +1,23 @@
 #include "claims/institutional/document/claim_document.h"
 
-#include <cstdio>
+#include <string>
 
 namespace claims::institutional::document {
 
+// The claim right-aligned in ten places (cut to ten), the type's first
+// character or a blank, the sequence in two digits at least: made once for
+// every code row a claim's checks stand on, so without a format parse.
 std::string CodeRowKey(std::int32_t claim, std::string_view type, int seq) {
-  char buffer[40];
-  const std::string t(type.substr(0, 1));
-  std::snprintf(buffer, sizeof buffer, "%10.10s%1s%.2d", std::to_string(claim).c_str(), t.c_str(), seq);
-  return buffer;
+  std::string number = std::to_string(claim);
+  if (number.size() > 10) number.resize(10);
+  std::string key(10 - number.size(), ' ');
+  key += number;
+  key += type.empty() ? ' ' : type.front();
+  if (seq < 0) key += '-';
+  const std::string digits = std::to_string(seq < 0 ? -static_cast<long long>(seq) : seq);
+  if (digits.size() < 2) key += '0';
+  key += digits;
+  return key;
 }
 
 const std::array<NameRole, 7>& NameRoles() {

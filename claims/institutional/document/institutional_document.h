@@ -62,6 +62,12 @@ class InstitutionalDocument {
   // keeps. False: refused, the reason shown; the rows read before stay
   // locked until the tables are released.
   bool LoadClaim();
+  // The line grid's texts of the lines table's current row.
+  void ReadLineTexts(LineTexts& texts);
+  // Set by a load and cleared by the scatter after it: until then nothing
+  // has moved or written the rows, so the grid may show the texts the load
+  // read instead of reading its rows again.
+  bool lineTextsFresh = false;
 
   // Row lists. Each deletes the stored rows first (false: the row could not
   // be reached, or the claim takes no writes; nothing changed), lowers the
@@ -194,6 +200,7 @@ class InstitutionalDocument {
     bool operator==(const RowMemory&) const = default;
   };
   std::array<RowMemory, 10> positioned_{};  // per row kind
+  claims::document::FieldSlots lineTextFields_;
   framework::ControlTable noControls_;
   framework::HeadlessFormView headless_{noControls_};
 };

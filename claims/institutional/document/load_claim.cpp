@@ -1,5 +1,6 @@
 #include <string>
 
+#include "claims/framework/typed_store.h"
 #include "claims/institutional/document/institutional_document.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
@@ -94,6 +95,8 @@ class Loader {
       row.revcdHandled = false;
       row.secondFlag = false;
       row.rememberedRevcd = row.revcd;
+      row.textsLoaded = line <= kLinesShown;  // the grid's first page after the load
+      if (row.textsLoaded) doc_.ReadLineTexts(row.loadedTexts);
       return true;
     });
   }
@@ -225,12 +228,22 @@ class Loader {
 
 }  // namespace
 
+void InstitutionalDocument::ReadLineTexts(LineTexts& texts) {
+  const DATA4 d = tables.lines.DataHandle();
+  const auto fields = lineTextFields_.On(d, kLineColumns.data(), kLineColumns.size(), [&](std::size_t c) {
+    return framework::DisplayedField(d, kLineColumns[c].field);
+  });
+  for (std::size_t c = 0; c < kLineColumns.size(); ++c) texts[c] = framework::FieldDisplayText(fields[c].handle);
+}
+
 bool InstitutionalDocument::LoadClaim() {
   Trace("TfrmClaimEntryUB92.LoadClaim: Enter");
   loading = true;
+  lineTextsFresh = false;
   copy.Reset();  // rebuilt by every load
   InvalidateRowMemories();
   const bool result = Loader(*this).Run();
+  lineTextsFresh = result;
   loading = false;
   Trace("TfrmClaimEntryUB92.LoadClaim: Exit");
   return result;

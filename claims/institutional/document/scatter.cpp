@@ -29,6 +29,7 @@ void InstitutionalDocument::ScatterClaim() {
     }
   }
   copy.lines.show(v, guards.load, copy.lines.top());
+  lineTextsFresh = false;
   if (scatterLinkedControls) {
     framework::LoadScope loading(guards.load);
     scatterLinkedControls();

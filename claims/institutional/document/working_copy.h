@@ -66,6 +66,25 @@ using PaperworkRows = std::array<PaperworkRow, kPaperworkRows>;
 using LineRefIds = std::array<std::array<RefIdRow, kLineRefIdRows>, kLineRefIdRoles>;
 using ClaimRefIds = std::array<std::array<RefIdRow, kClaimRefIdRows>, kClaimRefIdRoles>;
 
+// The line row controls' stems and their fields, in the order of a row.
+struct LineColumn {
+  const char* stem;
+  const char* field;
+};
+inline constexpr std::array<LineColumn, 12> kLineColumns = {{{"Revcd", "L_REVCD"},
+                                                              {"HCPCS", "L_HCPCS"},
+                                                              {"Mod1", "L_MOD1"},
+                                                              {"Mod2", "L_MOD2"},
+                                                              {"Mod3", "L_MOD3"},
+                                                              {"Mod4", "L_MOD4"},
+                                                              {"Rate", "L_RATE"},
+                                                              {"ServDate", "L_SERVDATE"},
+                                                              {"ServDateThru", "L_SERVTHRU"},
+                                                              {"Units", "L_UNITS"},
+                                                              {"TotChgs", "L_TOTCHGS"},
+                                                              {"NonCovChgs", "L_NCOVCHGS"}}};
+using LineTexts = std::array<std::string, kLineColumns.size()>;
+
 struct LineRow {  // a BCLINES row
   std::int32_t recNo = 0;
   std::string revcd, hcpcs, mod1, mod2, mod3, mod4;
@@ -80,6 +99,10 @@ struct LineRow {  // a BCLINES row
   bool revcdHandled = false;
   bool secondFlag = false;
   std::string rememberedRevcd;
+  // The row's columns as the line grid shows them, read by the load (rows
+  // of the first page only) for the grid's first showing after it.
+  LineTexts loadedTexts;
+  bool textsLoaded = false;
 
   SvdList svd;
   PaperworkRows paperwork{};

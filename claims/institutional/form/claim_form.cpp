@@ -13,6 +13,7 @@
 #include "claims/institutional/field_exit/register_field_exit.h"
 #include "claims/institutional/document/row_tests.h"
 #include "claims/institutional/save/institutional_save.h"
+#include "claims/save/submission_payer.h"
 #include "claims/institutional/header/header_handlers.h"
 #include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/cobframes/cob_frame_handlers.h"
@@ -43,6 +44,7 @@ namespace {
 
 using framework::ControlClass;
 using framework::ControlSpec;
+using claims::document::FieldSlot;
 using framework::FormKey;
 using core::forms::GetControlTagValue;
 
@@ -68,23 +70,7 @@ bool IsEditClass(ControlClass c) {
          c == ControlClass::PhoneEdit;
 }
 
-// The line row controls and their fields, in the order of a row.
-struct LineColumn {
-  const char* stem;
-  const char* field;
-};
-constexpr std::array<LineColumn, 12> kLineColumns = {{{"Revcd", "L_REVCD"},
-                                                       {"HCPCS", "L_HCPCS"},
-                                                       {"Mod1", "L_MOD1"},
-                                                       {"Mod2", "L_MOD2"},
-                                                       {"Mod3", "L_MOD3"},
-                                                       {"Mod4", "L_MOD4"},
-                                                       {"Rate", "L_RATE"},
-                                                       {"ServDate", "L_SERVDATE"},
-                                                       {"ServDateThru", "L_SERVTHRU"},
-                                                       {"Units", "L_UNITS"},
-                                                       {"TotChgs", "L_TOTCHGS"},
-                                                       {"NonCovChgs", "L_NCOVCHGS"}}};
+using document::kLineColumns;
 
 // The names of the line row controls of visible row k, by column: made
 // once, not at every row of every claim.
@@ -152,7 +138,15 @@ InstitutionalClaimForm::InstitutionalClaimForm(core::Core& core, platform::UserI
     if (framework::IsDataClass(c.cls) && c.cls != ControlClass::Anchor) dataControls_.push_back(&c);
     if (!IsEditClass(c.cls)) continue;
     const std::string prefix = Prefix(c.linkedField);
-    if (prefix == "CP") payerControls_.push_back(&c);
+    if (prefix == "CP") {
+      payerControls_.push_back(&c);
+      framework::LinkedBinding payer;
+      const bool slotted =
+          framework::TryResolveLinkedField(framework::InstitutionalPrefixes(), c.linkedField, {}, payer) &&
+          payer.tableCode == document::row_kind::kPayer && payer.hasRow && payer.rowIndex >= 0 &&
+          payer.rowIndex < document::kPayerSlots;
+      payerControlSlots_.push_back(slotted ? payer.rowIndex : -1);
+    }
     framework::LinkedBinding code;
     if (prefix != "CD" ||
         !framework::TryResolveLinkedField(framework::InstitutionalPrefixes(), c.linkedField, {}, code))
@@ -228,23 +222,35 @@ void InstitutionalClaimForm::RegisterHandlers() {
                 .fillPhysician = [this](const std::string& control) {
                   FillClaimFromPhysician(ctx_.physicianSelection, control);
                 }});
-  // The mapping chooser's uses of this edit go into the save's usage
-  // statistic, whichever button saves.
-  if (claimSave && lookupHandlers) {
-    auto syncChooserCount = [weakSave = std::weak_ptr(claimSave), weakLookups = std::weak_ptr(lookupHandlers)] {
+  if (claimSave) {
+    // A save asks the payer file for a payer both in its checks and for the
+    // submission payer: each save reads it once.
+    if (!claimSave->hooks.retrievePayer)
+      claimSave->hooks.retrievePayer = [this](const std::string& id, const std::string& lob) {
+        using Found = std::optional<claims::save::FoundPayer>;
+        for (const SavePayer& p : savePayers_)
+          if (p.id == id && p.lob == lob) return p.found ? Found(claims::save::FoundPayer{p.name, p.media}) : Found();
+        const Found found = claims::save::PayerFileRetrieval(true)(id, lob);
+        savePayers_.push_back({id, lob, found.has_value(), found ? found->name : "", found ? found->media : ""});
+        return found;
+      };
+    // The mapping chooser's uses of this edit go into the save's usage
+    // statistic, whichever button saves.
+    auto beforeSave = [this, weakSave = std::weak_ptr(claimSave), weakLookups = std::weak_ptr(lookupHandlers)] {
+      savePayers_.clear();
       const auto s = weakSave.lock();
       const auto l = weakLookups.lock();
       if (s && l) s->gemCount = l->host.state.gemChooserCount;
     };
     if (auto save = context.hooks.save) {
-      context.hooks.save = [save, syncChooserCount](const SaveRequest& request) {
-        syncChooserCount();
+      context.hooks.save = [save, beforeSave](const SaveRequest& request) {
+        beforeSave();
         return save(request);
       };
     }
     if (auto saveWith = context.hooks.saveWith) {
-      context.hooks.saveWith = [saveWith, syncChooserCount](std::string_view button) {
-        syncChooserCount();
+      context.hooks.saveWith = [saveWith, beforeSave](std::string_view button) {
+        beforeSave();
         return saveWith(button);
       };
     }
@@ -424,10 +430,14 @@ void InstitutionalClaimForm::attachLineRows() {
   lines.fill = [this](framework::FormView& v, int k, const document::LineRow& l) {
     dbaccess::TCBTable& t = doc_.tables.lines;
     if (l.recNo == 0 || !t.IsOpen()) return;
-    t.Go(l.recNo);
     const auto& names = LineRowNames(k);
-    for (std::size_t c = 0; c < kLineColumns.size(); ++c)
-      v.setValue(names[c], framework::FieldDisplayText(t.DataHandle(), kLineColumns[c].field));
+    if (doc_.lineTextsFresh && l.textsLoaded) {
+      for (std::size_t c = 0; c < kLineColumns.size(); ++c) v.setValue(names[c], l.loadedTexts[c]);
+      return;
+    }
+    t.Go(l.recNo);
+    doc_.ReadLineTexts(shownLine_);
+    for (std::size_t c = 0; c < kLineColumns.size(); ++c) v.setValue(names[c], shownLine_[c]);
     doc_.InvalidateRowMemories();
   };
   lines.clearRow = [](framework::FormView& v, int k) {
@@ -467,6 +477,7 @@ bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
   ctx_.silent = session.Silent;
   ctx_.newClaim = !session.ExistingClaim;
   doc_.remembered = {};
+  savePayers_.clear();
   doc_.claim = static_cast<std::int32_t>(session.ClaimNumber);
   doc_.gate = session.Gate;
   doc_.gate.Open(session.ReadOnly, session.UseListTable);
@@ -703,7 +714,12 @@ void InstitutionalClaimForm::ActivateMasterPanel() {
   if (!doc_.copy.lines.fill) attachLineRows();
   {
     framework::LoadScope loading(doc_.guards.load);
-    framework::LoadViewControls(doc_.header->DataHandle(), view_, headerBindings_);
+    const DATA4 d = doc_.header->DataHandle();
+    const auto fields = headerFields_.On(d, headerBindings_.data(), headerBindings_.size(), [&](std::size_t i) {
+      return framework::DisplayedField(d, headerBindings_[i].field);
+    });
+    for (std::size_t i = 0; i < headerBindings_.size(); ++i)
+      view_.setValue(headerBindings_[i].control, framework::FieldDisplayText(fields[i].handle));
   }
   doc_.ScatterClaim();
   showLineNumbers();
@@ -810,13 +826,25 @@ void InstitutionalClaimForm::SetClaimCobActive(bool active, bool refresh) {
 void InstitutionalClaimForm::ScatterLinkedControls(bool payers, bool frames) {
   framework::LoadScope loading(doc_.guards.load);
   if (payers) {
-    for (const ControlSpec* c : payerControls_) {
+    for (std::size_t i = 0; i < payerControls_.size(); ++i) {
+      const ControlSpec* c = payerControls_[i];
+      // A slot without its payer row shows nothing, as its positioning would find.
+      const int slot = payerControlSlots_[i];
+      if (slot >= 0 && doc_.copy.payers[static_cast<std::size_t>(slot)].recNo == 0) {
+        view_.setValue(c->name, "");
+        continue;
+      }
       doc_.ParseLinkedField(c->name, c->linkedField);
       if (!doc_.PositionChildRow(false)) {
         view_.setValue(c->name, "");
         continue;
       }
-      std::string text = framework::FieldDisplayText(doc_.tables.payers.DataHandle(), doc_.binding.fieldName);
+      // Each control binds the same field whichever payer row it stands on.
+      const DATA4 d = doc_.tables.payers.DataHandle();
+      const FieldSlot& field = payerFields_.At(d, payerControls_.data(), payerControls_.size(), i, [&] {
+        return framework::DisplayedField(d, doc_.binding.fieldName);
+      });
+      std::string text = framework::FieldDisplayText(field.handle);
       if (c->cls == ControlClass::PhoneEdit) text = core::forms::FormatPhoneNumber(text);
       view_.setValue(c->name, c->cls == ControlClass::Edit ? Trim(text) : text);
     }
@@ -840,7 +868,11 @@ void InstitutionalClaimForm::ScatterCodeControls() {
     }
     if (row->recNo != current || t.RecNo() != row->recNo) t.Go(row->recNo);
     current = row->recNo;
-    view_.setValue(c.control->name, Trim(framework::FieldDisplayText(t.DataHandle(), c.field)));
+    const DATA4 d = t.DataHandle();
+    const std::size_t at = static_cast<std::size_t>(&c - codeControls_.data());
+    const FieldSlot& field = codeFields_.At(d, codeControls_.data(), codeControls_.size(), at,
+                                            [&] { return framework::DisplayedField(d, c.field); });
+    view_.setValue(c.control->name, Trim(framework::FieldDisplayText(field.handle)));
   }
   // The binding is left as a walk over the edits leaves it.
   if (!codeControls_.empty()) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "claims/document/row_fields.h"
 #include "claims/framework/control_refs.h"
 #include "claims/framework/cycle/claim_host_form.h"
 #include "claims/framework/error_presenter.h"
@@ -183,11 +184,23 @@ class InstitutionalClaimForm {
   // and to the code rows, found once.
   std::vector<const framework::ControlSpec*> dataControls_;
   std::vector<const framework::ControlSpec*> payerControls_;
+  std::vector<int> payerControlSlots_;  // each one's payer slot (-1: not a slot's row)
   struct CodeControl {
     const framework::ControlSpec* control;
     std::string type, seq, field;
   };
   std::vector<CodeControl> codeControls_;
+  // The fields those show, by handle: found once for the tables the run
+  // keeps open, again when a table is opened anew.
+  claims::document::FieldSlots headerFields_, codeFields_, payerFields_;
+  document::LineTexts shownLine_;  // a line row's texts on their way to the grid
+  // What the payer file gave the save under way, by payer ID and LOB.
+  struct SavePayer {
+    std::string id, lob;
+    bool found = false;
+    std::string name, media;
+  };
+  std::vector<SavePayer> savePayers_;
   common::TSystemLOBInfoList lobs_;
   int baseLineLimit_ = document::kMinLineLimit;
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "claims/framework/claim_form_context.h"
 #include "claims/framework/control_table.h"
@@ -107,6 +108,13 @@ struct InstitutionalFormContext : framework::ClaimFormContext {
 
   // Set by the form.
   const framework::ControlTable* controls = nullptr;
+  // The controls of `controls` that show the current line's rows, listed
+  // at their first showing (again for another table).
+  struct CurrentLineControls {
+    const framework::ControlSpec* of = nullptr;
+    std::size_t count = 0;
+    std::vector<const framework::ControlSpec*> list;
+  } currentLineControls;
   edits::TEditValidationList* errorList = nullptr;
   // The master panel: into edit mode, whether it is, and the header
   // controls stored into the header record (false: a text was refused).

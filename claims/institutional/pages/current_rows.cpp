@@ -59,11 +59,18 @@ bool FollowsCurrentLine(std::string_view linked) {
 
 void ShowCurrentLineControls(form::InstitutionalFormContext& context) {
   if (!context.controls) return;
-  framework::LoadScope loading(context.load());
-  for (const framework::ControlSpec& c : context.controls->controls()) {
-    if (!FollowsCurrentLine(c.linkedField) || c.cls == framework::ControlClass::Anchor) continue;
-    context.view.setValue(c.name, BoundRowText(context, c.name, c.linkedField));
+  const std::vector<framework::ControlSpec>& all = context.controls->controls();
+  auto& listed = context.currentLineControls;
+  if (listed.of != all.data() || listed.count != all.size()) {
+    listed.list.clear();
+    for (const framework::ControlSpec& c : all)
+      if (FollowsCurrentLine(c.linkedField) && c.cls != framework::ControlClass::Anchor) listed.list.push_back(&c);
+    listed.of = all.data();
+    listed.count = all.size();
   }
+  framework::LoadScope loading(context.load());
+  for (const framework::ControlSpec* c : listed.list)
+    context.view.setValue(c->name, BoundRowText(context, c->name, c->linkedField));
 }
 
 void SelectCurrentLine(form::InstitutionalFormContext& context, int line) {

@@ -14,7 +14,17 @@ class ClaimKeys : public DocumentTest {};
 TEST_F(ClaimKeys, ClaimAndItsBackupCopyAreFoundByTheirKeys) {
   EXPECT_EQ(ClaimKeyText(123), "       123");
   EXPECT_EQ(ClaimKeyText(-123), "      -123");
-  EXPECT_EQ(CodeRowKey(123, "O", 3), "       123O03");
+  struct KeyCase {
+    std::int32_t claim;
+    const char* type;
+    int seq;
+    const char* key;
+  };
+  for (const KeyCase& k : {KeyCase{123, "O", 3, "       123O03"}, KeyCase{-123, "VX", 12, "      -123V12"},
+                           KeyCase{2147483647, "", 0, "2147483647 00"}, KeyCase{-2147483647 - 1, "C", 100,
+                                                                                  "-214748364C100"},
+                           KeyCase{7, "C", -4, "         7C-04"}})
+    EXPECT_EQ(CodeRowKey(k.claim, k.type, k.seq), k.key) << k.claim << " " << k.type << " " << k.seq;
   addClaim(-123);
   addClaim(123);
   dbaccess::TCBTable h;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "claims/institutional/document/tests/document_fixture.h"
+#include "platform/delphi/date_time.h"
 
 namespace claims::institutional::document {
 namespace {
@@ -276,6 +278,55 @@ TEST_F(LoadClaim, TwoLobsLeaveTheLobEmpty) {
   doc->lobMenu = {"MCR Medicare", "MCD Medicaid"};
   ASSERT_TRUE(load());
   EXPECT_EQ(stored("BCCLAIM", rec, "C_LOB"), "");
+}
+
+// Adjacent claims of different line counts through the same open tables,
+// then the tables closed and opened anew, as between two runs: every load
+// reads its own rows, whatever the loads before it read.
+TEST_F(LoadClaim, EachLoadReadsItsOwnRowsAcrossClaimsAndReopenedTables) {
+  struct Case {
+    long claim;
+    std::vector<std::array<const char*, 4>> lines;  // line, revcd, total charges, service date
+  };
+  const Case cases[] = {
+      {kClaim, {{"1", "0250", "12.5", "20240105"}, {"2", "0300", "7", ""}, {"3", "0450", "", "20231231"}}},
+      {kClaim + 1, {{"1", "0120", "", ""}}},
+  };
+  for (const Case& k : cases) {
+    addClaim(k.claim);
+    for (const auto& [line, revcd, charges, date] : k.lines) {
+      FieldValues row{{"CLAIM", std::to_string(k.claim)}, {"LINE", line}, {"L_REVCD", revcd}, {"L_SERVDATE", date}};
+      if (*charges) row.push_back({"L_TOTCHGS", charges});
+      addRow("BCLINES", row);
+    }
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(::testing::Message() << "claim " << k.claim << " round " << round);
+      openDocument(k.claim);
+      ASSERT_TRUE(load());
+      const WorkingCopy& w = doc->copy;
+      for (int i = 0; i < w.lines.size(); ++i) {
+        const LineRow& l = w.lines[i];
+        if (i >= static_cast<int>(k.lines.size())) {
+          EXPECT_EQ(l.recNo, 0) << i;
+          EXPECT_EQ(l.revcd, "") << i;
+          continue;
+        }
+        const auto& [line, revcd, charges, date] = k.lines[static_cast<std::size_t>(i)];
+        EXPECT_EQ(l.revcd, revcd) << line;
+        EXPECT_DOUBLE_EQ(l.totchgs, *charges ? std::stod(charges) : 0) << line;
+        const double day = *date ? platform::delphi::EncodeDate(std::stoi(std::string(date, 4)),
+                                                                 std::stoi(std::string(date + 4, 2)),
+                                                                 std::stoi(std::string(date + 6, 2)))
+                                 : 0;
+        EXPECT_DOUBLE_EQ(l.servdate, day) << line;
+      }
+      doc->tables.Close(true);  // kept open for the next claim, as a run keeps them
+      headerTable.Close();
+    }
+    doc->tables.Close(false);  // the run's end
+  }
 }
 
 }  // namespace

@@ -209,6 +209,74 @@ TEST_F(ClaimForm, EachClaimShowsItsOwnCodeRows) {
     }
 }
 
+// Claims of different line counts and payers opened in turn on one form,
+// its tables kept open between them as a run keeps them, then closed at the
+// run's end and opened by the next: each claim shows its own header, lines
+// and payers, and nothing of the claim before.
+TEST_F(ClaimForm, EachClaimShowsItsOwnHeaderLinesAndPayers) {
+  struct Case {
+    long claim;
+    const char* pcn;
+    std::vector<std::array<const char*, 3>> lines;  // revenue code, charges, service date
+    std::vector<std::array<const char*, 2>> payers;  // sequence, payer ID
+    std::map<std::string, std::string> shown;
+  };
+  const Case cases[] = {
+      {kClaim, "P77", {{"0250", "12.5", "20240105"}, {"0300", "7", ""}, {"0450", "", "20231231"}},
+       {{"01", "111"}, {"02", "333"}},
+       {{"Revcd2", "0300"}, {"TotChgs2", "7.00"}, {"ServDate3", "12/31/2023"}, {"TotChgs3", ""},
+        {"PayerID1", "111"}, {"PayerID2", "333"}}},
+      {kClaim + 1, "P78", {{"0120", "", ""}}, {},
+       {{"Revcd1", "0120"}, {"TotChgs1", ""}, {"Revcd2", ""}, {"ServDate3", ""}, {"PayerID1", ""},
+        {"PayerID2", ""}}},
+      {kClaim + 2, "", {{"0270", "3", "20240301"}, {"0280", "", ""}}, {{"02", "444"}},
+       {{"Revcd1", "0270"}, {"ServDate1", "03/01/2024"}, {"Revcd3", ""}, {"TotChgs2", ""}, {"PayerID1", ""},
+        {"PayerID2", "444"}}},
+  };
+  for (const Case& k : cases) {
+    const std::string n = std::to_string(k.claim);
+    addClaim(k.claim, {{"STATUS", "ERR"}, {"C_PCN", k.pcn}});
+    int line = 0;
+    for (const auto& [revcd, charges, date] : k.lines) {
+      FieldValues row{{"CLAIM", n}, {"LINE", std::to_string(++line)}, {"L_REVCD", revcd}, {"L_SERVDATE", date}};
+      if (*charges) row.push_back({"L_TOTCHGS", charges});
+      addRow("BCLINES", row);
+    }
+    for (const auto& [seq, id] : k.payers) addRow("BCCPAYER", {{"CP_CLAIM", n}, {"CP_PAYSEQ", seq}, {"CP_PAYID", id}});
+  }
+  for (const bool keepTablesOpen : {true, false})
+    for (int round = 0; round < 2; ++round)
+      for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "claim " << k.claim << " round " << round << " keep " << keepTablesOpen);
+        if (headerTable.IsOpen()) headerTable.Close();
+        ASSERT_TRUE(openClaim(k.claim));
+        EXPECT_EQ(view->value("PCN"), k.pcn);
+        for (const auto& [control, text] : k.shown) EXPECT_EQ(view->value(control), text) << control;
+        form->UnInitializeForm(session, keepTablesOpen);
+      }
+}
+
+// The grid's first showing after the open takes the texts the load read;
+// a line typed into after it shows its new value whenever the grid is
+// shown again.
+TEST_F(ClaimForm, ALineTypedIntoShowsItsNewValueWhenTheGridIsShownAgain) {
+  addClaim(kClaim, {{"STATUS", "ERR"}});
+  for (int n = 1; n <= 10; ++n) addRow("BCLINES", Line(n));
+  ASSERT_TRUE(openClaim(kClaim));
+  bindHandlers();
+  form->FormActivate();
+  ASSERT_EQ(view->value("Units1"), "2.0");
+  view->showPage("tabLines");
+  ASSERT_TRUE(view->setFocus("Units1"));
+  view->setValue("Units1", "3");
+  ASSERT_TRUE(view->setFocus("TotChgs1"));
+  ASSERT_EQ(form->document().copy.lines[0].units, 3);
+  form->ButtonClick("BtnLinesDown");
+  EXPECT_EQ(view->value("Units1"), "2.0");  // line 2
+  form->ButtonClick("BtnLinesUp");
+  EXPECT_EQ(view->value("Units1"), "3.0");
+}
+
 // The totals recalculation at open stores C_TOTUNITS; a claim opened
 // read-only or over a list table keeps every byte of its tables, through the
 // page walk and the close query as well.

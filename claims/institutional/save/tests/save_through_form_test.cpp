@@ -169,5 +169,41 @@ TEST_F(SaveThroughForm, EachClaimAndEachLoadOfTheRuleBaseGetTheirOwnFindings) {
   EXPECT_EQ(save(kClaim), (Messages{"Bad PCN", "Type of bill not 111"}));
 }
 
+// The payer file is read once a save, for its checks and its submission
+// payer alike: a payer put on file after a save is found by the next save
+// of the same open claim.
+TEST_F(SaveThroughForm, APayerPutOnFileAfterASaveIsFoundByTheNext) {
+  recNo = addClaim(kClaim, {{"C_LOB", "MCR"}, {"C_TOB", "131"}, {"C_PCN", "P88"}, {"C_TOTCHGS", "10"}});
+  addRow("BCCPAYER", {{"CP_CLAIM", std::to_string(kClaim)}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "222"},
+                      {"CP_PAYLOB", "MCR"}, {"CP_PAYNAME", "NEW PAYER"}});
+  addRow("BCLINES", {{"CLAIM", std::to_string(kClaim)}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_TOTCHGS", "10"}});
+  ASSERT_TRUE(openClaim(kClaim));
+  const auto silentSave = [&] {
+    form::SaveRequest request;
+    request.silent = true;
+    request.saveWithErrors = true;
+    EXPECT_TRUE(form->context().hooks.save(request));
+    std::vector<std::string> messages;
+    for (std::size_t i = 0; i < form->errorList().size(); ++i) messages.push_back(form->errorList()[i].Messages);
+    return messages;
+  };
+  EXPECT_EQ(silentSave(), std::vector<std::string>{"No On-File Payer Matches Claim LOB"});
+  {
+    // Another workstation adds the payer.
+    const DATA4 payers = d4open(other, (data + "PAYER").c_str());
+    ASSERT_NE(payers, 0u);
+    ASSERT_EQ(d4appendStart(payers, 0), 0);
+    d4blank(payers);
+    for (const auto& [field, value] :
+         {std::pair{"PAYID", "222"}, {"PAYLOB", "MCR"}, {"PAYFULDESC", "NEW PAYER INC"}, {"PAYMEDIA", "P"}})
+      f4assign(d4field(payers, field), value);
+    ASSERT_EQ(d4append(payers), 0);
+    d4close(payers);
+  }
+  EXPECT_EQ(silentSave(), std::vector<std::string>{});
+  EXPECT_EQ(Header("C_PAYER_D"), "NEW PAYER INC");
+  EXPECT_EQ(Header("MEDIA"), "P");
+}
+
 }  // namespace
 }  // namespace claims::institutional::save
