@@ -204,14 +204,23 @@ bool heldUnderStamp(Data4* d, std::uint32_t rec, char* out) {
   return set->unlockedStamp(false, after) && after == before;
 }
 
-// A row this handle holds the lock of, read from the file all the same (a
-// move to it sees the file as it is, cut short or not), and kept for the
-// handle's next write of it.
+// A row this handle holds the lock of, as the file has it (a move to it
+// sees the file as it is, cut short or not), kept for the handle's next
+// read and write of it. Nobody else can have written it since the copy was
+// kept: read again, it is taken from the file's mapping when that shows the
+// very bytes of the copy, with no system call; anything else (a file cut
+// short below it reads zeros or faults) goes to the file.
 int readLocked(Data4* d, std::uint32_t rec, char* out) {
   DbfFile& file = *d->file;
+  const std::size_t len = file.header.recordLen;
+  const bool held = !d->fileLocked && !file.deferring() && d->holdsRecord(rec);
+  if (held && rec >= 1 && rec <= file.header.count)
+    if (const char* kept = d->heldRows.find(rec))
+      if (const DataMapping* map = file.mapped();
+          map && map->copy(out, len, file.recordOffset(rec)) && std::memcmp(out, kept, len) == 0)
+        return 0;
   const int rc = file.readRecord(rec, out);
-  if (rc == 0 && !d->fileLocked && !file.deferring() && d->holdsRecord(rec))
-    d->heldRows.put(rec, out, file.header.recordLen);
+  if (rc == 0 && held) d->heldRows.put(rec, out, len);
   return rc;
 }
 

@@ -236,8 +236,9 @@ INSTANTIATE_TEST_SUITE_P(Changes, MappedReads,
 
 namespace {
 
-// Another program cuts the table after `kept` rows, in the middle of a page.
-void cutInAnotherProcess(const std::string& path, long kept) {
+// Another program cuts the table after `kept` rows and `partBytes` of the
+// next, in the middle of a page.
+void cutInAnotherProcess(const std::string& path, long kept, long partBytes = 0) {
   long headerLen = 0, width = 0;  // from the file's header
   {
     unsigned char raw[12] = {};
@@ -247,10 +248,11 @@ void cutInAnotherProcess(const std::string& path, long kept) {
     headerLen = raw[8] | raw[9] << 8;
     width = raw[10] | raw[11] << 8;
   }
-  ASSERT_NE((headerLen + kept * width) % 4096, 0) << "the cut must leave a part page";
+  const long size = headerLen + kept * width + partBytes;
+  ASSERT_NE(size % 4096, 0) << "the cut must leave a part page";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
-  if (child == 0) _exit(::truncate(path.c_str(), headerLen + kept * width) == 0 ? 0 : 1);
+  if (child == 0) _exit(::truncate(path.c_str(), size) == 0 ? 0 : 1);
   waitOk(child);
 }
 
@@ -573,6 +575,52 @@ TEST(MappedReadsByNumber, ReadsInOrderAndAloneSeeARewriteAndACut) {
       EXPECT_EQ(d4go(d, rec), e4read) << rec;
       code4errorCode(c4, 0);
     }
+    d4close(d);
+  }
+}
+
+// Rows this handle holds the locks of, read again and again (a form going
+// back to its lines), show what the handle wrote into them and read as an
+// error once the file is cut below them behind the engine's back: within
+// the row's own page, or with its page gone.
+TEST(MappedReadsLocked, RowsReadAgainUnderTheirLocksSeeOurWritesAndACut) {
+  struct Case {
+    const char* name;
+    long kept;       // whole rows the cut leaves
+    long partBytes;  // of the row after them
+    long row;        // the locked row read after it
+  };
+  const std::vector<Case> cases = {
+      {"the row cut after its first bytes", 999, 20, 1000},
+      {"the row past the cut in its page", 1000, 0, 1001},
+      {"the row's page gone", 100, 0, 1200}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    const std::string path = makeClaims(dir);
+    Context c4;
+    setShared(c4);
+    code4errOff(c4, 1);
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u);
+    EXPECT_EQ(namesByKey(d), expectedNames(1, kRows));  // maps the file
+    d4tagSelect(d, 0);
+    for (const long rec : {k.row - 1, k.row}) {
+      ASSERT_EQ(d4lock(d, rec), 0);
+      ASSERT_EQ(d4go(d, rec), 0);
+    }
+    ASSERT_EQ(f4assign(d4field(d, "NAME"), "OURS"), 0);
+    ASSERT_EQ(d4flush(d), 0);
+    for (int again = 0; again < 3; ++again) {
+      ASSERT_EQ(d4go(d, k.row - 1), 0);
+      EXPECT_EQ(trimmedField(d, "NAME"), nameOf(k.row - 1));
+      ASSERT_EQ(d4go(d, k.row), 0);
+      EXPECT_EQ(trimmedField(d, "NAME"), "OURS");
+    }
+    cutInAnotherProcess(path, k.kept, k.partBytes);
+    EXPECT_EQ(d4go(d, k.row), e4read);
+    code4errorCode(c4, 0);
+    d4unlock(d);
     d4close(d);
   }
 }
