@@ -133,14 +133,15 @@ void TCBDataSource::Open() {
         // A table that was created without tags has no production index to
         // open; one whose index file has gone is refused, so no row is
         // appended without its keys.
-        if (!IsClientServer() && AutoOpenIndex && !cloned && !platform::fileExists(indexFile_) &&
-            HasProductionIndexFlag(d4fileName(data_))) {
+        const bool ownIndex = !IsClientServer() && AutoOpenIndex && !cloned;
+        const bool indexThere = ownIndex && platform::fileExists(indexFile_);
+        if (ownIndex && !indexThere && HasProductionIndexFlag(d4fileName(data_))) {
             ClearEngineError();
             d4close(data_);
             data_ = 0;
             throw ECBOpenError("Error opening index: " + indexFile_);
         }
-        if (!IsClientServer() && AutoOpenIndex && !cloned && platform::fileExists(indexFile_)) {
+        if (indexThere) {
             code4errDefaultUnique(c4_, UniqueSetting());
             if (!ec::IndexOpen(data_, indexFile_.c_str())) {
                 ClearEngineError();

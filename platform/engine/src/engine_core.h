@@ -245,6 +245,7 @@ struct DbfFile {
   int writeOut();  // flush() of a deferring shared file
   bool pendingFull() const { return pendingCapacity && pendingCount == pendingCapacity; }
   int refreshCount();  // shared files: the count from the header on disk
+  std::uint32_t countReads = 0;  // refreshCount() calls
   // Under a file lock just taken: the date and count as the file has them
   // (through the mapping where there is one), so that a write-out that
   // changes neither (rewrites and deletes on the same day) writes no header.

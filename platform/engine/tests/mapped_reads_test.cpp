@@ -230,6 +230,85 @@ TEST_P(MappedReads, AnotherProcesssChangeIsSeenByTheOpenTableAndAfterAReopen) {
   d4close(d);
 }
 
+// A look-up's table, opened and closed around each look-up, the first
+// time without reading a row: every open, and every count of a table
+// held open, shows what another process changed between them.
+TEST_P(MappedReads, ATableOpenedAndClosedAroundEachLookUpSeesEachChange) {
+  TempDir dir;
+  const std::string path = makeClaims(dir);
+  Context c4;
+  setShared(c4);
+  const auto lookUp = [&](long rec) {
+    DATA4 d = d4open(c4, path.c_str());
+    EXPECT_NE(d, 0u);
+    if (!d) return std::string("(not open)");
+    d4tagSelect(d, d4tag(d, "BY_KEY"));
+    const std::string name = d4seek(d, keyOf(rec).c_str()) == 0 ? trimmedField(d, "NAME") : "(none)";
+    d4close(d);
+    return name;
+  };
+  {
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u);
+    d4close(d);
+  }
+  EXPECT_EQ(lookUp(700), nameOf(700));
+  DATA4 held = d4open(c4, path.c_str());
+  ASSERT_NE(held, 0u);
+  EXPECT_EQ(d4recCountDo(held), kRows);
+  EXPECT_EQ(d4recCountDo(held), kRows);
+
+  const PeerChange change = GetParam();
+  ASSERT_TRUE(inChildProcess([&](CODE4 other) {
+    setShared(other);
+    DATA4 p = d4open(other, path.c_str());
+    bool ok = p != 0 && d4lockAll(p) == 0;
+    switch (change) {
+      case PeerChange::Rewrite:
+        ok = ok && d4go(p, 700) == 0 && f4assign(d4field(p, "NAME"), "CHANGED") == 0;
+        break;
+      case PeerChange::Append:
+        ok = ok && appendRows(p, kRows + 1, kRows + 100);
+        break;
+      case PeerChange::Pack:
+        ok = ok && packThirds(p);
+        break;
+      case PeerChange::Zap:
+        ok = ok && d4zap(p, 1, 1000000) == 0;
+        break;
+    }
+    return ok && d4unlock(p) == 0 && d4close(p) == 0;
+  }));
+  long rows = kRows;
+  std::string at700 = nameOf(700);
+  switch (change) {
+    case PeerChange::Rewrite:
+      at700 = "CHANGED";
+      break;
+    case PeerChange::Append:
+      rows = kRows + 100;
+      break;
+    case PeerChange::Pack:  // rows 1, 4, 7 ... 700 ... go
+      rows = kRows - (kRows + 2) / 3;
+      at700 = "(none)";
+      break;
+    case PeerChange::Zap:
+      rows = 0;
+      at700 = "(none)";
+      break;
+  }
+  EXPECT_EQ(d4recCountDo(held), rows);
+  d4close(held);
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_EQ(lookUp(700), at700);
+    EXPECT_EQ(lookUp(kRows + 100), change == PeerChange::Append ? nameOf(kRows + 100) : "(none)");
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u);
+    EXPECT_EQ(d4recCount(d), rows);
+    d4close(d);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, MappedReads,
                          ::testing::Values(PeerChange::Rewrite, PeerChange::Append, PeerChange::Pack,
                                            PeerChange::Zap));
