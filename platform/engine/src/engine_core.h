@@ -185,6 +185,9 @@ struct DbfFile {
   // Writers ask for hundreds of fields a row by name: hashed, the table of
   // names made at the first look-up (the fields stay while the file is open).
   int fieldNamed(const char* name, std::size_t n) const;
+  // The same for a name ending at its NUL, trailing blanks ignored.
+  int fieldNamed(const char* name) const;
+  bool namesIndexed() const;  // the table of names made; false: they are walked
   // Each field's name in upper case as two words (zeros past its end) and
   // its length; the slots a power of two of them, -1 free, else a field's
   // place. No slots: a name longer than the words (the fields are walked).
