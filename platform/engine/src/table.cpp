@@ -685,11 +685,11 @@ int DbfFile::flush(bool withIndex) {
     // Only appends (under the append lock) and pack/zap write a shared
     // file's count: ours may be older than another process's appends.
     // The date only moves on to today: where the file shows today already
-    // (through the mapping, no system call), it needs no write.
+    // (through a mapping it has, no system call), it needs no write.
     unsigned char raw[7], onFile[3];
     stampToday(header);
     encodeDateAndCount(header, raw);
-    const DataMapping* map = mapped();
+    const DataMapping* map = keptMapping();
     const bool dated = map && map->copy(onFile, 3, 1) && std::memcmp(onFile, raw, 3) == 0;
     if (!dated && !writeAll(fd, raw, 3, 1)) return e4write;
     headerDirty = false;
