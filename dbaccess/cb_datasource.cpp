@@ -133,14 +133,15 @@ void TCBDataSource::Open() {
         // A table that was created without tags has no production index to
         // open; one whose index file has gone is refused, so no row is
         // appended without its keys.
-        if (!IsClientServer() && AutoOpenIndex && !cloned && !platform::fileExists(indexFile_) &&
-            HasProductionIndexFlag(d4fileName(data_))) {
+        const bool ownIndex = !IsClientServer() && AutoOpenIndex && !cloned;
+        const bool indexThere = ownIndex && platform::fileExists(indexFile_);
+        if (ownIndex && !indexThere && HasProductionIndexFlag(d4fileName(data_))) {
             ClearEngineError();
             d4close(data_);
             data_ = 0;
             throw ECBOpenError("Error opening index: " + indexFile_);
         }
-        if (!IsClientServer() && AutoOpenIndex && !cloned && platform::fileExists(indexFile_)) {
+        if (indexThere) {
             code4errDefaultUnique(c4_, UniqueSetting());
             if (!ec::IndexOpen(data_, indexFile_.c_str())) {
                 ClearEngineError();
@@ -184,11 +185,11 @@ void TCBDataSource::Close() {
         for (TCBSourceLink* n : navigators_) ResetNavigator(n);
         auto masters = masters_;
         for (TCBSourceLink* m : masters) m->SourceClosed();
-        FreeKeyExpression();
+        FreeParsedKeys();
         Fire(AfterClose);
         if (failure) std::rethrow_exception(failure);
     }
-    FreeKeyExpression();
+    FreeParsedKeys();
 }
 
 void TCBDataSource::CheckOpen(std::string_view RequestName) {
@@ -693,11 +694,16 @@ void TCBDataSource::Unlock() {
 // ---- Tags ----
 
 void TCBDataSource::FreeKeyExpression() {
-    ec::ExprFree(keyExpr_);
     keyExpr_ = 0;
     keyTag_ = 0;
     keyType_ = 0;
     keyLength_ = 0;
+}
+
+void TCBDataSource::FreeParsedKeys() {
+    FreeKeyExpression();
+    for (const ParsedKey& key : parsedKeys_) ec::ExprFree(key.expr);
+    parsedKeys_.clear();
 }
 
 std::uint32_t TCBDataSource::LocateTag(const std::string& TagName) {
@@ -741,15 +747,23 @@ void TCBDataSource::SetTag(const std::string& TagName, std::string& OldTagName) 
     ec::TagSelect(data_, tag);
     if (!tag) return;
     const char* expression = ec::TagExpression(tag);
-    keyExpr_ = expression ? ec::ExprParse(data_, expression) : 0;
-    const int type = keyExpr_ ? ec::ExprType(keyExpr_) : -1;
-    if (!keyExpr_ || type <= 0) {
-        FreeKeyExpression();
-        ClearEngineError();
-        throw ECBTagError("Could not parse tag expression");
+    const std::string_view text = expression ? expression : "";
+    auto parsed = std::find_if(parsedKeys_.begin(), parsedKeys_.end(),
+                               [&](const ParsedKey& key) { return key.tag == tag && key.text == text; });
+    if (parsed == parsedKeys_.end()) {
+        const std::uint32_t expr = expression ? ec::ExprParse(data_, expression) : 0;
+        const int type = expr ? ec::ExprType(expr) : -1;
+        if (!expr || type <= 0) {
+            ec::ExprFree(expr);
+            ClearEngineError();
+            throw ECBTagError("Could not parse tag expression");
+        }
+        parsedKeys_.push_back({tag, std::string(text), expr, static_cast<char>(type), ec::ExprLen(expr)});
+        parsed = std::prev(parsedKeys_.end());
     }
-    keyType_ = static_cast<char>(type);
-    keyLength_ = ec::ExprLen(keyExpr_);
+    keyExpr_ = parsed->expr;
+    keyType_ = parsed->type;
+    keyLength_ = parsed->length;
     keyTag_ = tag;
 }
 

@@ -226,7 +226,10 @@ protected:
     // Completes an index name as OpenIndex does.
     std::string CompleteIndexName(const std::string& FileName);
     int UniqueSetting() const;
+    // The selected tag's key forgotten; its parse stays with the others'.
     void FreeKeyExpression();
+    // Every key parsed while the table was open, freed (at its close).
+    void FreeParsedKeys();
 
     CODE4 c4_ = 0;
     DATA4 data_ = 0;
@@ -236,6 +239,17 @@ protected:
     std::string fileAlias_;
     std::uint32_t keyExpr_ = 0;
     std::uint32_t keyTag_ = 0;  // the tag keyExpr_ is the key of
+    // The key of each tag selected while open, parsed once: forms go from
+    // tag to tag row after row. Taken again only while the tag's text is
+    // the one parsed (another program may rebuild a tag on another key).
+    struct ParsedKey {
+        std::uint32_t tag;
+        std::string text;
+        std::uint32_t expr;
+        char type;
+        int length;
+    };
+    std::vector<ParsedKey> parsedKeys_;
     char keyType_ = 0;
     int keyLength_ = 0;
     int tagDescending_ = 2;

@@ -836,7 +836,7 @@ void TCBTable::RemoveFile() {
     ec::ExprFree(filter_);
     filter_ = 0;
     filterActive_ = false;
-    FreeKeyExpression();
+    FreeParsedKeys();
     fileLocked_ = false;
     appendPending_ = false;
 }

@@ -501,6 +501,42 @@ TEST_F(DbaccessKeyedTable, FiltersParseOnceAndQuoteOutsideText) {
 }
 
 
+// Tags selected in turn, again and again and after a reopen: each gives
+// its own key for the row it stands on.
+TEST_F(DbaccessKeyedTable, EachTagSelectedAgainGivesItsOwnKey) {
+    Add("B", 2);
+    Add("A", 5);
+    for (int r = 1; r <= 2; ++r) {
+        k->Go(r);
+        ASSERT_TRUE(k->RecordLock());
+        k->ReplaceDate("DAY", platform::delphi::EncodeDate(2024, 4 - r, 15));
+        k->Unlock();
+    }
+    struct Case {
+        const char* tag;
+        const char* text;  // the first row's key in that tag
+        double number;
+    };
+    const Case cases[] = {
+        {"CODE", "A         ", 0}, {"NUM", "", 2}, {"DAY", "20240215", 0}, {"CODED", "B         ", 0}};
+    for (int round = 0; round < 3; ++round) {
+        if (round == 2) {
+            k->Close();
+            k->Open();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.tag) + " round " + std::to_string(round));
+            k->SetTag(c.tag);
+            k->GoTop();
+            if (c.number != 0) {
+                EXPECT_DOUBLE_EQ(k->TagKeyValueAsDouble(), c.number);
+            } else {
+                EXPECT_EQ(k->TagKeyValueAsString(), c.text);
+            }
+        }
+    }
+}
+
 TEST_F(DbaccessKeyedTable, NumericAndDateScopesWalkBothWays) {
     const double nums[] = {1, 2, 5, 5, 5, 7, 9};
     for (int i = 0; i < 7; ++i) Add("R" + std::to_string(i), nums[i]);

@@ -2856,8 +2856,12 @@ Status MdxFile::refresh() {
   if (c.hold) return Status::ok;
   Status st = c.readOnly ? Status::ok : c.flushAll();
   if (st != Status::ok) return st;
+  // The header as the file has it: from the mapped first page where there
+  // is one (the bytes a read brings), else read; a page the file no longer
+  // reaches is read, and fails as a short file.
   std::uint8_t now[kHeaderCompareBytes];
-  if ((st = c.readAt(0, now, sizeof now)) != Status::ok) return st;
+  if (!(c.mapped && guardedCopy(now, c.mapped, sizeof now)) && (st = c.readAt(0, now, sizeof now)) != Status::ok)
+    return st;
   if (std::memcmp(now, c.header.data(), sizeof now) == 0) return Status::ok;
   c.discardCache();
   const auto saved = c.header;

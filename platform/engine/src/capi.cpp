@@ -60,12 +60,7 @@ bool allFieldHandles(Data4* d) {
   return registered;
 }
 
-int findField(Data4* d, const char* name) {
-  if (!name) return -1;
-  std::size_t n = std::strlen(name);
-  while (n > 0 && name[n - 1] == ' ') --n;
-  return d->file->fieldNamed(name, n);
-}
+int findField(Data4* d, const char* name) { return name ? d->file->fieldNamed(name) : -1; }
 
 bool sameAlias(const std::string& a, const char* b) {
   if (a.size() != std::strlen(b)) return false;

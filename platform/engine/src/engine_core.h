@@ -185,6 +185,9 @@ struct DbfFile {
   // Writers ask for hundreds of fields a row by name: hashed, the table of
   // names made at the first look-up (the fields stay while the file is open).
   int fieldNamed(const char* name, std::size_t n) const;
+  // The same for a name ending at its NUL, trailing blanks ignored.
+  int fieldNamed(const char* name) const;
+  bool namesIndexed() const;  // the table of names made; false: they are walked
   // Each field's name in upper case as two words (zeros past its end) and
   // its length; the slots a power of two of them, -1 free, else a field's
   // place. No slots: a name longer than the words (the fields are walked).
@@ -245,6 +248,7 @@ struct DbfFile {
   int writeOut();  // flush() of a deferring shared file
   bool pendingFull() const { return pendingCapacity && pendingCount == pendingCapacity; }
   int refreshCount();  // shared files: the count from the header on disk
+  std::uint32_t countReads = 0;  // refreshCount() calls
   // Under a file lock just taken: the date and count as the file has them
   // (through the mapping where there is one), so that a write-out that
   // changes neither (rewrites and deletes on the same day) writes no header.

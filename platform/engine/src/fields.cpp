@@ -77,6 +77,34 @@ std::size_t slotOf(const DbfFile::NameKey& key, std::size_t mask) {
 
 }  // namespace
 
+int DbfFile::fieldNamed(const char* name) const {
+  // The name's bytes taken as they are scanned for its end: no strlen and
+  // no copy of a length known only after it.
+  char bytes[kKeyBytes] = {};
+  std::size_t n = 0;
+  for (; n < kKeyBytes && name[n] != '\0'; ++n) bytes[n] = name[n];
+  if (n == kKeyBytes && name[n] != '\0') n = std::strlen(name);
+  while (n > 0 && name[n - 1] == ' ') --n;
+  if (n > kKeyBytes) return fieldNamed(name, n);
+  for (std::size_t k = n; k < kKeyBytes; ++k) bytes[k] = '\0';  // trailing blanks off
+  if (!namesIndexed()) return fieldNamed(name, n);
+  DbfFile::NameKey key;
+  std::memcpy(&key.head, bytes, 8);
+  std::memcpy(&key.tail, bytes + 8, 8);
+  key.head = upperWord(key.head);
+  key.tail = upperWord(key.tail);
+  key.size = n;
+  const std::size_t mask = nameSlots_.size() - 1;
+  for (std::size_t at = slotOf(key, mask); nameSlots_[at] >= 0; at = (at + 1) & mask)
+    if (nameKeys_[static_cast<std::size_t>(nameSlots_[at])] == key) return nameSlots_[at];
+  return -1;
+}
+
+bool DbfFile::namesIndexed() const {
+  if (nameKeys_.size() != header.fields.size()) fieldNamed("", 0);
+  return !nameSlots_.empty();
+}
+
 int DbfFile::fieldNamed(const char* name, std::size_t n) const {
   const std::vector<FieldDesc>& fields = header.fields;
   if (nameKeys_.size() != fields.size()) {

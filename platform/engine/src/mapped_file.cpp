@@ -49,7 +49,38 @@ class DataMaps {
     entries_.push_back({device, inode, std::move(mapping), std::chrono::steady_clock::now()});
   }
 
+  void noteClosed(dev_t device, ino_t inode) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    for (Closed& c : closed_)
+      if (c.device == device && c.inode == inode) {
+        c.at = now;
+        return;
+      }
+    if (closed_.size() >= kKeptIdle) closed_.erase(closed_.begin());
+    closed_.push_back({device, inode, now});
+  }
+
+  bool takeClosed(dev_t device, ino_t inode) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < closed_.size(); ++i)
+      if (closed_[i].device == device && closed_[i].inode == inode) {
+        const bool recent = now - closed_[i].at < kIdleLife;
+        closed_.erase(closed_.begin() + static_cast<std::ptrdiff_t>(i));
+        return recent;
+      }
+    return false;
+  }
+
  private:
+  struct Closed {
+    dev_t device;
+    ino_t inode;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::vector<Closed> closed_;  // the last few, oldest first
+
   struct Entry {
     dev_t device;
     ino_t inode;
@@ -81,6 +112,10 @@ class DataMaps {
 DataMapping::~DataMapping() { ::munmap(const_cast<char*>(base_), length_); }
 
 void trimDataMappings() { DataMaps::instance().trim(); }
+
+void noteClosedUnmapped(dev_t device, ino_t inode) { DataMaps::instance().noteClosed(device, inode); }
+
+bool closedUnmapped(dev_t device, ino_t inode) { return DataMaps::instance().takeClosed(device, inode); }
 
 std::shared_ptr<const DataMapping> keptDataMapping(dev_t device, ino_t inode) {
   return DataMaps::instance().find(device, inode);

@@ -72,4 +72,11 @@ std::shared_ptr<const DataMapping> keptDataMapping(dev_t device, ino_t inode);
 // Lets go of the mappings no table has used for a while.
 void trimDataMappings();
 
+// A shared table closed without its file mapped (the mapping not tried):
+// noted, so that the next open of the same file within a while maps it
+// and reads its header and count from there (a table opened and closed
+// around each look-up). closedUnmapped takes the note, when there is one.
+void noteClosedUnmapped(dev_t device, ino_t inode);
+bool closedUnmapped(dev_t device, ino_t inode);
+
 }  // namespace platform::engine

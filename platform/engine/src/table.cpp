@@ -204,14 +204,23 @@ bool heldUnderStamp(Data4* d, std::uint32_t rec, char* out) {
   return set->unlockedStamp(false, after) && after == before;
 }
 
-// A row this handle holds the lock of, read from the file all the same (a
-// move to it sees the file as it is, cut short or not), and kept for the
-// handle's next write of it.
+// A row this handle holds the lock of, as the file has it (a move to it
+// sees the file as it is, cut short or not), kept for the handle's next
+// read and write of it. Nobody else can have written it since the copy was
+// kept: read again, it is taken from the file's mapping when that shows the
+// very bytes of the copy, with no system call; anything else (a file cut
+// short below it reads zeros or faults) goes to the file.
 int readLocked(Data4* d, std::uint32_t rec, char* out) {
   DbfFile& file = *d->file;
+  const std::size_t len = file.header.recordLen;
+  const bool held = !d->fileLocked && !file.deferring() && d->holdsRecord(rec);
+  if (held && rec >= 1 && rec <= file.header.count)
+    if (const char* kept = d->heldRows.find(rec))
+      if (const DataMapping* map = file.mapped();
+          map && map->copy(out, len, file.recordOffset(rec)) && std::memcmp(out, kept, len) == 0)
+        return 0;
   const int rc = file.readRecord(rec, out);
-  if (rc == 0 && !d->fileLocked && !file.deferring() && d->holdsRecord(rec))
-    d->heldRows.put(rec, out, file.header.recordLen);
+  if (rc == 0 && held) d->heldRows.put(rec, out, len);
   return rc;
 }
 
@@ -333,8 +342,10 @@ const std::string& DbfFile::layout() const {
 int DbfFile::refreshCount() {
   if (exclusive || deferring()) return 0;  // nobody else can append meanwhile
   unsigned char raw[4];
-  // The mapping shows what a read would (file systems that keep it coherent).
-  const DataMapping* map = keptMapping();
+  // The mapping shows what a read would (file systems that keep it
+  // coherent): made for a file counted again and again (a reading copy
+  // refreshed at every use), else taken where one is kept already.
+  const DataMapping* map = ++countReads > 1 ? mapped() : keptMapping();
   if (!(map && map->copy(raw, 4, 4)) && !readAll(fd, raw, 4, 4)) return e4read;
   header.count = static_cast<std::uint32_t>(raw[0]) | (static_cast<std::uint32_t>(raw[1]) << 8) |
                  (static_cast<std::uint32_t>(raw[2]) << 16) | (static_cast<std::uint32_t>(raw[3]) << 24);
@@ -673,10 +684,14 @@ int DbfFile::flush(bool withIndex) {
   if (headerDirty && !exclusive) {
     // Only appends (under the append lock) and pack/zap write a shared
     // file's count: ours may be older than another process's appends.
-    unsigned char raw[7];
+    // The date only moves on to today: where the file shows today already
+    // (through a mapping it has, no system call), it needs no write.
+    unsigned char raw[7], onFile[3];
     stampToday(header);
     encodeDateAndCount(header, raw);
-    if (!writeAll(fd, raw, 3, 1)) return e4write;
+    const DataMapping* map = keptMapping();
+    const bool dated = map && map->copy(onFile, 3, 1) && std::memcmp(onFile, raw, 3) == 0;
+    if (!dated && !writeAll(fd, raw, 3, 1)) return e4write;
     headerDirty = false;
   } else if (headerDirty) {
     if (int rc = writeDateAndCount()) return rc;
@@ -774,6 +789,9 @@ Data4* openTable(Code4* c4, const char* name) {
   // meets a page cut since fails, and the file is read).
   unsigned char first[8192];
   long long got = -1;
+  // A shared table opened again soon after its close (a look-up's table,
+  // opened and closed around each use) has its file mapped from now on.
+  if (!exclusive && !file->keptMapping() && closedUnmapped(st.st_dev, st.st_ino)) file->mapFirst();
   if (const DataMapping* map = file->keptMapping()) {
     const auto want = static_cast<std::size_t>(std::min<off_t>(st.st_size, sizeof first));
     if (map->copy(first, want, 0)) got = static_cast<long long>(want);
@@ -915,6 +933,7 @@ int closeTable(Data4* d) {
   if (d->file->users == 0) {
     const int frc = d->file->flush();
     if (rc == 0) rc = frc;
+    if (!d->file->exclusive && !d->file->mappingTried) noteClosedUnmapped(d->file->device, d->file->inode);
   }
   if (d->lockFd >= 0) ::close(d->lockFd);
   delete d;

@@ -230,14 +230,94 @@ TEST_P(MappedReads, AnotherProcesssChangeIsSeenByTheOpenTableAndAfterAReopen) {
   d4close(d);
 }
 
+// A look-up's table, opened and closed around each look-up, the first
+// time without reading a row: every open, and every count of a table
+// held open, shows what another process changed between them.
+TEST_P(MappedReads, ATableOpenedAndClosedAroundEachLookUpSeesEachChange) {
+  TempDir dir;
+  const std::string path = makeClaims(dir);
+  Context c4;
+  setShared(c4);
+  const auto lookUp = [&](long rec) {
+    DATA4 d = d4open(c4, path.c_str());
+    EXPECT_NE(d, 0u);
+    if (!d) return std::string("(not open)");
+    d4tagSelect(d, d4tag(d, "BY_KEY"));
+    const std::string name = d4seek(d, keyOf(rec).c_str()) == 0 ? trimmedField(d, "NAME") : "(none)";
+    d4close(d);
+    return name;
+  };
+  {
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u);
+    d4close(d);
+  }
+  EXPECT_EQ(lookUp(700), nameOf(700));
+  DATA4 held = d4open(c4, path.c_str());
+  ASSERT_NE(held, 0u);
+  EXPECT_EQ(d4recCountDo(held), kRows);
+  EXPECT_EQ(d4recCountDo(held), kRows);
+
+  const PeerChange change = GetParam();
+  ASSERT_TRUE(inChildProcess([&](CODE4 other) {
+    setShared(other);
+    DATA4 p = d4open(other, path.c_str());
+    bool ok = p != 0 && d4lockAll(p) == 0;
+    switch (change) {
+      case PeerChange::Rewrite:
+        ok = ok && d4go(p, 700) == 0 && f4assign(d4field(p, "NAME"), "CHANGED") == 0;
+        break;
+      case PeerChange::Append:
+        ok = ok && appendRows(p, kRows + 1, kRows + 100);
+        break;
+      case PeerChange::Pack:
+        ok = ok && packThirds(p);
+        break;
+      case PeerChange::Zap:
+        ok = ok && d4zap(p, 1, 1000000) == 0;
+        break;
+    }
+    return ok && d4unlock(p) == 0 && d4close(p) == 0;
+  }));
+  long rows = kRows;
+  std::string at700 = nameOf(700);
+  switch (change) {
+    case PeerChange::Rewrite:
+      at700 = "CHANGED";
+      break;
+    case PeerChange::Append:
+      rows = kRows + 100;
+      break;
+    case PeerChange::Pack:  // rows 1, 4, 7 ... 700 ... go
+      rows = kRows - (kRows + 2) / 3;
+      at700 = "(none)";
+      break;
+    case PeerChange::Zap:
+      rows = 0;
+      at700 = "(none)";
+      break;
+  }
+  EXPECT_EQ(d4recCountDo(held), rows);
+  d4close(held);
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_EQ(lookUp(700), at700);
+    EXPECT_EQ(lookUp(kRows + 100), change == PeerChange::Append ? nameOf(kRows + 100) : "(none)");
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u);
+    EXPECT_EQ(d4recCount(d), rows);
+    d4close(d);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, MappedReads,
                          ::testing::Values(PeerChange::Rewrite, PeerChange::Append, PeerChange::Pack,
                                            PeerChange::Zap));
 
 namespace {
 
-// Another program cuts the table after `kept` rows, in the middle of a page.
-void cutInAnotherProcess(const std::string& path, long kept) {
+// Another program cuts the table after `kept` rows and `partBytes` of the
+// next, in the middle of a page.
+void cutInAnotherProcess(const std::string& path, long kept, long partBytes = 0) {
   long headerLen = 0, width = 0;  // from the file's header
   {
     unsigned char raw[12] = {};
@@ -247,10 +327,11 @@ void cutInAnotherProcess(const std::string& path, long kept) {
     headerLen = raw[8] | raw[9] << 8;
     width = raw[10] | raw[11] << 8;
   }
-  ASSERT_NE((headerLen + kept * width) % 4096, 0) << "the cut must leave a part page";
+  const long size = headerLen + kept * width + partBytes;
+  ASSERT_NE(size % 4096, 0) << "the cut must leave a part page";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
-  if (child == 0) _exit(::truncate(path.c_str(), headerLen + kept * width) == 0 ? 0 : 1);
+  if (child == 0) _exit(::truncate(path.c_str(), size) == 0 ? 0 : 1);
   waitOk(child);
 }
 
@@ -573,6 +654,52 @@ TEST(MappedReadsByNumber, ReadsInOrderAndAloneSeeARewriteAndACut) {
       EXPECT_EQ(d4go(d, rec), e4read) << rec;
       code4errorCode(c4, 0);
     }
+    d4close(d);
+  }
+}
+
+// Rows this handle holds the locks of, read again and again (a form going
+// back to its lines), show what the handle wrote into them and read as an
+// error once the file is cut below them behind the engine's back: within
+// the row's own page, or with its page gone.
+TEST(MappedReadsLocked, RowsReadAgainUnderTheirLocksSeeOurWritesAndACut) {
+  struct Case {
+    const char* name;
+    long kept;       // whole rows the cut leaves
+    long partBytes;  // of the row after them
+    long row;        // the locked row read after it
+  };
+  const std::vector<Case> cases = {
+      {"the row cut after its first bytes", 999, 20, 1000},
+      {"the row past the cut in its page", 1000, 0, 1001},
+      {"the row's page gone", 100, 0, 1200}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    const std::string path = makeClaims(dir);
+    Context c4;
+    setShared(c4);
+    code4errOff(c4, 1);
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u);
+    EXPECT_EQ(namesByKey(d), expectedNames(1, kRows));  // maps the file
+    d4tagSelect(d, 0);
+    for (const long rec : {k.row - 1, k.row}) {
+      ASSERT_EQ(d4lock(d, rec), 0);
+      ASSERT_EQ(d4go(d, rec), 0);
+    }
+    ASSERT_EQ(f4assign(d4field(d, "NAME"), "OURS"), 0);
+    ASSERT_EQ(d4flush(d), 0);
+    for (int again = 0; again < 3; ++again) {
+      ASSERT_EQ(d4go(d, k.row - 1), 0);
+      EXPECT_EQ(trimmedField(d, "NAME"), nameOf(k.row - 1));
+      ASSERT_EQ(d4go(d, k.row), 0);
+      EXPECT_EQ(trimmedField(d, "NAME"), "OURS");
+    }
+    cutInAnotherProcess(path, k.kept, k.partBytes);
+    EXPECT_EQ(d4go(d, k.row), e4read);
+    code4errorCode(c4, 0);
+    d4unlock(d);
     d4close(d);
   }
 }

@@ -178,7 +178,8 @@ TEST(Fields, NamesFindTheirFieldIgnoringLetterCase) {
       {"ID", 1},         {"id", 1},        {"iD  ", 1},      {"ID_", 0},         {"id_2", 2},   {"Name", 3},
       {"NAMEX", 0},      {"NAM", 0},       {"n_a_m_e", 4},   {"abcdefghij", 5},  {"ABCDEFGHIJK", 0},
       {"ABCDEFGHI", 0},  {"a1", 6},        {"", 0},          {" ", 0},           {"I", 0},      {"`D", 0},
-      {"\x49\xC4", 0},   {" ID", 0},       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0}};
+      {"\x49\xC4", 0},   {" ID", 0},       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0}, {"abcdefghij         ", 5},
+      {"ID                    ", 1},          {"ABCDEFGHIJKLMNOP", 0},           {"ABCDEFGHIJKLMNOPQ  ", 0}};
   for (const auto& [name, number] : cases) EXPECT_EQ(d4fieldNumber(d, name), number) << '"' << name << '"';
   EXPECT_EQ(d4field(d, "a1"), d4fieldJ(d, 6));
   d4close(d);

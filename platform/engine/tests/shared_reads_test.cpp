@@ -2,11 +2,14 @@
 // process's changes show once the reader refreshes, locks or counts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine4.h"
 #include "platform/engine/tests/index_support.h"
@@ -227,6 +230,43 @@ TEST(SharedReads, RewritesOfALockedRowKeepItsTagsRight) {
   EXPECT_TRUE(keyFinds("K2D"));
   EXPECT_EQ(walk(d, "BY_KEY").size(), 3u);
   d4unlock(d);
+  d4close(d);
+}
+
+// Every flush of a rewrite leaves the table dated today, whatever date
+// another program left in its header meanwhile.
+TEST(SharedReads, ARewriteLeavesTheTableDatedToday) {
+  SharedRows table;
+  DATA4 d = table.d;
+  ASSERT_NE(d, 0u);
+  const auto headerDate = [&] {
+    const std::string raw = readFile(table.path);
+    return std::vector<int>{static_cast<unsigned char>(raw[1]), static_cast<unsigned char>(raw[2]),
+                            static_cast<unsigned char>(raw[3])};
+  };
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const std::vector<int> today{tm.tm_year, tm.tm_mon + 1, tm.tm_mday};
+  const auto rewrite = [&](long rec, const char* text) {
+    ASSERT_EQ(d4lock(d, rec), 0);
+    ASSERT_EQ(d4go(d, rec), 0);
+    ASSERT_EQ(f4assign(d4field(d, "NAME"), text), 0);
+    ASSERT_EQ(d4flush(d), 0);
+    ASSERT_EQ(d4unlock(d), 0);
+  };
+  for (const char* text : {"FIRST", "SECOND"}) {
+    SCOPED_TRACE(text);
+    const int fd = ::open(table.path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const unsigned char old[3] = {99, 12, 31};
+    ASSERT_EQ(::pwrite(fd, old, 3, 1), 3);
+    ::close(fd);
+    rewrite(5, text);
+    EXPECT_EQ(headerDate(), today);
+    rewrite(6, text);
+    EXPECT_EQ(headerDate(), today);
+  }
   d4close(d);
 }
 
