@@ -18,7 +18,6 @@
 #include "edits/reference_tables.h"
 #include "platform/delphi/clock.h"
 #include "platform/interaction/interaction.h"
-#include "reference/parties/lookups/party_lookups.h"
 
 namespace claims::institutional::save {
 
@@ -371,12 +370,7 @@ int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std
       const std::string id = Value("PayerID" + SlotDigit(slot)),
                         payerLob = cs::Trim(Value("PayerLOB" + SlotDigit(slot)));
       if (payerLob != lob) continue;
-      if (hooks.retrievePayer) {
-        found = found || hooks.retrievePayer(id, payerLob).has_value();
-      } else {
-        reference::parties::TPayerSelection p;
-        found = found || reference::parties::RetrievePayer(id, payerLob, true, false, p);
-      }
+      found = found || FindPayer(id, payerLob).has_value();
     }
     return anyPresent && !found ? fatal(kNoOnFilePayer) : 0;
   }
@@ -783,7 +777,7 @@ bool InstitutionalClaimSave::ChooseSubmissionPayer(bool interactive) {
   r.paperSupport = doc_.core().settings.EnableUB92PaperClaimSupport;
   const std::string lob = cs::Trim(r.claimLob);
   r.lobListed = hooks.lobActive ? hooks.lobActive(lob) : common::IsActiveLob(lob, true);
-  r.retrieve = hooks.retrievePayer ? hooks.retrievePayer : cs::PayerFileRetrieval(true);
+  r.retrieve = [this](const std::string& id, const std::string& lob) { return FindPayer(id, lob); };
   r.select = hooks.selectSubmissionPayer ? hooks.selectSubmissionPayer : payer_select::SelectSubmissionPayer;
 
   // The fields cleared first, written before any dialog.
@@ -816,7 +810,23 @@ bool InstitutionalClaimSave::ChooseSubmissionPayer(bool interactive) {
   return true;
 }
 
+std::optional<cs::FoundPayer> InstitutionalClaimSave::FindPayer(const std::string& id, const std::string& lob) const {
+  const auto ask = [&] {
+    return hooks.retrievePayer ? hooks.retrievePayer(id, lob) : cs::PayerFileRetrieval(true)(id, lob);
+  };
+  if (!savePayers_) return ask();
+  for (const PayerAnswer& a : *savePayers_)
+    if (a.id == id && a.lob == lob) return a.found;
+  return savePayers_->emplace_back(PayerAnswer{id, lob, ask()}).found;
+}
+
 void InstitutionalClaimSave::SaveButtonClick(const form::SaveRequest& request, bool& shouldSave) {
+  // The payer file is read once for each payer a save asks about.
+  savePayers_.emplace();
+  struct PayersAsked {
+    std::optional<std::vector<PayerAnswer>>& answers;
+    ~PayersAsked() { answers.reset(); }
+  } asked{savePayers_};
   request_ = request;
   const core::Settings& settings = doc_.core().settings;
   cs::SaveRequest r = BaseRequest(request.silent, request.interactive, request.saveWithErrors, request.runList,
