@@ -87,6 +87,7 @@ void SetEditValidationEntry(TEditValidationList& list, ControlRef control, std::
                             std::string_view messages, std::string_view fatalList, int rowKeyA, int rowKeyB,
                             int rowKeyC) {
   if (resultCode == 4) return;  // an evaluation failure says nothing new about the control
+  if (resultCode == 0 && list.items_.empty()) return;
   const std::size_t mark = TEditValidationList::markOf(fieldLevel, onceOnly, rowKeyA, rowKeyB, rowKeyC, linkedName);
   if (resultCode == 0 && !list.marks_.test(mark)) return;  // nothing to take off
   // Most runs only look an entry up: the key is built where no allocation is needed.

@@ -83,6 +83,15 @@ const std::vector<std::string_view>& LinePassControls() {
   return names;
 }
 
+// The code rows whose later codes need the first: the controls' stem, the
+// word of the message and the last row.
+struct CodeGroup {
+  std::string_view stem, word;
+  int last;
+};
+constexpr CodeGroup kCodeGroups[] = {
+    {"CondCode", "Condition", 16}, {"OccCode", "Occurrence", 16}, {"SpanCode", "Span", 10}, {"ValueCode", "Value", 16}};
+
 struct RecurringPass {
   std::string_view type;
   int rows;
@@ -281,11 +290,12 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
   else if (n == "LineSvdAdjDate") {
     date = lineRow && svd >= 0 && svd < lineRow->svd.size() ? lineRow->svd[svd].paydt : 0;
   } else {
-    date = cs::ControlDate(Value(n));
+    date = cs::ControlDate(Value(control));
   }
-  // A blank date is never in the future: the clock is read only for a date.
+  // A blank date is never in the future: the clock is read only for a date
+  // (a save reads it once).
   if (date != 0 && !settings.SkipDateVersusTodayCheck && !HasFlag(control, core::forms::tsFutureDateAllowed) &&
-      cs::IsFutureDate(date, hooks.today ? hooks.today() : platform::delphi::Date())) {
+      cs::IsFutureDate(date, saveToday_ ? *saveToday_ : hooks.today ? hooks.today() : platform::delphi::Date())) {
     if (from || thru)
       messages = lineNo() + " - Future Service Date Not Allowed";
     else if (n == "AssessmentDate")
@@ -345,14 +355,7 @@ int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std
     if (lines > limit) return fatal("Line Count Exceeds Maximum For LOB (Max = " + std::to_string(limit) + ")");
     return 0;
   }
-  static const struct {
-    std::string_view stem, word;
-    int last;
-  } groups[] = {{"CondCode", "Condition", 16},
-                {"OccCode", "Occurrence", 16},
-                {"SpanCode", "Span", 10},
-                {"ValueCode", "Value", 16}};
-  for (const auto& g : groups) {
+  for (const CodeGroup& g : kCodeGroups) {
     if (n.empty() || n[0] != g.stem[0] || !cs::NumberedName(n, g.stem, 2, g.last)) continue;
     if (!Empty(std::string(g.stem) + "1")) return 0;
     const std::string text = "First " + std::string(g.word) + " Code Must Be Present (Unless All Are Empty)";
@@ -408,10 +411,21 @@ bool InstitutionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control,
       doc_.binding.tableCode == kHeader ? std::string_view(document::kHeaderTable) : doc_.binding.table;
   const CheckPlace place{table->DataHandle(), doc_.header->DataHandle(), alias, doc_.binding.fieldName, linkedName,
                          frame, keyRow, keySub, rowA, rowB, rowC};
-  return CheckAt(run, control, fieldLevel, true, place, [&, fieldLevel](std::string& messages, std::string& fatalList) {
+  const auto local = [&, fieldLevel](std::string& messages, std::string& fatalList) {
     return fieldLevel ? RunLocalFieldChecks(control, messages, fatalList, line, svd)
                       : RunLocalRecordChecks(control, messages, fatalList, line, svd, cas);
-  });
+  };
+  return CheckAt(run, control, fieldLevel, true, place,
+                 HasLocalChecks(control, fieldLevel) ? cs::LocalChecks(local) : cs::LocalChecks());
+}
+
+bool InstitutionalClaimSave::HasLocalChecks(const ControlSpec& control, bool fieldLevel) const {
+  const std::string_view n = control.name;
+  if (n == "LOB") return true;
+  if (fieldLevel) return control.cls == ControlClass::DateEdit;
+  return std::any_of(std::begin(kCodeGroups), std::end(kCodeGroups),
+                     [n](const CodeGroup& g) { return cs::NumberedName(n, g.stem, 2, g.last); }) ||
+         n == "PayerID1" || n == "LineSvdCasGroup1" || n == "TotalTotChgs" || n == "TotalNonCovChgs";
 }
 
 void InstitutionalClaimSave::ValidateClaimControls(cs::SaveRun& run, bool fieldLevel, bool homeHealth) {
@@ -823,10 +837,13 @@ std::optional<cs::FoundPayer> InstitutionalClaimSave::FindPayer(const std::strin
 void InstitutionalClaimSave::SaveButtonClick(const form::SaveRequest& request, bool& shouldSave) {
   // The payer file is read once for each payer a save asks about.
   savePayers_.emplace();
-  struct PayersAsked {
-    std::optional<std::vector<PayerAnswer>>& answers;
-    ~PayersAsked() { answers.reset(); }
-  } asked{savePayers_};
+  struct SaveScope {
+    InstitutionalClaimSave& save;
+    ~SaveScope() {
+      save.savePayers_.reset();
+      save.saveToday_.reset();
+    }
+  } scope{*this};
   request_ = request;
   const core::Settings& settings = doc_.core().settings;
   cs::SaveRequest r = BaseRequest(request.silent, request.interactive, request.saveWithErrors, request.runList,
@@ -836,6 +853,7 @@ void InstitutionalClaimSave::SaveButtonClick(const form::SaveRequest& request, b
   r.gemCount = gemCount;
   r.claimType = 'I';
   r.today = hooks.today ? hooks.today() : platform::delphi::Date();
+  saveToday_ = r.today;
 
   cs::SaveSteps steps;
   steps.chooseSubmissionPayer = [this](bool interactive) { return ChooseSubmissionPayer(interactive); };

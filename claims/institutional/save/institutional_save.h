@@ -153,6 +153,9 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
   };
   // Engaged while a save runs.
   mutable std::optional<std::vector<PayerAnswer>> savePayers_;
+  std::optional<double> saveToday_;
+  // Whether the form's own checks of that level look at the control at all.
+  bool HasLocalChecks(const framework::ControlSpec& control, bool fieldLevel) const;
 
   form::InstitutionalFormContext& context_;
   document::InstitutionalDocument& doc_;
