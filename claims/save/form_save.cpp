@@ -134,14 +134,20 @@ void FormSave::FillPayerSlots(SubmissionPayerRequest& request, const std::array<
   }
 }
 
+std::optional<std::size_t> FormSave::PlaceInTable(const ControlSpec& control) const {
+  const std::vector<ControlSpec>& controls = table_.controls();
+  const std::less<const ControlSpec*> before;
+  if (controls.empty() || before(&control, controls.data()) || !before(&control, controls.data() + controls.size()))
+    return std::nullopt;
+  return static_cast<std::size_t>(&control - controls.data());
+}
+
 edits::EditRuleGroup& FormSave::RulesOf(const ControlSpec& control, std::string_view fileAlias,
                                         std::string_view fieldName, bool fieldLevel) {
-  const std::vector<ControlSpec>& controls = table_.controls();
   std::optional<ControlRules>* slot = nullptr;
-  const std::less<const ControlSpec*> before;
-  if (!controls.empty() && !before(&control, controls.data()) && before(&control, controls.data() + controls.size())) {
-    tableRules_.resize(controls.size());
-    slot = &tableRules_[static_cast<std::size_t>(&control - controls.data())];
+  if (const std::optional<std::size_t> place = PlaceInTable(control)) {
+    tableRules_.resize(table_.controls().size());
+    slot = &tableRules_[*place];
   }
   ControlRules* rules = slot ? (*slot ? &**slot : nullptr) : nullptr;
   if (!slot) {

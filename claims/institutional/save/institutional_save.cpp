@@ -420,12 +420,26 @@ bool InstitutionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control,
 }
 
 bool InstitutionalClaimSave::HasLocalChecks(const ControlSpec& control, bool fieldLevel) const {
-  const std::string_view n = control.name;
-  if (n == "LOB") return true;
-  if (fieldLevel) return control.cls == ControlClass::DateEdit;
-  return std::any_of(std::begin(kCodeGroups), std::end(kCodeGroups),
-                     [n](const CodeGroup& g) { return cs::NumberedName(n, g.stem, 2, g.last); }) ||
-         n == "PayerID1" || n == "LineSvdCasGroup1" || n == "TotalTotChgs" || n == "TotalNonCovChgs";
+  enum : std::uint8_t { kKnown = 1, kField = 2, kRecord = 4 };
+  const auto flags = [&control] {
+    const std::string_view n = control.name;
+    if (n == "LOB") return kKnown | kField | kRecord;
+    const bool record = std::any_of(std::begin(kCodeGroups), std::end(kCodeGroups),
+                                    [n](const CodeGroup& g) { return cs::NumberedName(n, g.stem, 2, g.last); }) ||
+                        n == "PayerID1" || n == "LineSvdCasGroup1" || n == "TotalTotChgs" || n == "TotalNonCovChgs";
+    return kKnown | (control.cls == ControlClass::DateEdit ? kField : 0) | (record ? kRecord : 0);
+  };
+  // Worked out once for each control of the table; a frame's control each time.
+  std::uint8_t known;
+  if (const std::optional<std::size_t> place = PlaceInTable(control)) {
+    localChecks_.resize(table_.controls().size());
+    std::uint8_t& slot = localChecks_[*place];
+    if (slot == 0) slot = static_cast<std::uint8_t>(flags());
+    known = slot;
+  } else {
+    known = static_cast<std::uint8_t>(flags());
+  }
+  return (known & (fieldLevel ? kField : kRecord)) != 0;
 }
 
 void InstitutionalClaimSave::ValidateClaimControls(cs::SaveRun& run, bool fieldLevel, bool homeHealth) {

@@ -156,6 +156,7 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
   std::optional<double> saveToday_;
   // Whether the form's own checks of that level look at the control at all.
   bool HasLocalChecks(const framework::ControlSpec& control, bool fieldLevel) const;
+  mutable std::vector<std::uint8_t> localChecks_;  // by the control's place in the table
 
   form::InstitutionalFormContext& context_;
   document::InstitutionalDocument& doc_;
