@@ -709,13 +709,16 @@ void InstitutionalClaimSave::ValidateReferenceIds(cs::SaveRun& run, bool fieldLe
   auto group = [&](const document::RefIdRole& role, int line) {
     const bool claimLevel = role.level == document::RoleLevel::Claim;
     const int rows = claimLevel ? document::kClaimRefIdRows : document::kLineRefIdRows;
-    const std::vector<const ControlSpec*>& controls = TypedControls("ID", role.code);
-    for (int row = 0; row < rows && !controls.empty(); ++row) {
+    // The role's controls are looked up only for a role with data.
+    const std::vector<const ControlSpec*>* controls = nullptr;
+    for (int row = 0; row < rows; ++row) {
       const document::RefIdRow& id =
           claimLevel ? doc_.copy.claimRefIds[static_cast<std::size_t>(role.slot)][static_cast<std::size_t>(row)]
                      : doc_.copy.lines[line].refIds[static_cast<std::size_t>(role.slot)][static_cast<std::size_t>(row)];
       if (id.recNo <= 0 || !document::RefIdHasData(id)) continue;
-      for (const ControlSpec* c : controls) {
+      if (!controls) controls = &TypedControls("ID", role.code);
+      if (controls->empty()) break;
+      for (const ControlSpec* c : *controls) {
         if (!PositionRow(*c, row, false)) continue;
         const std::string linked = doc_.binding.fieldName + "(1)," + std::string(role.code);
         const int key = claimLevel ? 0 : line;
