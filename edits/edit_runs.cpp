@@ -365,7 +365,7 @@ std::uint8_t RunGroupEdits(EditRuleGroup& group, DATA4 record, DATA4 header, int
   EditEngineState& e = editEngine();
   // Most groups of a form run no rule at this level: their result is the
   // caller's own findings.
-  if (e.Cached && group.context_ && !group.RunsAnyRule(onceOnly)) {
+  if (e.Cached && group.context_ && !group.RunsAnyRule(e.EditRuleCache, onceOnly)) {
     e.EditContext = *group.context_;
     if (const CODE4 c4 = EditEngineContext(); c4 != 0) code4errorCode(c4, 0);
     return EditResultOf(errorCount, fatalList);
@@ -403,8 +403,9 @@ EditRuleGroup::EditRuleGroup(std::string_view fileName, std::string_view fieldNa
   context_ = FixedEditContextOfFile(fileName);
 }
 
-TEditRuleList* EditRuleGroup::Rules() {
-  TEditRuleCache& cache = editEngine().EditRuleCache;
+TEditRuleList* EditRuleGroup::Rules() { return Rules(editEngine().EditRuleCache); }
+
+TEditRuleList* EditRuleGroup::Rules(TEditRuleCache& cache) {
   if (!found_ || generation_ != cache.Generation()) {
     rules_ = cache.Find(key_);
     generation_ = cache.Generation();
@@ -417,8 +418,8 @@ TEditRuleList* EditRuleGroup::Rules() {
   return rules_;
 }
 
-bool EditRuleGroup::RunsAnyRule(bool onceOnly) {
-  Rules();
+bool EditRuleGroup::RunsAnyRule(TEditRuleCache& cache, bool onceOnly) {
+  Rules(cache);
   return runs_[onceOnly ? 1 : 0];
 }
 

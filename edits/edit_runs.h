@@ -46,8 +46,9 @@ class EditRuleGroup {
   // The cached group (none when it runs no rule) as of the cache's
   // generation.
   TEditRuleList* Rules();
+  TEditRuleList* Rules(TEditRuleCache& cache);
   // The cached group holds a production rule of this once-only flag.
-  bool RunsAnyRule(bool onceOnly);
+  bool RunsAnyRule(TEditRuleCache& cache, bool onceOnly);
 
   std::string file_, field_, key_;
   char level_;

@@ -146,7 +146,7 @@ edits::EditRuleGroup& FormSave::RulesOf(const ControlSpec& control, std::string_
                                         std::string_view fieldName, bool fieldLevel) {
   std::optional<ControlRules>* slot = nullptr;
   if (const std::optional<std::size_t> place = PlaceInTable(control)) {
-    tableRules_.resize(table_.controls().size());
+    if (tableRules_.size() != table_.controls().size()) tableRules_.resize(table_.controls().size());
     slot = &tableRules_[*place];
   }
   ControlRules* rules = slot ? (*slot ? &**slot : nullptr) : nullptr;
@@ -216,9 +216,13 @@ bool FormSave::CheckAt(SaveRun& run, const ControlSpec& control, bool fieldLevel
   c.rowB = place.rowB;
   c.rowC = place.rowC;
   c.localChecks = localChecks;
-  // Most controls pass: only an entry that is listed needs its screen position.
+  // Most controls pass: only an entry that is listed needs its screen
+  // position, and a pass takes nothing off an empty list.
   const std::uint8_t result = CheckControl(c, run, [&](const SaveEntry& e) {
-    if (!addEntry && !EntryIsListed(e.result)) return Record(e);
+    if (!addEntry && !EntryIsListed(e.result)) {
+      if (e.result == edits::kEditResultClean && list_.empty()) return;
+      return Record(e);
+    }
     SaveEntry listed = e;
     listed.position = PositionKeyOf(control, place.frame, place.keyRow, place.keySub);
     Record(listed);
