@@ -97,6 +97,9 @@ class FormSave {
   // The same for a control of an embedded frame (or any control not in the table).
   std::int64_t PositionKeyOf(const framework::ControlSpec& control, int frame, int row, int subRow) const;
   void Record(const SaveEntry& entry);
+  // Records a check's entry at the control's screen position for the row,
+  // worked out only for an entry that shows.
+  void RecordAt(const SaveEntry& entry, const framework::ControlSpec& control, int frame, int row, int subRow);
   // The fatal payer findings on the payer ID controls.
   void RecordPayerFindings(const std::array<PayerPresence, 3>& payers, SaveRun& run);
   // The payer panels as the submission payer choice reads them.
