@@ -52,6 +52,38 @@ bool IsMemoName(std::string_view upperName, bool& countName) {
          upperName == "RWT_IS_EMC_OUTPUT_ANSI" || upperName == "RWT_GET_ANSI_VERSION";
 }
 
+using Memo = std::vector<std::pair<std::string, std::string>>;
+
+Memo::iterator MemoSlot(Memo& memo, const std::string& key) {
+  return std::lower_bound(memo.begin(), memo.end(), key,
+                          [](const auto& entry, const std::string& k) { return entry.first < k; });
+}
+
+// The memo of an upper-case name: most names have none, and are answered
+// without building a key.
+bool FindMemoOfUpper(std::string_view upper, std::string_view arguments, std::string& result) {
+  bool countName = false;
+  if (!IsMemoName(upper, countName) || !ClaimEditSessionActive()) return false;
+  Memo& memo = claimEditSession().EditFunctionMemo;
+  const std::string key = MemoKey(upper, arguments);
+  const auto it = MemoSlot(memo, key);
+  if (it == memo.end() || it->first != key) return false;
+  result = it->second;
+  return true;
+}
+
+void StoreMemoOfUpper(std::string_view upper, std::string_view arguments, std::string_view result) {
+  bool countName = false;
+  if (!IsMemoName(upper, countName) || !ClaimEditSessionActive()) return;
+  // A line-level count differs from line to line.
+  if (countName && !arguments.starts_with("C")) return;
+  Memo& memo = claimEditSession().EditFunctionMemo;
+  std::string key = MemoKey(upper, arguments);
+  const auto it = MemoSlot(memo, key);
+  if (it != memo.end() && it->first == key) return;
+  memo.emplace(it, std::move(key), std::string(result));
+}
+
 // Kept reader parses, by record handle and expression text.
 struct ArgumentKey {
   DATA4 record;
@@ -144,10 +176,14 @@ void UnregisterEditFunction(std::string_view name) {
 
 bool EvaluateEditFunction(DATA4 record, DATA4 header, std::string_view name, std::string_view arguments,
                           std::string& result) {
-  std::string upper;
-  UpperInto(name, upper);
-  const bool session = ClaimEditSessionActive();
-  if (session && FindEditFunctionMemo(upper, arguments, result)) return true;
+  // The names come in upper case from the rule texts: no copy for those.
+  std::string folded;
+  std::string_view upper = name;
+  if (std::any_of(name.begin(), name.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; })) {
+    UpperInto(name, folded);
+    upper = folded;
+  }
+  if (FindMemoOfUpper(upper, arguments, result)) return true;
   const auto& table = functionTable();
   const auto it = table.find(upper);
   if (it == table.end()) return false;
@@ -157,7 +193,7 @@ bool EvaluateEditFunction(DATA4 record, DATA4 header, std::string_view name, std
   } catch (...) {
     return false;
   }
-  if (ClaimEditSessionActive()) StoreEditFunctionMemo(upper, arguments, result);
+  StoreMemoOfUpper(upper, arguments, result);
   return true;
 }
 
@@ -448,30 +484,13 @@ void ParseCharSetArgument(std::string_view text, std::bitset<256>& chars) {
 bool FindEditFunctionMemo(std::string_view name, std::string_view arguments, std::string& result) {
   std::string upper;
   UpperInto(name, upper);
-  bool countName = false;
-  if (!IsMemoName(upper, countName) || !ClaimEditSessionActive()) return false;
-  const auto& memo = claimEditSession().EditFunctionMemo;
-  const std::string key = MemoKey(upper, arguments);
-  const auto it = std::lower_bound(memo.begin(), memo.end(), key,
-                                   [](const auto& entry, const std::string& k) { return entry.first < k; });
-  if (it == memo.end() || it->first != key) return false;
-  result = it->second;
-  return true;
+  return FindMemoOfUpper(upper, arguments, result);
 }
 
 void StoreEditFunctionMemo(std::string_view name, std::string_view arguments, std::string_view result) {
   std::string upper;
   UpperInto(name, upper);
-  bool countName = false;
-  if (!IsMemoName(upper, countName) || !ClaimEditSessionActive()) return;
-  // A line-level count differs from line to line.
-  if (countName && !arguments.starts_with("C")) return;
-  auto& memo = claimEditSession().EditFunctionMemo;
-  std::string key = MemoKey(upper, arguments);
-  const auto it = std::lower_bound(memo.begin(), memo.end(), key,
-                                   [](const auto& entry, const std::string& k) { return entry.first < k; });
-  if (it != memo.end() && it->first == key) return;
-  memo.emplace(it, std::move(key), std::string(result));
+  StoreMemoOfUpper(upper, arguments, result);
 }
 
 }  // namespace edits

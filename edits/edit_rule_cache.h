@@ -34,6 +34,19 @@ struct TKeptParse {
 inline constexpr std::size_t kKeptParseVariants = 3;
 using TKeptParses = std::array<TKeptParse, kKeptParseVariants>;
 
+// A rule text cut once at its edit-language calls: the text before each
+// call, the call's upper-case name and argument text, and the text after the
+// last. Only a text whose calls hold no other call is cut; Cut says so.
+struct TEditCallPieces {
+  struct Call {
+    std::string Before, Name, Arguments;
+  };
+  bool Known = false;  // the text was looked at
+  bool Cut = false;    // the calls below stand for the text
+  std::vector<Call> Calls;
+  std::string After;
+};
+
 struct TEditRecord {
   std::string Name;  // as stored, padded to 20
   bool IsProduction = false;
@@ -66,6 +79,12 @@ struct TEditRecord {
   // Older kept parses besides the current one, most recent first.
   TKeptParses SelectVariants;
   TKeptParses EditVariants;
+  // The texts' calls, cut at their first expansion.
+  TEditCallPieces SelectCalls;
+  TEditCallPieces EditCalls;
+  // The message's placeholders, found at its first failure.
+  bool MessageTokensKnown = false;
+  std::vector<std::string> MessageTokens;
 
   TEditRecord() = default;
   TEditRecord(TEditRecord&& other) noexcept;

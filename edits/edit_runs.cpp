@@ -67,14 +67,24 @@ std::string UpperGroupKey(std::string_view file, std::string_view field, char le
 }
 
 // The text the engine parses: the rule's own when no step applies (no copy),
-// else the prepared copy in buffer.
+// else the prepared copy in buffer. A cached rule's calls are cut once
+// (calls) and expanded from the pieces while the text is the rule's own.
 const std::string& PreparedText(DATA4 record, DATA4 header, const std::string& text, std::uint8_t steps,
-                                bool claimLiterals, std::string& buffer, const char* processFailure) {
+                                bool claimLiterals, std::string& buffer, const char* processFailure,
+                                TEditCallPieces* calls = nullptr) {
   const bool session = ClaimEditSessionActive();
   const bool admission = (steps & kPrepareAdmissionDate) && EditContext() == kContextInstitutionalClaim && !session;
   const bool expand = (steps & kPrepareExpand) != 0;
   const bool literals = claimLiterals && session && (steps & kPrepareClaimLiterals);
   if (!admission && !expand && !literals) return text;
+  if (expand && calls && !admission) {
+    if (!calls->Known) CutEditFunctionCalls(text, *calls);
+    if (calls->Cut) {
+      if (!ExpandEditFunctionCalls(record, header, *calls, buffer)) throw RunFailure{processFailure};
+      if (literals) SubstituteClaimLiterals(buffer);
+      return buffer;
+    }
+  }
   buffer = text;
   if (admission) SubstituteAdmissionDate(record, header, buffer);
   if (expand && !ExpandEditFunctionCalls(record, header, buffer)) throw RunFailure{processFailure};
@@ -149,11 +159,15 @@ struct RunState {
   const std::string& RuleName() const { return cachedRuleName ? *cachedRuleName : ruleName; }
 };
 
-void RecordFailure(RunState& run, const std::string& messageText, bool fatal, bool informational) {
+// tokens: the message's placeholders when the caller knows them.
+void RecordFailure(RunState& run, const std::string& messageText, bool fatal, bool informational,
+                   const std::vector<std::string>* tokens = nullptr) {
   if (!run.messages.empty()) run.messages += "\r\n";
   if (messageText.empty()) {
     run.messages += "Unspecified Edit Validation Error: [File = " + Upper(run.fileName) +
                     " ; Field = " + Upper(run.fieldName) + "]";
+  } else if (tokens) {
+    run.messages += SubstituteMessagePlaceholders(run.record, run.header, messageText, *tokens);
   } else {
     run.messages += SubstituteMessagePlaceholders(run.record, run.header, messageText);
   }
@@ -223,7 +237,7 @@ void CachedRun(RunState& run, TEditRuleList* rules, bool recNames, bool recIds, 
           x.e = rule.ParsedSelect;
         } else {
           const std::string& text = PreparedText(run.record, run.header, rule.SelectText, rule.SelectSteps, true,
-                                                 buffer, "Select Process: ");
+                                                 buffer, "Select Process: ", &rule.SelectCalls);
           x.e = ParseRuleText(against, text, keep, rule.ParsedSelect, rule.ParsedSelectRecord, rule.ParsedSelectText,
                               rule.SelectVariants, x.owned, "Select Parse: ");
           if (keep) rule.SelectSession = SessionOfParse(rule.SelectSteps);
@@ -236,14 +250,18 @@ void CachedRun(RunState& run, TEditRuleList* rules, bool recNames, bool recIds, 
     if (keep && SessionKeptParse(rule.EditSteps, rule.ParsedEdit, rule.ParsedEditRecord, rule.EditSession, run.record)) {
       x.e = rule.ParsedEdit;
     } else {
-      const std::string& text =
-          PreparedText(run.record, run.header, rule.EditText, rule.EditSteps, true, buffer, "Edit Process: ");
+      const std::string& text = PreparedText(run.record, run.header, rule.EditText, rule.EditSteps, true, buffer,
+                                             "Edit Process: ", &rule.EditCalls);
       x.e = ParseRuleText(run.record, text, keep, rule.ParsedEdit, rule.ParsedEditRecord, rule.ParsedEditText,
                           rule.EditVariants, x.owned, "Edit Parse: ");
       if (keep) rule.EditSession = SessionOfParse(rule.EditSteps);
     }
     if (expr4true(x.e) != 0) continue;
-    RecordFailure(run, rule.MessageText, rule.Fatal, rule.NcciInformational);
+    if (!rule.MessageTokensKnown) {
+      rule.MessageTokens = MessagePlaceholderTokens(rule.MessageText);
+      rule.MessageTokensKnown = true;
+    }
+    RecordFailure(run, rule.MessageText, rule.Fatal, rule.NcciInformational, &rule.MessageTokens);
     if (StopHereApplies(rule.StopHere)) {
       if (rule.Fatal) break;
       stopped = true;
@@ -345,6 +363,13 @@ std::uint8_t RunGroupEdits(EditRuleGroup& group, DATA4 record, DATA4 header, int
     fatalList.clear();
   }
   EditEngineState& e = editEngine();
+  // Most groups of a form run no rule at this level: their result is the
+  // caller's own findings.
+  if (e.Cached && group.context_ && !group.RunsAnyRule(e.EditRuleCache, onceOnly)) {
+    e.EditContext = *group.context_;
+    if (const CODE4 c4 = EditEngineContext(); c4 != 0) code4errorCode(c4, 0);
+    return EditResultOf(errorCount, fatalList);
+  }
   RunState run{record, header, fileName, fieldName, messages, fatalList, errorCount, {}, nullptr};
   const bool cached = e.Cached;
   try {
@@ -378,14 +403,24 @@ EditRuleGroup::EditRuleGroup(std::string_view fileName, std::string_view fieldNa
   context_ = FixedEditContextOfFile(fileName);
 }
 
-TEditRuleList* EditRuleGroup::Rules() {
-  TEditRuleCache& cache = editEngine().EditRuleCache;
+TEditRuleList* EditRuleGroup::Rules() { return Rules(editEngine().EditRuleCache); }
+
+TEditRuleList* EditRuleGroup::Rules(TEditRuleCache& cache) {
   if (!found_ || generation_ != cache.Generation()) {
     rules_ = cache.Find(key_);
     generation_ = cache.Generation();
     found_ = true;
+    runs_[0] = runs_[1] = false;
+    if (rules_)
+      for (const TEditRecord& rule : *rules_)
+        if (rule.IsProduction) runs_[rule.OnceOnly ? 1 : 0] = true;
   }
   return rules_;
+}
+
+bool EditRuleGroup::RunsAnyRule(TEditRuleCache& cache, bool onceOnly) {
+  Rules(cache);
+  return runs_[onceOnly ? 1 : 0];
 }
 
 bool IsNcciOnlyFatalList(std::string_view fatalList) {

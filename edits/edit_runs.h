@@ -46,6 +46,9 @@ class EditRuleGroup {
   // The cached group (none when it runs no rule) as of the cache's
   // generation.
   TEditRuleList* Rules();
+  TEditRuleList* Rules(TEditRuleCache& cache);
+  // The cached group holds a production rule of this once-only flag.
+  bool RunsAnyRule(TEditRuleCache& cache, bool onceOnly);
 
   std::string file_, field_, key_;
   char level_;
@@ -54,6 +57,7 @@ class EditRuleGroup {
   TEditRuleList* rules_ = nullptr;
   std::uint64_t generation_ = 0;
   bool found_ = false;
+  bool runs_[2] = {false, false};  // RunsAnyRule, by the once-only flag
 };
 
 // RunFieldEdits (field level) or RunRecordEdits over a group.

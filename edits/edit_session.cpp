@@ -1,14 +1,18 @@
 #include "edits/edit_session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <set>
+#include <span>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "dbaccess/cb_table.h"
+#include "dbaccess/cb_values.h"
 #include "dbaccess/expr_quote.h"
 #include "edits/document_handles.h"
 #include "edits/edit_engine.h"
@@ -55,6 +59,49 @@ bool ForEachClaimRow(std::string_view alias, const char* tag, const char* claimF
   return true;
 }
 
+// The fields of a table read row after row, each found by name once per
+// handle.
+class RowReader {
+ public:
+  explicit RowReader(std::span<const char* const> names) : names_(names), fields_(names.size(), 0) {}
+  void Bind(DATA4 d) {
+    if (d == bound_) return;
+    for (std::size_t i = 0; i < names_.size(); ++i) fields_[i] = d4field(d, names_[i]);
+    bound_ = d;
+  }
+  std::string Text(std::size_t i) const {
+    const char* text = fields_[i] == 0 ? nullptr : f4str(fields_[i]);
+    return text ? common::Trim(text) : std::string();
+  }
+  double Number(std::size_t i) const { return fields_[i] == 0 ? 0.0 : f4double(fields_[i]); }
+  int Integer(std::size_t i) const {
+    const double value = Number(i);
+    return std::fabs(value) < 2147483647.0 ? static_cast<int>(value) : 0;
+  }
+  platform::delphi::TDateTime Date(std::size_t i) const {
+    const char* text = fields_[i] == 0 ? nullptr : f4str(fields_[i]);
+    return text ? dbaccess::DateFromYYYYMMDD(common::TrimView(text)) : 0;
+  }
+
+ private:
+  std::span<const char* const> names_;
+  std::vector<FIELD4> fields_;
+  DATA4 bound_ = 0;
+};
+
+// Each kind reads only its own fields (a field a table lacks is an engine
+// error); the lines' from and through dates and units stand in the same
+// places for both.
+constexpr const char* kInstitutionalPayerFields[] = {"CP_PAYSEQ", "CP_PAYID",   "CP_PAYLOB",  "CP_TRAUTH", "CP_TRAUTH2",
+                                                     "CP_TRAUTH3", "CP_TRAUTP", "CP_TRAUTP2", "CP_TRAUTP3"};
+constexpr const char* kProfessionalPayerFields[] = {"CP_PAYSEQ", "CP_PAYID", "CP_PAYLOB"};
+constexpr const char* kInstitutionalLineFields[] = {"LINE",    "L_HCPCS",    "L_MOD1",     "L_MOD2",
+                                                    "L_MOD3",  "L_MOD4",     "L_REVCD",    "L_SERVDATE",
+                                                    "L_SERVTHRU", "L_UNITS", "L_TOTCHGS", "L_NCOVCHGS"};
+constexpr const char* kProfessionalLineFields[] = {"LINE",   "L_HCPCS", "L_MOD1",    "L_MOD2",   "L_MOD3",
+                                                   "L_MOD4", "L_POS",   "L_FROM",    "L_TO",     "L_UNITS",
+                                                   "L_CHARGES", "L_RENDER", "L_RENDSEQ", "L_DIAG"};
+
 const std::string& ExceptionModifiers(bool institutional) {
   const core::Settings& s = core::settings();
   return institutional ? s.NcciExceptionModifiersUB92 : s.NcciExceptionModifiers1500;
@@ -64,20 +111,20 @@ void FillCaches(ClaimEditSession& session) {
   const bool inst = session.Institutional;
   const char* p = inst ? "BC" : "BS";
   const int claimNo = session.ClaimNo;
+  RowReader payer(inst ? std::span<const char* const>(kInstitutionalPayerFields)
+                       : std::span<const char* const>(kProfessionalPayerFields));
   session.PayersLoaded = ForEachClaimRow(std::string(p) + "CPAYER", "CP_CLAIM", "CP_CLAIM", claimNo, [&](DATA4 d) {
-    const int seq = FieldInteger(d, "CP_PAYSEQ");
+    payer.Bind(d);
+    const int seq = payer.Integer(0);
     if (seq < 1 || seq > 3) return;
     TPayerCacheInfo& slot = session.Payers[seq - 1];
-    slot.PayerId = FieldTextTrimmed(d, "CP_PAYID");
-    slot.PayerLob = FieldTextTrimmed(d, "CP_PAYLOB");
-    if (inst) {
-      slot.TrAuth = FieldTextTrimmed(d, "CP_TRAUTH");
-      slot.TrAuth2 = FieldTextTrimmed(d, "CP_TRAUTH2");
-      slot.TrAuth3 = FieldTextTrimmed(d, "CP_TRAUTH3");
-      slot.TrAuthType = FieldTextTrimmed(d, "CP_TRAUTP");
-      slot.TrAuthType2 = FieldTextTrimmed(d, "CP_TRAUTP2");
-      slot.TrAuthType3 = FieldTextTrimmed(d, "CP_TRAUTP3");
-    }
+    slot.PayerId = payer.Text(1);
+    slot.PayerLob = payer.Text(2);
+    if (!inst) return;
+    static constexpr std::string TPayerCacheInfo::* kAuthorizations[] = {
+        &TPayerCacheInfo::TrAuth,     &TPayerCacheInfo::TrAuth2,     &TPayerCacheInfo::TrAuth3,
+        &TPayerCacheInfo::TrAuthType, &TPayerCacheInfo::TrAuthType2, &TPayerCacheInfo::TrAuthType3};
+    for (std::size_t i = 0; i < std::size(kAuthorizations); ++i) slot.*kAuthorizations[i] = payer.Text(3 + i);
   });
   if (inst) {
     session.CodesLoaded = ForEachClaimRow("BCCCODES", "CD_CLAIM", "CD_CLAIM", claimNo, [&](DATA4 d) {
@@ -88,30 +135,30 @@ void FillCaches(ClaimEditSession& session) {
     });
   }
   const bool ncciData = ncciLoader().NcciDataLoaded;
+  RowReader row(inst ? std::span<const char* const>(kInstitutionalLineFields)
+                     : std::span<const char* const>(kProfessionalLineFields));
   session.Lines.Loaded = ForEachClaimRow(std::string(p) + "LINES", "L_CLAIM", "CLAIM", claimNo, [&](DATA4 d) {
+    row.Bind(d);
     TLinesCacheInfo line;
-    line.Hcpcs = FieldTextTrimmed(d, "L_HCPCS");
-    for (int i = 0; i < 4; ++i) line.Modifiers[i] = FieldTextTrimmed(d, "L_MOD" + std::to_string(i + 1));
+    line.Hcpcs = row.Text(1);
+    for (std::size_t i = 0; i < 4; ++i) line.Modifiers[i] = row.Text(2 + i);
+    line.FromDate = row.Date(7);
+    line.ThroughDate = row.Date(8);
+    (inst ? line.InstitutionalUnits : line.ProfessionalUnits) = row.Number(9);
     if (inst) {
-      line.RevenueCode = FieldTextTrimmed(d, "L_REVCD");
-      line.FromDate = FieldDate(d, "L_SERVDATE");
-      line.ThroughDate = FieldDate(d, "L_SERVTHRU");
-      line.InstitutionalUnits = FieldNumber(d, "L_UNITS");
-      line.TotalCharges = FieldNumber(d, "L_TOTCHGS");
-      line.NonCoveredCharges = FieldNumber(d, "L_NCOVCHGS");
+      line.RevenueCode = row.Text(6);
+      line.TotalCharges = row.Number(10);
+      line.NonCoveredCharges = row.Number(11);
     } else {
-      line.PlaceOfService = FieldTextTrimmed(d, "L_POS");
-      line.FromDate = FieldDate(d, "L_FROM");
-      line.ThroughDate = FieldDate(d, "L_TO");
-      line.ProfessionalUnits = FieldNumber(d, "L_UNITS");
-      line.Charges = FieldNumber(d, "L_CHARGES");
-      line.RenderingProvider = FieldTextTrimmed(d, "L_RENDER");
-      line.RenderingProviderSeq = FieldInteger(d, "L_RENDSEQ");
-      line.DiagnosisPointers = SplitDiagnosisPointers(FieldTextTrimmed(d, "L_DIAG"));
+      line.PlaceOfService = row.Text(6);
+      line.Charges = row.Number(10);
+      line.RenderingProvider = row.Text(11);
+      line.RenderingProviderSeq = row.Integer(12);
+      line.DiagnosisPointers = SplitDiagnosisPointers(row.Text(13));
     }
     if (ncciData)
       SummarizeLineModifiers(line.Modifiers, ExceptionModifiers(inst), line.ModifierSummary, line.HasExceptionModifier);
-    session.Lines.Rows.emplace(FieldTextTrimmed(d, "LINE"), std::move(line));
+    session.Lines.Rows.emplace(row.Text(0), std::move(line));
   });
   session.LinesNcciModifiersComputed = session.Lines.Loaded && ncciData;
   if (session.CobIndicator == "Y") {
@@ -140,20 +187,30 @@ void FillCaches(ClaimEditSession& session) {
 
 // The type-of-bill lists of the last read, kept while the file is unchanged
 // (a batch begins a session per claim).
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::int64_t written = 0;  // nanoseconds
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// One look at the file; false when it cannot be read.
+bool StampOf(const std::string& path, FileStamp& stamp) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+  stamp.size = static_cast<std::uintmax_t>(st.st_size);
+  stamp.written = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
 struct TobListCache {
   std::string path;
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type written{};
+  FileStamp stamp;
   std::string inpatient, outpatient;
 };
 
 bool SameFile(const TobListCache& cache) {
-  if (cache.path.empty()) return false;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(cache.path, ec);
-  if (ec) return false;
-  const auto written = std::filesystem::last_write_time(cache.path, ec);
-  return !ec && size == cache.size && written == cache.written;
+  FileStamp now;
+  return StampOf(cache.path, now) && now == cache.stamp;
 }
 
 void BuildTobLists(ClaimEditSession& session) {
@@ -165,10 +222,7 @@ void BuildTobLists(ClaimEditSession& session) {
   }
   dbaccess::TCBTable* tob = GetEditReferenceTable(kRefTob, "BY_LOBTOB");
   cache.path = tob->GetDataFileName();
-  std::error_code ec;
-  cache.size = std::filesystem::file_size(cache.path, ec);
-  cache.written = std::filesystem::last_write_time(cache.path, ec);
-  if (ec) cache.path.clear();
+  if (!StampOf(cache.path, cache.stamp)) cache.path.clear();
   struct Release {
     dbaccess::TCBTable* t;
     ~Release() { ReleaseEditReferenceTable(t); }

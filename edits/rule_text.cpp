@@ -218,37 +218,84 @@ void SubstituteAdmissionDate(DATA4 record, DATA4 header, std::string& text) {
   ReplaceAll(text, "C_SERVFROM", "C_ADMDATE");
 }
 
-bool ExpandEditFunctionCalls(DATA4 record, DATA4 header, std::string& text) {
-  std::size_t at = text.find("RWT_");
-  if (at == std::string::npos) return true;
-  std::string output;
-  std::string_view rest(text);
-  std::string argumentText, literal;
-  while ((at = rest.find("RWT_")) != std::string_view::npos) {
-    output.append(rest.substr(0, at));
-    rest.remove_prefix(at);
-    const std::size_t open = rest.find('(');
-    if (open == std::string_view::npos) return false;
-    const std::string name = Upper(rest.substr(0, open));
-    rest.remove_prefix(open + 1);
-    int depth = 0;
-    std::size_t close = std::string_view::npos;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-      if (rest[i] == '(') ++depth;
-      if (rest[i] == ')' && --depth < 0) {
-        close = i;
-        break;
-      }
+namespace {
+
+enum class CallScan { None, Found, Broken };
+
+// The next edit-language call of rest: the text before it, its upper-case
+// name and its argument text, rest moving past it. Broken when the call has
+// no argument list or does not close.
+CallScan NextCall(std::string_view& rest, std::string_view& before, std::string& name, std::string_view& arguments) {
+  const std::size_t at = rest.find("RWT_");
+  if (at == std::string_view::npos) return CallScan::None;
+  before = rest.substr(0, at);
+  rest.remove_prefix(at);
+  const std::size_t open = rest.find('(');
+  if (open == std::string_view::npos) return CallScan::Broken;
+  name = Upper(rest.substr(0, open));
+  rest.remove_prefix(open + 1);
+  int depth = 0;
+  std::size_t close = std::string_view::npos;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '(') ++depth;
+    if (rest[i] == ')' && --depth < 0) {
+      close = i;
+      break;
     }
-    if (close == std::string_view::npos) return false;
-    argumentText.assign(rest.substr(0, close));
-    rest.remove_prefix(close + 1);
+  }
+  if (close == std::string_view::npos) return CallScan::Broken;
+  arguments = rest.substr(0, close);
+  rest.remove_prefix(close + 1);
+  return CallScan::Found;
+}
+
+}  // namespace
+
+bool ExpandEditFunctionCalls(DATA4 record, DATA4 header, std::string& text) {
+  if (text.find("RWT_") == std::string::npos) return true;
+  std::string output;
+  std::string_view rest(text), before, arguments;
+  std::string name, argumentText, literal;
+  for (CallScan scan; (scan = NextCall(rest, before, name, arguments)) != CallScan::None;) {
+    if (scan == CallScan::Broken) return false;
+    output.append(before);
+    argumentText.assign(arguments);
     if (argumentText.find("RWT_") != std::string::npos && !ExpandEditFunctionCalls(record, header, argumentText))
       return false;
     if (!EvaluateEditFunction(record, header, name, argumentText, literal)) return false;
     output += literal;
   }
   output.append(rest);
+  text = std::move(output);
+  return true;
+}
+
+bool CutEditFunctionCalls(std::string_view text, TEditCallPieces& pieces) {
+  pieces = TEditCallPieces();
+  pieces.Known = true;
+  std::string_view rest(text), before, arguments;
+  std::string name;
+  for (CallScan scan; (scan = NextCall(rest, before, name, arguments)) != CallScan::None;) {
+    // A broken call or a call inside a call takes the full expansion.
+    if (scan == CallScan::Broken || arguments.find("RWT_") != std::string_view::npos) {
+      pieces.Calls.clear();
+      return false;
+    }
+    pieces.Calls.push_back({std::string(before), name, std::string(arguments)});
+  }
+  pieces.After = rest;
+  pieces.Cut = true;
+  return true;
+}
+
+bool ExpandEditFunctionCalls(DATA4 record, DATA4 header, const TEditCallPieces& pieces, std::string& text) {
+  std::string output, literal;
+  for (const TEditCallPieces::Call& call : pieces.Calls) {
+    output += call.Before;
+    if (!EvaluateEditFunction(record, header, call.Name, call.Arguments, literal)) return false;
+    output += literal;
+  }
+  output += pieces.After;
   text = std::move(output);
   return true;
 }
@@ -276,10 +323,9 @@ bool SubstituteClaimLiterals(std::string& text) {
   return replaced;
 }
 
-std::string SubstituteMessagePlaceholders(DATA4 record, DATA4 header, std::string_view message) {
-  if (message.find("->") == std::string_view::npos) return std::string(message);
-  std::string result(message);
-  std::string upper = Upper(message);
+std::vector<std::string> MessagePlaceholderTokens(std::string_view message) {
+  if (message.find("->") == std::string_view::npos) return {};
+  const std::string upper = Upper(message);
   const std::string_view u = common::TrimView(upper);
   std::set<std::string, std::greater<>> tokens;
   for (std::size_t at = u.find("->"); at != std::string_view::npos; at = u.find("->", at)) {
@@ -294,6 +340,14 @@ std::string SubstituteMessagePlaceholders(DATA4 record, DATA4 header, std::strin
       at += 2;
     }
   }
+  return {tokens.begin(), tokens.end()};
+}
+
+std::string SubstituteMessagePlaceholders(DATA4 record, DATA4 header, std::string_view message,
+                                          const std::vector<std::string>& tokens) {
+  if (tokens.empty()) return std::string(message);
+  std::string result(message);
+  std::string upper = Upper(message);
   for (const std::string& token : tokens) {
     const std::string value = PlaceholderValue(record, header, token);
     for (std::size_t at = upper.find(token); at != std::string::npos; at = upper.find(token, at + value.size())) {
@@ -302,6 +356,10 @@ std::string SubstituteMessagePlaceholders(DATA4 record, DATA4 header, std::strin
     }
   }
   return result;
+}
+
+std::string SubstituteMessagePlaceholders(DATA4 record, DATA4 header, std::string_view message) {
+  return SubstituteMessagePlaceholders(record, header, message, MessagePlaceholderTokens(message));
 }
 
 }  // namespace edits

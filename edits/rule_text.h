@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "edits/edit_rule_cache.h"
 #include "platform/delphi/date_time.h"
 #include "platform/engine/include/engine4.h"
 
@@ -53,8 +55,20 @@ bool AdmissionDateRuleApplies(std::string_view lob, std::string_view payerId, st
 void SubstituteAdmissionDate(DATA4 record, DATA4 header, std::string& text);
 // False when a call could not be expanded (text then unchanged).
 bool ExpandEditFunctionCalls(DATA4 record, DATA4 header, std::string& text);
+// Cuts a text at its calls once; false (nothing cut) when a call holds
+// another call or does not close: such a text takes the expansion above.
+bool CutEditFunctionCalls(std::string_view text, TEditCallPieces& pieces);
+// The expansion of a text that was cut: the same calls in the same order,
+// the same result. False when a call could not be expanded (text unchanged).
+bool ExpandEditFunctionCalls(DATA4 record, DATA4 header, const TEditCallPieces& pieces, std::string& text);
 // True when anything was replaced.
 bool SubstituteClaimLiterals(std::string& text);
 std::string SubstituteMessagePlaceholders(DATA4 record, DATA4 header, std::string_view message);
+// The placeholders of a message ("FILE->FIELD", upper case), longest first
+// among those sharing a start: what a message's substitution replaces.
+std::vector<std::string> MessagePlaceholderTokens(std::string_view message);
+// The substitution with the message's tokens found before.
+std::string SubstituteMessagePlaceholders(DATA4 record, DATA4 header, std::string_view message,
+                                          const std::vector<std::string>& tokens);
 
 }  // namespace edits

@@ -68,14 +68,21 @@ int TEditValidationList::IndexOfKey(std::string_view key) const {
 
 std::size_t TEditValidationList::markOf(bool fieldLevel, bool onceOnly, int rowKeyA, int rowKeyB, int rowKeyC,
                                         std::string_view linkedName) {
-  std::uint64_t h = (fieldLevel ? 1u : 0u) | (onceOnly ? 2u : 0u);
-  for (const int row : {rowKeyA, rowKeyB, rowKeyC}) h = h * 1000003u + static_cast<std::uint32_t>(row);
-  h = h * 1000003u + linkedName.size();
+  // Every check of a pass asks, so the parts are mixed side by side rather
+  // than one after another. Setting bit 5 folds the letters' case (and a few
+  // other pairs together, which only makes a mark shared).
+  std::uint64_t chars = 0;
   if (!linkedName.empty()) {
-    for (const char ch : {linkedName.front(), linkedName[linkedName.size() / 2], linkedName.back()})
-      h = h * 1000003u + static_cast<unsigned char>(common::upperAscii(ch));
+    const auto folded = [](char ch) { return static_cast<std::uint64_t>(static_cast<unsigned char>(ch) | 0x20u); };
+    chars = folded(linkedName.front()) | folded(linkedName[linkedName.size() / 2]) << 8 |
+            folded(linkedName.back()) << 16;
   }
-  return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> 54);  // 10 bits: one of the 1024 marks
+  const std::uint64_t head = (fieldLevel ? 1u : 0u) | (onceOnly ? 2u : 0u) |
+                             static_cast<std::uint64_t>(linkedName.size()) << 2 | chars << 32;
+  const std::uint64_t h = static_cast<std::uint32_t>(rowKeyA) * 0xC2B2AE3D27D4EB4Full ^
+                          static_cast<std::uint32_t>(rowKeyB) * 0x165667B19E3779F9ull ^
+                          static_cast<std::uint32_t>(rowKeyC) * 0x27D4EB2F165667C5ull ^ head * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>((h ^ h >> 29) * 0xBF58476D1CE4E5B9ull >> 54);  // 10 bits: one of the 1024 marks
 }
 
 void TEditValidationList::renumberFrom(std::size_t first) {
@@ -87,6 +94,7 @@ void SetEditValidationEntry(TEditValidationList& list, ControlRef control, std::
                             std::string_view messages, std::string_view fatalList, int rowKeyA, int rowKeyB,
                             int rowKeyC) {
   if (resultCode == 4) return;  // an evaluation failure says nothing new about the control
+  if (resultCode == 0 && list.items_.empty()) return;
   const std::size_t mark = TEditValidationList::markOf(fieldLevel, onceOnly, rowKeyA, rowKeyB, rowKeyC, linkedName);
   if (resultCode == 0 && !list.marks_.test(mark)) return;  // nothing to take off
   // Most runs only look an entry up: the key is built where no allocation is needed.

@@ -104,6 +104,18 @@ void FormSave::Record(const SaveEntry& e) {
                                 e.messages, e.fatalList, e.rowA, e.rowB, e.rowC);
 }
 
+void FormSave::RecordAt(const SaveEntry& e, const ControlSpec& control, int frame, int row, int subRow) {
+  // Most controls pass: only an entry that is listed needs its screen
+  // position, and a pass takes nothing off an empty list.
+  if (!addEntry && !EntryIsListed(e.result)) {
+    if (e.result == edits::kEditResultClean && list_.empty()) return;
+    return Record(e);
+  }
+  SaveEntry placed = e;
+  placed.position = PositionKeyOf(control, frame, row, subRow);
+  Record(placed);
+}
+
 void FormSave::RecordPayerFindings(const std::array<PayerPresence, 3>& payers, SaveRun& run) {
   for (const PayerFinding& f : CheckClaimPayers(payers)) {
     const std::string control = "PayerID" + std::to_string(f.slot + 1);
@@ -134,14 +146,20 @@ void FormSave::FillPayerSlots(SubmissionPayerRequest& request, const std::array<
   }
 }
 
+std::optional<std::size_t> FormSave::PlaceInTable(const ControlSpec& control) const {
+  const std::vector<ControlSpec>& controls = table_.controls();
+  const std::less<const ControlSpec*> before;
+  if (controls.empty() || before(&control, controls.data()) || !before(&control, controls.data() + controls.size()))
+    return std::nullopt;
+  return static_cast<std::size_t>(&control - controls.data());
+}
+
 edits::EditRuleGroup& FormSave::RulesOf(const ControlSpec& control, std::string_view fileAlias,
                                         std::string_view fieldName, bool fieldLevel) {
-  const std::vector<ControlSpec>& controls = table_.controls();
   std::optional<ControlRules>* slot = nullptr;
-  const std::less<const ControlSpec*> before;
-  if (!controls.empty() && !before(&control, controls.data()) && before(&control, controls.data() + controls.size())) {
-    tableRules_.resize(controls.size());
-    slot = &tableRules_[static_cast<std::size_t>(&control - controls.data())];
+  if (const std::optional<std::size_t> place = PlaceInTable(control)) {
+    if (tableRules_.size() != table_.controls().size()) tableRules_.resize(table_.controls().size());
+    slot = &tableRules_[*place];
   }
   ControlRules* rules = slot ? (*slot ? &**slot : nullptr) : nullptr;
   if (!slot) {
@@ -170,11 +188,11 @@ bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 heade
   check.rules = &RulesOf(control, fileAlias, fieldName, false);
   check.fieldLevel = false;
   check.onceOnly = true;
-  check.position = PositionKeyOf(control, place.frame, place.keyRow, 0);
   check.linkedName = linkedName;
   check.rowA = place.rowA;
   check.rowB = place.rowB;
-  const std::uint8_t result = CheckControl(check, run, [this](const SaveEntry& e) { Record(e); });
+  const std::uint8_t result =
+      CheckControl(check, run, [&](const SaveEntry& e) { RecordAt(e, control, place.frame, place.keyRow, 0); });
   return !run.EndsPass(result);
 }
 
@@ -210,13 +228,8 @@ bool FormSave::CheckAt(SaveRun& run, const ControlSpec& control, bool fieldLevel
   c.rowB = place.rowB;
   c.rowC = place.rowC;
   c.localChecks = localChecks;
-  // Most controls pass: only an entry that is listed needs its screen position.
-  const std::uint8_t result = CheckControl(c, run, [&](const SaveEntry& e) {
-    if (!addEntry && !EntryIsListed(e.result)) return Record(e);
-    SaveEntry listed = e;
-    listed.position = PositionKeyOf(control, place.frame, place.keyRow, place.keySub);
-    Record(listed);
-  });
+  const std::uint8_t result = CheckControl(
+      c, run, [&](const SaveEntry& e) { RecordAt(e, control, place.frame, place.keyRow, place.keySub); });
   return !run.EndsPass(result);
 }
 

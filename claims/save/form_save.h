@@ -90,10 +90,16 @@ class FormSave {
   std::string Value(const framework::ControlSpec& control) const { return form_.view.valueOf(control); }
   bool Empty(std::string_view control) const;
   const framework::ControlSpec* Find(std::string_view name) const { return table_.find(name); }
+  // The control's index in the form's control table; none for another's (a
+  // COB frame's).
+  std::optional<std::size_t> PlaceInTable(const framework::ControlSpec& control) const;
   std::int64_t PositionKey(std::string_view control, int row, int subRow) const;
   // The same for a control of an embedded frame (or any control not in the table).
   std::int64_t PositionKeyOf(const framework::ControlSpec& control, int frame, int row, int subRow) const;
   void Record(const SaveEntry& entry);
+  // Records a check's entry at the control's screen position for the row,
+  // worked out only for an entry that shows.
+  void RecordAt(const SaveEntry& entry, const framework::ControlSpec& control, int frame, int row, int subRow);
   // The fatal payer findings on the payer ID controls.
   void RecordPayerFindings(const std::array<PayerPresence, 3>& payers, SaveRun& run);
   // The payer panels as the submission payer choice reads them.

@@ -145,9 +145,13 @@ TEST_F(EditSessionTest, NextSessionSeesRowsAddedSince) {
   lines.ReplaceInteger("LINE", 3);
   lines.ReplaceString("L_HCPCS", "99215");
   ASSERT_TRUE(lines.AppendEnd());
+  // The type-of-bill lists, kept between sessions, follow their table.
+  AddRow("TOB", {{"TOB_LOB", "MB"}, {"TOB_TOB", "12"}, {"TOB_USE", "IP"}});
   Begin("N");
   ASSERT_EQ(claimEditSession().Lines.Rows.size(), 3u);
   EXPECT_EQ(claimEditSession().Lines.Rows.at("3").Hcpcs, "99215");
+  EXPECT_EQ(claimEditSession().InpatientTobList, "|MA |11|MB |12|");
+  EXPECT_EQ(claimEditSession().OutpatientTobList, "|MA |13|");
 }
 
 TEST_F(EditSessionTest, ReferenceTablesOpenOnceAndStayOpenUntilClosed) {

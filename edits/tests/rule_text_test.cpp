@@ -57,25 +57,38 @@ TEST_F(RuleTextTest, EditContextFromFileName) {
 }
 
 TEST_F(RuleTextTest, ExpansionReplacesCallsInnermostFirst) {
+  // cut: the text is cut once at its calls (a cached rule's), and its
+  // pieces expand as the text does.
   struct Case {
     const char* text;
     bool ok;
     const char* expanded;
+    bool cut;
   };
   const Case cases[] = {
-      {"RWT_B(RWT_ECHO(X))", true, "\"B['X']\""},
-      {"RWT_ECHO((A+B)*2, C)=1", true, "'(A+B)*2, C'=1"},
-      {"L_UNITS>1", true, "L_UNITS>1"},
-      {"rwt_echo(X)", true, "rwt_echo(X)"},  // a lower-case prefix is no call
-      {"RWT_echo(x).AND.RWT_NOSUCH(1)", false, nullptr},
-      {"RWT_ECHO(X", false, nullptr},
-      {"RWT_FAIL(X)", false, nullptr},
+      {"RWT_B(RWT_ECHO(X))", true, "\"B['X']\"", false},
+      {"RWT_ECHO((A+B)*2, C)=1", true, "'(A+B)*2, C'=1", true},
+      {"RWT_ECHO(A) .OR. RWT_B(C)=X", true, "'A' .OR. 'B[C]'=X", true},
+      {"L_UNITS>1", true, "L_UNITS>1", true},
+      {"rwt_echo(X)", true, "rwt_echo(X)", true},  // a lower-case prefix is no call
+      {"RWT_echo(x).AND.RWT_NOSUCH(1)", false, nullptr, true},
+      {"RWT_ECHO(X", false, nullptr, false},
+      {"RWT_ECHO(X).AND.RWT_ECHO", false, nullptr, false},
+      {"RWT_FAIL(X)", false, nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string text = c.text;
     EXPECT_EQ(ExpandEditFunctionCalls(0, 0, text), c.ok);
     EXPECT_EQ(text, c.ok ? c.expanded : c.text);
+    TEditCallPieces pieces;
+    EXPECT_EQ(CutEditFunctionCalls(c.text, pieces), c.cut);
+    EXPECT_TRUE(pieces.Known);
+    EXPECT_EQ(pieces.Cut, c.cut);
+    if (!c.cut) continue;
+    std::string fromPieces = "unchanged";
+    EXPECT_EQ(ExpandEditFunctionCalls(0, 0, pieces, fromPieces), c.ok);
+    EXPECT_EQ(fromPieces, c.ok ? c.expanded : "unchanged");
   }
 }
 
@@ -158,6 +171,10 @@ TEST_F(RuleTextTest, MessagePlaceholders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     EXPECT_EQ(SubstituteMessagePlaceholders(line.DataHandle(), claim.DataHandle(), c.message), c.result);
+    // A cached rule finds its message's placeholders once.
+    EXPECT_EQ(SubstituteMessagePlaceholders(line.DataHandle(), claim.DataHandle(), c.message,
+                                            MessagePlaceholderTokens(c.message)),
+              c.result);
   }
 
   // In a claim context the placeholders' parses are kept: each row still

@@ -18,7 +18,6 @@
 #include "edits/reference_tables.h"
 #include "platform/delphi/clock.h"
 #include "platform/interaction/interaction.h"
-#include "reference/parties/lookups/party_lookups.h"
 
 namespace claims::institutional::save {
 
@@ -83,6 +82,15 @@ const std::vector<std::string_view>& LinePassControls() {
                                                       "L_PWKLSN"};
   return names;
 }
+
+// The code rows whose later codes need the first: the controls' stem, the
+// word of the message and the last row.
+struct CodeGroup {
+  std::string_view stem, word;
+  int last;
+};
+constexpr CodeGroup kCodeGroups[] = {
+    {"CondCode", "Condition", 16}, {"OccCode", "Occurrence", 16}, {"SpanCode", "Span", 10}, {"ValueCode", "Value", 16}};
 
 struct RecurringPass {
   std::string_view type;
@@ -282,11 +290,12 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
   else if (n == "LineSvdAdjDate") {
     date = lineRow && svd >= 0 && svd < lineRow->svd.size() ? lineRow->svd[svd].paydt : 0;
   } else {
-    date = cs::ControlDate(Value(n));
+    date = cs::ControlDate(Value(control));
   }
-  // A blank date is never in the future: the clock is read only for a date.
+  // A blank date is never in the future: the clock is read only for a date
+  // (a save reads it once).
   if (date != 0 && !settings.SkipDateVersusTodayCheck && !HasFlag(control, core::forms::tsFutureDateAllowed) &&
-      cs::IsFutureDate(date, hooks.today ? hooks.today() : platform::delphi::Date())) {
+      cs::IsFutureDate(date, saveToday_ ? *saveToday_ : hooks.today ? hooks.today() : platform::delphi::Date())) {
     if (from || thru)
       messages = lineNo() + " - Future Service Date Not Allowed";
     else if (n == "AssessmentDate")
@@ -346,14 +355,7 @@ int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std
     if (lines > limit) return fatal("Line Count Exceeds Maximum For LOB (Max = " + std::to_string(limit) + ")");
     return 0;
   }
-  static const struct {
-    std::string_view stem, word;
-    int last;
-  } groups[] = {{"CondCode", "Condition", 16},
-                {"OccCode", "Occurrence", 16},
-                {"SpanCode", "Span", 10},
-                {"ValueCode", "Value", 16}};
-  for (const auto& g : groups) {
+  for (const CodeGroup& g : kCodeGroups) {
     if (n.empty() || n[0] != g.stem[0] || !cs::NumberedName(n, g.stem, 2, g.last)) continue;
     if (!Empty(std::string(g.stem) + "1")) return 0;
     const std::string text = "First " + std::string(g.word) + " Code Must Be Present (Unless All Are Empty)";
@@ -371,12 +373,7 @@ int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std
       const std::string id = Value("PayerID" + SlotDigit(slot)),
                         payerLob = cs::Trim(Value("PayerLOB" + SlotDigit(slot)));
       if (payerLob != lob) continue;
-      if (hooks.retrievePayer) {
-        found = found || hooks.retrievePayer(id, payerLob).has_value();
-      } else {
-        reference::parties::TPayerSelection p;
-        found = found || reference::parties::RetrievePayer(id, payerLob, true, false, p);
-      }
+      found = found || FindPayer(id, payerLob).has_value();
     }
     return anyPresent && !found ? fatal(kNoOnFilePayer) : 0;
   }
@@ -414,10 +411,35 @@ bool InstitutionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control,
       doc_.binding.tableCode == kHeader ? std::string_view(document::kHeaderTable) : doc_.binding.table;
   const CheckPlace place{table->DataHandle(), doc_.header->DataHandle(), alias, doc_.binding.fieldName, linkedName,
                          frame, keyRow, keySub, rowA, rowB, rowC};
-  return CheckAt(run, control, fieldLevel, true, place, [&, fieldLevel](std::string& messages, std::string& fatalList) {
+  const auto local = [&, fieldLevel](std::string& messages, std::string& fatalList) {
     return fieldLevel ? RunLocalFieldChecks(control, messages, fatalList, line, svd)
                       : RunLocalRecordChecks(control, messages, fatalList, line, svd, cas);
-  });
+  };
+  return CheckAt(run, control, fieldLevel, true, place,
+                 HasLocalChecks(control, fieldLevel) ? cs::LocalChecks(local) : cs::LocalChecks());
+}
+
+bool InstitutionalClaimSave::HasLocalChecks(const ControlSpec& control, bool fieldLevel) const {
+  enum : std::uint8_t { kKnown = 1, kField = 2, kRecord = 4 };
+  const auto flags = [&control] {
+    const std::string_view n = control.name;
+    if (n == "LOB") return kKnown | kField | kRecord;
+    const bool record = std::any_of(std::begin(kCodeGroups), std::end(kCodeGroups),
+                                    [n](const CodeGroup& g) { return cs::NumberedName(n, g.stem, 2, g.last); }) ||
+                        n == "PayerID1" || n == "LineSvdCasGroup1" || n == "TotalTotChgs" || n == "TotalNonCovChgs";
+    return kKnown | (control.cls == ControlClass::DateEdit ? kField : 0) | (record ? kRecord : 0);
+  };
+  // Worked out once for each control of the table; a frame's control each time.
+  std::uint8_t known;
+  if (const std::optional<std::size_t> place = PlaceInTable(control)) {
+    localChecks_.resize(table_.controls().size());
+    std::uint8_t& slot = localChecks_[*place];
+    if (slot == 0) slot = static_cast<std::uint8_t>(flags());
+    known = slot;
+  } else {
+    known = static_cast<std::uint8_t>(flags());
+  }
+  return (known & (fieldLevel ? kField : kRecord)) != 0;
 }
 
 void InstitutionalClaimSave::ValidateClaimControls(cs::SaveRun& run, bool fieldLevel, bool homeHealth) {
@@ -687,13 +709,16 @@ void InstitutionalClaimSave::ValidateReferenceIds(cs::SaveRun& run, bool fieldLe
   auto group = [&](const document::RefIdRole& role, int line) {
     const bool claimLevel = role.level == document::RoleLevel::Claim;
     const int rows = claimLevel ? document::kClaimRefIdRows : document::kLineRefIdRows;
-    const std::vector<const ControlSpec*>& controls = TypedControls("ID", role.code);
-    for (int row = 0; row < rows && !controls.empty(); ++row) {
+    // The role's controls are looked up only for a role with data.
+    const std::vector<const ControlSpec*>* controls = nullptr;
+    for (int row = 0; row < rows; ++row) {
       const document::RefIdRow& id =
           claimLevel ? doc_.copy.claimRefIds[static_cast<std::size_t>(role.slot)][static_cast<std::size_t>(row)]
                      : doc_.copy.lines[line].refIds[static_cast<std::size_t>(role.slot)][static_cast<std::size_t>(row)];
       if (id.recNo <= 0 || !document::RefIdHasData(id)) continue;
-      for (const ControlSpec* c : controls) {
+      if (!controls) controls = &TypedControls("ID", role.code);
+      if (controls->empty()) break;
+      for (const ControlSpec* c : *controls) {
         if (!PositionRow(*c, row, false)) continue;
         const std::string linked = doc_.binding.fieldName + "(1)," + std::string(role.code);
         const int key = claimLevel ? 0 : line;
@@ -783,7 +808,7 @@ bool InstitutionalClaimSave::ChooseSubmissionPayer(bool interactive) {
   r.paperSupport = doc_.core().settings.EnableUB92PaperClaimSupport;
   const std::string lob = cs::Trim(r.claimLob);
   r.lobListed = hooks.lobActive ? hooks.lobActive(lob) : common::IsActiveLob(lob, true);
-  r.retrieve = hooks.retrievePayer ? hooks.retrievePayer : cs::PayerFileRetrieval(true);
+  r.retrieve = [this](const std::string& id, const std::string& lob) { return FindPayer(id, lob); };
   r.select = hooks.selectSubmissionPayer ? hooks.selectSubmissionPayer : payer_select::SelectSubmissionPayer;
 
   // The fields cleared first, written before any dialog.
@@ -816,7 +841,26 @@ bool InstitutionalClaimSave::ChooseSubmissionPayer(bool interactive) {
   return true;
 }
 
+std::optional<cs::FoundPayer> InstitutionalClaimSave::FindPayer(const std::string& id, const std::string& lob) const {
+  const auto ask = [&] {
+    return hooks.retrievePayer ? hooks.retrievePayer(id, lob) : cs::PayerFileRetrieval(true)(id, lob);
+  };
+  if (!savePayers_) return ask();
+  for (const PayerAnswer& a : *savePayers_)
+    if (a.id == id && a.lob == lob) return a.found;
+  return savePayers_->emplace_back(PayerAnswer{id, lob, ask()}).found;
+}
+
 void InstitutionalClaimSave::SaveButtonClick(const form::SaveRequest& request, bool& shouldSave) {
+  // The payer file is read once for each payer a save asks about.
+  savePayers_.emplace();
+  struct SaveScope {
+    InstitutionalClaimSave& save;
+    ~SaveScope() {
+      save.savePayers_.reset();
+      save.saveToday_.reset();
+    }
+  } scope{*this};
   request_ = request;
   const core::Settings& settings = doc_.core().settings;
   cs::SaveRequest r = BaseRequest(request.silent, request.interactive, request.saveWithErrors, request.runList,
@@ -826,6 +870,7 @@ void InstitutionalClaimSave::SaveButtonClick(const form::SaveRequest& request, b
   r.gemCount = gemCount;
   r.claimType = 'I';
   r.today = hooks.today ? hooks.today() : platform::delphi::Date();
+  saveToday_ = r.today;
 
   cs::SaveSteps steps;
   steps.chooseSubmissionPayer = [this](bool interactive) { return ChooseSubmissionPayer(interactive); };

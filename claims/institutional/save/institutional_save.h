@@ -143,6 +143,20 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
   bool PositionRow(const framework::ControlSpec& control, std::optional<int> row, bool append);
   dbaccess::TCBTable* BoundTable() const;
   void WriteSubmissionPayer();
+  // The payer file's answer for an ID and LOB (through the hook when set);
+  // within a save each asked once, as the payer choice and the payer check
+  // ask alike.
+  std::optional<::claims::save::FoundPayer> FindPayer(const std::string& id, const std::string& lob) const;
+  struct PayerAnswer {
+    std::string id, lob;
+    std::optional<::claims::save::FoundPayer> found;
+  };
+  // Engaged while a save runs.
+  mutable std::optional<std::vector<PayerAnswer>> savePayers_;
+  std::optional<double> saveToday_;
+  // Whether the form's own checks of that level look at the control at all.
+  bool HasLocalChecks(const framework::ControlSpec& control, bool fieldLevel) const;
+  mutable std::vector<std::uint8_t> localChecks_;  // by the control's place in the table
 
   form::InstitutionalFormContext& context_;
   document::InstitutionalDocument& doc_;

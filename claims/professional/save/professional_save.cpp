@@ -606,10 +606,20 @@ void ProfessionalClaimSave::ValidateRecurringRows(cs::SaveRun& run, bool fieldLe
 
 void ProfessionalClaimSave::ValidateRecurringNames(cs::SaveRun& run, bool fieldLevel) {
   cs::CurrentRowScope keepLine(doc_.currentLine);
+  // Each name type's slot among its owner's rows (none: no such row type),
+  // as the fixed type tables give it.
+  static const std::vector<std::optional<int>> kSlots = [] {
+    std::vector<std::optional<int>> slots;
+    for (const document::NameType& t : document::NameTypes()) {
+      const document::RowType* rowType = document::FindRowType(document::kNameTable, t.code);
+      slots.push_back(rowType ? std::optional<int>(document::TypeSlot(*rowType)) : std::nullopt);
+    }
+    return slots;
+  }();
   const auto group = [&](const document::NameType& type, int line) {
-    const document::RowType* rowType = document::FindRowType(document::kNameTable, type.code);
-    if (!rowType) return true;
-    const int slot = document::TypeSlot(*rowType);
+    const std::optional<int> typeSlot = kSlots[static_cast<std::size_t>(&type - document::NameTypes().data())];
+    if (!typeSlot) return true;
+    const int slot = *typeSlot;
     const bool claimLevel = type.owner == document::RowOwner::Claim;
     const document::NameRow* row = nullptr;
     if (claimLevel && slot >= 0 && slot < document::kClaimNameTypes)
@@ -647,10 +657,13 @@ void ProfessionalClaimSave::ValidateRecurringIds(cs::SaveRun& run, bool fieldLev
   };
   // One group's rows: each row with data checked through the group's controls.
   const auto rows = [&](const RowType& type, int payer, int line, const auto& list, bool lineLevel) {
-    const std::vector<const ControlSpec*>& controls = TypedControls("ID", type.code);
-    for (int j = 0; j < static_cast<int>(list.size()) && !controls.empty(); ++j) {
+    // The group's controls are looked up only for a group with data.
+    const std::vector<const ControlSpec*>* controls = nullptr;
+    for (int j = 0; j < static_cast<int>(list.size()); ++j) {
       if (!hasData(list[static_cast<std::size_t>(j)])) continue;
-      for (const ControlSpec* c : controls) {
+      if (!controls) controls = &TypedControls("ID", type.code);
+      if (controls->empty()) break;
+      for (const ControlSpec* c : *controls) {
         doc_.ParseLinkedField(c->name, framework::BindingText(*c));
         doc_.binding.hasRow = true;
         doc_.binding.rowIndex = j;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,8 @@ class InstitutionalSave : public claims::institutional::document::testing_suppor
     save->hooks.lobDefined = [](std::string_view lob) { return lob == "MCR" || lob == "OLD"; };
     save->hooks.retrievePayer = [this](const std::string& id,
                                        const std::string&) -> std::optional<claims::save::FoundPayer> {
-      if (id.empty() || id == "UNKNOWN") return std::nullopt;
+      ++payerAsked[id];
+      if (id.empty() || id == "UNKNOWN" || payersGone.count(id)) return std::nullopt;
       return claims::save::FoundPayer{payerNames.count(id) ? payerNames[id] : "PAYER " + id, "E"};
     };
     save->hooks.selectSubmissionPayer = [this](const std::string& a, const std::string& b, const std::string& cc,
@@ -162,6 +164,8 @@ class InstitutionalSave : public claims::institutional::document::testing_suppor
   framework::ControlRefs refs;
   bool engineOpen = false;
   std::map<std::string, std::string> payerNames;
+  std::map<std::string, int> payerAsked;
+  std::set<std::string> payersGone;  // no longer on file
   std::vector<std::array<std::string, 3>> dialogs;
   int dialogAnswer = 0, dialogDefault = -2, errorListShown = 0;
 };
@@ -188,6 +192,21 @@ TEST_F(InstitutionalSave, CleanClaimSavesAsClean) {
   EXPECT_EQ(Header("C_PAYER_D"), "PAYER 111");
   EXPECT_EQ(Header("MEDIA"), "E");
   EXPECT_EQ(Header("C_LOB"), "MCR");
+}
+
+// The payer choice and the on-file check share the payer file's answer
+// within a save; the next save asks again.
+TEST_F(InstitutionalSave, EachSaveAsksThePayerFileOnceForEachPayer) {
+  Open({Payer("01", "111")}, {Line("0250", 10)});
+  ShowPayer(1, "111");
+  view->setValue("TotalTotChgs", "10.00");
+  EXPECT_TRUE(Save());
+  EXPECT_EQ(payerAsked["111"], 1);
+  EXPECT_EQ(Header("C_PAYER_D"), "PAYER 111");
+  payersGone.insert("111");
+  EXPECT_FALSE(Save());
+  EXPECT_EQ(payerAsked["111"], 2);
+  EXPECT_TRUE(Has(kNoOnFilePayer));
 }
 
 TEST_F(InstitutionalSave, LocalFindings) {
