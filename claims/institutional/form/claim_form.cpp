@@ -13,7 +13,6 @@
 #include "claims/institutional/field_exit/register_field_exit.h"
 #include "claims/institutional/document/row_tests.h"
 #include "claims/institutional/save/institutional_save.h"
-#include "claims/save/submission_payer.h"
 #include "claims/institutional/header/header_handlers.h"
 #include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/cobframes/cob_frame_handlers.h"
@@ -222,35 +221,23 @@ void InstitutionalClaimForm::RegisterHandlers() {
                 .fillPhysician = [this](const std::string& control) {
                   FillClaimFromPhysician(ctx_.physicianSelection, control);
                 }});
-  if (claimSave) {
-    // A save asks the payer file for a payer both in its checks and for the
-    // submission payer: each save reads it once.
-    if (!claimSave->hooks.retrievePayer)
-      claimSave->hooks.retrievePayer = [this](const std::string& id, const std::string& lob) {
-        using Found = std::optional<claims::save::FoundPayer>;
-        for (const SavePayer& p : savePayers_)
-          if (p.id == id && p.lob == lob) return p.found ? Found(claims::save::FoundPayer{p.name, p.media}) : Found();
-        const Found found = claims::save::PayerFileRetrieval(true)(id, lob);
-        savePayers_.push_back({id, lob, found.has_value(), found ? found->name : "", found ? found->media : ""});
-        return found;
-      };
-    // The mapping chooser's uses of this edit go into the save's usage
-    // statistic, whichever button saves.
-    auto beforeSave = [this, weakSave = std::weak_ptr(claimSave), weakLookups = std::weak_ptr(lookupHandlers)] {
-      savePayers_.clear();
+  // The mapping chooser's uses of this edit go into the save's usage
+  // statistic, whichever button saves.
+  if (claimSave && lookupHandlers) {
+    auto syncChooserCount = [weakSave = std::weak_ptr(claimSave), weakLookups = std::weak_ptr(lookupHandlers)] {
       const auto s = weakSave.lock();
       const auto l = weakLookups.lock();
       if (s && l) s->gemCount = l->host.state.gemChooserCount;
     };
     if (auto save = context.hooks.save) {
-      context.hooks.save = [save, beforeSave](const SaveRequest& request) {
-        beforeSave();
+      context.hooks.save = [save, syncChooserCount](const SaveRequest& request) {
+        syncChooserCount();
         return save(request);
       };
     }
     if (auto saveWith = context.hooks.saveWith) {
-      context.hooks.saveWith = [saveWith, beforeSave](std::string_view button) {
-        beforeSave();
+      context.hooks.saveWith = [saveWith, syncChooserCount](std::string_view button) {
+        syncChooserCount();
         return saveWith(button);
       };
     }
@@ -477,7 +464,6 @@ bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
   ctx_.silent = session.Silent;
   ctx_.newClaim = !session.ExistingClaim;
   doc_.remembered = {};
-  savePayers_.clear();
   doc_.claim = static_cast<std::int32_t>(session.ClaimNumber);
   doc_.gate = session.Gate;
   doc_.gate.Open(session.ReadOnly, session.UseListTable);

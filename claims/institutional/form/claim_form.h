@@ -194,13 +194,6 @@ class InstitutionalClaimForm {
   // keeps open, again when a table is opened anew.
   claims::document::FieldSlots headerFields_, codeFields_, payerFields_;
   document::LineTexts shownLine_;  // a line row's texts on their way to the grid
-  // What the payer file gave the save under way, by payer ID and LOB.
-  struct SavePayer {
-    std::string id, lob;
-    bool found = false;
-    std::string name, media;
-  };
-  std::vector<SavePayer> savePayers_;
   common::TSystemLOBInfoList lobs_;
   int baseLineLimit_ = document::kMinLineLimit;
 
