@@ -100,8 +100,9 @@ void StoreTextToField(DATA4 record, std::string_view field, std::string_view tex
   edits::StoreControlValueToField(record, &value, field);
 }
 
-std::string FieldDisplayText(DATA4 record, std::string_view field) {
-  const FIELD4 f = fieldOf(record, field);
+std::string FieldDisplayText(DATA4 record, std::string_view field) { return FieldDisplayText(fieldOf(record, field)); }
+
+std::string FieldDisplayText(FIELD4 f) {
   const std::string_view raw = imageView(f);
   switch (f4type(f)) {
     case 'D':

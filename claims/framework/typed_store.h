@@ -28,6 +28,8 @@ std::string StoredControlText(const ControlSpec& control, std::string_view text)
 // Dates "MM/DD/YYYY", numbers with the field's decimals, "" for a blank
 // date or number, "T"/"F" for logicals, texts without trailing blanks.
 std::string FieldDisplayText(DATA4 record, std::string_view field);
+// The same of a field found already.
+std::string FieldDisplayText(FIELD4 field);
 
 struct ViewBinding {
   std::string control, field;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "dbaccess/cb_table.h"
+#include "dbaccess/cb_values.h"
+
 namespace claims::professional::document {
 
 namespace {
@@ -91,24 +94,47 @@ bool IsNumberOrDate(std::string_view field) {
 }
 }  // namespace
 
+std::string StoredText(FIELD4 f) {
+  const char type = static_cast<char>(f4type(f));
+  if (type == 'M' || type == 'B' || type == 'G') {
+    const char* text = f4memoStr(f);
+    std::string value = text ? std::string(text, f4memoLen(f)) : std::string();
+    return type == 'M' ? dbaccess::TrimTrailingBlanks(value) : value;
+  }
+  const char* text = f4str(f);
+  return dbaccess::TrimTrailingBlanks(text ? std::string_view(text, f4len(f)) : std::string_view());
+}
+
 bool StoredValueSet(std::string_view field, const std::string& value) {
   if (IsNumberOrDate(field)) return value.find_first_not_of(" 0.+-") != std::string::npos;
   return value.find_first_not_of(' ') != std::string::npos;
 }
 
-const std::string& FieldValues::Get(std::string_view field) const {
-  for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (fields_[i] == field) return values_[i];
-  return kBlank;
+std::size_t FieldIndex(std::span<const std::string_view> fields, std::string_view field) {
+  // Names of a list differ mostly in their length or last letter.
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].size() == field.size() && fields[i].back() == field.back() && fields[i] == field) return i;
+  return fields.size();
 }
 
+const std::string& FieldValues::Get(std::string_view field) const { return At(FieldIndex(fields_, field)); }
+
+const std::string& FieldValues::At(std::size_t index) const { return index < values_.size() ? values_[index] : kBlank; }
+
 void FieldValues::Set(std::string_view field, std::string value) {
-  for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (fields_[i] == field) values_[i] = std::move(value);
+  if (const std::size_t i = FieldIndex(fields_, field); i < values_.size()) values_[i] = std::move(value);
 }
 
 void FieldValues::Read(dbaccess::TCBTable& table) {
   for (std::size_t i = 0; i < fields_.size(); ++i) values_[i] = table.FieldAsString(std::string(fields_[i]));
+}
+
+void FieldValues::Read(dbaccess::TCBTable& table, std::vector<FIELD4>& handles) {
+  if (handles.size() != fields_.size()) {
+    handles.clear();
+    for (std::string_view f : fields_) handles.push_back(table.GetFieldHandle(std::string(f)));
+  }
+  for (std::size_t i = 0; i < fields_.size(); ++i) values_[i] = StoredText(handles[i]);
 }
 
 void FieldValues::Clear() {
@@ -222,9 +248,46 @@ LineRecord::LineRecord() {
   for (int p = 0; p < kAttachPages; ++p) pages.emplace_back(AttachPageFields(p));
 }
 
+namespace {
+template <class Rows>
+void ClearRows(Rows& rows) {
+  for (auto& r : rows) r = {};
+}
+}  // namespace
+
+bool LineRecord::Deleted() const {
+  static const std::size_t hcpcs = FieldIndex(LineValueFields(), "L_HCPCS");
+  return values.At(hcpcs) == kDeletedLineMarker;
+}
+
+void LineRecord::Clear() {
+  recNo = 0;
+  extRecNo = attachRecNo = cmnRecNo = -1;
+  for (auto& w : waiting) w.clear();
+  values.Clear();
+  ext.Clear();
+  for (std::string& f : pageFlags) f.clear();
+  for (FieldValues& p : pages) p.Clear();
+  cmn.Clear();
+  svd.clear();
+  ClearRows(names);
+  for (auto& group : refIds) ClearRows(group);
+  ClearRows(miscRefIds);
+  ClearRows(paperwork);
+  ClearRows(notes);
+  hcpcsChanged = modifiersChanged = attNarChanged = false;
+  lastHcpcs.clear();
+  lastModifiers.clear();
+  lastAttNar.clear();
+  triggerFlags = {};
+  attachFlagsChanged = attachValuesChanged = cliaTyped = mammographyTyped = false;
+}
+
 void WorkingCopy::Reset() {
   payers = {};
-  lines.clear();
+  // The first page of lines is cleared where it stands rather than made anew.
+  if (lines.size() > static_cast<std::size_t>(kLineGrowth)) lines.resize(kLineGrowth);
+  for (LineRecord& l : lines) l.Clear();
   CoverLines(1);
   claimPaperwork = {};
   notes = {};

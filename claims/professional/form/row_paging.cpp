@@ -124,8 +124,15 @@ RowPaging::RowPaging(ProfessionalFormContext& context, const framework::ControlT
   lines_.hasData = [](const LineRecord& l) { return document::LineHasData(l); };
   lines_.prepare = PrepareNewLine;
   lines_.fill = [](framework::FormView& view, int k, const LineRecord& l) {
-    for (const LineColumn& c : LineGridColumns())
-      view.setValue(framework::ExpandRowText(c.stem, k), ShownValue(c.cls, l.values.Get(c.field)));
+    static const std::array<std::size_t, 15> places = [] {
+      std::array<std::size_t, 15> p{};
+      for (std::size_t i = 0; i < p.size(); ++i) p[i] = document::FieldIndex(document::LineValueFields(), LineGridColumns()[i].field);
+      return p;
+    }();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      const LineColumn& c = LineGridColumns()[i];
+      view.setValue(framework::ExpandRowText(c.stem, k), ShownValue(c.cls, l.values.At(places[i])));
+    }
   };
   lines_.clearRow = [](framework::FormView& view, int k) {
     for (const LineColumn& c : LineGridColumns()) view.setValue(framework::ExpandRowText(c.stem, k), "");
@@ -180,7 +187,11 @@ RowPaging::RowPaging(ProfessionalFormContext& context, const framework::ControlT
   };
   for (const framework::ControlSpec& c : table_.controls()) {
     if (!framework::IsDataClass(c.cls) || c.linkedField.find('(') != std::string::npos) continue;
-    if (c.linkedField.rfind("L_", 0) == 0 || c.linkedField.rfind("LA_", 0) == 0) lineExtControls_.push_back(&c);
+    const bool ext = c.linkedField.rfind("LA_", 0) == 0;
+    if (!ext && c.linkedField.rfind("L_", 0) != 0) continue;
+    lineExtControls_.push_back(
+        {&c, ext, document::FieldIndex(ext ? document::LineExtFields() : document::LineValueFields(), c.linkedField),
+         core::forms::GetControlTagValue(c.tag, core::forms::tsGroup) == cobframes::kCommonLineAmounts});
   }
   ApplyLimits();
 }
@@ -356,12 +367,10 @@ void RowPaging::SelectServiceLine(int line) {
 void RowPaging::ShowLineExtendedDetails(int line) {
   LoadScope loading(ctx_.load());
   const LineRecord& l = lineRecord(line);
-  for (const framework::ControlSpec* c : lineExtControls_) {
-    const bool common = core::forms::GetControlTagValue(c->tag, core::forms::tsGroup) == cobframes::kCommonLineAmounts;
-    if (common && !ctx_.cobActive) continue;
-    const bool ext = c->linkedField.rfind("LA_", 0) == 0;
-    const std::string& stored = ext ? l.ext.Get(c->linkedField) : l.values.Get(c->linkedField);
-    ctx_.view.setValue(c->name, ShownValue(c->cls, stored));
+  for (const LineExtControl& c : lineExtControls_) {
+    if (c.commonAmount && !ctx_.cobActive) continue;
+    const std::string& stored = c.ext ? l.ext.At(c.place) : l.values.At(c.place);
+    ctx_.view.setValue(c.control->name, ShownValue(c.control->cls, stored));
   }
 }
 

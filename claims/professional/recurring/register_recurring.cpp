@@ -51,13 +51,8 @@ void RecurringGroups::CopyLineGroups(int fromLine, int toLine) {
 }
 
 void RecurringGroups::Reset() {
-  for (auto& g : groups_) {
-    g->Reset();
-    g->Clear(-1, -1, -1);
-  }
+  for (auto& g : groups_) g->Reset();
   roles_.Reset();
-  roles_.ClearRefIDRows(kAllRoles, -1, -1, -1, -1);
-  roles_.ClearNames(kAllRoles, -1, -1);
 }
 
 void RecurringGroups::ShowClaimGroups() {

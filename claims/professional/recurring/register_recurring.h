@@ -32,6 +32,9 @@ class RecurringGroups {
   // role identifiers and names copied, each group shown from its start.
   void CopyLineGroups(int fromLine, int toLine);
 
+  // A new claim: every group back to its first page with nothing selected,
+  // bound to the working copy's slots. The slots are emptied by the working
+  // copy's own reset, which comes first.
   void Reset();
   void ShowClaimGroups();
   void LineChanged(int line);

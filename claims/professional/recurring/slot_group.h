@@ -134,7 +134,11 @@ class Group : public RowGroupPort {
     }
   }
 
-  void Reset() override { rows_.Reset(); }
+  // The slots bound are the claim's now (a line group's those of the last line).
+  void Reset() override {
+    rows_.Reset();
+    Bind(spec_.line ? static_cast<int>(ctx_.copy().lines.size()) - 1 : 0);
+  }
 
   void ShowPage(int line, int top) override {
     if (!Bind(spec_.line ? line : 0)) return;
