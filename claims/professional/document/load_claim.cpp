@@ -299,6 +299,7 @@ class Loader {
 bool ProfessionalDocument::LoadClaim() {
   loading = true;
   const bool ok = Loader(*this).Run();
+  copy.FitLines();
   loading = false;
   return ok;
 }

@@ -1,6 +1,7 @@
 #include "claims/professional/document/working_copy.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
@@ -249,9 +250,13 @@ LineRecord::LineRecord() {
 }
 
 namespace {
+// Most rows of a line are blank: a look is cheaper than a write.
 template <class Rows>
 void ClearRows(Rows& rows) {
-  for (auto& r : rows) r = {};
+  using Row = std::remove_cvref_t<decltype(rows[0])>;
+  static const Row blank{};
+  for (Row& r : rows)
+    if (!(r == blank)) r = blank;
 }
 }  // namespace
 
@@ -284,9 +289,13 @@ void LineRecord::Clear() {
 }
 
 void WorkingCopy::Reset() {
-  payers = {};
-  // The first page of lines is cleared where it stands rather than made anew.
+  ResetForLoad();
   if (lines.size() > static_cast<std::size_t>(kLineGrowth)) lines.resize(kLineGrowth);
+}
+
+void WorkingCopy::ResetForLoad() {
+  payers = {};
+  // Line entries are cleared where they stand rather than made anew.
   for (LineRecord& l : lines) l.Clear();
   CoverLines(1);
   claimPaperwork = {};
@@ -298,6 +307,15 @@ void WorkingCopy::Reset() {
 
 void WorkingCopy::CoverLines(int count) {
   while (static_cast<int>(lines.size()) < count) lines.resize(lines.size() + kLineGrowth);
+}
+
+void WorkingCopy::FitLines() {
+  std::size_t stored = 0;
+  for (std::size_t i = lines.size(); i > 0 && stored == 0; --i)
+    if (lines[i - 1].recNo != 0) stored = i;
+  const std::size_t growth = static_cast<std::size_t>(kLineGrowth);
+  const std::size_t fit = std::max<std::size_t>(1, (stored + growth - 1) / growth) * growth;
+  if (lines.size() > fit) lines.resize(fit);
 }
 
 LineRecord* WorkingCopy::StoredLine(long line) {

@@ -160,6 +160,12 @@ struct WorkingCopy {
   std::array<std::array<RefIdRow, kClaimRefIdRows>, kClaimRefIdTypes> claimRefIds{};
 
   void Reset();
+  // The same before a load, keeping every line entry (cleared) however many
+  // the last claim had: FitLines after the load gives the list the length
+  // Reset and the load's growth would have.
+  void ResetForLoad();
+  // Shortens the list to the sixes that cover its last line with a stored row.
+  void FitLines();
   // Grows the line list by six until it holds count entries.
   void CoverLines(int count);
   // The entry of a 1-based line number that has a stored row, or nullptr.

@@ -527,7 +527,9 @@ bool ProfessionalClaimForm::NewClaim() {
 }
 
 void ProfessionalClaimForm::ResetClaimRecords() {
-  doc_.copy.Reset();
+  // A stored claim's load fits the line list to its lines.
+  if (existing_) doc_.copy.ResetForLoad();
+  else doc_.copy.Reset();
   doc_.InvalidateRowMemories();
   ClearUnboundEdits();
   if (frames_.exist()) {

@@ -134,10 +134,10 @@ class Group : public RowGroupPort {
     }
   }
 
-  // The slots bound are the claim's now (a line group's those of the last line).
+  // Bound to the claim's slots (a line group to line 1's, which every claim has).
   void Reset() override {
     rows_.Reset();
-    Bind(spec_.line ? static_cast<int>(ctx_.copy().lines.size()) - 1 : 0);
+    Bind(0);
   }
 
   void ShowPage(int line, int top) override {
