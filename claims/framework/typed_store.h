@@ -30,6 +30,8 @@ std::string StoredControlText(const ControlSpec& control, std::string_view text)
 std::string FieldDisplayText(DATA4 record, std::string_view field);
 // The same of a field found already.
 std::string FieldDisplayText(FIELD4 field);
+// A stored date image ("YYYYMMDD") in the display picture.
+const std::string& ShownDate(std::string_view stored);
 
 struct ViewBinding {
   std::string control, field;
