@@ -1,6 +1,7 @@
 #include "claims/professional/document/working_copy.h"
 
 #include <algorithm>
+#include <functional>
 #include <type_traits>
 
 #include "dbaccess/cb_table.h"
@@ -325,12 +326,20 @@ LineRecord* WorkingCopy::StoredLine(long line) {
 }
 
 int TypeSlot(const RowType& type) {
-  int slot = 0;
-  for (const RowType& t : RowTypes()) {
-    if (&t == &type) return slot;
-    if (t.table == type.table && t.owner == type.owner) ++slot;
-  }
-  return -1;
+  using Slots = std::array<int, std::tuple_size_v<std::remove_cvref_t<decltype(RowTypes())>>>;
+  // Each type's count of the types of its table and owner before it.
+  static const Slots slots = [] {
+    Slots s{};
+    const auto& types = RowTypes();
+    for (std::size_t i = 0; i < types.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (types[j].table == types[i].table && types[j].owner == types[i].owner) ++s[i];
+    return s;
+  }();
+  const auto& types = RowTypes();
+  const std::less<const RowType*> before;
+  if (before(&type, types.data()) || !before(&type, types.data() + types.size())) return -1;
+  return slots[static_cast<std::size_t>(&type - types.data())];
 }
 
 }  // namespace claims::professional::document
