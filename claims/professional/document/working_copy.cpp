@@ -115,7 +115,8 @@ bool StoredValueSet(std::string_view field, const std::string& value) {
 std::size_t FieldIndex(std::span<const std::string_view> fields, std::string_view field) {
   // Names of a list differ mostly in their length or last letter.
   for (std::size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].size() == field.size() && fields[i].back() == field.back() && fields[i] == field) return i;
+    if (fields[i].size() == field.size() && (field.empty() || fields[i].back() == field.back()) && fields[i] == field)
+      return i;
   return fields.size();
 }
 
