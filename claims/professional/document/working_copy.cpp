@@ -141,6 +141,7 @@ void FieldValues::Read(dbaccess::TCBTable& table, std::vector<FIELD4>& handles) 
 }
 
 void FieldValues::Clear() {
+  values_.resize(fields_.size());  // a moved-from list has none
   for (std::string& v : values_) v.clear();
 }
 
@@ -291,8 +292,8 @@ void LineRecord::Clear() {
 }
 
 void WorkingCopy::Reset() {
-  ResetForLoad();
   if (lines.size() > static_cast<std::size_t>(kLineGrowth)) lines.resize(kLineGrowth);
+  ResetForLoad();
 }
 
 void WorkingCopy::ResetForLoad() {

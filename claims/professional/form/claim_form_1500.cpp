@@ -694,15 +694,18 @@ bool ProfessionalClaimForm::StoreControl(std::string_view control, bool append) 
 }
 
 void ProfessionalClaimForm::RecalculateClaimTotals(bool includeCharges) {
+  static const std::size_t chargesAt = document::FieldIndex(document::LineValueFields(), "L_CHARGES"),
+                           unitsAt = document::FieldIndex(document::LineValueFields(), "L_UNITS");
   double charges = 0, units = 0;
   for (const document::LineRecord& l : doc_.copy.lines) {
     if (l.recNo == 0 || !RowPaging::LineHasData(l)) continue;
-    charges += std::atof(l.values.Get("L_CHARGES").c_str());
-    units += std::atof(l.values.Get("L_UNITS").c_str());
+    charges += std::atof(l.values.At(chargesAt).c_str());
+    units += std::atof(l.values.At(unitsAt).c_str());
   }
   LoadScope loading(ctx_.load());
   auto follow = [this](const char* control, const char* field, double value, int decimals) {
-    if (std::fabs(std::atof(HeaderText(field).c_str()) - value) < 0.0005 && !HeaderText(field).empty()) return;
+    const std::string stored = HeaderText(field);
+    if (std::fabs(std::atof(stored.c_str()) - value) < 0.0005 && !stored.empty()) return;
     const std::string text = ShownNumber(value, decimals);
     view_.setValue(control, text);
     WriteHeader(field, text);
