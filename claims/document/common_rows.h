@@ -27,14 +27,17 @@ std::span<const RowField<MoaRow>> MoaFields();
 struct NoteRow {  // RE_NTTYP, RE_NRTVA
   std::int32_t recNo = 0;
   std::string noteType, text;
+  bool operator==(const NoteRow&) const = default;
 };
 struct NameRow {  // NM_LNAME, NM_FNAME, NM_MI, NM_SUFX
   std::int32_t recNo = 0;
   std::string last, first, middle, suffix;
+  bool operator==(const NameRow&) const = default;
 };
 struct RefIdRow {  // ID_ID, ID_IDTP, ID_PAYID
   std::int32_t recNo = 0;
   std::string id, qualifier, payerId;
+  bool operator==(const RefIdRow&) const = default;
 };
 std::span<const RowField<NoteRow>> NoteFields();
 std::span<const RowField<NameRow>> NameFields();
@@ -53,6 +56,7 @@ struct SvdValues {
 struct PaperworkValues {
   std::int32_t recNo = 0;
   std::string reportType, transmission, controlNo;
+  bool operator==(const PaperworkValues&) const = default;
 };
 
 // The field table of a kind's row: the shared fields of its base, then the

@@ -9,8 +9,15 @@ namespace claims::framework {
 
 void HeadlessHeaderPanel::Activate() {
   if (!header_ || !header_->IsOpen()) return;
-  for (const ControlSpec& c : table_.controls())
-    if (!c.fieldName.empty() && IsDataClass(c.cls)) view_.setValue(c.name, FieldDisplayText(header_->DataHandle(), c.fieldName));
+  const DATA4 record = header_->DataHandle();
+  if (record != shownRecord_ || shown_.empty()) {
+    shown_.clear();
+    for (const ControlSpec& c : table_.controls())
+      if (!c.fieldName.empty() && IsDataClass(c.cls)) shown_.push_back({&c, d4field(record, c.fieldName.c_str())});
+    shownRecord_ = record;
+  }
+  for (const Shown& s : shown_)
+    view_.setValue(s.control->name, s.field ? FieldDisplayText(s.field) : FieldDisplayText(record, s.control->fieldName));
   if (onScatter) onScatter();
 }
 

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/include/engine4.h"
 
 namespace dbaccess {
 class TCBTable;
@@ -14,6 +18,7 @@ namespace claims::framework {
 
 class ControlTable;
 class FormView;
+struct ControlSpec;
 
 class HeaderPanel {
  public:
@@ -54,6 +59,15 @@ class HeadlessHeaderPanel : public HeaderPanel {
   const ControlTable& table_;
   dbaccess::TCBTable* header_ = nullptr;
   bool editing_ = false;
+  // The controls bound to header fields, with the fields of the open table
+  // they were found in (0: none of that name). A table handle is never
+  // reused, so the fields stay right while the handle is the same.
+  struct Shown {
+    const ControlSpec* control;
+    FIELD4 field;
+  };
+  std::vector<Shown> shown_;
+  DATA4 shownRecord_ = 0;
 };
 
 }  // namespace claims::framework

@@ -29,6 +29,8 @@ std::string_view imageView(FIELD4 f) {
   return s;
 }
 
+}  // namespace
+
 // A claim's dates repeat from line to line and claim to claim: each stored
 // image is formatted once for the display picture in force.
 const std::string& ShownDate(std::string_view stored) {
@@ -48,8 +50,6 @@ const std::string& ShownDate(std::string_view stored) {
     it = shown.byImage.emplace(key, dbaccess::DateToDisplay(dbaccess::DateFromYYYYMMDD(stored))).first;
   return it->second;
 }
-
-}  // namespace
 
 std::string StoredControlText(const ControlSpec& control, std::string_view text) {
   // The views give a masked control's value already read through the mask

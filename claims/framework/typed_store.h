@@ -32,6 +32,8 @@ std::string FieldDisplayText(DATA4 record, std::string_view field);
 // refuses a name the record lacks as FieldDisplayText does).
 FIELD4 DisplayedField(DATA4 record, std::string_view field);
 std::string FieldDisplayText(FIELD4 field);
+// A stored date image ("YYYYMMDD") in the display picture.
+const std::string& ShownDate(std::string_view stored);
 
 struct ViewBinding {
   std::string control, field;

@@ -197,6 +197,8 @@ void AttachmentTriggerEvaluation::ShowLineAttachmentFlags(int line, bool compare
   LoadScope loading(form_.load());
   document::ProfessionalDocument& doc = form_.document;
   const bool write = l->recNo > 0 && doc.tables.lines.IsOpen() && form_.gate.Allows(framework::ClaimWrite::ClaimData);
+  // The row is read once for all its flags; the writes keep it current.
+  bool onRow = false;
   for (const AttachmentKind& k : AttachmentKinds()) {
     if (k.flagControl.empty()) continue;
     const std::string& flag = l->pageFlags[static_cast<std::size_t>(FlagSlot(k.kind))];
@@ -205,7 +207,10 @@ void AttachmentTriggerEvaluation::ShowLineAttachmentFlags(int line, bool compare
     dbaccess::TCBTable& t = doc.tables.lines;
     if (!l->attachFlagsChanged && !compare) continue;
     form_.gate.Write(framework::ClaimWrite::ClaimData, [&] {
-      return claims::document::SetChildRowText(t, l->recNo, std::string(k.flagField), Trimmed(flag));
+      const std::string field(k.flagField), value = Trimmed(flag);
+      if (onRow && t.RecNo() == l->recNo && t.FieldAsString(field) == value) return true;
+      onRow = claims::document::SetChildRowText(t, l->recNo, field, value);
+      return onRow;
     });
   }
   // The lines table may now stand on another line's row than the writers remember.

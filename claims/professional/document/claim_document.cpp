@@ -50,9 +50,19 @@ const std::array<RowType, 35>& RowTypes() {
   return types;
 }
 
+namespace {
+// Type codes and table names are a few letters: compared in place.
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+}  // namespace
+
 const RowType* FindRowType(std::string_view table, std::string_view code) {
   for (const RowType& t : RowTypes())
-    if (t.table == table && t.code == code) return &t;
+    if (SameText(t.code, code) && SameText(t.table, table)) return &t;
   return nullptr;
 }
 

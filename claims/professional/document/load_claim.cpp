@@ -84,12 +84,14 @@ class Loader {
   bool Lines() {
     return rows_.ForEachLineRow(doc_.tables.lines, kMaxLines, [&](TCBTable& t, long line) {
       copy_.CoverLines(static_cast<int>(line));
+      // The entry is fresh: the claim's records are reset before a load.
       LineRecord& row = copy_.lines[At(line)];
-      row = LineRecord();
       row.recNo = t.RecNo();
-      row.values.Read(t);
+      row.values.Read(t, lineFields_);
+      if (flagFields_.empty())
+        for (std::string_view f : kPageFlagFields) flagFields_.push_back(f.empty() ? 0 : t.GetFieldHandle(std::string(f)));
       for (std::size_t f = 0; f < kPageFlagFields.size(); ++f)
-        if (!kPageFlagFields[f].empty()) row.pageFlags[f] = t.FieldAsString(std::string(kPageFlagFields[f]));
+        if (flagFields_[f] != 0) row.pageFlags[f] = StoredText(flagFields_[f]);
       row.lastHcpcs = row.values.Get("L_HCPCS");
       char mods[16];
       std::snprintf(mods, sizeof mods, "%-2s%-2s%-2s%-2s", row.values.Get("L_MOD1").c_str(),
@@ -116,7 +118,7 @@ class Loader {
       LineRecord* line = Companion(t, "extended");
       if (!line) return false;
       line->extRecNo = t.RecNo();
-      line->ext.Read(t);
+      line->ext.Read(t, extFields_);
       if (!rows_.LockCurrent(t, "Extended claim lines lock failed (update) ... ")) return false;
       if (detect_ && !cob_) cob_ = t.FieldAsFloat("LA_OBLIGAC") != 0;
       return true;
@@ -288,6 +290,8 @@ class Loader {
   WorkingCopy& copy_;
   ClaimRowLoader rows_;
   bool cob_ = false, detect_ = false;
+  // The fields of the line walks, found at their first row.
+  std::vector<FIELD4> lineFields_, flagFields_, extFields_;
 };
 
 }  // namespace
@@ -295,6 +299,7 @@ class Loader {
 bool ProfessionalDocument::LoadClaim() {
   loading = true;
   const bool ok = Loader(*this).Run();
+  copy.FitLines();
   loading = false;
   return ok;
 }

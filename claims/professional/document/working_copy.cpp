@@ -1,6 +1,11 @@
 #include "claims/professional/document/working_copy.h"
 
 #include <algorithm>
+#include <functional>
+#include <type_traits>
+
+#include "dbaccess/cb_table.h"
+#include "dbaccess/cb_values.h"
 
 namespace claims::professional::document {
 
@@ -91,27 +96,52 @@ bool IsNumberOrDate(std::string_view field) {
 }
 }  // namespace
 
+std::string StoredText(FIELD4 f) {
+  const char type = static_cast<char>(f4type(f));
+  if (type == 'M' || type == 'B' || type == 'G') {
+    const char* text = f4memoStr(f);
+    std::string value = text ? std::string(text, f4memoLen(f)) : std::string();
+    return type == 'M' ? dbaccess::TrimTrailingBlanks(value) : value;
+  }
+  const char* text = f4str(f);
+  return dbaccess::TrimTrailingBlanks(text ? std::string_view(text, f4len(f)) : std::string_view());
+}
+
 bool StoredValueSet(std::string_view field, const std::string& value) {
   if (IsNumberOrDate(field)) return value.find_first_not_of(" 0.+-") != std::string::npos;
   return value.find_first_not_of(' ') != std::string::npos;
 }
 
-const std::string& FieldValues::Get(std::string_view field) const {
-  for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (fields_[i] == field) return values_[i];
-  return kBlank;
+std::size_t FieldIndex(std::span<const std::string_view> fields, std::string_view field) {
+  // Names of a list differ mostly in their length or last letter.
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].size() == field.size() && (field.empty() || fields[i].back() == field.back()) && fields[i] == field)
+      return i;
+  return fields.size();
 }
 
+const std::string& FieldValues::Get(std::string_view field) const { return At(FieldIndex(fields_, field)); }
+
+const std::string& FieldValues::At(std::size_t index) const { return index < values_.size() ? values_[index] : kBlank; }
+
 void FieldValues::Set(std::string_view field, std::string value) {
-  for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (fields_[i] == field) values_[i] = std::move(value);
+  if (const std::size_t i = FieldIndex(fields_, field); i < values_.size()) values_[i] = std::move(value);
 }
 
 void FieldValues::Read(dbaccess::TCBTable& table) {
   for (std::size_t i = 0; i < fields_.size(); ++i) values_[i] = table.FieldAsString(std::string(fields_[i]));
 }
 
+void FieldValues::Read(dbaccess::TCBTable& table, std::vector<FIELD4>& handles) {
+  if (handles.size() != fields_.size()) {
+    handles.clear();
+    for (std::string_view f : fields_) handles.push_back(table.GetFieldHandle(std::string(f)));
+  }
+  for (std::size_t i = 0; i < fields_.size(); ++i) values_[i] = StoredText(handles[i]);
+}
+
 void FieldValues::Clear() {
+  values_.resize(fields_.size());  // a moved-from list has none
   for (std::string& v : values_) v.clear();
 }
 
@@ -222,15 +252,54 @@ LineRecord::LineRecord() {
   for (int p = 0; p < kAttachPages; ++p) pages.emplace_back(AttachPageFields(p));
 }
 
+namespace {
+// Most rows of a line are blank: a look is cheaper than a write.
+template <class Rows>
+void ClearRows(Rows& rows) {
+  using Row = std::remove_cvref_t<decltype(rows[0])>;
+  static const Row blank{};
+  for (Row& r : rows)
+    if (!(r == blank)) r = blank;
+}
+}  // namespace
+
+bool LineRecord::Deleted() const {
+  static const std::size_t hcpcs = FieldIndex(LineValueFields(), "L_HCPCS");
+  return values.At(hcpcs) == kDeletedLineMarker;
+}
+
+void LineRecord::Clear() {
+  recNo = 0;
+  extRecNo = attachRecNo = cmnRecNo = -1;
+  for (auto& w : waiting) w.clear();
+  values.Clear();
+  ext.Clear();
+  for (std::string& f : pageFlags) f.clear();
+  for (FieldValues& p : pages) p.Clear();
+  cmn.Clear();
+  svd.clear();
+  ClearRows(names);
+  for (auto& group : refIds) ClearRows(group);
+  ClearRows(miscRefIds);
+  ClearRows(paperwork);
+  ClearRows(notes);
+  hcpcsChanged = modifiersChanged = attNarChanged = false;
+  lastHcpcs.clear();
+  lastModifiers.clear();
+  lastAttNar.clear();
+  triggerFlags = {};
+  attachFlagsChanged = attachValuesChanged = cliaTyped = mammographyTyped = false;
+}
+
 void WorkingCopy::Reset() {
+  if (lines.size() > static_cast<std::size_t>(kLineGrowth)) lines.resize(kLineGrowth);
+  ResetForLoad();
+}
+
+void WorkingCopy::ResetForLoad() {
   payers = {};
-  // The first lines' records are made blank where they are, as a new record
-  // is (a line holds some thousand texts, most of them empty): the next
-  // claim does not build and free them again.
-  static const LineRecord blank;
-  const auto kept = static_cast<std::size_t>(kLineGrowth);
-  if (lines.size() > kept) lines.resize(kept);
-  for (LineRecord& l : lines) l = blank;
+  // Line entries are cleared where they stand rather than made anew.
+  for (LineRecord& l : lines) l.Clear();
   CoverLines(1);
   claimPaperwork = {};
   notes = {};
@@ -243,6 +312,15 @@ void WorkingCopy::CoverLines(int count) {
   while (static_cast<int>(lines.size()) < count) lines.resize(lines.size() + kLineGrowth);
 }
 
+void WorkingCopy::FitLines() {
+  std::size_t stored = 0;
+  for (std::size_t i = lines.size(); i > 0 && stored == 0; --i)
+    if (lines[i - 1].recNo != 0) stored = i;
+  const std::size_t growth = static_cast<std::size_t>(kLineGrowth);
+  const std::size_t fit = std::max<std::size_t>(1, (stored + growth - 1) / growth) * growth;
+  if (lines.size() > fit) lines.resize(fit);
+}
+
 LineRecord* WorkingCopy::StoredLine(long line) {
   if (line < 1 || line > static_cast<long>(lines.size())) return nullptr;
   LineRecord& l = lines[static_cast<std::size_t>(line - 1)];
@@ -250,12 +328,20 @@ LineRecord* WorkingCopy::StoredLine(long line) {
 }
 
 int TypeSlot(const RowType& type) {
-  int slot = 0;
-  for (const RowType& t : RowTypes()) {
-    if (&t == &type) return slot;
-    if (t.table == type.table && t.owner == type.owner) ++slot;
-  }
-  return -1;
+  using Slots = std::array<int, std::tuple_size_v<std::remove_cvref_t<decltype(RowTypes())>>>;
+  // Each type's count of the types of its table and owner before it.
+  static const Slots slots = [] {
+    Slots s{};
+    const auto& types = RowTypes();
+    for (std::size_t i = 0; i < types.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (types[j].table == types[i].table && types[j].owner == types[i].owner) ++s[i];
+    return s;
+  }();
+  const auto& types = RowTypes();
+  const std::less<const RowType*> before;
+  if (before(&type, types.data()) || !before(&type, types.data() + types.size())) return -1;
+  return slots[static_cast<std::size_t>(&type - types.data())];
 }
 
 }  // namespace claims::professional::document

@@ -33,7 +33,13 @@ class FieldValues {
   std::span<const std::string_view> fields() const { return fields_; }
   const std::string& Get(std::string_view field) const;
   void Set(std::string_view field, std::string value);
+  // The value at a place of the list (blank past its end), for callers that
+  // find their fields' places once (FieldIndex).
+  const std::string& At(std::size_t index) const;
   void Read(dbaccess::TCBTable& table);
+  // The same through the fields' handles, found into handles on the first
+  // read (the caller keeps them while it walks one open table).
+  void Read(dbaccess::TCBTable& table, std::vector<FIELD4>& handles);
   void Clear();
   // Whether a value is set: a text when not blank, a number or date when
   // not zero.
@@ -44,6 +50,13 @@ class FieldValues {
   std::span<const std::string_view> fields_;
   std::vector<std::string> values_;
 };
+
+// The place of a field in a field list; the list's size for none.
+std::size_t FieldIndex(std::span<const std::string_view> fields, std::string_view field);
+
+// A field's text as the table gives it by name: trailing blanks cut (a B
+// or G memo's text whole).
+std::string StoredText(FIELD4 field);
 
 // Whether a stored text of a line table's field is a value (see AnySet).
 bool StoredValueSet(std::string_view field, const std::string& value);
@@ -116,8 +129,11 @@ struct LineRecord {
   bool cliaTyped = false, mammographyTyped = false;
 
   LineRecord();
+  // Back to what a new entry holds, keeping what it has allocated: a
+  // line entry is large, and a run resets one for every claim.
+  void Clear();
   // A "*DEL*" line holds no data.
-  bool Deleted() const { return values.Get("L_HCPCS") == kDeletedLineMarker; }
+  bool Deleted() const;
 };
 
 struct PayerRecord {
@@ -144,6 +160,12 @@ struct WorkingCopy {
   std::array<std::array<RefIdRow, kClaimRefIdRows>, kClaimRefIdTypes> claimRefIds{};
 
   void Reset();
+  // The same before a load, keeping every line entry (cleared) however many
+  // the last claim had: FitLines after the load gives the list the length
+  // Reset and the load's growth would have.
+  void ResetForLoad();
+  // Shortens the list to the sixes that cover its last line with a stored row.
+  void FitLines();
   // Grows the line list by six until it holds count entries.
   void CoverLines(int count);
   // The entry of a 1-based line number that has a stored row, or nullptr.

@@ -129,7 +129,7 @@ ProfessionalClaimForm::ProfessionalClaimForm(core::Core& core, platform::UserInt
     const int payer = c.linkedField[open + 1] - '0';
     if (payer < 1 || payer > 3) continue;
     payerControls_.push_back({&c, static_cast<std::size_t>(payer - 1), c.linkedField.substr(0, open),
-                              cobframes::CobPayerOfControl(c.name) != 0});
+                              cobframes::CobPayerOfControl(c.name) != 0, 0, 0});
   }
   FormCreate();
 }
@@ -379,6 +379,7 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
     view_.setVisible("Payer" + std::to_string(p) + "OffImage", true);
   }
   bool ok = true;
+  scattered_ = false;
   if (existing_) {
     if (!doc_.LoadClaim()) return false;
     doc_.loading = true;
@@ -404,9 +405,12 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
   for (int k = 1; k <= kLineRowsShown; ++k)
     view_.setEnabled("LineAT" + std::to_string(k), core_.settings.Enable1500ClaimManualAttachments);
   if (ctx_.hooks.updateProviderPinFields) ctx_.hooks.updateProviderPinFields();
-  // The recurring groups from their first rows.
-  if (ctx_.hooks.showRecurringGroups) ctx_.hooks.showRecurringGroups();
-  paging_.ShowLinePage(0);
+  // The recurring groups from their first rows and the first line page, as
+  // the panel's scatter has shown them when it ran: nothing since changes them.
+  if (!scattered_) {
+    if (ctx_.hooks.showRecurringGroups) ctx_.hooks.showRecurringGroups();
+    paging_.ShowLinePage(0);
+  }
   paging_.SelectServiceLine(0);
   view_.setVisible("BtnSave", !readOnly_);
   // Save and Close follow the edit mode the claim opened in.
@@ -523,7 +527,9 @@ bool ProfessionalClaimForm::NewClaim() {
 }
 
 void ProfessionalClaimForm::ResetClaimRecords() {
-  doc_.copy.Reset();
+  // A stored claim's load fits the line list to its lines.
+  if (existing_) doc_.copy.ResetForLoad();
+  else doc_.copy.Reset();
   doc_.InvalidateRowMemories();
   ClearUnboundEdits();
   if (frames_.exist()) {
@@ -545,6 +551,7 @@ void ProfessionalClaimForm::Scatter() {
   paging_.ShowLinePage(0);
   RefreshPayerControls(true, true);
   if (ctx_.hooks.showRecurringGroups) ctx_.hooks.showRecurringGroups();
+  scattered_ = true;
 }
 
 void ProfessionalClaimForm::ClearUnboundEdits() {
@@ -552,12 +559,22 @@ void ProfessionalClaimForm::ClearUnboundEdits() {
   view_.clearValues(unboundEdits_);
 }
 
+// A table handle is never reused: a field found in the payer table stays
+// its field while the handle is the same.
+std::string ProfessionalClaimForm::PayerFieldText(DATA4 record, PayerControl& p) {
+  if (p.record != record) {
+    p.handle = d4field(record, p.field.c_str());
+    p.record = record;
+  }
+  return p.handle ? framework::FieldDisplayText(p.handle) : framework::FieldDisplayText(record, p.field);
+}
+
 void ProfessionalClaimForm::RefreshPayerControls(bool byLinkedField, bool includeCobFrames) {
   LoadScope loading(ctx_.load());
   dbaccess::TCBTable& t = doc_.tables.payers;
   if (!t.IsOpen()) return;
   std::int32_t current = 0;  // the payer row read last: its next fields need no new read
-  for (const PayerControl& p : payerControls_) {
+  for (PayerControl& p : payerControls_) {
     if (p.inFrame && !(includeCobFrames && ctx_.cobActive)) continue;
     if (!p.inFrame && !byLinkedField) continue;
     const std::int32_t recNo = doc_.copy.payers[p.slot].recNo;
@@ -567,7 +584,7 @@ void ProfessionalClaimForm::RefreshPayerControls(bool byLinkedField, bool includ
     }
     if (recNo != current || t.RecNo() != recNo) t.Go(recNo);
     current = recNo;
-    view_.setValue(p.control->name, framework::FieldDisplayText(t.DataHandle(), p.field));
+    view_.setValue(p.control->name, PayerFieldText(t.DataHandle(), p));
   }
 }
 
@@ -677,15 +694,18 @@ bool ProfessionalClaimForm::StoreControl(std::string_view control, bool append) 
 }
 
 void ProfessionalClaimForm::RecalculateClaimTotals(bool includeCharges) {
+  static const std::size_t chargesAt = document::FieldIndex(document::LineValueFields(), "L_CHARGES"),
+                           unitsAt = document::FieldIndex(document::LineValueFields(), "L_UNITS");
   double charges = 0, units = 0;
   for (const document::LineRecord& l : doc_.copy.lines) {
     if (l.recNo == 0 || !RowPaging::LineHasData(l)) continue;
-    charges += std::atof(l.values.Get("L_CHARGES").c_str());
-    units += std::atof(l.values.Get("L_UNITS").c_str());
+    charges += std::atof(l.values.At(chargesAt).c_str());
+    units += std::atof(l.values.At(unitsAt).c_str());
   }
   LoadScope loading(ctx_.load());
   auto follow = [this](const char* control, const char* field, double value, int decimals) {
-    if (std::fabs(std::atof(HeaderText(field).c_str()) - value) < 0.0005 && !HeaderText(field).empty()) return;
+    const std::string stored = HeaderText(field);
+    if (std::fabs(std::atof(stored.c_str()) - value) < 0.0005 && !stored.empty()) return;
     const std::string text = ShownNumber(value, decimals);
     view_.setValue(control, text);
     WriteHeader(field, text);

@@ -174,8 +174,12 @@ class ProfessionalClaimForm : public framework::ClaimHostForm {
     std::size_t slot;
     std::string field;
     bool inFrame;
+    // The field as found in the payer table of that handle (0: none).
+    DATA4 record;
+    FIELD4 handle;
   };
   std::vector<PayerControl> payerControls_;
+  static std::string PayerFieldText(DATA4 record, PayerControl& p);
 
   framework::ClaimSession* session_ = nullptr;
   dbaccess::TCBTable* header_ = nullptr;
@@ -184,6 +188,8 @@ class ProfessionalClaimForm : public framework::ClaimHostForm {
   bool saved_ = false, cancelled_ = false, closing_ = false, forceClose_ = false, tablesOptimised_ = false;
   bool activatePending_ = true, firstActivateChecks_ = true, firstActivateExits_ = true;
   bool pageSwitchFocus_ = true, visible_ = false, closeRequested_ = false;
+  // The header panel's scatter ran in this preparation.
+  bool scattered_ = false;
   framework::ClaimValidationOutcome outcome_;
   // The claim save behind the Save buttons; its list tells a processing run
   // what the claim holds.

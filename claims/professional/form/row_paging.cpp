@@ -5,6 +5,7 @@
 
 #include "claims/document/child_row_writing.h"
 #include "claims/framework/child_rows.h"
+#include "claims/framework/typed_store.h"
 #include "claims/professional/cobframes/cob_frames.h"
 #include "core/core_state.h"
 #include "core/forms/control_tag.h"
@@ -63,6 +64,29 @@ bool Reach(dbaccess::TCBTable& table, std::int32_t recNo) {
   return table.ValidRecord();
 }
 
+// The grid's control names by column and visible row, and each column's
+// place among the line's values.
+struct LineGridCells {
+  std::array<std::array<std::string, kLineRowsShown>, 15> names;
+  std::array<std::size_t, 15> places;
+  static const LineGridCells& Get() {
+    static const LineGridCells cells = [] {
+      LineGridCells g;
+      for (std::size_t i = 0; i < g.places.size(); ++i) {
+        const LineColumn& c = LineGridColumns()[i];
+        g.places[i] = document::FieldIndex(document::LineValueFields(), c.field);
+        for (int k = 1; k <= kLineRowsShown; ++k)
+          g.names[i][static_cast<std::size_t>(k - 1)] = framework::ExpandRowText(c.stem, k);
+      }
+      return g;
+    }();
+    return cells;
+  }
+  const std::string& Name(std::size_t column, int visibleRow) const {
+    return names[column][static_cast<std::size_t>(visibleRow - 1)];
+  }
+};
+
 RowGroup<CasRow> CasGroup(std::string labelStem, std::vector<std::string> up) {
   return RowGroup<CasRow>({.shown = kCobRowsShown, .limit = 30, .labelStem = std::move(labelStem), .upButtons = std::move(up)});
 }
@@ -95,7 +119,7 @@ const std::array<LineColumn, 15>& LineGridColumns() {
 
 std::string ShownValue(ControlClass cls, const std::string& stored) {
   const std::string s = Trim(stored);
-  if (cls == ControlClass::DateEdit) return s.empty() ? s : dbaccess::DateToDisplay(dbaccess::DateFromYYYYMMDD(s));
+  if (cls == ControlClass::DateEdit) return s.empty() ? s : framework::ShownDate(s);
   return s;
 }
 
@@ -124,11 +148,13 @@ RowPaging::RowPaging(ProfessionalFormContext& context, const framework::ControlT
   lines_.hasData = [](const LineRecord& l) { return document::LineHasData(l); };
   lines_.prepare = PrepareNewLine;
   lines_.fill = [](framework::FormView& view, int k, const LineRecord& l) {
-    for (const LineColumn& c : LineGridColumns())
-      view.setValue(framework::ExpandRowText(c.stem, k), ShownValue(c.cls, l.values.Get(c.field)));
+    const LineGridCells& cells = LineGridCells::Get();
+    for (std::size_t i = 0; i < cells.places.size(); ++i)
+      view.setValue(cells.Name(i, k), ShownValue(LineGridColumns()[i].cls, l.values.At(cells.places[i])));
   };
   lines_.clearRow = [](framework::FormView& view, int k) {
-    for (const LineColumn& c : LineGridColumns()) view.setValue(framework::ExpandRowText(c.stem, k), "");
+    const LineGridCells& cells = LineGridCells::Get();
+    for (std::size_t i = 0; i < cells.places.size(); ++i) view.setValue(cells.Name(i, k), "");
   };
   for (int p = 1; p <= 2; ++p) {
     auto& cas = payerCas_[Slot(p)];
@@ -180,7 +206,11 @@ RowPaging::RowPaging(ProfessionalFormContext& context, const framework::ControlT
   };
   for (const framework::ControlSpec& c : table_.controls()) {
     if (!framework::IsDataClass(c.cls) || c.linkedField.find('(') != std::string::npos) continue;
-    if (c.linkedField.rfind("L_", 0) == 0 || c.linkedField.rfind("LA_", 0) == 0) lineExtControls_.push_back(&c);
+    const bool ext = c.linkedField.rfind("LA_", 0) == 0;
+    if (!ext && c.linkedField.rfind("L_", 0) != 0) continue;
+    lineExtControls_.push_back(
+        {&c, ext, document::FieldIndex(ext ? document::LineExtFields() : document::LineValueFields(), c.linkedField),
+         core::forms::GetControlTagValue(c.tag, core::forms::tsGroup) == cobframes::kCommonLineAmounts});
   }
   ApplyLimits();
 }
@@ -356,12 +386,10 @@ void RowPaging::SelectServiceLine(int line) {
 void RowPaging::ShowLineExtendedDetails(int line) {
   LoadScope loading(ctx_.load());
   const LineRecord& l = lineRecord(line);
-  for (const framework::ControlSpec* c : lineExtControls_) {
-    const bool common = core::forms::GetControlTagValue(c->tag, core::forms::tsGroup) == cobframes::kCommonLineAmounts;
-    if (common && !ctx_.cobActive) continue;
-    const bool ext = c->linkedField.rfind("LA_", 0) == 0;
-    const std::string& stored = ext ? l.ext.Get(c->linkedField) : l.values.Get(c->linkedField);
-    ctx_.view.setValue(c->name, ShownValue(c->cls, stored));
+  for (const LineExtControl& c : lineExtControls_) {
+    if (c.commonAmount && !ctx_.cobActive) continue;
+    const std::string& stored = c.ext ? l.ext.At(c.place) : l.values.At(c.place);
+    ctx_.view.setValue(c.control->name, ShownValue(c.control->cls, stored));
   }
 }
 

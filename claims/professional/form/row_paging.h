@@ -156,8 +156,15 @@ class RowPaging {
   std::array<framework::RowGroup<document::MoaRow>, 2> payerMoa_;
   framework::RowGroup<document::SvdRow> svd_;
   framework::RowGroup<document::CasRow> svdCas_;
-  // The bound controls of the line sub-pages (shown for the current line).
-  std::vector<const framework::ControlSpec*> lineExtControls_;
+  // The bound controls of the line sub-pages (shown for the current line),
+  // each with its value's place in the line's or its extension's values.
+  struct LineExtControl {
+    const framework::ControlSpec* control;
+    bool ext;
+    std::size_t place;
+    bool commonAmount;  // shown with COB on only
+  };
+  std::vector<LineExtControl> lineExtControls_;
 };
 
 // The fresh SVD rows of a new line, each with its fresh CAS rows.

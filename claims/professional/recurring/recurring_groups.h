@@ -35,6 +35,7 @@ class RowGroupPort {
   // line: the line index for line-level groups (-1 all lines for Clear),
   // ignored by claim-level ones.
   virtual void Clear(int line, int first, int last) = 0;
+  // Page, selection and memories back to a new claim's; the slots' values stay.
   virtual void Reset() = 0;
   virtual void ShowPage(int line, int top) = 0;
   virtual bool RowHasData(int line, int row) const = 0;

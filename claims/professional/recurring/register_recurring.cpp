@@ -12,7 +12,11 @@ namespace claims::professional::recurring {
 using framework::ControlEvent;
 
 RecurringGroups::RecurringGroups(form::ProfessionalFormContext& ctx)
-    : ctx_(ctx), groups_(MakeRecurringRowGroups(ctx)), roles_(ctx) {}
+    : ctx_(ctx), groups_(MakeRecurringRowGroups(ctx)), roles_(ctx) {
+  byType_ = {Find("ClmPwk"), Find("ClmNote"), Find("ClmToothStatus"), Find("LinePwk"),
+             Find("LineNote"), Find("LineMiscRefNo")};
+  payerRefs_ = {Find("PayerInsRefNo1"), Find("PayerInsRefNo2"), Find("PayerInsRefNo3")};
+}
 
 RowGroupPort* RecurringGroups::Find(std::string_view name) {
   for (auto& g : groups_)
@@ -51,13 +55,8 @@ void RecurringGroups::CopyLineGroups(int fromLine, int toLine) {
 }
 
 void RecurringGroups::Reset() {
-  for (auto& g : groups_) {
-    g->Reset();
-    g->Clear(-1, -1, -1);
-  }
+  for (auto& g : groups_) g->Reset();
   roles_.Reset();
-  roles_.ClearRefIDRows(kAllRoles, -1, -1, -1, -1);
-  roles_.ClearNames(kAllRoles, -1, -1);
 }
 
 void RecurringGroups::ShowClaimGroups() {
@@ -76,25 +75,27 @@ void RecurringGroups::LineChanged(int line) {
 }
 
 int RecurringGroups::PageTopOf(const framework::LinkedBinding& b) {
-  const char* name = nullptr;
-  if (b.prefix == "RE") {
+  // Every control's binding asks: most are of neither table.
+  const bool recurring = b.prefix == "RE", refId = !recurring && b.prefix == "ID";
+  if (!recurring && !refId) return -1;
+  RowGroupPort* g = nullptr;
+  if (recurring) {
     namespace r = document::recurring;
     const std::string& t = b.recurringType;
-    name = t == r::kClaimPaperwork ? "ClmPwk"
-           : t == r::kClaimNote    ? "ClmNote"
-           : t == r::kToothStatus  ? "ClmToothStatus"
-           : t == r::kLinePaperwork ? "LinePwk"
-           : t == r::kLineNote     ? "LineNote"
-                                   : nullptr;
-  } else if (b.prefix == "ID") {
-    if (b.refIdType == document::refid::kPayerMisc) {
-      RowGroupPort* g = Find("PayerInsRefNo" + std::to_string(b.groupIndex + 1));
-      return g ? g->top() : -1;
-    }
-    if (b.refIdType == document::refid::kLineMisc) name = "LineMiscRefNo";
-    else if (const int group = FindRefIDGroupByType(b.refIdType); group > 0) return roles_.ShownRow(group);
+    g = t == r::kClaimPaperwork  ? byType_[0]
+        : t == r::kClaimNote     ? byType_[1]
+        : t == r::kToothStatus   ? byType_[2]
+        : t == r::kLinePaperwork ? byType_[3]
+        : t == r::kLineNote      ? byType_[4]
+                                 : nullptr;
+  } else if (b.refIdType == document::refid::kPayerMisc) {
+    const std::size_t payer = static_cast<std::size_t>(b.groupIndex);
+    g = payer < payerRefs_.size() ? payerRefs_[payer] : nullptr;
+  } else if (b.refIdType == document::refid::kLineMisc) {
+    g = byType_[5];
+  } else if (const int group = FindRefIDGroupByType(b.refIdType); group > 0) {
+    return roles_.ShownRow(group);
   }
-  RowGroupPort* g = name ? Find(name) : nullptr;
   return g ? g->top() : -1;
 }
 

@@ -5,6 +5,7 @@
 // roles the provider fills reach.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ class RecurringGroups {
   // role identifiers and names copied, each group shown from its start.
   void CopyLineGroups(int fromLine, int toLine);
 
+  // A new claim: every group back to its first page with nothing selected,
+  // bound to the working copy's slots. The slots are emptied by the working
+  // copy's own reset, which comes first.
   void Reset();
   void ShowClaimGroups();
   void LineChanged(int line);
@@ -42,6 +46,10 @@ class RecurringGroups {
   form::ProfessionalFormContext& ctx_;
   std::vector<std::unique_ptr<RowGroupPort>> groups_;
   ProviderRoleGroups roles_;
+  // Found once for the bindings' page tops: the groups of the RE types and
+  // "MSCL", and the payers' "MSCP" groups.
+  std::array<RowGroupPort*, 6> byType_{};
+  std::array<RowGroupPort*, 3> payerRefs_{};
 };
 
 RecurringGroups& RegisterRecurringGroups(form::ProfessionalFormContext& ctx, const framework::ControlTable& table);

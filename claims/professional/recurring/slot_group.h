@@ -134,7 +134,11 @@ class Group : public RowGroupPort {
     }
   }
 
-  void Reset() override { rows_.Reset(); }
+  // Bound to the claim's slots (a line group to line 1's, which every claim has).
+  void Reset() override {
+    rows_.Reset();
+    Bind(0);
+  }
 
   void ShowPage(int line, int top) override {
     if (!Bind(spec_.line ? line : 0)) return;

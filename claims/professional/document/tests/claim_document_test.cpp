@@ -5,6 +5,7 @@
 #include <string>
 
 #include "claims/professional/document/claim_tables.h"
+#include "claims/professional/document/working_copy.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "edits/document_handles.h"
 
@@ -125,6 +126,27 @@ TEST(ProfessionalRowNumbers, RowsAreNumberedByTheirTypesOwner) {
   }
   EXPECT_EQ(FindRefIdType("ASTL")->maxRow, kLineRefIdRows);
   EXPECT_EQ(FindRowType(kNameTable, "FACC"), nullptr);  // facilities have no name row
+}
+
+// A type's slot is its place among the types of its table and level.
+TEST(ProfessionalRowNumbers, EachTypeHasItsSlotAmongItsLevel) {
+  struct Case {
+    std::string_view table, type;
+    int slot;
+  };
+  const Case cases[] = {
+      {kCobTable, "CP", 0},      {kCobTable, "MS", 3},      {kCobTable, "CL", 0},      {kRecurringTable, "PWC", 0},
+      {kRecurringTable, "NKC", 1}, {kRecurringTable, "TSC", 2}, {kRecurringTable, "NKL", 1}, {kNameTable, "REFC", 0},
+      {kNameTable, "ASTC", 3},   {kNameTable, "PSSL", 0},   {kNameTable, "ASTL", 5},   {kRefIdTable, "FACC", 2},
+      {kRefIdTable, "RNDL", 0},  {kRefIdTable, "ASTL", 7},  {kRefIdTable, "MSCL", 8},  {kRefIdTable, "MSCP", 0},
+  };
+  for (const Case& c : cases) {
+    const RowType* type = FindRowType(c.table, c.type);
+    ASSERT_NE(type, nullptr) << c.table << " " << c.type;
+    EXPECT_EQ(TypeSlot(*type), c.slot) << c.table << " " << c.type;
+  }
+  const RowType copy = *FindRefIdType("REFC");  // not one of the table's own
+  EXPECT_EQ(TypeSlot(copy), -1);
 }
 
 TEST(ProfessionalRowNumbers, NameTypesCarryTheirEntityCodes) {

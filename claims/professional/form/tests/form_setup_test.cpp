@@ -363,5 +363,88 @@ TEST_F(FormTest, ShowingTheHeaderShowsTheLinesAndPayersFromTheTop) {
   EXPECT_EQ(shown("PayerName1"), "MEDICARE");
 }
 
+// One form over stored claims in turn, as a processing run keeps it: its
+// tables kept open, then opened afresh for each claim. Each claim shows
+// its own lines, payers and recurring rows and nothing of the claim before,
+// whatever their line counts.
+TEST_F(FormTest, EachClaimOfARunShowsItsOwnLinesPayersAndRows) {
+  const long a = kClaim, b = kClaim + 1;
+  auto of = [](long claim, FieldValues v) {
+    v.front().second = S(claim);
+    return v;
+  };
+  FieldValues first = Payer("01"), second = Payer("02");
+  first.push_back({"CP_PAYNAME", "FIRST"});
+  second.push_back({"CP_PAYNAME", "SECOND"});
+  addRow("BSCLAIM", {{"CLAIM", S(a)}, {"STATUS", "ERR"}, {"C_PATLNAME", "ALPHA"}});
+  addRow("BSCPAYER", first);
+  addRow("BSCPAYER", second);
+  for (long line = 1; line <= 12; ++line) {
+    FieldValues l = Line(a, line);
+    if (line == 2) l.push_back({"L_CHARGES", "75"});
+    addRow("BSLINES", l);
+  }
+  addRow("BSLINESA", {{"CLAIM", S(a)}, {"LINE", "2"}, {"LA_PROCDSC", "SECOND LINE"}});
+  for (const FieldValues& r : {Recurring("PWC", 0, 1), Recurring("NKC", 0, 1), Recurring("PWL", 2, 1),
+                               Recurring("NKL", 2, 1), Name("REFC", 0), Name("REFL", 2), RefId("REFC", 0, 1),
+                               RefId("RNDL", 2, 1), RefId("MSCL", 2, 1), RefId("MSCP", 2, 1), Name("REFL", 8)})
+    addRow(r.front().first[0] == 'R' ? "BSRECRN" : r.front().first[0] == 'N' ? "BSRECNM" : "BSRECID", r);
+  FieldValues only = of(b, Payer("01"));
+  only.push_back({"CP_PAYNAME", "ONLY"});
+  addRow("BSCLAIM", {{"CLAIM", S(b)}, {"STATUS", "ERR"}});
+  addRow("BSCPAYER", only);
+  for (long line = 1; line <= 3; ++line) addRow("BSLINES", Line(b, line));
+
+  struct Expected {
+    long claim;
+    std::size_t lines;
+    std::vector<std::pair<const char*, const char*>> shown, onLineTwo;
+  };
+  const Expected claims[] = {
+      {a, 12,
+       {{"PatLName", "ALPHA"}, {"PayerName1", "FIRST"}, {"PayerName2", "SECOND"}, {"Charges2", "75.00"},
+        {"ProcCode6", "99213"}, {"ClmPwkACN", "x"}, {"ClmNoteNarrative", "x"}, {"RefPhysLastName", "DOE"},
+        {"RefPhysID", "A1"}, {"PayerInsRefNo21", "A1"}},
+       {{"LineProcDesc", "SECOND LINE"}, {"LinePwkACN", "x"}, {"LineNoteNarrative", "x"},
+        {"LineRefProvLastName", "DOE"}, {"LineRndProvID", "A1"}, {"LineMiscRefNo1", "A1"}}},
+      {b, 6,
+       {{"PatLName", ""}, {"PayerName1", "ONLY"}, {"PayerName2", ""}, {"Charges2", ""}, {"ProcCode3", "99213"},
+        {"ProcCode4", ""}, {"ClmPwkACN", ""}, {"ClmNoteNarrative", ""}, {"RefPhysLastName", ""}, {"RefPhysID", ""},
+        {"PayerInsRefNo21", ""}},
+       {{"LineProcDesc", ""}, {"LinePwkACN", ""}, {"LineNoteNarrative", ""}, {"LineRefProvLastName", ""},
+        {"LineRndProvID", ""}, {"LineMiscRefNo1", ""}}},
+  };
+  if (!form) make();
+  for (int round = 0; round < 2; ++round)
+    for (const Expected& k : claims) {
+      SCOPED_TRACE(::testing::Message() << "claim " << k.claim << " round " << round);
+      if (session.ClaimNumber != 0) form->UnInitializeForm(session, round == 0);
+      if (round == 1 && headerTable.IsOpen()) headerTable.Close();
+      if (!headerTable.IsOpen()) openHeader();
+      ASSERT_TRUE(headerTable.Seek(S(k.claim)));
+      ASSERT_TRUE(headerTable.RecordLock());
+      session = framework::ClaimSession{};
+      session.ExistingClaim = true;
+      session.ClaimNumber = k.claim;
+      ASSERT_TRUE(form->InitializeForm(session));
+      const document::WorkingCopy& copy = form->document().copy;
+      EXPECT_EQ(copy.lines.size(), k.lines);
+      for (const auto& [control, text] : k.shown) EXPECT_EQ(shown(control), text) << control;
+      form->paging().SelectServiceLine(1);
+      for (const auto& [control, text] : k.onLineTwo) EXPECT_EQ(shown(control), text) << control;
+      if (k.claim != b) continue;
+      // Nothing of the longer claim stays behind in the entries it left.
+      for (const document::LineRecord& l : copy.lines) {
+        EXPECT_TRUE(l.ext.Get("LA_PROCDSC").empty());
+        for (const auto& n : l.names) EXPECT_EQ(n, document::NameRow{});
+        for (const auto& group : l.refIds)
+          for (const auto& r : group) EXPECT_EQ(r, document::RefIdRow{});
+        for (const auto& r : l.miscRefIds) EXPECT_EQ(r, document::RefIdRow{});
+        for (const auto& r : l.paperwork) EXPECT_EQ(r, document::PaperworkRow{});
+        for (const auto& r : l.notes) EXPECT_EQ(r, document::NoteRow{});
+      }
+    }
+}
+
 }  // namespace
 }  // namespace claims::professional::form
