@@ -160,6 +160,33 @@ edits::EditRuleGroup& FormSave::RulesOf(const ControlSpec& control, std::string_
   return fieldLevel ? rules->field : rules->record;
 }
 
+FormSave::ControlBinding& FormSave::BindingOf(const ControlSpec& control) {
+  const std::vector<ControlSpec>& controls = table_.controls();
+  const std::less<const ControlSpec*> before;
+  if (!controls.empty() && !before(&control, controls.data()) && before(&control, controls.data() + controls.size())) {
+    tableBindings_.resize(controls.size());
+    return tableBindings_[static_cast<std::size_t>(&control - controls.data())];
+  }
+  // Frames come and go with their claims: what they left is not kept for ever.
+  if (frameBindings_.size() >= kKeptFrameRules && !frameBindings_.count(&control)) frameBindings_.clear();
+  return frameBindings_[&control];
+}
+
+const framework::ParsedLinkedField* FormSave::ParsedBindingOf(framework::LinkedPrefixTable prefixes,
+                                                              const ControlSpec& control) {
+  ControlBinding& b = BindingOf(control);
+  const std::string& text = framework::BindingText(control);
+  // Another control may stand where this one was, or its text have changed.
+  if (!b.parsed || !framework::ParsedFrom(*b.parsed, text)) b.parsed = framework::ParsedLinkedFieldOf(prefixes, text);
+  return b.parsed;
+}
+
+const framework::BindingName& FormSave::HeaderFieldOf(const ControlSpec& control) {
+  ControlBinding& b = BindingOf(control);
+  b.headerField = control.fieldName;  // kept again only when it changed
+  return b.headerField;
+}
+
 bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 header, std::string_view fileAlias,
                            std::string_view fieldName, SaveRun& run, const FormSave::OnceOnlyPlace& place) {
   const std::string linkedName = place.linkedName.empty() ? framework::BindingText(control) : place.linkedName;

@@ -152,16 +152,21 @@ class FormSave {
   // for a control of the master panel, else its linked field's row, which
   // position() reaches. False when the row or its table is not there.
   template <class Document, class Position>
-  static bool BindControlRow(Document& doc, const framework::ControlSpec& control, std::optional<int> row,
-                             int headerKind, std::string_view headerTable, Position position) {
+  bool BindControlRow(Document& doc, const framework::ControlSpec& control, std::optional<int> row, int headerKind,
+                      std::string_view headerTable, Position position) {
     if (ControlIsBound(control)) {
+      const framework::BindingName& field = HeaderFieldOf(control);
       doc.binding = {};
       doc.binding.tableCode = headerKind;
-      doc.binding.table = std::string(headerTable);
-      doc.binding.fieldName = control.fieldName;
+      if (headerTable_ != headerTable) headerTable_ = headerTable;
+      doc.binding.table = headerTable_;
+      doc.binding.fieldName = field;
       return doc.header != nullptr;
     }
-    doc.ParseLinkedField(control.name, framework::BindingText(control));
+    if (const framework::ParsedLinkedField* parsed = ParsedBindingOf(doc.Prefixes(), control))
+      doc.ParseLinkedField(control.name, *parsed);
+    else
+      doc.ParseLinkedField(control.name, framework::BindingText(control));
     if (row) {
       doc.binding.hasRow = true;
       doc.binding.rowIndex = *row;
@@ -170,6 +175,12 @@ class FormSave {
     dbaccess::TCBTable* t = doc.TableOfKind(doc.binding.tableCode);
     return t && t->IsOpen();
   }
+  // A control's linked field as parsed, kept for the form's later binds
+  // while the control's text reads the same; nullptr: bind it by its text.
+  const framework::ParsedLinkedField* ParsedBindingOf(framework::LinkedPrefixTable prefixes,
+                                                       const framework::ControlSpec& control);
+  // The header field a control of the master panel binds, kept the same way.
+  const framework::BindingName& HeaderFieldOf(const framework::ControlSpec& control);
   // Where a once-only entry goes: the frame, the key row, the entry's rows
   // and its linked name (default: the control's linked field).
   struct OnceOnlyPlace {
@@ -231,6 +242,15 @@ class FormSave {
   // By the control's place in the table; the COB frames' controls by address.
   std::vector<std::optional<ControlRules>> tableRules_;
   std::unordered_map<const framework::ControlSpec*, ControlRules> frameRules_;
+  // What each control binds, by the same places.
+  struct ControlBinding {
+    const framework::ParsedLinkedField* parsed = nullptr;
+    framework::BindingName headerField;
+  };
+  ControlBinding& BindingOf(const framework::ControlSpec& control);
+  std::vector<ControlBinding> tableBindings_;
+  std::unordered_map<const framework::ControlSpec*, ControlBinding> frameBindings_;
+  framework::BindingName headerTable_;
 };
 
 }  // namespace claims::save
