@@ -10,7 +10,7 @@ namespace claims::framework {
 void HeadlessHeaderPanel::Activate() {
   if (!header_ || !header_->IsOpen()) return;
   for (const ControlSpec& c : table_.controls())
-    if (!c.fieldName.empty() && IsDataClass(c.cls)) view_.setValue(c.name, FieldDisplayText(header_->DataHandle(), c.fieldName));
+    if (!c.fieldName.empty() && IsDataClass(c.cls)) view_.setValueOf(c, FieldDisplayText(header_->DataHandle(), c.fieldName));
   if (onScatter) onScatter();
 }
 

@@ -187,6 +187,17 @@ const framework::BindingName& FormSave::HeaderFieldOf(const ControlSpec& control
   return b.headerField;
 }
 
+std::string_view FormSave::LinkedNameOf(const ControlSpec& control, const framework::BindingName& field,
+                                        std::string_view suffix) {
+  ControlBinding& b = BindingOf(control);
+  if (b.linkedField != field || b.linkedSuffix != suffix || b.linkedName.empty()) {
+    b.linkedField = field;
+    b.linkedSuffix = suffix;
+    b.linkedName = field + suffix;
+  }
+  return b.linkedName;
+}
+
 bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 header, std::string_view fileAlias,
                            std::string_view fieldName, SaveRun& run, const FormSave::OnceOnlyPlace& place) {
   const std::string linkedName = place.linkedName.empty() ? framework::BindingText(control) : place.linkedName;

@@ -163,10 +163,7 @@ class FormSave {
       doc.binding.fieldName = field;
       return doc.header != nullptr;
     }
-    if (const framework::ParsedLinkedField* parsed = ParsedBindingOf(doc.Prefixes(), control))
-      doc.ParseLinkedField(control.name, *parsed);
-    else
-      doc.ParseLinkedField(control.name, framework::BindingText(control));
+    ParseBinding(doc, control);
     if (row) {
       doc.binding.hasRow = true;
       doc.binding.rowIndex = *row;
@@ -175,12 +172,24 @@ class FormSave {
     dbaccess::TCBTable* t = doc.TableOfKind(doc.binding.tableCode);
     return t && t->IsOpen();
   }
+  // The document's binding of a control's linked field (its page top added).
+  template <class Document>
+  void ParseBinding(Document& doc, const framework::ControlSpec& control) {
+    if (const framework::ParsedLinkedField* parsed = ParsedBindingOf(doc.Prefixes(), control))
+      doc.ParseLinkedField(control.name, *parsed);
+    else
+      doc.ParseLinkedField(control.name, framework::BindingText(control));
+  }
   // A control's linked field as parsed, kept for the form's later binds
   // while the control's text reads the same; nullptr: bind it by its text.
   const framework::ParsedLinkedField* ParsedBindingOf(framework::LinkedPrefixTable prefixes,
                                                        const framework::ControlSpec& control);
   // The header field a control of the master panel binds, kept the same way.
   const framework::BindingName& HeaderFieldOf(const framework::ControlSpec& control);
+  // The linked name a control's entries take: field followed by suffix
+  // ("(1)", "(1),CP"), made once per form while they stay the same.
+  std::string_view LinkedNameOf(const framework::ControlSpec& control, const framework::BindingName& field,
+                                std::string_view suffix);
   // Where a once-only entry goes: the frame, the key row, the entry's rows
   // and its linked name (default: the control's linked field).
   struct OnceOnlyPlace {
@@ -246,6 +255,8 @@ class FormSave {
   struct ControlBinding {
     const framework::ParsedLinkedField* parsed = nullptr;
     framework::BindingName headerField;
+    framework::BindingName linkedField;
+    std::string linkedSuffix, linkedName;
   };
   ControlBinding& BindingOf(const framework::ControlSpec& control);
   std::vector<ControlBinding> tableBindings_;

@@ -341,7 +341,7 @@ bool ProfessionalClaimSave::MarkLineCmnControls(int line) {
 }
 
 bool ProfessionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control, bool fieldLevel, bool skipEmpty,
-                                  const std::string& linkedName, int group, int subRow, int row, int r, int s,
+                                  std::string_view linkedName, int group, int subRow, int row, int r, int s,
                                   int frame) {
   dbaccess::TCBTable* table = BoundTable();
   if (!table || !doc_.header) return true;
@@ -379,7 +379,7 @@ void ProfessionalClaimSave::ValidatePayers(cs::SaveRun& run, bool fieldLevel) {
     if (!Resolve(*list.front(), std::nullopt, false)) continue;
     for (const ControlSpec* c : list) {
       if (!Resolve(*c, std::nullopt, false)) continue;
-      const std::string lf = framework::BindingText(*c);
+      const std::string& lf = framework::BindingText(*c);
       if (store && form_.view.hasControl(c->name)) {
         try {
           framework::StoreTextToField(doc_.tables.payers.DataHandle(), doc_.binding.fieldName,
@@ -405,7 +405,9 @@ const std::vector<std::pair<std::string, const ControlSpec*>>& ProfessionalClaim
           c = &s;
           break;
         }
-    if (c && !framework::BindingText(*c).empty()) controls.emplace_back(std::string(f.field), c);
+    // The name the line's entries take: a grid column's is its first row's.
+    if (c && !framework::BindingText(*c).empty())
+      controls.emplace_back(std::string(f.field) + (c->parent == "ScrollBoxLines" ? "(1)" : ""), c);
   }
   return linePassControls_.emplace(std::move(controls));
 }
@@ -421,20 +423,19 @@ void ProfessionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLev
     if (l.attachFlagsChanged && context_.hooks.showLineAttachmentFlags && !controls.empty()) {
       if (Resolve(*controls.front().second, i, false)) context_.hooks.showLineAttachmentFlags(i, false);
     }
-    for (const auto& [field, c] : controls) {
+    for (const auto& [linked, c] : controls) {
       if (!Resolve(*c, i, false)) continue;
-      const std::string linked = c->parent == "ScrollBoxLines" ? field + "(1)" : field;
       if (!Check(run, *c, fieldLevel, false, linked, i, 0, 0, 0, i)) return;
     }
     // The extended line, the attachment pages and the certificate of the line.
     // A companion without a row is checked on the blank row it stands for.
     const auto companion = [&](const ControlSpec& c, int kind, bool cutRow) {
-      doc_.ParseLinkedField(c.name, framework::BindingText(c));
+      ParseBinding(doc_, c);
       if (doc_.binding.tableCode != kind) return true;
       doc_.binding.hasRow = true;
       doc_.binding.rowIndex = i;
       if (!doc_.PositionLinkedRecord(false)) return true;
-      std::string linked = framework::BindingText(c);
+      std::string_view linked = framework::BindingText(c);
       if (cutRow) linked = linked.substr(0, linked.find('('));
       return Check(run, c, fieldLevel, false, linked, i, 0, 0, 0, i);
     };
@@ -543,7 +544,7 @@ void ProfessionalClaimSave::RunOnceOnlyCobEdits(cs::SaveRun& run) {
   if (!CobMode()) return;
   const auto once = [&](const ControlSpec& c, int frame, bool append, int keyRow, int rowA, int rowB,
                         const std::string& suffix) {
-    doc_.ParseLinkedField(c.name, framework::BindingText(c));
+    ParseBinding(doc_, c);
     doc_.binding.hasRow = true;
     doc_.binding.rowIndex = 0;
     if (!doc_.PositionLinkedRecord(append)) return true;
@@ -555,7 +556,7 @@ void ProfessionalClaimSave::RunOnceOnlyCobEdits(cs::SaveRun& run) {
   };
   for (int payer = 0; payer < 2; ++payer)
     for (const ControlSpec* c : lists_.payerAdjustmentTemplates[static_cast<std::size_t>(payer)]) {
-      doc_.ParseLinkedField(c->name, framework::BindingText(*c));
+      ParseBinding(doc_, *c);
       const std::string type = doc_.binding.cobType;
       if (!once(*c, payer == 0 ? framework::kCobPayerFrame1 : framework::kCobPayerFrame2, true, 0, 0, 0,
                 "(1)," + type))
@@ -651,7 +652,7 @@ void ProfessionalClaimSave::ValidateRecurringIds(cs::SaveRun& run, bool fieldLev
     for (int j = 0; j < static_cast<int>(list.size()) && !controls.empty(); ++j) {
       if (!hasData(list[static_cast<std::size_t>(j)])) continue;
       for (const ControlSpec* c : controls) {
-        doc_.ParseLinkedField(c->name, framework::BindingText(*c));
+        ParseBinding(doc_, *c);
         doc_.binding.hasRow = true;
         doc_.binding.rowIndex = j;
         if (payer >= 0) doc_.binding.groupIndex = payer;
@@ -696,7 +697,7 @@ void ProfessionalClaimSave::ValidateRecurringIds(cs::SaveRun& run, bool fieldLev
 
 void ProfessionalClaimSave::RunOnceOnlyTemplateEdits(cs::SaveRun& run) {
   for (const ControlSpec* c : lists_.templates) {
-    doc_.ParseLinkedField(c->name, framework::BindingText(*c));
+    ParseBinding(doc_, *c);
     const int kind = doc_.binding.tableCode;
     cs::CurrentRowScope keepLine(doc_.currentLine);
     if (kind != kPayer) doc_.currentLine = 0;
