@@ -48,7 +48,7 @@ HeadlessFormView::State* HeadlessFormView::find(std::string_view name) {
 }
 
 const HeadlessFormView::State* HeadlessFormView::find(std::string_view name) const {
-  Recent& r = recent_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) & (kRecent - 1)];
+  Recent& r = recent_[AddressSlot(name.data(), kRecentBits)];
   if (r.data && r.data == name.data() && controls_[r.at].name == name) return &controls_[r.at];
   const std::size_t at = byName_.find(name);
   if (at == NameIndex::npos) return nullptr;

@@ -105,8 +105,8 @@ class HeadlessFormView : public FormView {
     const char* data = nullptr;
     std::size_t at = 0;
   };
-  static constexpr std::size_t kRecent = 1024;
-  mutable std::vector<Recent> recent_ = std::vector<Recent>(kRecent);
+  static constexpr unsigned kRecentBits = 11;
+  mutable std::vector<Recent> recent_ = std::vector<Recent>(std::size_t{1} << kRecentBits);
   // The table's controls as made: where they were and the state of each.
   const ControlSpec* firstSpec_ = nullptr;
   std::vector<std::size_t> stateOfSpec_;

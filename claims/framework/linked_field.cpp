@@ -163,14 +163,11 @@ struct ParsedTexts {
     const char* data = nullptr;
     const ParsedLinkedField* at = nullptr;
   };
-  static constexpr std::size_t kRecent = 1024;
-  std::vector<Recent> recent = std::vector<Recent>(kRecent);
-  static std::size_t recentSlot(const char* data) {
-    return (reinterpret_cast<std::uintptr_t>(data) >> 3) & (kRecent - 1);
-  }
+  static constexpr unsigned kRecentBits = 10;
+  std::vector<Recent> recent = std::vector<Recent>(std::size_t{1} << kRecentBits);
   const ParsedLinkedField* find(std::string_view text) {
-    Recent& r = recent[recentSlot(text.data())];
-    if (r.data == text.data() && r.at->text == text) return r.at;
+    Recent& r = recent[AddressSlot(text.data(), kRecentBits)];
+    if (r.data && r.data == text.data() && r.at->text == text) return r.at;
     const std::size_t at = index.find(text);
     if (at == NameIndex::npos) return nullptr;
     r = {text.data(), &parsed[at]};

@@ -134,8 +134,8 @@ void FormSave::FillPayerSlots(SubmissionPayerRequest& request, const std::array<
   }
 }
 
-edits::EditRuleGroup& FormSave::RulesOf(const ControlSpec& control, std::string_view fileAlias,
-                                        std::string_view fieldName, bool fieldLevel) {
+edits::EditRuleGroup& FormSave::RulesOf(const ControlSpec& control, const framework::BindingName& fileAlias,
+                                        const framework::BindingName& fieldName, bool fieldLevel) {
   const std::vector<ControlSpec>& controls = table_.controls();
   std::optional<ControlRules>* slot = nullptr;
   const std::less<const ControlSpec*> before;
@@ -149,9 +149,9 @@ edits::EditRuleGroup& FormSave::RulesOf(const ControlSpec& control, std::string_
     if (it != frameRules_.end()) rules = &it->second;
   }
   // A control binds one table and field; should that change, so do its rules.
-  if (!rules || rules->field.FileName() != fileAlias || rules->field.FieldName() != fieldName) {
+  if (!rules || rules->fileAlias != fileAlias || rules->fieldName != fieldName) {
     ControlRules found{edits::EditRuleGroup(fileAlias, fieldName, true),
-                       edits::EditRuleGroup(fileAlias, fieldName, false)};
+                       edits::EditRuleGroup(fileAlias, fieldName, false), fileAlias, fieldName};
     // Frames come and go with their claims: what they left is not kept for ever.
     if (!slot && !rules && frameRules_.size() >= kKeptFrameRules) frameRules_.clear();
     rules = slot ? &slot->emplace(std::move(found))
@@ -198,8 +198,9 @@ std::string_view FormSave::LinkedNameOf(const ControlSpec& control, const framew
   return b.linkedName;
 }
 
-bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 header, std::string_view fileAlias,
-                           std::string_view fieldName, SaveRun& run, const FormSave::OnceOnlyPlace& place) {
+bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 header,
+                           const framework::BindingName& fileAlias, const framework::BindingName& fieldName,
+                           SaveRun& run, const FormSave::OnceOnlyPlace& place) {
   const std::string linkedName = place.linkedName.empty() ? framework::BindingText(control) : place.linkedName;
   ControlCheck check;
   check.control = control.name;

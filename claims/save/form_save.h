@@ -158,8 +158,7 @@ class FormSave {
       const framework::BindingName& field = HeaderFieldOf(control);
       doc.binding = {};
       doc.binding.tableCode = headerKind;
-      if (headerTable_ != headerTable) headerTable_ = headerTable;
-      doc.binding.table = headerTable_;
+      doc.binding.table = HeaderTable(headerTable);
       doc.binding.fieldName = field;
       return doc.header != nullptr;
     }
@@ -184,6 +183,11 @@ class FormSave {
   // while the control's text reads the same; nullptr: bind it by its text.
   const framework::ParsedLinkedField* ParsedBindingOf(framework::LinkedPrefixTable prefixes,
                                                        const framework::ControlSpec& control);
+  // The name of the header table.
+  const framework::BindingName& HeaderTable(std::string_view headerTable) {
+    if (headerTable_ != headerTable) headerTable_ = headerTable;
+    return headerTable_;
+  }
   // The header field a control of the master panel binds, kept the same way.
   const framework::BindingName& HeaderFieldOf(const framework::ControlSpec& control);
   // The linked name a control's entries take: field followed by suffix
@@ -200,14 +204,16 @@ class FormSave {
   };
   // A once-only record run of a control over its first row; false when the
   // pass ends.
-  bool RunOnceOnly(const framework::ControlSpec& control, DATA4 record, DATA4 header, std::string_view fileAlias,
-                   std::string_view fieldName, SaveRun& run, const OnceOnlyPlace& place);
+  bool RunOnceOnly(const framework::ControlSpec& control, DATA4 record, DATA4 header,
+                   const framework::BindingName& fileAlias, const framework::BindingName& fieldName, SaveRun& run,
+                   const OnceOnlyPlace& place);
   // Where one control of a pass is checked: its row's record, the table its
   // rules are filed under, its key, linked name and entry rows.
   // The texts are the caller's, read before the control's local checks run.
   struct CheckPlace {
     DATA4 record = 0, header = 0;
-    std::string_view fileAlias, fieldName, linkedName;
+    framework::BindingName fileAlias, fieldName;
+    std::string_view linkedName;
     int frame = framework::kFormFrame;
     int keyRow = 0, keySub = 0;
     int rowA = 0, rowB = 0, rowC = 0;
@@ -237,11 +243,12 @@ class FormSave {
   // The rules of a control's table and field at both levels.
   struct ControlRules {
     edits::EditRuleGroup field, record;
+    framework::BindingName fileAlias, fieldName;  // what they were found for
   };
   // The rules a control runs, found on its first check and kept for the
   // form's later claims while it binds the same table and field.
-  edits::EditRuleGroup& RulesOf(const framework::ControlSpec& control, std::string_view fileAlias,
-                                std::string_view fieldName, bool fieldLevel);
+  edits::EditRuleGroup& RulesOf(const framework::ControlSpec& control, const framework::BindingName& fileAlias,
+                                const framework::BindingName& fieldName, bool fieldLevel);
 
   const framework::ScreenPositionLayout& layout_;
   ErrorTarget errorTarget_;

@@ -410,8 +410,8 @@ bool InstitutionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control,
                                    int line, int svd, int cas, int frame) {
   dbaccess::TCBTable* table = BoundTable();
   if (!table || !doc_.header) return true;
-  const std::string_view alias =
-      doc_.binding.tableCode == kHeader ? std::string_view(document::kHeaderTable) : doc_.binding.table;
+  const framework::BindingName& alias =
+      doc_.binding.tableCode == kHeader ? HeaderTable(document::kHeaderTable) : doc_.binding.table;
   const CheckPlace place{table->DataHandle(), doc_.header->DataHandle(), alias, doc_.binding.fieldName, linkedName,
                          frame, keyRow, keySub, rowA, rowB, rowC};
   return CheckAt(run, control, fieldLevel, true, place, [&, fieldLevel](std::string& messages, std::string& fatalList) {

@@ -345,8 +345,8 @@ bool ProfessionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control, 
                                   int frame) {
   dbaccess::TCBTable* table = BoundTable();
   if (!table || !doc_.header) return true;
-  const std::string_view alias =
-      doc_.binding.tableCode == kHeader ? std::string_view(document::kHeaderTable) : doc_.binding.table;
+  const framework::BindingName& alias =
+      doc_.binding.tableCode == kHeader ? HeaderTable(document::kHeaderTable) : doc_.binding.table;
   const CheckPlace place{table->DataHandle(), doc_.header->DataHandle(), alias, doc_.binding.fieldName, linkedName,
                          frame, r, s, group, subRow, row};
   const std::string_view name = control.name;
