@@ -93,11 +93,8 @@ void FormSave::Record(const SaveEntry& e) {
                                   e.onceOnly, e.messages, e.fatalList, e.rowA, e.rowB, e.rowC);
     return;
   }
-  std::string shown(e.control);
-  if (errorTarget_) {
-    std::string target = errorTarget_(e.control);
-    if (!target.empty()) shown = std::move(target);
-  }
+  const std::string target = errorTarget_ ? errorTarget_(e.control) : std::string();
+  const std::string_view shown = target.empty() ? e.control : std::string_view(target);
   // The error display's references, so that the entry flashes its control.
   const edits::ControlRef ref = form_.errors ? form_.errors->Ref(shown) : refs_.Ref(shown);
   edits::SetEditValidationEntry(list_, ref, e.position, e.linkedName, e.result, e.fieldLevel, e.onceOnly,
