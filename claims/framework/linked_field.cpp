@@ -153,9 +153,29 @@ struct ParsedLinkedField {
 
 namespace {
 
+// The parses themselves, for the life of the program and shared by every
+// thread: a form may hold on to one after the thread that parsed it ended.
+class KeptParses {
+ public:
+  const ParsedLinkedField* keep(ParsedLinkedField p) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    return &parses_.emplace_back(std::move(p));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<ParsedLinkedField> parses_;  // never moved or freed
+};
+
+KeptParses& Parses() {
+  static KeptParses* const kept = new KeptParses;  // never freed, as the names
+  return *kept;
+}
+
+// Each thread's index of the parses it made.
 struct ParsedTexts {
   NameIndex index;
-  std::deque<ParsedLinkedField> parsed;  // never moved: the forms hold on to entries
+  std::vector<const ParsedLinkedField*> parsed;
   // The texts mostly come from the same few hundred controls, each read
   // where its control keeps it: by that address first, its text compared,
   // so that a control's binding is found without hashing its text.
@@ -170,14 +190,14 @@ struct ParsedTexts {
     if (r.data && r.data == text.data() && r.at->text == text) return r.at;
     const std::size_t at = index.find(text);
     if (at == NameIndex::npos) return nullptr;
-    r = {text.data(), &parsed[at]};
+    r = {text.data(), parsed[at]};
     return r.at;
   }
   const ParsedLinkedField* add(std::string_view text, ParsedLinkedField p) {
     p.text = std::string(text);
     const std::size_t at = index.add(text, parsed.size());
-    if (at == parsed.size()) parsed.push_back(std::move(p));
-    return &parsed[at];
+    if (at == parsed.size()) parsed.push_back(Parses().keep(std::move(p)));
+    return parsed[at];
   }
 };
 

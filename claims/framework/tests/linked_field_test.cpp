@@ -172,14 +172,23 @@ TEST(LinkedFieldParser, AParsedTextBindsWithThePageTopOfEachBind) {
   EXPECT_EQ(ParsedLinkedFieldOf(InstitutionalPrefixes(), "LA_MOD3"), nullptr);
 }
 
-// A binding's names stay readable wherever it goes: after the text it was
-// made from is gone and after the thread that made it has ended.
+// A binding's names, and a parse a form holds on to, stay readable
+// wherever they go: after the text they were made from is gone and after
+// the thread that made them has ended.
 TEST(LinkedFieldParser, ABindingKeepsItsNamesAfterItsTextAndItsThreadAreGone) {
   LinkedBinding b;
-  std::thread([&b] {
+  const ParsedLinkedField* parsed = nullptr;
+  std::thread([&b, &parsed] {
     const std::string text = std::string("CO_AMOUNT(2)") + ",MS";
     ASSERT_TRUE(TryResolveLinkedField(ProfessionalPrefixes(), text, nullptr, b));
+    parsed = ParsedLinkedFieldOf(ProfessionalPrefixes(), std::string("CO_AMOUNT(3)") + ",MS");
   }).join();
+  ASSERT_NE(parsed, nullptr);
+  EXPECT_TRUE(ParsedFrom(*parsed, "CO_AMOUNT(3),MS"));
+  LinkedBinding fromParse;
+  ResolveLinkedField(*parsed, nullptr, fromParse);
+  EXPECT_EQ(fromParse.rowIndex, 2);
+  EXPECT_EQ(fromParse.cobType, "MS");
   EXPECT_EQ(b.fieldName, "CO_AMOUNT");
   EXPECT_EQ(b.table, "BSCOB");
   EXPECT_EQ(b.prefix, "CO");
