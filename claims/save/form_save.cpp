@@ -101,6 +101,14 @@ void FormSave::Record(const SaveEntry& e) {
                                 e.messages, e.fatalList, e.rowA, e.rowB, e.rowC);
 }
 
+void FormSave::RecordAt(const SaveEntry& e, const ControlSpec& control, int frame, int keyRow, int keySub) {
+  // Most controls pass: only an entry that is listed needs its screen position.
+  if (!addEntry && !EntryIsListed(e.result)) return Record(e);
+  SaveEntry listed = e;
+  listed.position = PositionKeyOf(control, frame, keyRow, keySub);
+  Record(listed);
+}
+
 void FormSave::RecordPayerFindings(const std::array<PayerPresence, 3>& payers, SaveRun& run) {
   for (const PayerFinding& f : CheckClaimPayers(payers)) {
     const std::string control = "PayerID" + std::to_string(f.slot + 1);
@@ -198,7 +206,7 @@ std::string_view FormSave::LinkedNameOf(const ControlSpec& control, const framew
 bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 header,
                            const framework::BindingName& fileAlias, const framework::BindingName& fieldName,
                            SaveRun& run, const FormSave::OnceOnlyPlace& place) {
-  const std::string linkedName = place.linkedName.empty() ? framework::BindingText(control) : place.linkedName;
+  const std::string_view linkedName = place.linkedName.empty() ? framework::BindingText(control) : place.linkedName;
   ControlCheck check;
   check.control = control.name;
   check.record = record;
@@ -206,11 +214,11 @@ bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 heade
   check.rules = &RulesOf(control, fileAlias, fieldName, false);
   check.fieldLevel = false;
   check.onceOnly = true;
-  check.position = PositionKeyOf(control, place.frame, place.keyRow, 0);
   check.linkedName = linkedName;
   check.rowA = place.rowA;
   check.rowB = place.rowB;
-  const std::uint8_t result = CheckControl(check, run, [this](const SaveEntry& e) { Record(e); });
+  const std::uint8_t result = CheckControl(
+      check, run, [&](const SaveEntry& e) { RecordAt(e, control, place.frame, place.keyRow, 0); });
   return !run.EndsPass(result);
 }
 
@@ -246,13 +254,8 @@ bool FormSave::CheckAt(SaveRun& run, const ControlSpec& control, bool fieldLevel
   c.rowB = place.rowB;
   c.rowC = place.rowC;
   c.localChecks = localChecks;
-  // Most controls pass: only an entry that is listed needs its screen position.
-  const std::uint8_t result = CheckControl(c, run, [&](const SaveEntry& e) {
-    if (!addEntry && !EntryIsListed(e.result)) return Record(e);
-    SaveEntry listed = e;
-    listed.position = PositionKeyOf(control, place.frame, place.keyRow, place.keySub);
-    Record(listed);
-  });
+  const std::uint8_t result = CheckControl(
+      c, run, [&](const SaveEntry& e) { RecordAt(e, control, place.frame, place.keyRow, place.keySub); });
   return !run.EndsPass(result);
 }
 

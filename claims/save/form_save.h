@@ -94,6 +94,8 @@ class FormSave {
   // The same for a control of an embedded frame (or any control not in the table).
   std::int64_t PositionKeyOf(const framework::ControlSpec& control, int frame, int row, int subRow) const;
   void Record(const SaveEntry& entry);
+  // Records an entry of a control's check at its place on the screen.
+  void RecordAt(const SaveEntry& entry, const framework::ControlSpec& control, int frame, int keyRow, int keySub);
   // The fatal payer findings on the payer ID controls.
   void RecordPayerFindings(const std::array<PayerPresence, 3>& payers, SaveRun& run);
   // The payer panels as the submission payer choice reads them.
