@@ -137,6 +137,20 @@ const std::vector<std::pair<const RowType*, int>>& RefIdTypeSlots(document::RowO
   return owner == document::RowOwner::Claim ? claim : line;
 }
 
+// The name types with their slots in the working copy (-1 for a type the
+// row types lack), worked out once.
+const std::vector<std::pair<const document::NameType*, int>>& NameTypeSlots() {
+  static const auto slots = [] {
+    std::vector<std::pair<const document::NameType*, int>> all;
+    for (const document::NameType& t : document::NameTypes()) {
+      const RowType* rowType = document::FindRowType(document::kNameTable, t.code);
+      all.emplace_back(&t, rowType ? document::TypeSlot(*rowType) : -1);
+    }
+    return all;
+  }();
+  return slots;
+}
+
 // Whether recurring row j of a pass has a stored row holding data.
 bool RecurringRowHasData(const document::WorkingCopy& copy, std::string_view type, int line, int j) {
   const auto at = [j](const auto& rows) -> const auto& { return rows[static_cast<std::size_t>(j)]; };
@@ -607,10 +621,8 @@ void ProfessionalClaimSave::ValidateRecurringRows(cs::SaveRun& run, bool fieldLe
 
 void ProfessionalClaimSave::ValidateRecurringNames(cs::SaveRun& run, bool fieldLevel) {
   cs::CurrentRowScope keepLine(doc_.currentLine);
-  const auto group = [&](const document::NameType& type, int line) {
-    const document::RowType* rowType = document::FindRowType(document::kNameTable, type.code);
-    if (!rowType) return true;
-    const int slot = document::TypeSlot(*rowType);
+  const auto group = [&](const document::NameType& type, int slot, int line) {
+    if (slot < 0) return true;
     const bool claimLevel = type.owner == document::RowOwner::Claim;
     const document::NameRow* row = nullptr;
     if (claimLevel && slot >= 0 && slot < document::kClaimNameTypes)
@@ -630,14 +642,14 @@ void ProfessionalClaimSave::ValidateRecurringNames(cs::SaveRun& run, bool fieldL
     }
     return true;
   };
-  for (const document::NameType& t : document::NameTypes())
-    if (t.owner == document::RowOwner::Claim && !group(t, 0)) return;
+  for (const auto& [t, slot] : NameTypeSlots())
+    if (t->owner == document::RowOwner::Claim && !group(*t, slot, 0)) return;
   for (int i = 0; i < static_cast<int>(doc_.copy.lines.size()); ++i) {
     const document::LineRecord& l = doc_.copy.lines[static_cast<std::size_t>(i)];
     if (l.recNo <= 0 || !document::LineHasData(l)) continue;
     doc_.currentLine = i;
-    for (const document::NameType& t : document::NameTypes())
-      if (t.owner == document::RowOwner::Line && !group(t, i)) return;
+    for (const auto& [t, slot] : NameTypeSlots())
+      if (t->owner == document::RowOwner::Line && !group(*t, slot, i)) return;
   }
 }
 
