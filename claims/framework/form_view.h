@@ -72,6 +72,8 @@ class FormView {
   virtual std::string valueOf(const ControlSpec& control) const {
     return hasControl(control.name) ? value(control.name) : std::string();
   }
+  // setValue() of a control of the form's table.
+  virtual void setValueOf(const ControlSpec& control, std::string_view text) { setValue(control.name, text); }
   // Empties the texts of these controls of the form's table, as setValue
   // with "" does each.
   virtual void clearValues(std::span<const ControlSpec* const> controls) {

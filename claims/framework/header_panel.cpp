@@ -17,7 +17,7 @@ void HeadlessHeaderPanel::Activate() {
     shownRecord_ = record;
   }
   for (const Shown& s : shown_)
-    view_.setValue(s.control->name, s.field ? FieldDisplayText(s.field) : FieldDisplayText(record, s.control->fieldName));
+    view_.setValueOf(*s.control, s.field ? FieldDisplayText(s.field) : FieldDisplayText(record, s.control->fieldName));
   if (onScatter) onScatter();
 }
 

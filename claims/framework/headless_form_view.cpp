@@ -1,6 +1,7 @@
 #include "claims/framework/headless_form_view.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -43,13 +44,16 @@ const HeadlessFormView::State* HeadlessFormView::stateOf(const ControlSpec& cont
 }
 
 HeadlessFormView::State* HeadlessFormView::find(std::string_view name) {
-  const std::size_t at = byName_.find(name);
-  return at == NameIndex::npos ? nullptr : &controls_[at];
+  return const_cast<State*>(std::as_const(*this).find(name));
 }
 
 const HeadlessFormView::State* HeadlessFormView::find(std::string_view name) const {
+  Recent& r = recent_[AddressSlot(name.data(), kRecentBits)];
+  if (r.data && r.data == name.data() && controls_[r.at].name == name) return &controls_[r.at];
   const std::size_t at = byName_.find(name);
-  return at == NameIndex::npos ? nullptr : &controls_[at];
+  if (at == NameIndex::npos) return nullptr;
+  r = {name.data(), at};
+  return &controls_[at];
 }
 
 bool HeadlessFormView::hasControl(std::string_view control) const { return find(control) != nullptr; }
@@ -74,19 +78,18 @@ std::string HeadlessFormView::shownText(std::string_view control) const {
 }
 
 void HeadlessFormView::setValue(std::string_view control, std::string_view text) {
-  if (State* s = find(control)) {
-    s->value = text;
-    s->caret = 0;
-  }
+  if (State* s = find(control)) assign(*s, text);
   if (control == selectedAll_) selectedAll_.clear();
+}
+
+void HeadlessFormView::setValueOf(const ControlSpec& control, std::string_view text) {
+  if (State* s = stateOf(control)) assign(*s, text);
+  if (control.name == selectedAll_) selectedAll_.clear();
 }
 
 void HeadlessFormView::clearValues(std::span<const ControlSpec* const> controls) {
   for (const ControlSpec* c : controls) {
-    if (State* s = stateOf(*c)) {
-      s->value.clear();
-      s->caret = 0;
-    }
+    if (State* s = stateOf(*c)) assign(*s, "");
     if (c->name == selectedAll_) selectedAll_.clear();
   }
 }

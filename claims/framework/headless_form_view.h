@@ -25,6 +25,7 @@ class HeadlessFormView : public FormView {
   // The text as set: what the Qt edit would show.
   std::string shownText(std::string_view control) const;
   void setValue(std::string_view control, std::string_view text) override;
+  void setValueOf(const ControlSpec& control, std::string_view text) override;
   // A control of the table the view was made from is read without a lookup by name.
   std::string valueOf(const ControlSpec& control) const override;
   // The controls of the table the view was made from go to their state
@@ -89,9 +90,23 @@ class HeadlessFormView : public FormView {
   // The text a state gives through its mask.
   static std::string maskedValue(const State& s);
 
+  static void assign(State& s, std::string_view text) {
+    s.value = text;
+    s.caret = 0;
+  }
+
   // Looked up by name on every read and write of a claim's controls.
   std::vector<State> controls_;
   NameIndex byName_;
+  // Names mostly come from where the callers keep them (the control tables,
+  // their lists of names): by that address first, the name compared, so
+  // that a control is found without hashing its name.
+  struct Recent {
+    const char* data = nullptr;
+    std::size_t at = 0;
+  };
+  static constexpr unsigned kRecentBits = 11;
+  mutable std::vector<Recent> recent_ = std::vector<Recent>(std::size_t{1} << kRecentBits);
   // The table's controls as made: where they were and the state of each.
   const ControlSpec* firstSpec_ = nullptr;
   std::vector<std::size_t> stateOfSpec_;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <deque>
+#include <mutex>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -61,13 +63,38 @@ int readRowNumber(std::string_view text) {
   return value;
 }
 
-std::string* typeSlot(LinkedBinding& b, std::string_view prefix) {
-  if (prefix == "CD") return &b.codeType;
-  if (prefix == "CO") return &b.cobType;
-  if (prefix == "RE") return &b.recurringType;
-  if (prefix == "NM") return &b.nameType;
-  if (prefix == "ID") return &b.refIdType;
+BindingName LinkedBinding::*TypeSlotOf(std::string_view prefix) {
+  if (prefix == "CD") return &LinkedBinding::codeType;
+  if (prefix == "CO") return &LinkedBinding::cobType;
+  if (prefix == "RE") return &LinkedBinding::recurringType;
+  if (prefix == "NM") return &LinkedBinding::nameType;
+  if (prefix == "ID") return &LinkedBinding::refIdType;
   return nullptr;
+}
+
+// The names bindings hold, for the life of the program and shared by every
+// thread (a binding may outlive the thread that made it). Entries are never
+// moved or freed.
+class KeptNames {
+ public:
+  const std::string* keep(std::string_view text) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    const std::size_t at = index_.find(text);
+    if (at != NameIndex::npos) return &names_[at];
+    names_.emplace_back(text);
+    index_.add(text, names_.size() - 1);
+    return &names_.back();
+  }
+
+ private:
+  std::mutex mutex_;
+  NameIndex index_;
+  std::deque<std::string> names_;
+};
+
+KeptNames& Kept() {
+  static KeptNames* const kept = new KeptNames;  // never freed: bindings in static objects may still name them
+  return *kept;
 }
 
 }  // namespace
@@ -82,10 +109,24 @@ const LinkedPrefix* FindLinkedPrefix(LinkedPrefixTable prefixes, std::string_vie
   return nullptr;
 }
 
-const std::string& LinkedBinding::typeCode() const {
-  static const std::string none;
-  const std::string* slot = typeSlot(const_cast<LinkedBinding&>(*this), prefix);
-  return slot ? *slot : none;
+const std::string& BindingName::Blank() {
+  static const std::string blank;
+  return blank;
+}
+
+BindingName& BindingName::operator=(std::string_view text) {
+  if (text.empty()) {
+    text_ = nullptr;
+  } else if (!text_ || *text_ != text) {
+    text_ = Kept().keep(text);
+  }
+  return *this;
+}
+
+const BindingName& LinkedBinding::typeCode() const {
+  static const BindingName none;
+  const auto slot = TypeSlotOf(prefix);
+  return slot ? this->*slot : none;
 }
 
 const std::string& BindingText(const ControlSpec& control) {
@@ -98,46 +139,65 @@ std::function<void()>& BeforeBindingStop() {
   return hook;
 }
 
-namespace {
-
 // A resolved text before its page top: every form resolves the same few
 // hundred texts for every row of every claim.
 struct ParsedLinkedField {
   std::string text;
   int tableCode = 0;
-  std::string prefix, table, fieldName;
-  bool hasType = false;
-  std::string type;
+  BindingName prefix, table, fieldName;
+  BindingName LinkedBinding::*typeSlot = nullptr;  // the kind's type code, when the text gives one
+  BindingName type;
   bool hasRow = false;
   int groupIndex = 0, rowIndex = 0;
 };
 
+namespace {
+
+// The parses themselves, for the life of the program and shared by every
+// thread: a form may hold on to one after the thread that parsed it ended.
+class KeptParses {
+ public:
+  const ParsedLinkedField* keep(ParsedLinkedField p) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    return &parses_.emplace_back(std::move(p));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<ParsedLinkedField> parses_;  // never moved or freed
+};
+
+KeptParses& Parses() {
+  static KeptParses* const kept = new KeptParses;  // never freed, as the names
+  return *kept;
+}
+
+// Each thread's index of the parses it made.
 struct ParsedTexts {
   NameIndex index;
-  std::vector<ParsedLinkedField> parsed;
+  std::vector<const ParsedLinkedField*> parsed;
   // The texts mostly come from the same few hundred controls, each read
   // where its control keeps it: by that address first, its text compared,
   // so that a control's binding is found without hashing its text.
   struct Recent {
     const char* data = nullptr;
-    std::size_t at = 0;
+    const ParsedLinkedField* at = nullptr;
   };
-  static constexpr std::size_t kRecent = 1024;
-  std::vector<Recent> recent = std::vector<Recent>(kRecent);
-  static std::size_t recentSlot(const char* data) {
-    return (reinterpret_cast<std::uintptr_t>(data) >> 3) & (kRecent - 1);
-  }
+  static constexpr unsigned kRecentBits = 10;
+  std::vector<Recent> recent = std::vector<Recent>(std::size_t{1} << kRecentBits);
   const ParsedLinkedField* find(std::string_view text) {
-    Recent& r = recent[recentSlot(text.data())];
-    if (r.data == text.data() && parsed[r.at].text == text) return &parsed[r.at];
+    Recent& r = recent[AddressSlot(text.data(), kRecentBits)];
+    if (r.data && r.data == text.data() && r.at->text == text) return r.at;
     const std::size_t at = index.find(text);
     if (at == NameIndex::npos) return nullptr;
-    r = {text.data(), at};
-    return &parsed[at];
+    r = {text.data(), parsed[at]};
+    return r.at;
   }
-  void add(std::string_view text, ParsedLinkedField p) {
+  const ParsedLinkedField* add(std::string_view text, ParsedLinkedField p) {
     p.text = std::string(text);
-    if (index.add(text, parsed.size()) == parsed.size()) parsed.push_back(std::move(p));
+    const std::size_t at = index.add(text, parsed.size());
+    if (at == parsed.size()) parsed.push_back(Parses().keep(std::move(p)));
+    return parsed[at];
   }
 };
 
@@ -149,14 +209,14 @@ ParsedTexts* ParsedTextsOf(LinkedPrefixTable prefixes) {
   return nullptr;
 }
 
-bool ResolveUncached(LinkedPrefixTable prefixes, std::string_view text, LinkedBinding& b, ParsedLinkedField& parsed) {
+bool Parse(LinkedPrefixTable prefixes, std::string_view text, ParsedLinkedField& parsed) {
   const std::size_t underscore = text.find('_');
   const std::string prefix = underscore == std::string_view::npos ? std::string() : upper(text.substr(0, underscore));
   const LinkedPrefix* kind = FindLinkedPrefix(prefixes, prefix);
   if (kind == nullptr || prefix.empty()) return false;
-  b.tableCode = kind->tableCode;
-  b.prefix = prefix;
-  b.table = kind->table;
+  parsed.tableCode = kind->tableCode;
+  parsed.prefix = prefix;
+  parsed.table = kind->table;
 
   std::string rest(text);
   if (kind->dropParentheses) rest = rest.substr(0, rest.find('('));
@@ -166,59 +226,65 @@ bool ResolveUncached(LinkedPrefixTable prefixes, std::string_view text, LinkedBi
     const std::size_t close = rest.find(')');
     if (comma != std::string::npos && close != std::string::npos && comma < close) comma = rest.find(',', close);
     if (comma != std::string::npos) {
-      parsed.hasType = true;
-      parsed.type = rest.substr(comma + 1, static_cast<std::size_t>(kind->typeWidth));
-      *typeSlot(b, prefix) = parsed.type;
+      parsed.typeSlot = TypeSlotOf(prefix);
+      parsed.type = std::string_view(rest).substr(comma + 1, static_cast<std::size_t>(kind->typeWidth));
       rest.erase(comma);
     }
   }
-  b.fieldName = rest;
-  b.hasRow = rest.find('(') != std::string::npos;
-  b.groupIndex = 0;
-  b.rowIndex = 0;
-  if (b.hasRow) {
+  parsed.fieldName = rest;
+  parsed.hasRow = rest.find('(') != std::string::npos;
+  parsed.groupIndex = 0;
+  parsed.rowIndex = 0;
+  if (parsed.hasRow) {
     const std::size_t open = rest.find('(');
     const std::size_t close = rest.find(')', open);
     std::string_view inner = std::string_view(rest).substr(open + 1, close == std::string::npos ? std::string::npos
                                                                                                 : close - open - 1);
     if (const std::size_t comma = inner.find(','); comma != std::string_view::npos) {
-      b.groupIndex = readRowNumber(inner.substr(0, comma)) - 1;
+      parsed.groupIndex = readRowNumber(inner.substr(0, comma)) - 1;
       inner = inner.substr(comma + 1);
     }
-    b.rowIndex = readRowNumber(inner) - 1;
-    b.fieldName = rest.substr(0, open);
+    parsed.rowIndex = readRowNumber(inner) - 1;
+    parsed.fieldName = std::string_view(rest).substr(0, open);
   }
-  parsed.tableCode = b.tableCode;
-  parsed.prefix = b.prefix;
-  parsed.table = b.table;
-  parsed.fieldName = b.fieldName;
-  parsed.hasRow = b.hasRow;
-  parsed.groupIndex = b.groupIndex;
-  parsed.rowIndex = b.rowIndex;
   return true;
 }
 
 }  // namespace
 
+const ParsedLinkedField* ParsedLinkedFieldOf(LinkedPrefixTable prefixes, std::string_view text) {
+  ParsedTexts* known = ParsedTextsOf(prefixes);
+  if (!known) return nullptr;
+  if (const ParsedLinkedField* at = known->find(text)) return at;
+  ParsedLinkedField parsed;
+  if (!Parse(prefixes, text, parsed)) return nullptr;
+  return known->add(text, std::move(parsed));
+}
+
+bool ParsedFrom(const ParsedLinkedField& parsed, std::string_view text) { return parsed.text == text; }
+
+void ResolveLinkedField(const ParsedLinkedField& p, const PageTopHook& pageTop, LinkedBinding& b) {
+  b.tableCode = p.tableCode;
+  b.prefix = p.prefix;
+  b.table = p.table;
+  if (p.typeSlot) b.*p.typeSlot = p.type;
+  b.fieldName = p.fieldName;
+  b.hasRow = p.hasRow;
+  b.groupIndex = p.groupIndex;
+  b.rowIndex = p.rowIndex;
+  if (b.hasRow && pageTop) b.rowIndex += pageTop(b);
+}
+
 bool TryResolveLinkedField(LinkedPrefixTable prefixes, std::string_view text, const PageTopHook& pageTop,
                            LinkedBinding& b) {
-  ParsedTexts* known = ParsedTextsOf(prefixes);
-  if (const ParsedLinkedField* at = known ? known->find(text) : nullptr) {
-    const ParsedLinkedField& p = *at;
-    b.tableCode = p.tableCode;
-    b.prefix = p.prefix;
-    b.table = p.table;
-    if (p.hasType) *typeSlot(b, p.prefix) = p.type;
-    b.fieldName = p.fieldName;
-    b.hasRow = p.hasRow;
-    b.groupIndex = p.groupIndex;
-    b.rowIndex = p.rowIndex;
-  } else {
-    ParsedLinkedField parsed;
-    if (!ResolveUncached(prefixes, text, b, parsed)) return false;
-    if (known) known->add(text, std::move(parsed));
+  if (const ParsedLinkedField* known = ParsedLinkedFieldOf(prefixes, text)) {
+    ResolveLinkedField(*known, pageTop, b);
+    return true;
   }
-  if (b.hasRow && pageTop) b.rowIndex += pageTop(b);
+  if (ParsedTextsOf(prefixes)) return false;
+  ParsedLinkedField parsed;
+  if (!Parse(prefixes, text, parsed)) return false;
+  ResolveLinkedField(parsed, pageTop, b);
   return true;
 }
 

@@ -12,6 +12,13 @@
 
 namespace claims::framework {
 
+// A slot of 2^bits for where a name is kept: the callers' names sit in
+// arrays of like objects, whose even strides a plain mask would fold onto
+// a few slots.
+inline std::size_t AddressSlot(const char* data, unsigned bits) {
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(data) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
 class NameIndex {
  public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);

@@ -93,11 +93,8 @@ void FormSave::Record(const SaveEntry& e) {
                                   e.onceOnly, e.messages, e.fatalList, e.rowA, e.rowB, e.rowC);
     return;
   }
-  std::string shown(e.control);
-  if (errorTarget_) {
-    std::string target = errorTarget_(e.control);
-    if (!target.empty()) shown = std::move(target);
-  }
+  const std::string target = errorTarget_ ? errorTarget_(e.control) : std::string();
+  const std::string_view shown = target.empty() ? e.control : std::string_view(target);
   // The error display's references, so that the entry flashes its control.
   const edits::ControlRef ref = form_.errors ? form_.errors->Ref(shown) : refs_.Ref(shown);
   edits::SetEditValidationEntry(list_, ref, e.position, e.linkedName, e.result, e.fieldLevel, e.onceOnly,
@@ -154,8 +151,8 @@ std::optional<std::size_t> FormSave::PlaceInTable(const ControlSpec& control) co
   return static_cast<std::size_t>(&control - controls.data());
 }
 
-edits::EditRuleGroup& FormSave::RulesOf(const ControlSpec& control, std::string_view fileAlias,
-                                        std::string_view fieldName, bool fieldLevel) {
+edits::EditRuleGroup& FormSave::RulesOf(const ControlSpec& control, const framework::BindingName& fileAlias,
+                                        const framework::BindingName& fieldName, bool fieldLevel) {
   std::optional<ControlRules>* slot = nullptr;
   if (const std::optional<std::size_t> place = PlaceInTable(control)) {
     if (tableRules_.size() != table_.controls().size()) tableRules_.resize(table_.controls().size());
@@ -167,9 +164,9 @@ edits::EditRuleGroup& FormSave::RulesOf(const ControlSpec& control, std::string_
     if (it != frameRules_.end()) rules = &it->second;
   }
   // A control binds one table and field; should that change, so do its rules.
-  if (!rules || rules->field.FileName() != fileAlias || rules->field.FieldName() != fieldName) {
+  if (!rules || rules->fileAlias != fileAlias || rules->fieldName != fieldName) {
     ControlRules found{edits::EditRuleGroup(fileAlias, fieldName, true),
-                       edits::EditRuleGroup(fileAlias, fieldName, false)};
+                       edits::EditRuleGroup(fileAlias, fieldName, false), fileAlias, fieldName};
     // Frames come and go with their claims: what they left is not kept for ever.
     if (!slot && !rules && frameRules_.size() >= kKeptFrameRules) frameRules_.clear();
     rules = slot ? &slot->emplace(std::move(found))
@@ -178,9 +175,48 @@ edits::EditRuleGroup& FormSave::RulesOf(const ControlSpec& control, std::string_
   return fieldLevel ? rules->field : rules->record;
 }
 
-bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 header, std::string_view fileAlias,
-                           std::string_view fieldName, SaveRun& run, const FormSave::OnceOnlyPlace& place) {
-  const std::string linkedName = place.linkedName.empty() ? framework::BindingText(control) : place.linkedName;
+FormSave::ControlBinding& FormSave::BindingOf(const ControlSpec& control) {
+  const std::vector<ControlSpec>& controls = table_.controls();
+  const std::less<const ControlSpec*> before;
+  if (!controls.empty() && !before(&control, controls.data()) && before(&control, controls.data() + controls.size())) {
+    tableBindings_.resize(controls.size());
+    return tableBindings_[static_cast<std::size_t>(&control - controls.data())];
+  }
+  // Frames come and go with their claims: what they left is not kept for ever.
+  if (frameBindings_.size() >= kKeptFrameRules && !frameBindings_.count(&control)) frameBindings_.clear();
+  return frameBindings_[&control];
+}
+
+const framework::ParsedLinkedField* FormSave::ParsedBindingOf(framework::LinkedPrefixTable prefixes,
+                                                              const ControlSpec& control) {
+  ControlBinding& b = BindingOf(control);
+  const std::string& text = framework::BindingText(control);
+  // Another control may stand where this one was, or its text have changed.
+  if (!b.parsed || !framework::ParsedFrom(*b.parsed, text)) b.parsed = framework::ParsedLinkedFieldOf(prefixes, text);
+  return b.parsed;
+}
+
+const framework::BindingName& FormSave::HeaderFieldOf(const ControlSpec& control) {
+  ControlBinding& b = BindingOf(control);
+  b.headerField = control.fieldName;  // kept again only when it changed
+  return b.headerField;
+}
+
+std::string_view FormSave::LinkedNameOf(const ControlSpec& control, const framework::BindingName& field,
+                                        std::string_view suffix) {
+  ControlBinding& b = BindingOf(control);
+  if (b.linkedField != field || b.linkedSuffix != suffix || b.linkedName.empty()) {
+    b.linkedField = field;
+    b.linkedSuffix = suffix;
+    b.linkedName = field + suffix;
+  }
+  return b.linkedName;
+}
+
+bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 header,
+                           const framework::BindingName& fileAlias, const framework::BindingName& fieldName,
+                           SaveRun& run, const FormSave::OnceOnlyPlace& place) {
+  const std::string_view linkedName = place.linkedName.empty() ? framework::BindingText(control) : place.linkedName;
   ControlCheck check;
   check.control = control.name;
   check.record = record;

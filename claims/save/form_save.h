@@ -158,16 +158,17 @@ class FormSave {
   // for a control of the master panel, else its linked field's row, which
   // position() reaches. False when the row or its table is not there.
   template <class Document, class Position>
-  static bool BindControlRow(Document& doc, const framework::ControlSpec& control, std::optional<int> row,
-                             int headerKind, std::string_view headerTable, Position position) {
+  bool BindControlRow(Document& doc, const framework::ControlSpec& control, std::optional<int> row, int headerKind,
+                      std::string_view headerTable, Position position) {
     if (ControlIsBound(control)) {
+      const framework::BindingName& field = HeaderFieldOf(control);
       doc.binding = {};
       doc.binding.tableCode = headerKind;
-      doc.binding.table = std::string(headerTable);
-      doc.binding.fieldName = control.fieldName;
+      doc.binding.table = HeaderTable(headerTable);
+      doc.binding.fieldName = field;
       return doc.header != nullptr;
     }
-    doc.ParseLinkedField(control.name, framework::BindingText(control));
+    ParseBinding(doc, control);
     if (row) {
       doc.binding.hasRow = true;
       doc.binding.rowIndex = *row;
@@ -176,6 +177,29 @@ class FormSave {
     dbaccess::TCBTable* t = doc.TableOfKind(doc.binding.tableCode);
     return t && t->IsOpen();
   }
+  // The document's binding of a control's linked field (its page top added).
+  template <class Document>
+  void ParseBinding(Document& doc, const framework::ControlSpec& control) {
+    if (const framework::ParsedLinkedField* parsed = ParsedBindingOf(doc.Prefixes(), control))
+      doc.ParseLinkedField(control.name, *parsed);
+    else
+      doc.ParseLinkedField(control.name, framework::BindingText(control));
+  }
+  // A control's linked field as parsed, kept for the form's later binds
+  // while the control's text reads the same; nullptr: bind it by its text.
+  const framework::ParsedLinkedField* ParsedBindingOf(framework::LinkedPrefixTable prefixes,
+                                                       const framework::ControlSpec& control);
+  // The name of the header table.
+  const framework::BindingName& HeaderTable(std::string_view headerTable) {
+    if (headerTable_ != headerTable) headerTable_ = headerTable;
+    return headerTable_;
+  }
+  // The header field a control of the master panel binds, kept the same way.
+  const framework::BindingName& HeaderFieldOf(const framework::ControlSpec& control);
+  // The linked name a control's entries take: field followed by suffix
+  // ("(1)", "(1),CP"), made once per form while they stay the same.
+  std::string_view LinkedNameOf(const framework::ControlSpec& control, const framework::BindingName& field,
+                                std::string_view suffix);
   // Where a once-only entry goes: the frame, the key row, the entry's rows
   // and its linked name (default: the control's linked field).
   struct OnceOnlyPlace {
@@ -186,14 +210,16 @@ class FormSave {
   };
   // A once-only record run of a control over its first row; false when the
   // pass ends.
-  bool RunOnceOnly(const framework::ControlSpec& control, DATA4 record, DATA4 header, std::string_view fileAlias,
-                   std::string_view fieldName, SaveRun& run, const OnceOnlyPlace& place);
+  bool RunOnceOnly(const framework::ControlSpec& control, DATA4 record, DATA4 header,
+                   const framework::BindingName& fileAlias, const framework::BindingName& fieldName, SaveRun& run,
+                   const OnceOnlyPlace& place);
   // Where one control of a pass is checked: its row's record, the table its
   // rules are filed under, its key, linked name and entry rows.
   // The texts are the caller's, read before the control's local checks run.
   struct CheckPlace {
     DATA4 record = 0, header = 0;
-    std::string_view fileAlias, fieldName, linkedName;
+    framework::BindingName fileAlias, fieldName;
+    std::string_view linkedName;
     int frame = framework::kFormFrame;
     int keyRow = 0, keySub = 0;
     int rowA = 0, rowB = 0, rowC = 0;
@@ -223,11 +249,12 @@ class FormSave {
   // The rules of a control's table and field at both levels.
   struct ControlRules {
     edits::EditRuleGroup field, record;
+    framework::BindingName fileAlias, fieldName;  // what they were found for
   };
   // The rules a control runs, found on its first check and kept for the
   // form's later claims while it binds the same table and field.
-  edits::EditRuleGroup& RulesOf(const framework::ControlSpec& control, std::string_view fileAlias,
-                                std::string_view fieldName, bool fieldLevel);
+  edits::EditRuleGroup& RulesOf(const framework::ControlSpec& control, const framework::BindingName& fileAlias,
+                                const framework::BindingName& fieldName, bool fieldLevel);
 
   const framework::ScreenPositionLayout& layout_;
   ErrorTarget errorTarget_;
@@ -237,6 +264,17 @@ class FormSave {
   // By the control's place in the table; the COB frames' controls by address.
   std::vector<std::optional<ControlRules>> tableRules_;
   std::unordered_map<const framework::ControlSpec*, ControlRules> frameRules_;
+  // What each control binds, by the same places.
+  struct ControlBinding {
+    const framework::ParsedLinkedField* parsed = nullptr;
+    framework::BindingName headerField;
+    framework::BindingName linkedField;
+    std::string linkedSuffix, linkedName;
+  };
+  ControlBinding& BindingOf(const framework::ControlSpec& control);
+  std::vector<ControlBinding> tableBindings_;
+  std::unordered_map<const framework::ControlSpec*, ControlBinding> frameBindings_;
+  framework::BindingName headerTable_;
 };
 
 }  // namespace claims::save

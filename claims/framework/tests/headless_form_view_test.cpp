@@ -62,6 +62,33 @@ TEST(HeadlessValues, AControlReadByItsSpecGivesWhatItsNameGives) {
   EXPECT_EQ(view.valueOf(stranger), "");
 }
 
+// Set by its spec a control takes what setting its name gives it (the first
+// of a name for a copy, nothing for one the view has not), and a name read
+// from a place that held another name a moment ago finds its own control.
+TEST(HeadlessValues, AControlSetByItsSpecOrByANameReusedInPlaceGetsItsOwnText) {
+  const ControlTable& table = testing::SampleClaimForm();
+  HeadlessFormView view(table);
+  const ControlTable copy = table;
+  ControlSpec stranger;
+  stranger.name = "edtNotOnTheForm";
+  view.setValueOf(*table.find("edtPcn"), "P1");
+  view.setValueOf(*copy.find("edtTob"), "131");
+  view.setValueOf(stranger, "lost");
+  EXPECT_EQ(view.value("edtPcn"), "P1");
+  EXPECT_EQ(view.value("edtTob"), "131");
+  EXPECT_FALSE(view.hasControl(stranger.name));
+  std::string name = "edtPcn";
+  view.setValue(name, "P2");
+  const char* const place = name.data();
+  name = "edtTob";
+  ASSERT_EQ(name.data(), place);
+  view.setValue(name, "111");
+  EXPECT_EQ(view.value("edtPcn"), "P2");
+  EXPECT_EQ(view.value("edtTob"), "111");
+  name = "edtNone";
+  EXPECT_FALSE(view.hasControl(name));
+}
+
 TEST_F(HeadlessFocus, ExitBeforeEnterAndNoEnterForAPulledBackFocus) {
   ASSERT_TRUE(view.setFocus("edtPcn"));
   ASSERT_TRUE(view.setFocus("edtTob"));

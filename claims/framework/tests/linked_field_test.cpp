@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "claims/framework/control_table.h"
 #include "common/rwt_ini_file.h"
@@ -144,6 +145,62 @@ TEST(LinkedFieldParser, ATextChangedInPlaceBindsAsItNowReads) {
   EXPECT_EQ(b.rowIndex, 1);
   text = "ZZ_PCNUM(2)";
   EXPECT_FALSE(TryResolveLinkedField(ProfessionalPrefixes(), text, nullptr, b));
+}
+
+// A form binds a control from its text parsed once: the same parse
+// wherever the text is kept, the page top as it stands at each bind, and
+// only while the control's text still reads as parsed.
+TEST(LinkedFieldParser, AParsedTextBindsWithThePageTopOfEachBind) {
+  std::string text = "L_HCPCS(3)";
+  const ParsedLinkedField* parsed = ParsedLinkedFieldOf(ProfessionalPrefixes(), text);
+  ASSERT_NE(parsed, nullptr);
+  EXPECT_EQ(ParsedLinkedFieldOf(ProfessionalPrefixes(), std::string("L_HCPCS(3)")), parsed);
+  EXPECT_TRUE(ParsedFrom(*parsed, text));
+  int top = 0;
+  const PageTopHook tops = [&top](LinkedBinding&) { return top; };
+  LinkedBinding b;
+  for (const int t : {0, 6, 0}) {
+    top = t;
+    ResolveLinkedField(*parsed, tops, b);
+    EXPECT_EQ(b.rowIndex, 2 + t);
+  }
+  EXPECT_EQ(b.fieldName, "L_HCPCS");
+  EXPECT_EQ(b.table, "BSLINES");
+  text = "C_PCNUM(2)";
+  EXPECT_FALSE(ParsedFrom(*parsed, text));
+  EXPECT_EQ(ParsedLinkedFieldOf(ProfessionalPrefixes(), "ZZ_FIELD"), nullptr);
+  EXPECT_EQ(ParsedLinkedFieldOf(InstitutionalPrefixes(), "LA_MOD3"), nullptr);
+}
+
+// A binding's names, and a parse a form holds on to, stay readable
+// wherever they go: after the text they were made from is gone and after
+// the thread that made them has ended.
+TEST(LinkedFieldParser, ABindingKeepsItsNamesAfterItsTextAndItsThreadAreGone) {
+  LinkedBinding b;
+  const ParsedLinkedField* parsed = nullptr;
+  std::thread([&b, &parsed] {
+    const std::string text = std::string("CO_AMOUNT(2)") + ",MS";
+    ASSERT_TRUE(TryResolveLinkedField(ProfessionalPrefixes(), text, nullptr, b));
+    parsed = ParsedLinkedFieldOf(ProfessionalPrefixes(), std::string("CO_AMOUNT(3)") + ",MS");
+  }).join();
+  ASSERT_NE(parsed, nullptr);
+  EXPECT_TRUE(ParsedFrom(*parsed, "CO_AMOUNT(3),MS"));
+  LinkedBinding fromParse;
+  ResolveLinkedField(*parsed, nullptr, fromParse);
+  EXPECT_EQ(fromParse.rowIndex, 2);
+  EXPECT_EQ(fromParse.cobType, "MS");
+  EXPECT_EQ(b.fieldName, "CO_AMOUNT");
+  EXPECT_EQ(b.table, "BSCOB");
+  EXPECT_EQ(b.prefix, "CO");
+  EXPECT_EQ(b.typeCode(), "MS");
+  const LinkedBinding copy = b;
+  EXPECT_EQ(copy.fieldName + "(1)," + copy.cobType, "CO_AMOUNT(1),MS");
+  BindingName same;
+  same = std::string("CO_") + "AMOUNT";
+  EXPECT_TRUE(same == b.fieldName);
+  same = "";
+  EXPECT_TRUE(same.empty());
+  EXPECT_FALSE(same == b.fieldName);
 }
 
 TEST(LinkedFieldParser, MemoBindsThroughItsFieldNameWhenItHasNoLinkedField) {

@@ -90,6 +90,9 @@ class InstitutionalDocument {
   // The table that holds rows of a kind; nullptr for an unknown kind.
   dbaccess::TCBTable* TableOfKind(int kind);
   void ParseLinkedField(std::string_view control, std::string_view linkedField);
+  // The same for a text parsed before (by Prefixes()).
+  void ParseLinkedField(std::string_view control, const framework::ParsedLinkedField& parsed);
+  static framework::LinkedPrefixTable Prefixes() { return framework::InstitutionalPrefixes(); }
   // Positions and locks the binding's row, appending it (with its owner
   // rows) when allowAppend and the claim takes writes.
   bool PositionChildRow(bool allowAppend);
@@ -194,13 +197,15 @@ class InstitutionalDocument {
   // rows and the row. Compared at every positioning, so kept without text.
   struct RowMemory {
     bool set = false;
-    std::string type;
+    framework::BindingName type;
     long owner1 = 0, owner2 = 0;
     int row = 0;
     bool operator==(const RowMemory&) const = default;
   };
   std::array<RowMemory, 10> positioned_{};  // per row kind
   claims::document::FieldSlots lineTextFields_;
+  // The row a row part is counted from: the first shown of its paged group.
+  int PageTopOf(framework::LinkedBinding& b);
   framework::ControlTable noControls_;
   framework::HeadlessFormView headless_{noControls_};
 };

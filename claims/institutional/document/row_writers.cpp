@@ -72,42 +72,47 @@ void InstitutionalDocument::StartMasterEdit() {
 
 void InstitutionalDocument::ParseLinkedField(std::string_view control, std::string_view linkedField) {
   framework::ParseLinkedField(framework::InstitutionalPrefixes(), control, linkedField,
-                              [this](framework::LinkedBinding& b) -> int {
-                                const int line = copy.currentLine < 0 ? 0 : copy.currentLine;
-                                LineRow* current = line < copy.lines.size() ? &copy.lines[line] : nullptr;
-                                switch (b.tableCode) {
-                                  case kLine:
-                                    return copy.lines.top();
-                                  case kSvd:
-                                    return current ? current->svd.top() : 0;
-                                  case kCob: {
-                                    const std::string& t = b.cobType;
-                                    if (t == cob::kPrimaryCas) return copy.payers[0].cas.top();
-                                    if (t == cob::kPrimaryMoa) return copy.payers[0].moa.top();
-                                    if (t == cob::kSecondaryCas) return copy.payers[1].cas.top();
-                                    if (t == cob::kSecondaryMoa) return copy.payers[1].moa.top();
-                                    if (t == cob::kLineCas && current) {
-                                      const int svd = current->svd.current() < 0 ? 0 : current->svd.current();
-                                      return svd < current->svd.size() ? current->svd[svd].cas.top() : 0;
-                                    }
-                                    return 0;
-                                  }
-                                  case kRecurring:
-                                    if (b.recurringType == recurring::kClaimPaperwork) return claimPaperworkTop;
-                                    if (b.recurringType == recurring::kLinePaperwork) return linePaperworkTop;
-                                    if (b.recurringType == recurring::kClaimNote) return noteTop;
-                                    return 0;
-                                  case kRefId: {
-                                    const auto& roles = RefIdRoles();
-                                    for (std::size_t i = 0; i < roles.size(); ++i)
-                                      if (roles[i].code == b.refIdType) return refIdTops[i];
-                                    return 0;
-                                  }
-                                  default:
-                                    return 0;
-                                }
-                              },
-                              binding);
+                              [this](framework::LinkedBinding& b) { return PageTopOf(b); }, binding);
+}
+
+void InstitutionalDocument::ParseLinkedField(std::string_view, const framework::ParsedLinkedField& parsed) {
+  framework::ResolveLinkedField(parsed, [this](framework::LinkedBinding& b) { return PageTopOf(b); }, binding);
+}
+
+int InstitutionalDocument::PageTopOf(framework::LinkedBinding& b) {
+  const int line = copy.currentLine < 0 ? 0 : copy.currentLine;
+  LineRow* current = line < copy.lines.size() ? &copy.lines[line] : nullptr;
+  switch (b.tableCode) {
+    case kLine:
+      return copy.lines.top();
+    case kSvd:
+      return current ? current->svd.top() : 0;
+    case kCob: {
+      const std::string& t = b.cobType;
+      if (t == cob::kPrimaryCas) return copy.payers[0].cas.top();
+      if (t == cob::kPrimaryMoa) return copy.payers[0].moa.top();
+      if (t == cob::kSecondaryCas) return copy.payers[1].cas.top();
+      if (t == cob::kSecondaryMoa) return copy.payers[1].moa.top();
+      if (t == cob::kLineCas && current) {
+        const int svd = current->svd.current() < 0 ? 0 : current->svd.current();
+        return svd < current->svd.size() ? current->svd[svd].cas.top() : 0;
+      }
+      return 0;
+    }
+    case kRecurring:
+      if (b.recurringType == recurring::kClaimPaperwork) return claimPaperworkTop;
+      if (b.recurringType == recurring::kLinePaperwork) return linePaperworkTop;
+      if (b.recurringType == recurring::kClaimNote) return noteTop;
+      return 0;
+    case kRefId: {
+      const auto& roles = RefIdRoles();
+      for (std::size_t i = 0; i < roles.size(); ++i)
+        if (roles[i].code == b.refIdType) return refIdTops[i];
+      return 0;
+    }
+    default:
+      return 0;
+  }
 }
 
 void InstitutionalDocument::StopOnPayerReadFailure(int slot, int rc) {
@@ -136,8 +141,7 @@ bool InstitutionalDocument::Position(bool append) {
   // same row whoever positions them (an owner row for a typed one too).
   const bool typed = kind == kCode || kind == kCob || kind == kRecurring || kind == kName || kind == kRefId;
   auto keyOf = [&](long owner1, long owner2) {
-    static const std::string untyped;
-    return RowMemory{true, typed ? binding.typeCode() : untyped, owner1, owner2, binding.rowIndex};
+    return RowMemory{true, typed ? binding.typeCode() : framework::BindingName(), owner1, owner2, binding.rowIndex};
   };
 
   // Positions an owner row first, keeping the caller's binding (an owner

@@ -403,12 +403,12 @@ int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std
 }
 
 bool InstitutionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control, bool fieldLevel,
-                                   const std::string& linkedName, int keyRow, int keySub, int rowA, int rowB, int rowC,
+                                   std::string_view linkedName, int keyRow, int keySub, int rowA, int rowB, int rowC,
                                    int line, int svd, int cas, int frame) {
   dbaccess::TCBTable* table = BoundTable();
   if (!table || !doc_.header) return true;
-  const std::string_view alias =
-      doc_.binding.tableCode == kHeader ? std::string_view(document::kHeaderTable) : doc_.binding.table;
+  const framework::BindingName& alias =
+      doc_.binding.tableCode == kHeader ? HeaderTable(document::kHeaderTable) : doc_.binding.table;
   const CheckPlace place{table->DataHandle(), doc_.header->DataHandle(), alias, doc_.binding.fieldName, linkedName,
                          frame, keyRow, keySub, rowA, rowB, rowC};
   const auto local = [&, fieldLevel](std::string& messages, std::string& fatalList) {
@@ -466,7 +466,7 @@ void InstitutionalClaimSave::ValidatePayerControls(cs::SaveRun& run, bool fieldL
     if (list.empty() || doc_.copy.payers[static_cast<std::size_t>(slot)].recNo <= 0 || !IsPayerPresent(slot)) continue;
     if (!PositionRow(*list.front(), std::nullopt, false)) continue;
     for (const ControlSpec* c : list) {
-      const std::string lf = framework::BindingText(*c);
+      const std::string& lf = framework::BindingText(*c);
       if (!PositionRow(*c, std::nullopt, false)) continue;
       // A control the form does not show (a COB frame's) keeps the row's value.
       if (store && form_.view.hasControl(c->name)) doc_.StoreControlToRow(c->name, lf, Value(*c), false);
@@ -502,8 +502,8 @@ void InstitutionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLe
     doc_.copy.currentLine = i;
     for (const ControlSpec* c : controls) {
       if (!PositionRow(*c, i, false)) continue;
-      const std::string field = doc_.binding.fieldName;
-      const std::string linked = c->parent == "ScrollBoxLines" ? field + "(1)" : field;
+      const std::string_view linked =
+          LinkedNameOf(*c, doc_.binding.fieldName, c->parent == "ScrollBoxLines" ? "(1)" : "");
       if (!Check(run, *c, fieldLevel, linked, 0, i, i, 0, 0, i, -1, -1)) return;
     }
   }
@@ -527,6 +527,7 @@ void InstitutionalClaimSave::ValidateCobPayerRows(cs::SaveRun& run, bool fieldLe
     for (const bool moa : {false, true}) {
       const std::string type(moa ? (slot == 0 ? document::cob::kPrimaryMoa : document::cob::kSecondaryMoa)
                                  : (slot == 0 ? document::cob::kPrimaryCas : document::cob::kSecondaryCas));
+      const std::string suffix = "(1)," + type;
       const int rows = moa ? p.moa.size() : p.cas.size();
       for (int row = 0; row < rows; ++row) {
         const bool data = moa ? document::CobPayerMoaRowHasData(doc_.copy, slot, row)
@@ -535,7 +536,7 @@ void InstitutionalClaimSave::ValidateCobPayerRows(cs::SaveRun& run, bool fieldLe
         for (std::string_view name : moa ? moaControls : casControls) {
           const ControlSpec* c = FrameControl(slot + 1, name);
           if (!c || !PositionRow(*c, row, false)) continue;
-          const std::string linked = doc_.binding.fieldName + "(1)," + type;
+          const std::string_view linked = LinkedNameOf(*c, doc_.binding.fieldName, suffix);
           if (!Check(run, *c, fieldLevel, linked, 0, row, row, 0, 0, -1, -1, -1, frame)) return;
         }
       }
@@ -551,6 +552,7 @@ void InstitutionalClaimSave::ValidateLineCobRows(cs::SaveRun& run, bool fieldLev
       "LineSvdLineRef1",   "LineSvdProcDesc", "LineSvdAdjDate",     "LineSvdAmountOwed"};
   static const std::vector<std::string_view> casControls = {"LineSvdCasGroup1", "LineSvdCasReason1",
                                                             "LineSvdCasAmount1", "LineSvdCasUnits1"};
+  static const std::string kLineCasSuffix = "(1)," + std::string(document::cob::kLineCas);
   cs::CurrentRowScope keepLine(doc_.copy.currentLine);
   for (int i = 0; i < doc_.copy.lines.size(); ++i) {
     document::LineRow& l = doc_.copy.lines[i];
@@ -565,8 +567,8 @@ void InstitutionalClaimSave::ValidateLineCobRows(cs::SaveRun& run, bool fieldLev
         for (std::string_view name : svdControls) {
           const ControlSpec* c = FrameControl(3, name);
           if (!c || !PositionRow(*c, j, false)) continue;
-          const std::string linked =
-              c->parent == "grpLineMspInfoAnsi" ? doc_.binding.fieldName + "(1)" : doc_.binding.fieldName;
+          const std::string_view linked =
+              LinkedNameOf(*c, doc_.binding.fieldName, c->parent == "grpLineMspInfoAnsi" ? "(1)" : "");
           if (!(ok = Check(run, *c, fieldLevel, linked, i, j, i, j, 0, i, j, -1, framework::kCobLineFrame))) break;
         }
       for (int k = 0; ok && k < l.svd[j].cas.size(); ++k) {
@@ -574,7 +576,7 @@ void InstitutionalClaimSave::ValidateLineCobRows(cs::SaveRun& run, bool fieldLev
         for (std::string_view name : casControls) {
           const ControlSpec* c = FrameControl(3, name);
           if (!c || !PositionRow(*c, k, false)) continue;
-          const std::string linked = doc_.binding.fieldName + "(1)," + std::string(document::cob::kLineCas);
+          const std::string_view linked = LinkedNameOf(*c, doc_.binding.fieldName, kLineCasSuffix);
           if (!(ok = Check(run, *c, fieldLevel, linked, i * 1000 + j, k, i, j, k, i, j, k, framework::kCobLineFrame)))
             break;
         }
@@ -599,7 +601,7 @@ void InstitutionalClaimSave::RunOnceOnlyCobEdits(cs::SaveRun& run) {
                        run, place);
   };
   for (const ControlSpec* c : lists_.cobPayerOnceOnly) {
-    doc_.ParseLinkedField(c->name, framework::BindingText(*c));
+    ParseBinding(doc_, *c);
     const std::string type = doc_.binding.cobType;
     const bool second = type == document::cob::kSecondaryCas || type == document::cob::kSecondaryMoa;
     if (!once(*c, second ? framework::kCobPayerFrame2 : framework::kCobPayerFrame1, 0, 0, "(1)," + type)) return;
@@ -616,7 +618,7 @@ void InstitutionalClaimSave::RunOnceOnlyCobEdits(cs::SaveRun& run) {
       if (!document::SvdRowHasData(doc_.copy, i, j)) continue;
       l.svd.setCurrent(j);
       for (const ControlSpec* c : lists_.lineCasOnceOnly) {
-        doc_.ParseLinkedField(c->name, framework::BindingText(*c));
+        ParseBinding(doc_, *c);
         if (!once(*c, framework::kCobLineFrame, i * 1000 + j, i, "(1)," + doc_.binding.cobType)) {
           l.svd.setCurrent(keptSvd);
           return;
@@ -742,8 +744,7 @@ void InstitutionalClaimSave::ValidateReferenceIds(cs::SaveRun& run, bool fieldLe
 
 void InstitutionalClaimSave::RunOnceOnlyGroupEdits(cs::SaveRun& run) {
   for (const ControlSpec* c : lists_.onceOnly) {
-    const std::string lf = framework::BindingText(*c);
-    doc_.ParseLinkedField(c->name, lf);
+    ParseBinding(doc_, *c);
     const int kind = doc_.binding.tableCode;
     if (!PositionRow(*c, 0, kind == kPayer || kind == kLine)) continue;
     dbaccess::TCBTable* table = BoundTable();

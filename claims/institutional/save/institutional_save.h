@@ -136,7 +136,7 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
 
   // One control over the row the binding is on: false when the pass ends.
   bool Check(::claims::save::SaveRun& run, const framework::ControlSpec& control, bool fieldLevel,
-             const std::string& linkedName, int keyRow, int keySub, int rowA, int rowB, int rowC, int line, int svd,
+             std::string_view linkedName, int keyRow, int keySub, int rowA, int rowB, int rowC, int line, int svd,
              int cas, int frame = framework::kFormFrame);
   // Parses the control's binding and positions its row (row overrides the
   // parsed one when given); false when the row is not there.

@@ -72,6 +72,11 @@ class ProfessionalDocument {
   int currentLine = -1;  // 0-based; -1 none
   int currentSvd = -1;
   void ParseLinkedField(std::string_view control, std::string_view linkedField);
+  // The same for a text parsed before (by Prefixes()).
+  void ParseLinkedField(std::string_view control, const framework::ParsedLinkedField& parsed);
+  static framework::LinkedPrefixTable Prefixes() { return framework::ProfessionalPrefixes(); }
+  // A binding of an SVD field without a row part: the current SVD row's.
+  void CurrentSvdRow();
   // The page top a row part is counted from (the form's paged groups).
   framework::PageTopHook pageTop;
   // Positions and locks the binding's row. Rows are appended only when

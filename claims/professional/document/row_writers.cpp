@@ -61,6 +61,15 @@ void ProfessionalDocument::InvalidateRowMemories() {
 
 void ProfessionalDocument::ParseLinkedField(std::string_view control, std::string_view linkedField) {
   framework::ResolveLinkedField(framework::ProfessionalPrefixes(), control, linkedField, pageTop, binding);
+  CurrentSvdRow();
+}
+
+void ProfessionalDocument::ParseLinkedField(std::string_view, const framework::ParsedLinkedField& parsed) {
+  framework::ResolveLinkedField(parsed, pageTop, binding);
+  CurrentSvdRow();
+}
+
+void ProfessionalDocument::CurrentSvdRow() {
   // An SVD field without a row part is a detail of the current SVD row.
   if (binding.tableCode == kSvd && !binding.hasRow) {
     binding.hasRow = true;

@@ -137,6 +137,20 @@ const std::vector<std::pair<const RowType*, int>>& RefIdTypeSlots(document::RowO
   return owner == document::RowOwner::Claim ? claim : line;
 }
 
+// The name types with their slots in the working copy (-1 for a type the
+// row types lack), worked out once.
+const std::vector<std::pair<const document::NameType*, int>>& NameTypeSlots() {
+  static const auto slots = [] {
+    std::vector<std::pair<const document::NameType*, int>> all;
+    for (const document::NameType& t : document::NameTypes()) {
+      const RowType* rowType = document::FindRowType(document::kNameTable, t.code);
+      all.emplace_back(&t, rowType ? document::TypeSlot(*rowType) : -1);
+    }
+    return all;
+  }();
+  return slots;
+}
+
 // Whether recurring row j of a pass has a stored row holding data.
 bool RecurringRowHasData(const document::WorkingCopy& copy, std::string_view type, int line, int j) {
   const auto at = [j](const auto& rows) -> const auto& { return rows[static_cast<std::size_t>(j)]; };
@@ -341,12 +355,12 @@ bool ProfessionalClaimSave::MarkLineCmnControls(int line) {
 }
 
 bool ProfessionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control, bool fieldLevel, bool skipEmpty,
-                                  const std::string& linkedName, int group, int subRow, int row, int r, int s,
+                                  std::string_view linkedName, int group, int subRow, int row, int r, int s,
                                   int frame) {
   dbaccess::TCBTable* table = BoundTable();
   if (!table || !doc_.header) return true;
-  const std::string_view alias =
-      doc_.binding.tableCode == kHeader ? std::string_view(document::kHeaderTable) : doc_.binding.table;
+  const framework::BindingName& alias =
+      doc_.binding.tableCode == kHeader ? HeaderTable(document::kHeaderTable) : doc_.binding.table;
   const CheckPlace place{table->DataHandle(), doc_.header->DataHandle(), alias, doc_.binding.fieldName, linkedName,
                          frame, r, s, group, subRow, row};
   const std::string_view name = control.name;
@@ -379,7 +393,7 @@ void ProfessionalClaimSave::ValidatePayers(cs::SaveRun& run, bool fieldLevel) {
     if (!Resolve(*list.front(), std::nullopt, false)) continue;
     for (const ControlSpec* c : list) {
       if (!Resolve(*c, std::nullopt, false)) continue;
-      const std::string lf = framework::BindingText(*c);
+      const std::string& lf = framework::BindingText(*c);
       if (store && form_.view.hasControl(c->name)) {
         try {
           framework::StoreTextToField(doc_.tables.payers.DataHandle(), doc_.binding.fieldName,
@@ -405,7 +419,9 @@ const std::vector<std::pair<std::string, const ControlSpec*>>& ProfessionalClaim
           c = &s;
           break;
         }
-    if (c && !framework::BindingText(*c).empty()) controls.emplace_back(std::string(f.field), c);
+    // The name the line's entries take: a grid column's is its first row's.
+    if (c && !framework::BindingText(*c).empty())
+      controls.emplace_back(std::string(f.field) + (c->parent == "ScrollBoxLines" ? "(1)" : ""), c);
   }
   return linePassControls_.emplace(std::move(controls));
 }
@@ -421,20 +437,19 @@ void ProfessionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLev
     if (l.attachFlagsChanged && context_.hooks.showLineAttachmentFlags && !controls.empty()) {
       if (Resolve(*controls.front().second, i, false)) context_.hooks.showLineAttachmentFlags(i, false);
     }
-    for (const auto& [field, c] : controls) {
+    for (const auto& [linked, c] : controls) {
       if (!Resolve(*c, i, false)) continue;
-      const std::string linked = c->parent == "ScrollBoxLines" ? field + "(1)" : field;
       if (!Check(run, *c, fieldLevel, false, linked, i, 0, 0, 0, i)) return;
     }
     // The extended line, the attachment pages and the certificate of the line.
     // A companion without a row is checked on the blank row it stands for.
     const auto companion = [&](const ControlSpec& c, int kind, bool cutRow) {
-      doc_.ParseLinkedField(c.name, framework::BindingText(c));
+      ParseBinding(doc_, c);
       if (doc_.binding.tableCode != kind) return true;
       doc_.binding.hasRow = true;
       doc_.binding.rowIndex = i;
       if (!doc_.PositionLinkedRecord(false)) return true;
-      std::string linked = framework::BindingText(c);
+      std::string_view linked = framework::BindingText(c);
       if (cutRow) linked = linked.substr(0, linked.find('('));
       return Check(run, c, fieldLevel, false, linked, i, 0, 0, 0, i);
     };
@@ -543,7 +558,7 @@ void ProfessionalClaimSave::RunOnceOnlyCobEdits(cs::SaveRun& run) {
   if (!CobMode()) return;
   const auto once = [&](const ControlSpec& c, int frame, bool append, int keyRow, int rowA, int rowB,
                         const std::string& suffix) {
-    doc_.ParseLinkedField(c.name, framework::BindingText(c));
+    ParseBinding(doc_, c);
     doc_.binding.hasRow = true;
     doc_.binding.rowIndex = 0;
     if (!doc_.PositionLinkedRecord(append)) return true;
@@ -555,7 +570,7 @@ void ProfessionalClaimSave::RunOnceOnlyCobEdits(cs::SaveRun& run) {
   };
   for (int payer = 0; payer < 2; ++payer)
     for (const ControlSpec* c : lists_.payerAdjustmentTemplates[static_cast<std::size_t>(payer)]) {
-      doc_.ParseLinkedField(c->name, framework::BindingText(*c));
+      ParseBinding(doc_, *c);
       const std::string type = doc_.binding.cobType;
       if (!once(*c, payer == 0 ? framework::kCobPayerFrame1 : framework::kCobPayerFrame2, true, 0, 0, 0,
                 "(1)," + type))
@@ -606,20 +621,8 @@ void ProfessionalClaimSave::ValidateRecurringRows(cs::SaveRun& run, bool fieldLe
 
 void ProfessionalClaimSave::ValidateRecurringNames(cs::SaveRun& run, bool fieldLevel) {
   cs::CurrentRowScope keepLine(doc_.currentLine);
-  // Each name type's slot among its owner's rows (none: no such row type),
-  // as the fixed type tables give it.
-  static const std::vector<std::optional<int>> kSlots = [] {
-    std::vector<std::optional<int>> slots;
-    for (const document::NameType& t : document::NameTypes()) {
-      const document::RowType* rowType = document::FindRowType(document::kNameTable, t.code);
-      slots.push_back(rowType ? std::optional<int>(document::TypeSlot(*rowType)) : std::nullopt);
-    }
-    return slots;
-  }();
-  const auto group = [&](const document::NameType& type, int line) {
-    const std::optional<int> typeSlot = kSlots[static_cast<std::size_t>(&type - document::NameTypes().data())];
-    if (!typeSlot) return true;
-    const int slot = *typeSlot;
+  const auto group = [&](const document::NameType& type, int slot, int line) {
+    if (slot < 0) return true;
     const bool claimLevel = type.owner == document::RowOwner::Claim;
     const document::NameRow* row = nullptr;
     if (claimLevel && slot >= 0 && slot < document::kClaimNameTypes)
@@ -639,14 +642,14 @@ void ProfessionalClaimSave::ValidateRecurringNames(cs::SaveRun& run, bool fieldL
     }
     return true;
   };
-  for (const document::NameType& t : document::NameTypes())
-    if (t.owner == document::RowOwner::Claim && !group(t, 0)) return;
+  for (const auto& [t, slot] : NameTypeSlots())
+    if (t->owner == document::RowOwner::Claim && !group(*t, slot, 0)) return;
   for (int i = 0; i < static_cast<int>(doc_.copy.lines.size()); ++i) {
     const document::LineRecord& l = doc_.copy.lines[static_cast<std::size_t>(i)];
     if (l.recNo <= 0 || !document::LineHasData(l)) continue;
     doc_.currentLine = i;
-    for (const document::NameType& t : document::NameTypes())
-      if (t.owner == document::RowOwner::Line && !group(t, i)) return;
+    for (const auto& [t, slot] : NameTypeSlots())
+      if (t->owner == document::RowOwner::Line && !group(*t, slot, i)) return;
   }
 }
 
@@ -664,7 +667,7 @@ void ProfessionalClaimSave::ValidateRecurringIds(cs::SaveRun& run, bool fieldLev
       if (!controls) controls = &TypedControls("ID", type.code);
       if (controls->empty()) break;
       for (const ControlSpec* c : *controls) {
-        doc_.ParseLinkedField(c->name, framework::BindingText(*c));
+        ParseBinding(doc_, *c);
         doc_.binding.hasRow = true;
         doc_.binding.rowIndex = j;
         if (payer >= 0) doc_.binding.groupIndex = payer;
@@ -709,7 +712,7 @@ void ProfessionalClaimSave::ValidateRecurringIds(cs::SaveRun& run, bool fieldLev
 
 void ProfessionalClaimSave::RunOnceOnlyTemplateEdits(cs::SaveRun& run) {
   for (const ControlSpec* c : lists_.templates) {
-    doc_.ParseLinkedField(c->name, framework::BindingText(*c));
+    ParseBinding(doc_, *c);
     const int kind = doc_.binding.tableCode;
     cs::CurrentRowScope keepLine(doc_.currentLine);
     if (kind != kPayer) doc_.currentLine = 0;

@@ -120,6 +120,7 @@ class ProfessionalClaimSave : public ::claims::save::FormSave {
   // The COB frames' and the certificate's controls, which come with the claim.
   void AddFrameAndCertificateLists();
   // The service line pass's controls of row 1 by field, the same for every claim.
+  // The line pass's controls, each with the name its entries take.
   const std::vector<std::pair<std::string, const framework::ControlSpec*>>& LinePassControls();
   void RunPasses(::claims::save::SaveRun& run);
   void ValidateHeaderFields(::claims::save::SaveRun& run, bool fieldLevel);
@@ -136,7 +137,7 @@ class ProfessionalClaimSave : public ::claims::save::FormSave {
   void RunOnceOnlyTemplateEdits(::claims::save::SaveRun& run);
   void CheckPayerPresence(::claims::save::SaveRun& run);
   bool Check(::claims::save::SaveRun& run, const framework::ControlSpec& control, bool fieldLevel, bool skipEmpty,
-             const std::string& linkedName, int group, int subRow, int row, int r, int s,
+             std::string_view linkedName, int group, int subRow, int row, int r, int s,
              int frame = framework::kFormFrame);
   bool Resolve(const framework::ControlSpec& control, std::optional<int> row, bool create);
   dbaccess::TCBTable* BoundTable() const;

@@ -2,6 +2,7 @@
 // and Save With Errors, over a stored claim and the form's own controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -203,6 +204,51 @@ TEST_F(SaveThroughForm, APayerPutOnFileAfterASaveIsFoundByTheNext) {
   EXPECT_EQ(silentSave(), std::vector<std::string>{});
   EXPECT_EQ(Header("C_PAYER_D"), "NEW PAYER INC");
   EXPECT_EQ(Header("MEDIA"), "P");
+}
+
+// One form saving claims of different line counts in turn, as a run does:
+// each line's rules read that line's row, and an entry names its field and
+// its line; a shorter claim shows nothing of a longer one's
+// lines, and the longer one, opened again, all of its own.
+TEST_F(SaveThroughForm, EachLineOfEachClaimIsCheckedOnItsOwnRow) {
+  AddRule({"BCLINES", "L_REVCD", 'F', "L_REVCD<>'0999'", "Bad revenue code"});
+  AddRule({"BCLINES", "L_TOTCHGS", 'F', "L_TOTCHGS<100", "Line charge too high"});
+  const std::vector<std::vector<std::pair<const char*, const char*>>> claims = {
+      {{"0250", "10"}, {"0300", "150"}, {"0999", "20"}},  // in the order the save keeps
+      {{"0999", "200"}},
+  };
+  for (std::size_t k = 0; k < claims.size(); ++k) {
+    const long n = kClaim + static_cast<long>(k);
+    addClaim(n, {{"C_LOB", "MCR"}, {"C_TOB", "111"}, {"C_PCN", "P88"}});
+    addRow("BCCPAYER", {{"CP_CLAIM", std::to_string(n)}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "111"},
+                        {"CP_PAYLOB", "MCR"}, {"CP_PAYNAME", "MEDICARE"}});
+    for (std::size_t i = 0; i < claims[k].size(); ++i)
+      addRow("BCLINES", {{"CLAIM", std::to_string(n)}, {"LINE", std::to_string(i + 1)},
+                         {"L_REVCD", claims[k][i].first}, {"L_TOTCHGS", claims[k][i].second}});
+  }
+  using Entries = std::vector<std::string>;  // "message|linked name|row"
+  const auto save = [&](long n) {
+    if (headerTable.IsOpen()) headerTable.Close();
+    if (!openClaim(n)) return Entries{"not opened"};
+    form::SaveRequest request;
+    request.silent = true;
+    request.saveWithErrors = true;
+    EXPECT_TRUE(form->context().hooks.save(request));
+    Entries entries;
+    for (std::size_t i = 0; i < form->errorList().size(); ++i) {
+      const edits::TEditValidationRecord& e = form->errorList()[i];
+      if (e.LinkedName.rfind("L_", 0) == 0)
+        entries.push_back(e.Messages + "|" + e.LinkedName + "|" + std::to_string(e.RowKeyA));
+    }
+    std::sort(entries.begin(), entries.end());
+    form->UnInitializeForm(session, false);
+    return entries;
+  };
+  const Entries longer = {"Bad revenue code|L_REVCD|2", "Line charge too high|L_TOTCHGS|1"};
+  const Entries shorter = {"Bad revenue code|L_REVCD|0", "Line charge too high|L_TOTCHGS|0"};
+  EXPECT_EQ(save(kClaim), longer);
+  EXPECT_EQ(save(kClaim + 1), shorter);
+  EXPECT_EQ(save(kClaim), longer);
 }
 
 }  // namespace
