@@ -7,6 +7,7 @@
 #include "claims/professional/cobframes/cob_frames.h"
 #include "claims/professional/form/tests/form_fixture.h"
 #include "core/create_tables.h"
+#include "edits/edit_engine.h"
 #include "platform/testing/test_paths.h"
 #include "shell/startup/demo_data.h"
 
@@ -26,6 +27,13 @@ class DemoClaims : public FormTest {
     ASSERT_TRUE(core::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
     const shell::DemoDataResult r = shell::LoadDemoData(data, kestr::testing::kInstallStru, demo + "/tables");
     ASSERT_TRUE(r.ok) << r.message;
+  }
+  // The demo's rule base and lines of business stay with the demo: the next
+  // case loads its own.
+  void TearDown() override {
+    FormTest::TearDown();
+    edits::ResetEditEngine();
+    common::ResetLobInfoCaches();
   }
   bool open(long claim) {
     make();
