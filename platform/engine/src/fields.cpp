@@ -58,9 +58,8 @@ std::uint64_t upperWord(std::uint64_t x) {
 
 constexpr std::size_t kKeyBytes = 16;
 
-DbfFile::NameKey keyOf(const char* name, std::size_t n) {
-  char bytes[kKeyBytes] = {};
-  std::memcpy(bytes, name, n);
+// The key of a name whose n bytes fill the start of a zeroed 16-byte block.
+DbfFile::NameKey keyOfBytes(const char (&bytes)[kKeyBytes], std::size_t n) {
   DbfFile::NameKey key;
   std::memcpy(&key.head, bytes, 8);
   std::memcpy(&key.tail, bytes + 8, 8);
@@ -68,6 +67,12 @@ DbfFile::NameKey keyOf(const char* name, std::size_t n) {
   key.tail = upperWord(key.tail);
   key.size = n;
   return key;
+}
+
+DbfFile::NameKey keyOf(const char* name, std::size_t n) {
+  char bytes[kKeyBytes] = {};
+  std::memcpy(bytes, name, n);
+  return keyOfBytes(bytes, n);
 }
 
 std::size_t slotOf(const DbfFile::NameKey& key, std::size_t mask) {
@@ -88,12 +93,7 @@ int DbfFile::fieldNamed(const char* name) const {
   if (n > kKeyBytes) return fieldNamed(name, n);
   for (std::size_t k = n; k < kKeyBytes; ++k) bytes[k] = '\0';  // trailing blanks off
   if (!namesIndexed()) return fieldNamed(name, n);
-  DbfFile::NameKey key;
-  std::memcpy(&key.head, bytes, 8);
-  std::memcpy(&key.tail, bytes + 8, 8);
-  key.head = upperWord(key.head);
-  key.tail = upperWord(key.tail);
-  key.size = n;
+  const DbfFile::NameKey key = keyOfBytes(bytes, n);
   const std::size_t mask = nameSlots_.size() - 1;
   for (std::size_t at = slotOf(key, mask); nameSlots_[at] >= 0; at = (at + 1) & mask)
     if (nameKeys_[static_cast<std::size_t>(nameSlots_[at])] == key) return nameSlots_[at];
