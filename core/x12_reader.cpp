@@ -12,6 +12,11 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// An interchange trailer: "IEA" followed by its element separator.
+bool endsTheInterchange(const std::string& segment, char element) {
+  return segment.size() > 4 && segment.compare(0, 3, "IEA") == 0 && segment[3] == element;
+}
+
 }  // namespace
 
 bool ReadX12SegmentList(const std::string& fileName, std::vector<std::string>& list, int maxSegments,
@@ -71,7 +76,13 @@ bool ReadX12SegmentList(const std::string& fileName, std::vector<std::string>& l
       list.push_back(segment);
       continue;
     }
-    return segment.empty();  // the end of the file: fine unless a segment was cut off
+    // The end of the file. Payers often leave the terminator off the closing
+    // IEA: that one is complete as it stands and is kept as if terminated;
+    // any other unterminated segment was cut off.
+    if (segment.empty()) return true;
+    if (!endsTheInterchange(segment, sep.element)) return false;
+    list.push_back(segment + sep.segment);
+    return true;
   }
   return true;
 }

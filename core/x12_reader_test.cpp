@@ -78,6 +78,28 @@ TEST_F(CoreX12Reader, MaxSegmentsStopsTheRead) {
   EXPECT_EQ(read(isa() + "GS*1~ST*2", true, 1), (std::vector<std::string>{isa()}));
 }
 
+TEST_F(CoreX12Reader, AClosingTrailerWithoutItsTerminatorIsRead) {
+  const struct {
+    char terminator;
+    std::string body;
+    bool ok;
+    std::vector<std::string> segments;
+  } cases[] = {
+      {'~', "GS*1~GE*1*1~IEA*1*000000001", true, {"GS*1~", "GE*1*1~", "IEA*1*000000001~"}},
+      {'\n', "GS*1\nGE*1*1\nIEA*1*000000001", true, {"GS*1\n", "GE*1*1\n", "IEA*1*000000001\n"}},
+      {'~', "GS*1~IEA*1*000000001\r\n", true, {"GS*1~", "IEA*1*000000001~"}},
+      // Only the trailer: any other segment at the end was cut off.
+      {'~', "GS*1~GE*1*1", false, {"GS*1~"}},
+      {'~', "GS*1~IEA", false, {"GS*1~"}},
+  };
+  for (const auto& c : cases) {
+    const std::string header = isa('*', ':', c.terminator);
+    std::vector<std::string> expected{header};
+    expected.insert(expected.end(), c.segments.begin(), c.segments.end());
+    EXPECT_EQ(read(header + c.body, c.ok), expected) << c.body;
+  }
+}
+
 TEST_F(CoreX12Reader, BadInputGivesFalse) {
   // Not an interchange, or the header ends early: nothing in the list.
   for (const std::string& bad : {std::string("\xEF\xBB\xBF") + isa(), " " + isa(), isa().substr(0, 105),

@@ -115,12 +115,12 @@ std::string kindTitle(Kind k) {
 }
 
 std::string ackCodeText(const std::string& code) {
-  if (code == "A") return "Accepted";
-  if (code == "E") return "Accepted with errors";
-  if (code == "P") return "Partially accepted";
-  if (code == "R") return "Rejected";
-  if (code == "M" || code == "W" || code == "X") return "Rejected (" + code + ")";
-  return code.empty() ? "(none)" : code;
+  if (code.empty()) return "(none)";
+  if (code == "A") return "Accepted (A)";
+  if (code == "E") return "Accepted with errors (E)";
+  if (code == "P") return "Partially accepted (P)";
+  if (code == "R" || code == "M" || code == "W" || code == "X") return "Rejected (" + code + ")";
+  return code;
 }
 
 // Categories that say the claim was taken in.
@@ -137,6 +137,43 @@ std::string nameOf(const Segment& nm1) {
   return name;
 }
 
+// What an entity identifier code (NM101) names; the code itself for the
+// rarer ones.
+std::string entityName(const std::string& code) {
+  static const std::pair<const char*, const char*> names[] = {
+      {"IL", "Subscriber"}, {"QC", "Patient"}, {"03", "Dependent"}, {"PR", "Payer"}, {"1P", "Provider"},
+      {"2B", "Third-party administrator"}, {"36", "Employer"}, {"40", "Receiver"}, {"41", "Submitter"},
+      {"85", "Billing provider"}, {"FA", "Facility"}, {"GP", "Gateway provider"}, {"P3", "Primary care provider"},
+      {"P4", "Prior insurance carrier"}, {"P5", "Plan sponsor"}, {"PRP", "Primary payer"},
+      {"SEP", "Secondary payer"}, {"TTP", "Tertiary payer"}, {"VN", "Vendor"}, {"X3", "Utilization management"},
+      {"Y2", "Managed care organization"}, {"13", "Contracted service provider"},
+      {"1I", "Preferred provider organization"}, {"CA", "Carrier"}, {"ACV", "Actual case manager"},
+  };
+  for (const auto& [c, name] : names)
+    if (code == c) return name;
+  return "Entity " + code;
+}
+
+// An element's components as the report shows them, ":" between them
+// whatever the file's component separator.
+std::string composite(const Segment& s, std::size_t n, char separator) {
+  std::string text = s.element(n);
+  std::replace(text.begin(), text.end(), separator, ':');
+  while (!text.empty() && text.back() == ':') text.pop_back();
+  return text;
+}
+
+// " label value" for each element that is present.
+std::string labelled(const Segment& s, std::initializer_list<std::pair<std::size_t, const char*>> parts,
+                     char separator) {
+  std::string text;
+  for (const auto& [n, label] : parts) {
+    const std::string value = trimmed(composite(s, n, separator));
+    if (!value.empty()) text += std::string(" ") + label + " " + value;
+  }
+  return text;
+}
+
 void reportAcknowledgment(const Interchange& x, std::string& out) {
   const char cs = x.separators.component;
   for (const Segment& s : x.segments) {
@@ -150,22 +187,50 @@ void reportAcknowledgment(const Interchange& x, std::string& out) {
       if (!s.element(3).empty()) out += " guide " + s.element(3);
       out += "\r\n";
     } else if (id == "AK3" || id == "IK3") {
-      out += "    Segment error: " + s.element(1) + " at position " + s.element(2) + " code " + s.element(4) +
+      out += "    Segment error: " + s.element(1) + " at position " + s.element(2) +
+             labelled(s, {{3, "loop"}}, cs) + " code " + s.element(4) + "\r\n";
+    } else if (id == "CTX") {
+      // Which claim or line the error belongs to ("CLM01:123456789"), or
+      // where in the set the trigger of a situational rule stands.
+      out += "      Context " + composite(s, 1, cs) +
+             labelled(s, {{2, "segment"}, {3, "at position"}, {4, "loop"}, {5, "element"}, {6, "reference"}}, cs) +
              "\r\n";
     } else if (id == "AK4" || id == "IK4") {
-      out += "    Element error: position " + s.component(1, 1, cs) + " code " + s.element(3);
+      out += "    Element error: position " + composite(s, 1, cs) + labelled(s, {{2, "reference"}}, cs) + " code " +
+             s.element(3);
       if (!s.element(4).empty()) out += " value \"" + s.element(4) + "\"";
       out += "\r\n";
     } else if (id == "AK5" || id == "IK5") {
-      out += "    Status: " + ackCodeText(s.element(1)) + "\r\n";
+      out += "    Status: " + ackCodeText(s.element(1));
+      std::string codes;
+      for (std::size_t n = 2; n <= 6; ++n)
+        if (!trimmed(s.element(n)).empty()) codes += (codes.empty() ? "" : " ") + trimmed(s.element(n));
+      if (!codes.empty()) out += " errors " + codes;
+      out += "\r\n";
     } else if (id == "AK9") {
       out += "Group status: " + ackCodeText(s.element(1)) + "; included " + s.element(2) + ", received " +
-             s.element(3) + ", accepted " + s.element(4) + "\r\n";
+             s.element(3) + ", accepted " + s.element(4);
+      std::string codes;
+      for (std::size_t n = 5; n <= 9; ++n)
+        if (!trimmed(s.element(n)).empty()) codes += (codes.empty() ? "" : " ") + trimmed(s.element(n));
+      if (!codes.empty()) out += "; errors " + codes;
+      out += "\r\n";
     }
   }
 }
 
+std::string referenceName(const std::string& qualifier) {
+  if (qualifier == "EJ") return "Patient control number";
+  if (qualifier == "1K") return "Payer claim number";
+  if (qualifier == "D9") return "Clearinghouse trace number";
+  if (qualifier == "BLT") return "Bill type";
+  if (qualifier == "EA") return "Medical record number";
+  if (qualifier == "FJ") return "Line item control number";
+  return "Reference " + qualifier;
+}
+
 void reportAdvice(const Interchange& x, std::string& out) {
+  const char cs = x.separators.component;
   for (const Segment& s : x.segments) {
     const std::string& id = s.id();
     if (id == "BGN") {
@@ -173,10 +238,44 @@ void reportAdvice(const Interchange& x, std::string& out) {
     } else if (id == "OTI") {
       out += "  Application acknowledgment " + s.element(1) + " (" + s.element(2) + " " + s.element(3) +
              ") group " + s.element(8) + " set " + s.element(9) + "\r\n";
+    } else if (id == "REF") {
+      out += "    " + referenceName(trimmed(s.element(1))) + ": " + trimmed(s.element(2)) + "\r\n";
+    } else if (id == "AMT") {
+      out += "    Amount " + trimmed(s.element(1)) + ": " + trimmed(s.element(2)) + "\r\n";
+    } else if (id == "DTM") {
+      out += "    Date " + trimmed(s.element(1)) + ": " + trimmed(s.element(2)) + "\r\n";
+    } else if (id == "NM1") {
+      out += "    " + entityName(trimmed(s.element(1))) + " " + nameOf(s) + labelled(s, {{9, "ID"}}, cs) + "\r\n";
     } else if (id == "TED") {
       out += "    Error " + s.element(1) + ": " + s.element(2) + "\r\n";
+      const std::string where = labelled(
+          s, {{3, "segment"}, {4, "at position"}, {5, "element"}, {6, "reference"}}, cs);
+      if (!where.empty() || !s.element(7).empty()) {
+        out += "     " + where;
+        if (!s.element(7).empty()) out += " bad value \"" + s.element(7) + "\"";
+        if (!s.element(8).empty()) out += " new value \"" + s.element(8) + "\"";
+        out += "\r\n";
+      }
+    } else if (id == "NTE") {
+      out += "      Note: " + trimmed(s.element(2)) + "\r\n";
+    } else if (id == "RED") {
+      out += "      Related: " + trimmed(s.element(1)) + labelled(s, {{5, "code list"}, {6, "code"}}, cs) + "\r\n";
     }
   }
+}
+
+// One STC as the 277 report shows it: category and status with the entity
+// they name, the amounts charged and paid, and the payer's own text.
+std::string statusLine(const Segment& stc, char cs, const std::string& indent) {
+  std::string line = indent + "Status " + stc.component(1, 1, cs) + ":" + stc.component(1, 2, cs);
+  if (!stc.component(1, 3, cs).empty()) line += " entity " + stc.component(1, 3, cs);
+  line += " date " + stc.element(2) +
+          labelled(stc, {{3, "action"}, {4, "amount"}, {5, "paid"}, {6, "adjudicated"}, {7, "payment method"},
+                         {8, "check date"}, {9, "check"}, {10, "also"}, {11, "also"}},
+                   cs) +
+          "\r\n";
+  if (!trimmed(stc.element(12)).empty()) line += indent + "  Message: " + trimmed(stc.element(12)) + "\r\n";
+  return line;
 }
 
 void reportStatus(const Interchange& x, bool errorsOnly, std::string& out) {
@@ -195,16 +294,22 @@ void reportStatus(const Interchange& x, bool errorsOnly, std::string& out) {
       }
       if (s.id() == "HL" || s.id() == "ST") break;
     }
+    // The service lines (SVC and what follows it) carry their own status.
+    std::string indent = "    ";
     for (std::size_t i = loops[k].trn + 1; i < end; ++i) {
       const Segment& s = x.segments[i];
       if (s.id() == "HL" || s.id() == "SE") break;
-      if (s.id() == "STC") {
-        if (category.empty()) category = s.component(1, 1, cs);
-        lines += "    Status " + s.component(1, 1, cs) + ":" + s.component(1, 2, cs) + " date " + s.element(2);
-        if (!s.element(4).empty()) lines += " amount " + s.element(4);
-        lines += "\r\n";
+      if (s.id() == "SVC") {
+        indent = "      ";
+        lines += "    Service line " + composite(s, 1, cs) +
+                 labelled(s, {{2, "charge"}, {3, "paid"}, {4, "revenue code"}, {5, "units"}}, cs) + "\r\n";
+      } else if (s.id() == "STC") {
+        if (category.empty() && indent.size() == 4) category = s.component(1, 1, cs);
+        lines += statusLine(s, cs, indent);
       } else if (s.id() == "REF") {
-        lines += "    Reference " + s.element(1) + " " + s.element(2) + "\r\n";
+        lines += indent + "Reference " + s.element(1) + " " + s.element(2) + "\r\n";
+      } else if (s.id() == "DTP") {
+        lines += indent + "Date " + trimmed(s.element(1)) + " " + trimmed(s.element(3)) + "\r\n";
       }
     }
     if (errorsOnly && (!loops[k].claimLevel || isAcceptance(category))) continue;
@@ -215,23 +320,54 @@ void reportStatus(const Interchange& x, bool errorsOnly, std::string& out) {
   out += "Status loops reported: " + std::to_string(shown) + "\r\n";
 }
 
-void reportEligibility(const Interchange& x, std::string& out) {
-  std::string level;
-  for (const Segment& s : x.segments) {
+// The 271 segments of one stretch as the report shows them: every entity by
+// the code that names it (the related entities between LS and LE set in),
+// and each benefit with its amounts, percentages, periods and dates.
+class EligibilityLines {
+ public:
+  explicit EligibilityLines(char component) : cs_(component) {}
+
+  void add(const Segment& s, std::string& out) {
     const std::string& id = s.id();
+    const std::string level = benefit_ ? "      " : "    ";
     if (id == "HL") {
-      level = s.element(3);
-    } else if (id == "NM1" && (level == "22" || level == "23")) {
-      out += std::string(level == "22" ? "  Subscriber " : "  Dependent ") + nameOf(s) + " ID " + s.element(9) +
-             "\r\n";
-    } else if (id == "TRN" && (level == "22" || level == "23")) {
+      benefit_ = related_ = false;
+    } else if (id == "NM1") {
+      if (!related_) benefit_ = false;
+      const std::string indent = related_ ? "        Related " : "  ";
+      out += indent + entityName(trimmed(s.element(1))) + " " + nameOf(s) + labelled(s, {{9, "ID"}}, cs_) + "\r\n";
+    } else if (id == "TRN") {
       out += "    Trace " + s.element(2) + "\r\n";
     } else if (id == "EB") {
-      out += "    Benefit " + s.element(1) + " service " + s.element(3) + " plan " + s.element(5) + "\r\n";
+      benefit_ = true;
+      related_ = false;
+      out += "    Benefit " + s.element(1) +
+             labelled(s, {{2, "coverage"}, {3, "service"}, {4, "insurance"}, {5, "plan"}, {6, "period"},
+                          {7, "amount"}, {8, "percent"}, {9, "quantity type"}, {10, "quantity"},
+                          {11, "authorization"}, {12, "in network"}},
+                      cs_) +
+             "\r\n";
+    } else if (id == "DTP") {
+      out += level + "Date " + trimmed(s.element(1)) + ": " + trimmed(s.element(3)) + "\r\n";
+    } else if (id == "MSG") {
+      out += level + "Message: " + trimmed(s.element(1)) + "\r\n";
+    } else if (id == "LS") {
+      related_ = true;
+    } else if (id == "LE") {
+      related_ = false;
     } else if (id == "AAA") {
-      out += "    Request rejected: " + s.element(3) + "\r\n";
+      out += level + "Request rejected: " + s.element(3) + "\r\n";
     }
   }
+
+ private:
+  char cs_;
+  bool benefit_ = false, related_ = false;
+};
+
+void reportEligibility(const Interchange& x, std::string& out) {
+  EligibilityLines lines(x.separators.component);
+  for (const Segment& s : x.segments) lines.add(s, out);
 }
 
 // The subscriber and dependent loops of 271 sets with the trace number that
@@ -268,21 +404,8 @@ std::vector<EligibilityLoop> eligibilityLoops(const Interchange& x) {
 bool sameTrace(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 
 void reportEligibilityLoop(const Interchange& x, const EligibilityLoop& loop, std::string& out) {
-  const std::string level = trimmed(x.segments[loop.hl].element(3));
-  for (std::size_t i = loop.hl; i < loop.end; ++i) {
-    const Segment& s = x.segments[i];
-    const std::string& id = s.id();
-    if (id == "NM1") {
-      out += std::string(level == "22" ? "  Subscriber " : "  Dependent ") + nameOf(s) + " ID " + s.element(9) +
-             "\r\n";
-    } else if (id == "TRN") {
-      out += "    Trace " + s.element(2) + "\r\n";
-    } else if (id == "EB") {
-      out += "    Benefit " + s.element(1) + " service " + s.element(3) + " plan " + s.element(5) + "\r\n";
-    } else if (id == "AAA") {
-      out += "    Request rejected: " + s.element(3) + "\r\n";
-    }
-  }
+  EligibilityLines lines(x.separators.component);
+  for (std::size_t i = loop.hl; i < loop.end; ++i) lines.add(x.segments[i], out);
 }
 
 // The loop a segment of a 271 belongs to, from the level of the last HL and
@@ -471,6 +594,73 @@ std::string ListingLine(const Interchange& x, Kind programKind, const std::strin
   }
 }
 
+namespace {
+
+// Counts and control numbers compare as numbers when both are digits.
+bool sameNumber(const std::string& a, const std::string& b) {
+  const std::string x = trimmed(a), y = trimmed(b);
+  const auto digits = [](const std::string& t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(x) || !digits(y)) return x == y;
+  const auto strip = [](const std::string& t) {
+    const std::size_t at = t.find_first_not_of('0');
+    return at == std::string::npos ? std::string("0") : t.substr(at);
+  };
+  return strip(x) == strip(y);
+}
+
+}  // namespace
+
+std::string EnvelopeWarnings(const Interchange& x) {
+  std::string out;
+  const auto warn = [&](const std::string& text) { out += "Warning: " + text + "\r\n"; };
+  const Segment& isa = x.segments.front();
+  std::size_t groups = 0, sets = 0, segments = 0;
+  const Segment* gs = nullptr;
+  const Segment* st = nullptr;
+  for (const Segment& s : x.segments) {
+    const std::string& id = s.id();
+    if (st) ++segments;
+    if (id == "GS") {
+      ++groups;
+      gs = &s;
+      sets = 0;
+    } else if (id == "ST") {
+      ++sets;
+      st = &s;
+      segments = 1;
+    } else if (id == "SE" && st) {
+      const std::string control = trimmed(st->element(2));
+      if (!sameNumber(s.element(1), std::to_string(segments)))
+        warn("transaction set " + control + " gives " + trimmed(s.element(1)) + " segments (SE01), it holds " +
+             std::to_string(segments));
+      if (!sameNumber(s.element(2), control))
+        warn("transaction set " + control + " closes with control number " + trimmed(s.element(2)) + " (SE02)");
+      st = nullptr;
+    } else if (id == "GE" && gs) {
+      const std::string control = trimmed(gs->element(6));
+      if (!sameNumber(s.element(1), std::to_string(sets)))
+        warn("group " + control + " gives " + trimmed(s.element(1)) + " transaction sets (GE01), it holds " +
+             std::to_string(sets));
+      if (!sameNumber(s.element(2), control))
+        warn("group " + control + " closes with control number " + trimmed(s.element(2)) + " (GE02)");
+      gs = nullptr;
+    }
+  }
+  if (st) warn("transaction set " + trimmed(st->element(2)) + " has no trailer (SE)");
+  const Segment& iea = x.segments.back();
+  if (iea.id() == "IEA") {
+    if (!sameNumber(iea.element(1), std::to_string(groups)))
+      warn("the interchange gives " + trimmed(iea.element(1)) + " groups (IEA01), it holds " +
+           std::to_string(groups));
+    if (!sameNumber(iea.element(2), isa.element(13)))
+      warn("the interchange closes with control number " + trimmed(iea.element(2)) + " (IEA02), it opened with " +
+           trimmed(isa.element(13)) + " (ISA13)");
+  }
+  return out;
+}
+
 std::string ReportText(const Interchange& x, Kind programKind, const std::string& fileName, bool errorsOnly) {
   const Envelope e = envelopeOf(x);
   std::string out = kindTitle(KindOf(x)) + " REPORT\r\n";
@@ -478,6 +668,7 @@ std::string ReportText(const Interchange& x, Kind programKind, const std::string
   out += "Sender: " + e.sender + "  Receiver: " + e.receiver + "\r\n";
   out += "Date: " + e.date + " " + e.time + "  Interchange " + e.interchangeControl + "  Group " + e.groupControl +
          "  Set " + e.setControl + "\r\n";
+  out += EnvelopeWarnings(x);
   switch (programKind) {
     case Kind::Ack997: reportAcknowledgment(x, out); break;
     case Kind::Advice824: reportAdvice(x, out); break;
@@ -501,6 +692,9 @@ std::vector<std::string> ImportLines(const Interchange& x) {
     std::string level;
     std::vector<std::string> f;  // the claim loop in hand
     int statusCount = 0;
+    // Inside a service line loop (SVC with its STC, REF and DTP): the line's
+    // own status, never the claim's.
+    bool serviceLine = false;
     const auto flush = [&] {
       if (f.empty()) return;
       std::string line;
@@ -516,6 +710,7 @@ std::vector<std::string> ImportLines(const Interchange& x) {
         head[2] = s.element(5);
       } else if (id == "HL") {
         flush();
+        serviceLine = false;
         level = trimmed(s.element(3));
         if (level == "22") head[28] = head[29] = head[30] = "";
       } else if (id == "NM1") {
@@ -532,11 +727,16 @@ std::vector<std::string> ImportLines(const Interchange& x) {
         }
       } else if (id == "TRN") {
         flush();
+        serviceLine = false;
         if (!isClaimLevel(level)) continue;
         f = head;
         f[34] = s.element(2);
         statusCount = 0;
       } else if (f.empty() || id == "SE") {
+        continue;
+      } else if (id == "SVC") {
+        serviceLine = true;
+      } else if (serviceLine) {
         continue;
       } else if (id == "REF") {
         static const char* const qualifiers[] = {"1K", "BLT", "EA", "EJ", "XZ", "VV", "D9"};

@@ -69,6 +69,11 @@ char AcknowledgedClaimType(const Interchange& interchange);
 // the file name last).
 std::string ListingLine(const Interchange& interchange, Kind programKind, const std::string& fileName);
 
+// One "Warning: ..." line for each count or control number of the
+// envelope that disagrees with the file: SE01 and SE02, GE01 and GE02, IEA01
+// and IEA02; "" when all agree. The report text starts with them.
+std::string EnvelopeWarnings(const Interchange& interchange);
+
 // The plain report text; errorsOnly keeps, for 277 files, the claims whose
 // first status category is not an acceptance (A0, A1, A2, A5).
 std::string ReportText(const Interchange& interchange, Kind programKind, const std::string& fileName,

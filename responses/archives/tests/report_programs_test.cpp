@@ -130,6 +130,113 @@ TEST_F(ReportPrograms, ImportLinesOfTheClaimStatusResponses) {
   EXPECT_EQ(ReadText(folder + "I.TXT"), "");
 }
 
+// Response files written the way payers send them, each through its report
+// program: the report texts that must appear (and those that must not) and,
+// for 277s, the import fields the claim status posting takes in.
+TEST_F(ReportPrograms, ReportsShowWhatTheFileSays) {
+  struct Case {
+    const char* program;
+    const char* file;
+    std::vector<std::string> shown, notShown;
+    std::vector<std::pair<int, std::string>> imported;  // field number, value
+  };
+  const Case cases[] = {
+      // Its last segment, the IEA, has no terminator (here a line end).
+      {"ADVRPT24",
+       "ADV824NE.X12",
+       {"    Patient control number: PCN4411\r\n", "    Amount GW: 1250.00\r\n", "    Patient HARPER, LEE\r\n",
+        "    Error 024: INVALID PROCEDURE CODE\r\n",
+        "      segment SV2 at position 14 element 2:1 reference 235 bad value \"XX999\"\r\n",
+        "      Related: PROCEDURE CODE NOT ON FILE code list RX code M51\r\n",
+        "    Error 024: ATTENDING PROVIDER MISSING\r\n      segment NM1 at position 31\r\n",
+        "      Related: ATTENDING PROVIDER REQUIRED code list RX code N253\r\n"},
+       {"Warning:"},
+       {}},
+      {"ACKRPT97",
+       "ACK999C.X12",
+       {"    Segment error: CLM at position 22 loop 2300 code 8\r\n      Context CLM01:123456789\r\n",
+        "    Element error: position 5:1 reference 1331 code 7 value \"99\"\r\n",
+        "    Status: Rejected (R) errors 5\r\n"},
+       {"Warning:"},
+       {}},
+      // A paid claim with one service line: the line's status and date are its own.
+      {"STARPT77",
+       "STAT277S.X12",
+       {"  Claim 20100801000000011U WALKER, DANA M\r\n",
+        "    Status F1:65 entity PR date 20100804 amount 524.49 paid 389.73 adjudicated 20100803 payment method CHK "
+        "check date 20100804 check 0044123\r\n      Message: PAID AFTER MEDICAL REVIEW\r\n",
+        "    Date 472 20100729\r\n    Service line HC:99214 charge 524.49 paid 389.73\r\n"
+        "      Status F1:3 date 20100804 amount 524.49 paid 389.73\r\n      Reference FJ LINE1\r\n"
+        "      Date 472 20100730\r\n"},
+       {"Warning:"},
+       {{34, "20100801000000011U"}, {35, "2010216000123"}, {38, "PCN7788"}, {42, "20100729"}, {43, "F1"}, {44, "65"}, {45, "PR"},
+        {47, "524.49"}, {48, "389.73"}, {59, ""}, {60, ""}}},
+      // Medicare Part A and Part B, their amounts and dates, and the
+      // related entities of the plan.
+      {"ELGRPT71",
+       "ELIG271B.X12",
+       {"  Payer SAMPLE MEDICARE CONTRACTOR ID SAMPLEPAYER\r\n", "  Provider RIVERSIDE CLINIC ID 1234567893\r\n",
+        "  Subscriber WALKER, DANA M ID 123456789A\r\n",
+        "    Benefit 1 coverage IND service 30 insurance MA\r\n      Date 307: 20050101\r\n",
+        "    Benefit 1 coverage IND service 30 insurance MB\r\n      Date 307: 20060301\r\n",
+        "    Benefit C coverage IND service 30 insurance MB period 23 amount 155\r\n"
+        "      Date 291: 20100101-20101231\r\n",
+        "    Benefit A coverage IND service 98 insurance MB percent .2\r\n",
+        "    Benefit F coverage IND service 45 insurance MA period 26 quantity type DY quantity 60\r\n",
+        "    Benefit R coverage IND service 30 insurance HM plan SAMPLE ADVANTAGE PLAN\r\n"
+        "        Related Primary payer SAMPLE ADVANTAGE PLAN ID H9999\r\n"
+        "        Related Primary care provider GREEN, ALEX ID 1987654321\r\n"},
+       {"Subscriber SAMPLE", "Subscriber GREEN", "Warning:"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(Run(c.program, {TestDataFile(c.file), folder + "R.TXT"}), 0u);
+    const std::string report = ReadText(folder + "R.TXT");
+    for (const std::string& text : c.shown) EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report;
+    for (const std::string& text : c.notShown) EXPECT_EQ(report.find(text), std::string::npos) << text;
+    // Listed on its own and in its folder.
+    ASSERT_EQ(Run(c.program, {TestDataFile(c.file), folder + "ONE.DIR", "/DIR_ONE"}), 0u);
+    const std::string alone = folder + "alone/";
+    fs::create_directories(alone);
+    fs::copy_file(TestDataFile(c.file), alone + c.file, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Run(c.program, {alone, folder + "ALL.DIR", "/DIR_ALL"}), 0u);
+    EXPECT_NE(ReadText(folder + "ALL.DIR").find(std::string("|") + c.file + "\r\n"), std::string::npos);
+    fs::remove_all(alone);
+    if (c.imported.empty()) continue;
+    ASSERT_EQ(Run(c.program, {TestDataFile(c.file), folder + "I.TXT", "/IMPORT"}), 0u);
+    const std::string text = ReadText(folder + "I.TXT");
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1);  // the service line is no claim
+    const std::vector<std::string> fields = fieldsOf(firstLine(text));
+    ASSERT_EQ(fields.size(), 202u);
+    for (const auto& [n, value] : c.imported) EXPECT_EQ(fields[static_cast<std::size_t>(n - 1)], value) << n;
+  }
+}
+
+TEST_F(ReportPrograms, CountsAndControlNumbersThatDisagreeAreReported) {
+  std::string text = ReadText(TestDataFile("STAT277S.X12"));
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("SE*20*0001~", "SE*19*0002~");
+  replace("GE*1*611~", "GE*2*612~");
+  replace("IEA*1*000000611~", "IEA*1*000000621~");
+  WriteText(folder + "BAD.X12", text);
+  ASSERT_EQ(Run("STARPT77", {folder + "BAD.X12", folder + "R.TXT"}), 0u);
+  const std::string report = ReadText(folder + "R.TXT");
+  for (const char* warning :
+       {"Warning: transaction set 0001 gives 19 segments (SE01), it holds 20\r\n",
+        "Warning: transaction set 0001 closes with control number 0002 (SE02)\r\n",
+        "Warning: group 611 gives 2 transaction sets (GE01), it holds 1\r\n",
+        "Warning: group 611 closes with control number 612 (GE02)\r\n",
+        "Warning: the interchange closes with control number 000000621 (IEA02), it opened with 000000611 (ISA13)\r\n"})
+    EXPECT_NE(report.find(warning), std::string::npos) << warning << "\n" << report;
+  // Still read: the claim is reported.
+  EXPECT_NE(report.find("  Claim 20100801000000011U"), std::string::npos);
+}
+
 TEST_F(ReportPrograms, ExitCodes) {
   const std::string ack = ReadText(TestDataFile("ACK997A.X12"));
   WriteText(folder + "CUT.X12", ack.substr(0, ack.size() / 2));
