@@ -254,15 +254,17 @@ std::int32_t runBatch(eligibility::TEligibilityPrepareRequest& request,
     X12Interchange interchange(partiesFor(submit, session, versions.submitterType, common::Trim(request.Lob.Get()),
                                           common::Trim(request.PayerID.Get()), firstSource,
                                           request.TestSubmission != 0),
-                               control, X12Date(runDate), X12Time(runDate));
-    // 4010 first, then 5010: each version in one group.
+                               control, X12Date(runDate), X12Time(runDate),
+                               [&serverDir] { return NextInterchangeControlNumber(serverDir); });
+    // 4010 first, then 5010: each version in one group and one interchange.
     long transactionNumber = 0, providerNumber = 0;
     for (const bool ansi5010 : {false, true}) {
       for (Transaction& t : transactions) {
         if (t.ansi5010 != ansi5010) continue;
         ++transactionNumber;
         if (d4go(requests, t.sourceRecord) != 0) return kPrepareUnexpected;
-        interchange.BeginTransaction(ansi5010, std::to_string(control) + "-" + std::to_string(transactionNumber));
+        if (!interchange.BeginTransaction(ansi5010, std::to_string(control) + "-" + std::to_string(transactionNumber)))
+          return kPrepareFileNotWritten;
         int hl = 0;
         const int sourceHl = ++hl;
         interchange.Segment("HL", {std::to_string(sourceHl), "", "20", "1"});

@@ -40,8 +40,12 @@ std::string Composite(const std::vector<std::string>& components) {
 }
 
 X12Interchange::X12Interchange(InterchangeParties parties, std::int32_t controlNumber, std::string date,
-                               std::string time)
-    : parties_(std::move(parties)), control_(controlNumber), date_(std::move(date)), time_(std::move(time)) {}
+                               std::string time, ControlSource nextControl)
+    : parties_(std::move(parties)),
+      control_(controlNumber),
+      date_(std::move(date)),
+      time_(std::move(time)),
+      nextControl_(std::move(nextControl)) {}
 
 void X12Interchange::Segment(std::string_view id, const std::vector<std::string>& elements) {
   std::size_t n = elements.size();
@@ -56,13 +60,20 @@ void X12Interchange::Segment(std::string_view id, const std::vector<std::string>
   if (inTransaction_) ++segments_;
 }
 
-void X12Interchange::BeginTransaction(bool ansi5010, std::string_view bhtReference) {
+bool X12Interchange::BeginTransaction(bool ansi5010, std::string_view bhtReference) {
   if (inTransaction_) EndTransaction();
   if (inGroup_ && group5010_ != ansi5010) closeGroup();
   if (!inGroup_) {
+    if (groupCount_ > 0 && interchange5010_ != ansi5010) {
+      // Another version: this interchange ends and the next one begins.
+      const std::int32_t next = nextControl_ ? nextControl_() : 0;
+      if (next == 0) return false;
+      closeInterchange();
+      control_ = next;
+    }
+    if (groupCount_ == 0) interchange5010_ = ansi5010;
     ++groupCount_;
     group5010_ = ansi5010;
-    if (!ansi5010) any4010_ = true;
     groupTransactions_ = 0;
     inGroup_ = true;
     Segment("GS", {"HS", parties_.groupSender, parties_.groupReceiver, date_, time_,
@@ -78,6 +89,7 @@ void X12Interchange::BeginTransaction(bool ansi5010, std::string_view bhtReferen
   else
     Segment("ST", {"270", st});
   Segment("BHT", {"0022", "13", std::string(bhtReference), date_, time_});
+  return true;
 }
 
 void X12Interchange::EndTransaction() {
@@ -99,9 +111,9 @@ void X12Interchange::closeGroup() {
   inGroup_ = false;
 }
 
-std::string X12Interchange::Finish() {
+void X12Interchange::closeInterchange() {
   closeGroup();
-  const bool all5010 = groupCount_ > 0 && !any4010_;
+  const bool in5010 = groupCount_ > 0 && interchange5010_;
   std::string isa = "ISA";
   const auto add = [&](const std::string& e) {
     isa += kElementSeparator;
@@ -117,24 +129,30 @@ std::string X12Interchange::Finish() {
   add(fixed(parties_.receiverId, 15));
   add(date_.substr(2, 6));
   add(time_);
-  add(all5010 ? std::string(1, kRepetitionSeparator) : "U");
-  add(all5010 ? "00501" : "00401");
+  add(in5010 ? std::string(1, kRepetitionSeparator) : "U");
+  add(in5010 ? "00501" : "00401");
   add(digits(control_, 9));
   add("0");
   add(parties_.test ? "T" : "P");
   add(std::string(1, kComponentSeparator));
   isa += kSegmentTerminator;
   isa += '\n';
-  std::string out = std::move(isa);
-  out += body_;
-  out += "IEA";
-  out += kElementSeparator;
-  out += std::to_string(groupCount_);
-  out += kElementSeparator;
-  out += digits(control_, 9);
-  out += kSegmentTerminator;
-  out += '\n';
-  return out;
+  finished_ += isa;
+  finished_ += body_;
+  finished_ += "IEA";
+  finished_ += kElementSeparator;
+  finished_ += std::to_string(groupCount_);
+  finished_ += kElementSeparator;
+  finished_ += digits(control_, 9);
+  finished_ += kSegmentTerminator;
+  finished_ += '\n';
+  body_.clear();
+  groupCount_ = 0;
+}
+
+std::string X12Interchange::Finish() {
+  closeInterchange();
+  return std::move(finished_);
 }
 
 }  // namespace rwtbxelg

@@ -1,10 +1,14 @@
-// An ANSI X12 interchange built in memory: ISA, one functional group per
+// ANSI X12 interchanges built in memory: ISA, one functional group per
 // version, transactions with their segment counts, and the closing trailers.
+// An interchange holds one version, its envelope that version's (a receiver
+// rejects a 5010 group under a 4010 ISA): transactions of another version
+// start the next interchange of the file, under a control number of its own.
 // Separators are '*' between elements, ':' inside composites, '~' after each
 // segment.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,29 +35,39 @@ struct InterchangeParties {
 
 class X12Interchange {
  public:
-  // date "CCYYMMDD", time "HHMM".
-  X12Interchange(InterchangeParties parties, std::int32_t controlNumber, std::string date, std::string time);
+  // The control number of each further interchange; 0 when none is to be had.
+  using ControlSource = std::function<std::int32_t()>;
 
-  // A group is opened when a transaction of another version starts.
-  void BeginTransaction(bool ansi5010, std::string_view bhtReference);
+  // date "CCYYMMDD", time "HHMM". controlNumber is the first interchange's.
+  X12Interchange(InterchangeParties parties, std::int32_t controlNumber, std::string date, std::string time,
+                 ControlSource nextControl = {});
+
+  // A group is opened when a transaction of another version starts, and
+  // with it a new interchange. False when that interchange has no control
+  // number: nothing is written then.
+  bool BeginTransaction(bool ansi5010, std::string_view bhtReference);
   // Elements after the segment ID; trailing empty ones are dropped.
   void Segment(std::string_view id, const std::vector<std::string>& elements);
   void EndTransaction();
 
-  // The whole interchange; every open transaction and group is closed.
+  // The whole file, one interchange after the other; every open
+  // transaction, group and interchange is closed.
   std::string Finish();
 
   int TransactionCount() const { return transactionsTotal_; }
 
  private:
   void closeGroup();
+  void closeInterchange();
   std::string groupControl() const;
 
   InterchangeParties parties_;
   std::int32_t control_;
   std::string date_, time_;
-  std::string body_;
-  bool inGroup_ = false, inTransaction_ = false, group5010_ = false, any4010_ = false;
+  ControlSource nextControl_;
+  std::string finished_;  // the interchanges closed so far
+  std::string body_;      // the groups of the open interchange
+  bool inGroup_ = false, inTransaction_ = false, group5010_ = false, interchange5010_ = false;
   int groupCount_ = 0, groupTransactions_ = 0, transactionsTotal_ = 0, segments_ = 0;
 };
 

@@ -70,13 +70,22 @@ TEST_F(BatchFileTest, OneTransactionPerLobAndSourceAndOneGroupPerVersion) {
   ExpectEnvelopeConsistent(site_.ReadServerFile("BCREQ270.DAT"));
   const auto loops = ParseX12(file());
   // BC / 12345 in 4010: two receivers, the second request with its dependent;
-  // then MCA / 00450 in its own 5010 group.
+  // then MCA / 00450 in its own 5010 group, under a 5010 envelope of its own.
   EXPECT_EQ(LoopTree(loops),
             "ISA/1 GS/1 ST/1 2000A/1 2100A/2 "
             "2000B/1 2100B/2 2000C/1 2100C/2 2110C/3 2000C/1 2100C/2 2000D/1 2100D/2 2110D/3 "
-            "2000B/1 2100B/2 2000C/1 2100C/2 2110C/3 SE/1 GE/1 "
-            "GS/1 ST/1 2000A/1 2100A/2 2000B/1 2100B/2 2000C/1 2100C/2 2110C/3 2110C/3 SE/1 GE/1 IEA/1");
+            "2000B/1 2100B/2 2000C/1 2100C/2 2110C/3 SE/1 GE/1 IEA/1 "
+            "ISA/1 GS/1 ST/1 2000A/1 2100A/2 2000B/1 2100B/2 2000C/1 2100C/2 2110C/3 2110C/3 SE/1 GE/1 IEA/1");
   const std::string text = site_.ReadServerFile("BCREQ270.DAT");
+  // One interchange per version, each with its own control number (the
+  // envelope check above holds each ISA to the version of its groups).
+  std::vector<std::string> envelopes;
+  for (const std::string& segment : Segments(text))
+    if (segment.rfind("ISA*", 0) == 0) envelopes.push_back(segment.substr(82, 17));
+  ASSERT_EQ(envelopes.size(), 2u);
+  EXPECT_EQ(envelopes[0].substr(0, 8), "U*00401*");
+  EXPECT_EQ(envelopes[1].substr(0, 8), "^*00501*");
+  EXPECT_NE(envelopes[0].substr(8, 9), envelopes[1].substr(8, 9));
   EXPECT_NE(text.find("GS*HS*SUBMITTER01*CLEARINGHOUSE*20231001*0600*"), std::string::npos);
   EXPECT_NE(text.find("*X*004010X092A1~"), std::string::npos);
   EXPECT_NE(text.find("*X*005010X279A1~"), std::string::npos);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "common/text_util.h"
@@ -232,20 +233,32 @@ std::vector<std::string> elements(const std::string& segment) {
 void ExpectEnvelopeConsistent(const std::string& file) {
   const std::vector<std::string> segments = Segments(file);
   ASSERT_GE(segments.size(), 2u);
-  const auto isa = elements(segments.front());
-  ASSERT_EQ(isa.size(), 17u);
-  EXPECT_EQ(segments.front().size(), 105u);  // the fixed-width ISA
+  ASSERT_EQ(elements(segments.front())[0], "ISA");
+  std::vector<std::string> isa;
+  std::set<std::string> controls;
   int groups = 0, transactions = 0, counted = 0;
   std::string gs06, st02;
-  bool inTransaction = false;
-  for (std::size_t i = 1; i < segments.size(); ++i) {
+  bool inTransaction = false, inInterchange = false;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
     const auto e = elements(segments[i]);
     const std::string& id = e[0];
     if (inTransaction) ++counted;
-    if (id == "GS") {
+    if (id == "ISA") {
+      EXPECT_FALSE(inInterchange) << "ISA before the IEA of the one before";
+      isa = e;
+      ASSERT_EQ(isa.size(), 17u);
+      EXPECT_EQ(segments[i].size(), 105u);  // the fixed-width ISA
+      EXPECT_TRUE(controls.insert(isa.at(13)).second) << "control number " << isa.at(13) << " twice";
+      inInterchange = true;
+      groups = 0;
+    } else if (id == "GS") {
       ++groups;
       transactions = 0;
       gs06 = e.at(6);
+      // The envelope is the version of every group it holds.
+      const bool group5010 = e.at(8).rfind("005010", 0) == 0;
+      EXPECT_EQ(isa.at(12), group5010 ? "00501" : "00401") << e.at(8);
+      EXPECT_EQ(isa.at(11), group5010 ? "^" : "U") << e.at(8);
     } else if (id == "ST") {
       ++transactions;
       inTransaction = true;
@@ -261,10 +274,11 @@ void ExpectEnvelopeConsistent(const std::string& file) {
     } else if (id == "IEA") {
       EXPECT_EQ(e.at(1), std::to_string(groups));
       EXPECT_EQ(e.at(2), isa.at(13));
-      EXPECT_EQ(i, segments.size() - 1);
+      inInterchange = false;
     }
   }
   EXPECT_FALSE(inTransaction);
+  EXPECT_FALSE(inInterchange);
 }
 
 int TraceCount(const std::string& file, const std::string& trace) {
