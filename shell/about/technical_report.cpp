@@ -147,13 +147,9 @@ std::string headerBlock(core::Core& core, bool forSwitch, const UpdateAccount& a
   std::string out = (forSwitch ? std::string(kCommandLineProductName) : s.ProductName) + " Technical Information:";
   out += kCrLf;
   auto line = [&](const std::string& text) { out += kCrLf + text; };
-  // The version as the About box shows it; before the settings are loaded
-  // the product version comes from the site file itself.
-  std::string productVersion = s.ProductVersion;
-  if (forSwitch && productVersion.empty()) {
-    const std::string path = platform::resolvePath(f.ServerDir + core::kSiteSettingsFileName);
-    if (platform::fileExists(path)) productVersion = common::TRwtIniFile(path).ReadString("General", "ProductVersion", "");
-  }
+  // The version as the About box shows it; the command-line switch runs
+  // before the site's settings are read and shows no product version.
+  const std::string productVersion = forSwitch ? "N/A" : s.ProductVersion;
   std::string version;
   core::GetProgramVersionText(productVersion, version);
   line("  Version = " + version);
@@ -440,18 +436,62 @@ std::string recentLogBlock(const std::string& path) {
   return out;
 }
 
-std::string vpnBlock(const std::string& path, const std::string& title, std::string& error) {
-  const std::string resolved = platform::resolvePath(path);
-  auto text = readWhole(resolved);
-  if (!text) return {};
+// Every line ending in CR LF: each CR dropped, each LF made CR LF.
+std::string withCrLfLineEnds(std::string_view text) {
   std::string fixed;
-  fixed.reserve(text->size() + text->size() / 16);
-  for (char c : *text) {
+  fixed.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
     if (c == '\r') continue;
     if (c == '\n') fixed += '\r';
     fixed += c;
   }
-  if (fixed != *text && !replaceFile(resolved, fixed, error)) error = resolved + ": " + error;
+  return fixed;
+}
+
+// Gives a file CR LF line ends in place: the same file is rewritten, never
+// replaced, because the VPN client may hold it open and keep writing into
+// it (into an unlinked old file its later lines would be lost). Lines it adds
+// while the file is read are read again before the rewrite. text is what
+// the file holds afterwards; false with error when it cannot be rewritten.
+bool rewriteWithCrLfInPlace(const std::string& path, std::string& text, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool ok = false;
+  errno = 0;
+  for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
+    struct stat before{};
+    if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) break;
+    std::string now(static_cast<std::size_t>(before.st_size), '\0');
+    const ssize_t got = ::pread(fd, now.data(), now.size(), 0);
+    if (got < 0) break;
+    now.resize(static_cast<std::size_t>(got));
+    const std::string fixed = withCrLfLineEnds(now);
+    struct stat after{};
+    if (::fstat(fd, &after) != 0) break;
+    if (after.st_size != static_cast<off_t>(now.size())) continue;  // it grew meanwhile: read it again
+    text = fixed;
+    if (fixed == now) {
+      ok = true;
+      break;
+    }
+    ok = ::pwrite(fd, fixed.data(), fixed.size(), 0) == static_cast<ssize_t>(fixed.size()) &&
+         ::ftruncate(fd, static_cast<off_t>(fixed.size())) == 0;
+    if (!ok) break;
+  }
+  if (!ok) error = errno != 0 ? std::strerror(errno) : "the file keeps changing";
+  ::close(fd);
+  return ok;
+}
+
+std::string vpnBlock(const std::string& path, const std::string& title, std::string& error) {
+  const std::string resolved = platform::resolvePath(path);
+  auto text = readWhole(resolved);
+  if (!text) return {};
+  std::string fixed = withCrLfLineEnds(*text);
+  if (fixed != *text && !rewriteWithCrLfInPlace(resolved, fixed, error)) error = resolved + ": " + error;
   std::string out = titled(title);
   for (const std::string& line : splitLines(fixed)) out += "  " + std::string(common::TrimRightView(line)) + kCrLf;
   return out;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -133,8 +135,9 @@ TEST_F(ShellAboutTechnicalReport, CommandLineReportBeforeSettingsAreLoaded) {
   const auto blocks = compose();
   const auto header = linesOf(blocks[0]);
   EXPECT_EQ(header[0], "BRAVELL | KESTRA Technical Information:");
-  // The version as the About box shows it, the product version read from the site file.
-  EXPECT_EQ(header[2], "  Version = " + core::ProgramVersionText("4.1", platform::programFileVersion()));
+  // The version as the About box shows it, with "N/A" for the product version
+  // whatever the site file says.
+  EXPECT_EQ(header[2], "  Version = " + core::ProgramVersionText("N/A", platform::programFileVersion()));
   EXPECT_EQ(header[3], "  Service Pack = N/A");
   EXPECT_EQ(header[header.size() - 2], "  Software Updates = Info Not Available");
   EXPECT_EQ(header.back(), "  Build = ");
@@ -253,6 +256,27 @@ TEST_F(ShellAboutTechnicalReport, RecentLogLinesAndVpnFiles) {
   EXPECT_EQ(blocks[12], "\r\nCisco VPN Status File (VPNSTAT.TXT)\r\n" + std::string(35, '-') +
                             "\r\n  up\r\n  line two\r\n  three\r\n");
   EXPECT_EQ(readFile(c->folders.PrivateDir + "vpnstat.txt"), "up  \r\nline two\r\nthree");
+}
+
+// The VPN client keeps its log open and goes on writing after the report:
+// the report's rewrite keeps the same file, so those lines stay in it.
+TEST_F(ShellAboutTechnicalReport, VpnFilesAreRewrittenInPlace) {
+  const std::string path = c->folders.PrivateDir + "vpnlog.txt";
+  writeFile(path, "connect\nsession up\r\r\n");
+  struct stat before{};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const int client = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(client, 0);
+  const auto blocks = compose();
+  const std::string later = "session down\r\n";
+  EXPECT_EQ(::write(client, later.data(), later.size()), static_cast<ssize_t>(later.size()));
+  ::close(client);
+  EXPECT_EQ(blocks[12], "\r\nCisco VPN Log File (VPNLOG.TXT)\r\n" + std::string(31, '-') +
+                            "\r\n  connect\r\n  session up\r\n");
+  EXPECT_EQ(readFile(path), "connect\r\nsession up\r\nsession down\r\n");
+  struct stat after{};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 TEST_F(ShellAboutTechnicalReport, SettingsFileCopyLeavesSecretsOut) {
