@@ -51,8 +51,11 @@ frame::CodeMember MakeCodesDescriptions() {
     d.MissingText = missing;
     return d;
   };
-  // The type is typed as its letter (C, O, S or V) and stored as typed.
-  m.DialogFields = {field("cbeType", "Type: ", frame::FieldKind::Text, "CD_TYPE", 1),
+  // The type is chosen from the four names and stored as its letter (C, O,
+  // S or V): the Codes/TOB page and the picker offer no other.
+  frame::DialogField type = field("cbeType", "Type: ", frame::FieldKind::Choice, "CD_TYPE", 1);
+  type.Choices = CodeTypeNames();
+  m.DialogFields = {type,
                     field("cbeCode", "Code: ", frame::FieldKind::Code, "CD_CODE", 2),
                     field("cbeDesc", "Description: ", frame::FieldKind::Text, "CD_DESC", 60)};
   m.Columns = {{"CD_TYPE", "Type", 4}, {"CD_CODE", "Code", 5}, {"CD_DESC", "Description", 60}};

@@ -91,6 +91,14 @@ std::string CodeKey(const CodeMember& member, char type, std::string_view typed)
   return key + Padded(StoredCode(member, typed), member.CodeWidth);
 }
 
+int ChoiceIndex(const DialogField& field, std::string_view stored) {
+  const std::string letter = TrimBlanks(std::string(stored));
+  if (letter.size() != 1) return -1;
+  for (std::size_t i = 0; i < field.Choices.size(); ++i)
+    if (!field.Choices[i].empty() && field.Choices[i][0] == letter[0]) return static_cast<int>(i);
+  return -1;
+}
+
 std::optional<EntryProblem> CheckEntries(const CodeMember& member, const std::vector<FieldValue>& values) {
   for (std::size_t i = 0; i < member.DialogFields.size() && i < values.size(); ++i) {
     const DialogField& f = member.DialogFields[i];
@@ -98,9 +106,22 @@ std::optional<EntryProblem> CheckEntries(const CodeMember& member, const std::ve
       if (values[i].Unreadable) return EntryProblem{static_cast<int>(i), f.UnreadableText};
     } else if (!f.MissingText.empty() && TrimBlanks(values[i].Text).empty()) {
       return EntryProblem{f.MissingFocus >= 0 ? f.MissingFocus : static_cast<int>(i), f.MissingText};
+    } else if (f.Kind == FieldKind::Choice) {
+      if (auto problem = CheckChoices(member, values)) return problem;
     }
   }
   if (member.CrossCheck) return member.CrossCheck(values);
+  return std::nullopt;
+}
+
+std::optional<EntryProblem> CheckChoices(const CodeMember& member, const std::vector<FieldValue>& values) {
+  for (std::size_t i = 0; i < member.DialogFields.size() && i < values.size(); ++i) {
+    const DialogField& f = member.DialogFields[i];
+    // Only a letter of the list is stored: another would name no choice.
+    if (f.Kind == FieldKind::Choice && ChoiceIndex(f, values[i].Text) < 0 &&
+        (!TrimBlanks(values[i].Text).empty() || !f.MissingText.empty()))
+      return EntryProblem{static_cast<int>(i), f.MissingText};
+  }
   return std::nullopt;
 }
 
@@ -582,6 +603,12 @@ void CodeListController::New() {
   }
   const int codeField = member_.IndexOf(FieldKind::Code);
   while (dialog_.Execute(request)) {
+    // A drop-down's letter from elsewhere than the list is refused as the
+    // close query refuses it.
+    if (const auto problem = CheckChoices(member_, request.Values)) {
+      platform::currentInteraction().message(problem->Message, platform::MessageKind::error);
+      continue;
+    }
     const std::string typed = codeField < 0 ? std::string() : request.Values[static_cast<std::size_t>(codeField)].Text;
     std::string key = CodeKey(member_, type_, typed);
     if (member_.KeyPrefixField >= 0)

@@ -62,7 +62,15 @@ struct EntryProblem {
   int Field = -1;
   std::string Message;
 };
+// The required fields, unreadable dates and drop-down letters that name no
+// choice, in the member's field order.
 std::optional<EntryProblem> CheckEntries(const CodeMember& member, const std::vector<FieldValue>& values);
+// The first drop-down field whose letter names none of its choices (or is
+// missing where the field is required).
+std::optional<EntryProblem> CheckChoices(const CodeMember& member, const std::vector<FieldValue>& values);
+// The choice of a drop-down field whose name starts with the stored letter;
+// -1 for none.
+int ChoiceIndex(const DialogField& field, std::string_view stored);
 
 struct ButtonState {
   bool New = false, Update = false, Delete = false, Select = false;

@@ -35,6 +35,7 @@ enum class FieldKind {
   Date,      // a date edit
   TypeWord,  // the read-only word of the list's code type
   Number,    // a numeric edit: MaxLength characters with Decimals places
+  Choice,    // a drop-down list of Choices, stored as the chosen name's first letter
 };
 
 struct DialogField {
@@ -65,6 +66,9 @@ struct DialogField {
   std::string EditMask{};
   // The field name by which the lookup lists find the edit ("" for none).
   std::string LinkedField{};
+  // Drop-down lists: the names offered, in their order; none is chosen
+  // until the user or the row chooses one.
+  std::vector<std::string> Choices{};
 };
 
 // A dialog field as most members declare theirs: codes and one-line texts

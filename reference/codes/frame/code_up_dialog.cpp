@@ -1,5 +1,6 @@
 #include "reference/codes/frame/code_up_dialog.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -39,11 +40,14 @@ void SetReadOnly(QWidget* control, FieldKind kind, bool readOnly) {
   if (change.action != core::forms::ReadOnlyAction::SetReadOnly) return;
   if (auto* edit = dynamic_cast<QLineEdit*>(control)) edit->setReadOnly(change.value);
   if (auto* memo = dynamic_cast<QPlainTextEdit*>(control)) memo->setReadOnly(change.value);
+  if (auto* box = dynamic_cast<QComboBox*>(control); box && box->focusPolicy() != Qt::NoFocus)
+    box->setEnabled(!change.value);
 }
 
 // Shown read-only for good: button-face colour, out of the tab order.
 void MakeDisplayOnly(QWidget* control) {
   if (auto* edit = dynamic_cast<QLineEdit*>(control)) edit->setReadOnly(true);
+  if (auto* box = dynamic_cast<QComboBox*>(control)) box->setEnabled(false);  // a list has no read-only state
   QPalette p = control->palette();
   p.setColor(QPalette::Base, p.color(QPalette::Button));
   control->setPalette(p);
@@ -157,6 +161,14 @@ QWidget* CodeUpDialog::MakeControl(int field) {
       QObject::connect(number, &QLineEdit::textChanged, this,
                        platform::guardedAction([this, field] { AutoTabAtMaxLength(field); }));
     control = number;
+  } else if (f.Kind == FieldKind::Choice) {
+    // A list to choose from, not to type into: only its names are offered.
+    auto* box = new QComboBox(this);
+    box->setEditable(false);
+    for (const std::string& name : f.Choices) box->addItem(platform::fromAnsi(name));
+    box->setCurrentIndex(-1);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    control = box;
   } else if (f.Kind == FieldKind::Date) {
     auto* date = new dbaccess::TCBDateEdit(this);
     QObject::connect(date, &QLineEdit::textChanged, this,
@@ -199,6 +211,8 @@ void CodeUpDialog::Load(const EditRequest& request) {
         number->SetNumericValue(NumberValue(v.Text));
     } else if (f.Kind == FieldKind::Memo) {
       static_cast<dbaccess::TCBMemo*>(c)->SetText(v.Text);
+    } else if (f.Kind == FieldKind::Choice) {
+      static_cast<QComboBox*>(c)->setCurrentIndex(ChoiceIndex(f, v.Text));
     } else {
       static_cast<dbaccess::TCBEdit*>(c)->SetText(f.Kind == FieldKind::TypeWord ? request.TypeWord : v.Text);
     }
@@ -232,6 +246,10 @@ std::vector<FieldValue> CodeUpDialog::Values() const {
       if (!number->IsBlank()) values[i].Text = NumberText(number->GetNumericValue(), f.Decimals);
     } else if (f.Kind == FieldKind::Memo) {
       values[i].Text = static_cast<dbaccess::TCBMemo*>(c)->Text();
+    } else if (f.Kind == FieldKind::Choice) {
+      const int chosen = static_cast<QComboBox*>(c)->currentIndex();
+      if (chosen >= 0 && chosen < static_cast<int>(f.Choices.size()) && !f.Choices[static_cast<std::size_t>(chosen)].empty())
+        values[i].Text = f.Choices[static_cast<std::size_t>(chosen)].substr(0, 1);
     } else {
       values[i].Text = static_cast<dbaccess::TCBEdit*>(c)->Text();
     }

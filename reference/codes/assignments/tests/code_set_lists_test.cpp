@@ -291,7 +291,7 @@ TEST_F(CodeSets, ADescriptionIsUniqueByTypeAndCodeAndKeepsItsTypeOnUpdate) {
   page.OpenList();
   page.Activate();
   // C 01 is on file; O 01 is not; a one-character code is sought with a blank.
-  desc.script.steps = {Enter({"c", "01", "AGAIN"}), Enter({"O", "1", "ACCIDENT"})};
+  desc.script.steps = {Enter({"C", "01", "AGAIN"}), Enter({"O", "1", "ACCIDENT"})};
   page.New();
   EXPECT_EQ(ui.texts(), std::vector<std::string>{CodesDescriptionMember().Texts.CodeExists});
   ApplyCodesTypeFilter(page.TableSet(), 2);  // Occurrence
@@ -301,6 +301,25 @@ TEST_F(CodeSets, ADescriptionIsUniqueByTypeAndCodeAndKeepsItsTypeOnUpdate) {
   EXPECT_TRUE(desc.script.shown.back().CodeReadOnly);
   EXPECT_EQ(Rows("CODES", "BY_KEY", {"CD_TYPE", "CD_CODE", "CD_DESC", "CD_USER"}),
             (std::vector<std::string>{"C|01|MILITARY|", "O|1|CHANGED|ADDER"}));
+}
+
+// A type letter that names none of the four types never reaches the table,
+// however the entries were filled; the dialog comes back for another.
+TEST_F(CodeSets, ADescriptionTypeOtherThanTheFourLettersIsRefused) {
+  struct FillOnly : frame::CodeEditDialog {
+    bool Execute(frame::EditRequest& r) override { return script.Run(r); }
+    testing::Script<frame::EditRequest> script;
+  } fill;
+  frame::CodeListController page(CodesDescriptionMember(), *c, fill);
+  page.OpenList();
+  page.Activate();
+  fill.script.steps = {Enter({"X", "07", "STRAY"}), Enter({"0", "07", "STRAY"}), Enter({"d", "07", "STRAY"}),
+                       Enter({"", "07", "STRAY"}), Enter({"S", "07", "SPAN"})};
+  page.New();
+  const std::string missing = CodesDescriptionMember().DialogFields[0].MissingText;
+  EXPECT_EQ(ui.texts(), (std::vector<std::string>{missing, missing, missing, missing}));
+  EXPECT_EQ(Rows("CODES", "BY_KEY", {"CD_TYPE", "CD_CODE", "CD_DESC"}),
+            (std::vector<std::string>{"C|01|MILITARY", "S|07|SPAN"}));
 }
 
 TEST_F(CodeSets, AnAddThatCannotBeWrittenSaysSo) {

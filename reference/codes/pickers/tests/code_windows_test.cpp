@@ -183,6 +183,58 @@ TEST_F(CodeWindows, SelectTobReturnsTheRowAndCancelReturnsNothing) {
   EXPECT_EQ(tob, "");
 }
 
+// The description dialog's type is a list of the four names, stored as the
+// chosen name's letter: a typed "X" or "0" chooses nothing, and nothing
+// chosen is refused as a missing entry.
+TEST_F(CodeWindows, TheDescriptionTypeIsChosenFromTheFourNames) {
+  TfrmCodesList codes(*c);
+  codes.show();
+  QApplication::processEvents();
+  int calls = 0;
+  codes.ExecDialog = [&](QDialog& d) {
+    ++calls;
+    d.show();
+    QApplication::setActiveWindow(&d);
+    QApplication::processEvents();
+    auto* type = d.findChild<QComboBox*>("cbeType");
+    EXPECT_NE(type, nullptr);
+    if (type == nullptr) return int(QDialog::Rejected);
+    if (calls == 2) {
+      // View/Update: the row's letter chosen, and not to be changed.
+      EXPECT_EQ(type->currentText(), QStringLiteral("Occurrence"));
+      EXPECT_FALSE(type->isEnabled());
+      return int(QDialog::Rejected);
+    }
+    QStringList names;
+    for (int i = 0; i < type->count(); ++i) names << type->itemText(i);
+    EXPECT_EQ(names, (QStringList{"Condition", "Occurrence", "Span", "Value"}));
+    EXPECT_EQ(type->currentIndex(), -1);
+    type->setFocus();
+    QTest::keyClicks(type, "X0D");
+    EXPECT_EQ(type->currentIndex(), -1);
+    QTest::keyClicks(d.findChild<QLineEdit*>("cbeCode"), "07");
+    QTest::keyClicks(d.findChild<QLineEdit*>("cbeDesc"), "STRAY TYPE");
+    d.findChild<QPushButton*>("BtnOK")->click();
+    EXPECT_TRUE(d.isVisible());  // refused: nothing chosen
+    type->setFocus();
+    QTest::keyClick(type, Qt::Key_Down);  // the first name
+    QTest::keyClick(type, Qt::Key_Down);
+    EXPECT_EQ(type->currentText(), QStringLiteral("Occurrence"));
+    d.findChild<QPushButton*>("BtnOK")->click();
+    return d.result();
+  };
+  codes.BtnNewDesc->setEnabled(true);
+  codes.BtnNewDesc->click();
+  EXPECT_EQ(ui.texts(),
+            std::vector<std::string>{"All code fields must be specified. Please complete all fields or cancel the operation."});
+  EXPECT_EQ(Rows("CODES", "BY_KEY", {"CD_TYPE", "CD_CODE", "CD_DESC"}),
+            (std::vector<std::string>{"C|01|MILITARY SERVICE RELATED", "C|02|EMPLOYMENT RELATED", "O|07|STRAY TYPE"}));
+  codes.cbTypeDesc->setCurrentIndex(2);  // Occurrence
+  codes.BtnUpdateDesc->setEnabled(true);
+  codes.BtnUpdateDesc->click();
+  EXPECT_EQ(calls, 2);
+}
+
 TEST_F(CodeWindows, PicturesOfTheWindowsAndDialogs) {
   {
     LobAssignmentWindow pos(PosMember(), *c);
