@@ -183,6 +183,30 @@ TEST_F(ClaimStatusPosting, PostsMatchedResponsesAndSkipsTheOthers) {
   EXPECT_EQ(t.FieldAsDate("R_CREATDT"), EncodeDate(2024, 6, 4));
 }
 
+// A paid claim with one service line, as payers send it: the claim's own
+// status, amounts and service date are posted, the line's are not.
+TEST_F(ClaimStatusPosting, AServiceLineStaysOffItsClaim) {
+  AddClaim(3, "20100801000000011U");
+  Archive277(ReadText(TestDataFile("STAT277S.X12")));
+  ASSERT_TRUE(Post());
+  dbaccess::TCBTable t;
+  Open(t, "BCA277PR");
+  ASSERT_EQ(t.RecCount(), 1);
+  t.GoTop();
+  const std::pair<const char*, const char*> posted[] = {
+      {"R_TRACENO", "20100801000000011U"}, {"R_SERVDT", "07/29/2010"}, {"R_CATGRY1", "F1"}, {"R_STATCD1", "65"},
+      {"R_ENTITY1", "PR"}, {"R_CHECKNO", "0044123"}, {"R_CATGRY2", ""}, {"R_STATCD2", ""}, {"R_CATGR04", ""},
+  };
+  for (const auto& [field, value] : posted) EXPECT_EQ(common::Trim(t.FieldAsString(field)), value) << field;
+  EXPECT_DOUBLE_EQ(t.FieldAsFloat("R_TOTCHG"), 524.49);
+  EXPECT_DOUBLE_EQ(t.FieldAsFloat("R_PAYMNT"), 389.73);
+  t.Close();
+  const auto history = History();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].claim, 3);
+  EXPECT_EQ(history[0].category, "F1");
+}
+
 TEST_F(ClaimStatusPosting, ResponsesThatCannotBePostedAsTheyStand) {
   struct Case {
     std::vector<Response> responses;
