@@ -615,6 +615,15 @@ bool sameNumber(const std::string& a, const std::string& b) {
 std::string EnvelopeWarnings(const Interchange& x) {
   std::string out;
   const auto warn = [&](const std::string& text) { out += "Warning: " + text + "\r\n"; };
+  // A set's or group's trailer: its count (element 1) and control number (element 2).
+  const auto trailer = [&](const Segment& s, const std::string& what, const char* counted, std::size_t count,
+                           const std::string& control, const char* id) {
+    if (!sameNumber(s.element(1), std::to_string(count)))
+      warn(what + " gives " + trimmed(s.element(1)) + " " + counted + " (" + id + "01), it holds " +
+           std::to_string(count));
+    if (!sameNumber(s.element(2), control))
+      warn(what + " closes with control number " + trimmed(s.element(2)) + " (" + id + "02)");
+  };
   const Segment& isa = x.segments.front();
   std::size_t groups = 0, sets = 0, segments = 0;
   const Segment* gs = nullptr;
@@ -631,20 +640,10 @@ std::string EnvelopeWarnings(const Interchange& x) {
       st = &s;
       segments = 1;
     } else if (id == "SE" && st) {
-      const std::string control = trimmed(st->element(2));
-      if (!sameNumber(s.element(1), std::to_string(segments)))
-        warn("transaction set " + control + " gives " + trimmed(s.element(1)) + " segments (SE01), it holds " +
-             std::to_string(segments));
-      if (!sameNumber(s.element(2), control))
-        warn("transaction set " + control + " closes with control number " + trimmed(s.element(2)) + " (SE02)");
+      trailer(s, "transaction set " + trimmed(st->element(2)), "segments", segments, st->element(2), "SE");
       st = nullptr;
     } else if (id == "GE" && gs) {
-      const std::string control = trimmed(gs->element(6));
-      if (!sameNumber(s.element(1), std::to_string(sets)))
-        warn("group " + control + " gives " + trimmed(s.element(1)) + " transaction sets (GE01), it holds " +
-             std::to_string(sets));
-      if (!sameNumber(s.element(2), control))
-        warn("group " + control + " closes with control number " + trimmed(s.element(2)) + " (GE02)");
+      trailer(s, "group " + trimmed(gs->element(6)), "transaction sets", sets, gs->element(6), "GE");
       gs = nullptr;
     }
   }
