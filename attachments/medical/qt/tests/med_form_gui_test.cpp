@@ -304,6 +304,56 @@ TEST_F(MedFormChecksGui, TypedAmbulanceZipsAreStoredAsTheirDigits) {
   }
 }
 
+// A name pasted as a spreadsheet gives it (a line break inside and after
+// the cell, small letters): each kind of attachment stores it on one line,
+// in the edit's capitals.
+TEST_F(MedFormChecksGui, APastedNameIsStoredOnOneLineInCapitals) {
+  const struct {
+    long number;
+    std::int32_t recNo;
+    const char *control, *pasted;
+  } kinds[] = {{7, 1, "TherapyPatLastName", "o\r\nbrien\r\n"},
+               {8, 2, "AmbPatLastName", "O\nBRIEN"},
+               {9, 3, "EsrdPatLastName", "o\tbrien"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.number);
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+      auto* form = dynamic_cast<TfrmMedicalAttachUB92*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      form->activateWindow();
+      claims::framework::testing_support::PasteIntoControl(form->view(), MedicalAttachmentControls(), k.control,
+                                                           k.pasted);
+      // The findings of a bare row open their list: closed as the user
+      // would, then Save With Errors.
+      QTimer guard;
+      QObject::connect(&guard, &QTimer::timeout, [form] {
+        if (QWidget* m = QApplication::activeModalWidget(); m && m != form) m->close();
+      });
+      guard.start(100);
+      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSave")), Qt::LeftButton);
+      if (form->isVisible() && form->view().visible("BtnSaveWithErrors"))
+        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSaveWithErrors")), Qt::LeftButton);
+      saved = !form->isVisible();
+      if (!saved) {
+        ui.answerNext(platform::ModalResult::yes);
+        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
+      }
+    });
+    ShowMedicalAttachment(k.number, false, false, nullptr, false);
+    EXPECT_TRUE(saved);
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BCMEDAT");
+    t.Open();
+    t.Go(k.recNo);
+    std::string name = t.FieldAsStringRaw("M_PTLNAME");
+    t.Close();
+    name.erase(name.find_last_not_of(' ') + 1);
+    EXPECT_EQ(name, "O BRIEN");
+  }
+}
+
 // A narrative takes at most what its field holds (the character fields'
 // width, the memo fields' size): the key past it is refused with a beep,
 // and what is shown is what the save stores and a reopen shows.

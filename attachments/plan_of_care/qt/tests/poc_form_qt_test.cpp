@@ -23,6 +23,7 @@
 #include "claims/framework/typed_store.h"
 #include "claims/save/tests/edit_reference_tables.h"
 #include "core/sharedtables/main_database_fixture.h"
+#include "dbaccess/cb_values.h"
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
@@ -199,6 +200,37 @@ TEST_F(PocFormGui, TypedZipsAreStoredAsTheirDigits) {
     ShowPlanOfCare(3, true, false, false, nullptr);
     EXPECT_EQ(reopened, k.stored);
   }
+}
+
+// A name pasted as a spreadsheet gives it (a line break inside and after
+// the cell, small letters): the plan stores it on one line, in the edit's
+// capitals.
+TEST_F(PocFormGui, APastedNameIsStoredOnOneLineInCapitals) {
+  bool saved = false;
+  QTimer::singleShot(0, [&] {
+    auto* form = dynamic_cast<TfrmPlanOfCareUB92*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    form->activateWindow();
+    claims::framework::testing_support::PasteIntoControl(form->view(), form::PlanOfCareControls(), "PatLName",
+                                                         "o\r\nbrien\r\n");
+    QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSave")), Qt::LeftButton);
+    if (form->isVisible() && form->view().visible("BtnSaveWithErrors"))
+      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSaveWithErrors")), Qt::LeftButton);
+    saved = !form->isVisible();
+    if (!saved) {
+      ui.answerNext(platform::ModalResult::yes);
+      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
+    }
+  });
+  ShowPlanOfCare(3, false, false, false, nullptr);
+  EXPECT_TRUE(saved);
+  dbaccess::TCBTable t;
+  t.DataBaseName = core::kMainDataBaseName;
+  t.SetFileAlias("BCPOC");
+  t.Open();
+  t.Go(1);
+  EXPECT_EQ(dbaccess::TrimBlanks(t.FieldAsStringRaw("T_PTLNAME")), "O BRIEN");
+  t.Close();
 }
 
 }  // namespace
