@@ -11,6 +11,7 @@
 #include "platform/charset/charset.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/one_line_entry.h"
 #include "platform/qttext/qttext.h"
 
 namespace dbaccess {
@@ -42,12 +43,16 @@ int storedLength(const QString& shown) { return static_cast<int>(shown.size() + 
 }  // namespace
 
 std::string TCBMemo::Text() const {
+    if (OneLine) return platform::toAnsi(platform::OneLineText(toPlainText()));
     QString text = toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return platform::toAnsi(text);
 }
 
-void TCBMemo::SetText(const std::string& text) { setPlainText(withEditorLineEnds(platform::fromAnsi(text))); }
+void TCBMemo::SetText(const std::string& text) {
+    const QString shown = platform::fromAnsi(text);
+    setPlainText(OneLine ? platform::OneLineText(shown) : withEditorLineEnds(shown));
+}
 
 void TCBMemo::Scatter() {
     FlagScope loading(loading_);
@@ -122,7 +127,8 @@ int TCBMemo::RoomLeft() const {
 
 void TCBMemo::insertFromMimeData(const QMimeData* source) {
     if (isReadOnly() || !source || !source->hasText()) return;
-    QString text = ApplyCharCase(CharCase, withEditorLineEnds(source->text()));
+    QString text = OneLine ? platform::OneLineText(source->text(), LetterCaseOf(CharCase))
+                           : ApplyCharCase(CharCase, withEditorLineEnds(source->text()));
     if (MaxLength > 0 && storedLength(text) > RoomLeft()) {
         platform::currentInteraction().beep(platform::Sound::standard);
         // Cut where what is left fits, a line end counting two.
