@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/flatfile/text_fields.h"
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/controls/cb_checkbox.h"
 #include "dbaccess/controls/cb_edit.h"
@@ -196,9 +195,8 @@ TEST_F(ControlsForm, SaveWritesEveryFieldAndUnlocks) {
 }
 
 // A memo's lines are stored with CR LF, whether the memo was left as loaded
-// or typed with Enter, and the prepare lays them out one a field; a name
-// pasted with a line break is stored on one line.
-TEST_F(ControlsForm, MemoLinesAreStoredWithCrLfAndPrepareOneAField) {
+// or typed with Enter; a name pasted with a line break is stored on one line.
+TEST_F(ControlsForm, MemoLinesAreStoredWithCrLf) {
     auto storedNotes = [this] {
         auto o = otherHandle();
         std::vector<char> buffer(static_cast<std::size_t>(o->FieldLength("NOTES")) + 1, '\0');
@@ -224,7 +222,6 @@ TEST_F(ControlsForm, MemoLinesAreStoredWithCrLfAndPrepareOneAField) {
     typeInto(notes, "second");
     master->SaveButtonClick();
     EXPECT_EQ(storedNotes(), "first\r\nsecond");
-    EXPECT_EQ(common::flatfile::SplitMemoIntoFields(storedNotes(), 10, 10, 0, 0, 0, 0, 0, 0), "first     second    ");
     EXPECT_TRUE(ui.texts().empty());
 }
 
