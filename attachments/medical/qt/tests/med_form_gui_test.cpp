@@ -15,6 +15,7 @@
 #include "attachments/medical/forms/med_entry_points.h"
 #include "attachments/medical/forms/med_form_controls.h"
 #include "attachments/medical/qt/med_form_qt.h"
+#include "attachments/testing/form_save.h"
 #include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/tests/type_into_control.h"
 #include "claims/institutional/lookups/lookup_registration.h"
@@ -255,17 +256,7 @@ TEST_F(MedFormChecksGui, ARefusedSaveShowsItsErrorsInTheirColours) {
 // nothing, saved and reopened, the row holds their digits whole (the C 9
 // fields kept the hyphen and lost the last digit; an untouched one was "-").
 TEST_F(MedFormChecksGui, TypedAmbulanceZipsAreStoredAsTheirDigits) {
-  auto storedField = [](const char* field) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias("BCMEDAT");
-    t.Open();
-    t.Go(2);  // attachment 8
-    std::string v = t.FieldAsString(field);
-    t.Close();
-    v.erase(v.find_last_not_of(' ') + 1);
-    return v;
-  };
+  auto storedField = [](const char* field) { return ::attachments::testing::StoredField("BCMEDAT", 2, field); };  // attachment 8
   const struct {
     const char *typed, *stored;
   } cases[] = {{"987654321", "987654321"}, {"12345", "12345"}, {"", ""}};
@@ -284,14 +275,7 @@ TEST_F(MedFormChecksGui, TypedAmbulanceZipsAreStoredAsTheirDigits) {
         QWidget* w = QApplication::activeModalWidget();
         if (w && !dynamic_cast<TfrmMedicalAttachUB92*>(w)) w->close();
       });
-      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSave")), Qt::LeftButton);
-      if (form->isVisible() && form->view().visible("BtnSaveWithErrors"))
-        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSaveWithErrors")), Qt::LeftButton);
-      saved = !form->isVisible();
-      if (!saved) {
-        ui.answerNext(platform::ModalResult::yes);
-        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
-      }
+      saved = ::attachments::testing::SaveShown(*form, ui);
     });
     ShowMedicalAttachment(8, false, false, nullptr, false);
     EXPECT_TRUE(saved);
@@ -331,26 +315,11 @@ TEST_F(MedFormChecksGui, APastedNameIsStoredOnOneLineInCapitals) {
         if (QWidget* m = QApplication::activeModalWidget(); m && m != form) m->close();
       });
       guard.start(100);
-      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSave")), Qt::LeftButton);
-      if (form->isVisible() && form->view().visible("BtnSaveWithErrors"))
-        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSaveWithErrors")), Qt::LeftButton);
-      saved = !form->isVisible();
-      if (!saved) {
-        ui.answerNext(platform::ModalResult::yes);
-        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
-      }
+      saved = ::attachments::testing::SaveShown(*form, ui);
     });
     ShowMedicalAttachment(k.number, false, false, nullptr, false);
     EXPECT_TRUE(saved);
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias("BCMEDAT");
-    t.Open();
-    t.Go(k.recNo);
-    std::string name = t.FieldAsStringRaw("M_PTLNAME");
-    t.Close();
-    name.erase(name.find_last_not_of(' ') + 1);
-    EXPECT_EQ(name, "O BRIEN");
+    EXPECT_EQ(::attachments::testing::StoredField("BCMEDAT", k.recNo, "M_PTLNAME"), "O BRIEN");
   }
 }
 

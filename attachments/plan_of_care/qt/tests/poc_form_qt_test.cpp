@@ -19,11 +19,11 @@
 #include "attachments/plan_of_care/qt/poc_form_qt.h"
 #include "attachments/plan_of_care_list.h"
 #include "attachments/plan_of_care/form/poc_controls.h"
+#include "attachments/testing/form_save.h"
 #include "claims/framework/qt/tests/type_into_control.h"
 #include "claims/framework/typed_store.h"
 #include "claims/save/tests/edit_reference_tables.h"
 #include "core/sharedtables/main_database_fixture.h"
-#include "dbaccess/cb_values.h"
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
@@ -159,17 +159,7 @@ TEST_F(PocFormGui, AFutureStartOfCarePullsTheFocusBackOnceThroughTheWidgets) {
 // 5 digits and nothing, saved and reopened, the row holds their digits
 // whole (a C 9 field kept the hyphen and lost the last digit).
 TEST_F(PocFormGui, TypedZipsAreStoredAsTheirDigits) {
-  auto storedField = [](const char* field) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias("BCPOC");
-    t.Open();
-    t.Go(1);
-    std::string v = t.FieldAsString(field);
-    t.Close();
-    v.erase(v.find_last_not_of(' ') + 1);
-    return v;
-  };
+  auto storedField = [](const char* field) { return ::attachments::testing::StoredField("BCPOC", 1, field); };
   const struct {
     const char *typed, *stored;
   } cases[] = {{"123456789", "123456789"}, {"12345", "12345"}, {"", ""}};
@@ -182,14 +172,7 @@ TEST_F(PocFormGui, TypedZipsAreStoredAsTheirDigits) {
       form->activateWindow();
       for (const char* zip : {"PatZip", "PhysZip"})
         claims::framework::testing_support::TypeIntoControl(form->view(), form::PlanOfCareControls(), zip, k.typed);
-      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSave")), Qt::LeftButton);
-      if (form->isVisible() && form->view().visible("BtnSaveWithErrors"))
-        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSaveWithErrors")), Qt::LeftButton);
-      saved = !form->isVisible();
-      if (!saved) {
-        ui.answerNext(platform::ModalResult::yes);
-        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
-      }
+      saved = ::attachments::testing::SaveShown(*form, ui);
     });
     ShowPlanOfCare(3, false, false, false, nullptr);
     EXPECT_TRUE(saved);
@@ -213,24 +196,11 @@ TEST_F(PocFormGui, APastedNameIsStoredOnOneLineInCapitals) {
     form->activateWindow();
     claims::framework::testing_support::PasteIntoControl(form->view(), form::PlanOfCareControls(), "PatLName",
                                                          "o\r\nbrien\r\n");
-    QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSave")), Qt::LeftButton);
-    if (form->isVisible() && form->view().visible("BtnSaveWithErrors"))
-      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSaveWithErrors")), Qt::LeftButton);
-    saved = !form->isVisible();
-    if (!saved) {
-      ui.answerNext(platform::ModalResult::yes);
-      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
-    }
+    saved = ::attachments::testing::SaveShown(*form, ui);
   });
   ShowPlanOfCare(3, false, false, false, nullptr);
   EXPECT_TRUE(saved);
-  dbaccess::TCBTable t;
-  t.DataBaseName = core::kMainDataBaseName;
-  t.SetFileAlias("BCPOC");
-  t.Open();
-  t.Go(1);
-  EXPECT_EQ(dbaccess::TrimBlanks(t.FieldAsStringRaw("T_PTLNAME")), "O BRIEN");
-  t.Close();
+  EXPECT_EQ(::attachments::testing::StoredField("BCPOC", 1, "T_PTLNAME"), "O BRIEN");
 }
 
 }  // namespace
