@@ -2,8 +2,8 @@
 
 #include "platform/delphi/format_date_time.h"
 #include "platform/qtgui/upper_case.h"
-#include "platform/qttext/qttext.h"
 #include "platform/qtgui/one_line_entry.h"
+#include "platform/qttext/qttext.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -81,7 +81,9 @@ TfrmSimplePrompt::TfrmSimplePrompt(QWidget* parent) : QDialog(parent) {
     lblPrompt = label(this, "lblPrompt");
     txtPrompt = new QLineEdit(this);
     txtPrompt->setObjectName(QStringLiteral("txtPrompt"));
-    platform::KeepOneLine(txtPrompt, [this] { return UpperCaseInput ? platform::LetterCase::Upper : platform::LetterCase::AsTyped; });
+    platform::KeepOneLine(txtPrompt, [this] {
+        return UpperCaseInput ? platform::LetterCase::Upper : platform::LetterCase::AsTyped;
+    });
     layout->addWidget(lblPrompt);
     layout->addWidget(txtPrompt);
     auto* buttons = new QHBoxLayout;

@@ -295,7 +295,9 @@ class RequestRun {
 
   // The first field of the row whose value holds a separator, or null.
   static const char* SeparatorField(const RowFields& f) {
-    return FirstFieldWhere(f, [](const std::string& text) { return text.find_first_of(kSeparators) != std::string::npos; });
+    return FirstFieldWhere(f, [](const std::string& text) {
+      return text.find_first_of(kSeparators) != std::string::npos;
+    });
   }
   static const char* ControlCharacterField(const RowFields& f) {
     return FirstFieldWhere(f, [](const std::string& text) { return platform::HoldsControlCharacter(text); });

@@ -104,7 +104,8 @@ QString OneLineText(const QString& text, LetterCase letterCase) {
   for (QChar& c : marked)
     if (isControl(c)) c = QLatin1Char('\n');
   const QByteArray bytes = marked.toUtf8();
-  const std::string one = platform::OneLineText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  const std::string one =
+      platform::OneLineText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   return InLetterCase(letterCase, QString::fromUtf8(one.data(), static_cast<qsizetype>(one.size())));
 }
 

@@ -529,7 +529,8 @@ void CodeListController::WriteRow(dbaccess::TCBDataSet& ds, const EditRequest& r
         ds.ReplaceString(member_.SortField, member_.SortKey(TrimBlanks(code), member_.SortKeyWidth));
       continue;
     }
-    const std::string typed = platform::OneLineText(f.EditMask.empty() ? v.Text : dbaccess::MaskedValue(f.EditMask, v.Text));
+    const std::string typed =
+        platform::OneLineText(f.EditMask.empty() ? v.Text : dbaccess::MaskedValue(f.EditMask, v.Text));
     const std::string text = f.Trim ? TrimBlanks(typed) : typed;
     ds.ReplaceString(f.Field, text);
     if (!f.ShortField.empty()) {

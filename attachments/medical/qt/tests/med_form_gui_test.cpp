@@ -256,7 +256,9 @@ TEST_F(MedFormChecksGui, ARefusedSaveShowsItsErrorsInTheirColours) {
 // nothing, saved and reopened, the row holds their digits whole (the C 9
 // fields kept the hyphen and lost the last digit; an untouched one was "-").
 TEST_F(MedFormChecksGui, TypedAmbulanceZipsAreStoredAsTheirDigits) {
-  auto storedField = [](const char* field) { return ::attachments::testing::StoredField("BCMEDAT", 2, field); };  // attachment 8
+  auto storedField = [](const char* field) {
+    return ::attachments::testing::StoredField("BCMEDAT", 2, field);  // attachment 8
+  };
   const struct {
     const char *typed, *stored;
   } cases[] = {{"987654321", "987654321"}, {"12345", "12345"}, {"", ""}};
