@@ -9,6 +9,7 @@
 
 #include "dbaccess/cb_env.h"
 #include "platform/charset/charset.h"
+#include "platform/charset/one_line_text.h"
 #include "platform/delphi/clock.h"
 #include "platform/delphi/decimal.h"
 #include "platform/delphi/decimal_text.h"
@@ -92,6 +93,8 @@ std::string TrimTrailingBlanks(std::string_view S) {
 }
 
 std::string TrimBlanks(std::string_view S) { return TrimLeadingBlanks(TrimTrailingBlanks(S)); }
+
+std::string TrimOneLine(std::string_view S) { return TrimBlanks(platform::OneLineText(S)); }
 
 std::string Spaces(int N) { return N > 0 ? std::string(static_cast<std::size_t>(N), ' ') : std::string(); }
 

@@ -19,6 +19,9 @@ using platform::delphi::TDateTime;
 std::string TrimLeadingBlanks(std::string_view S);
 std::string TrimTrailingBlanks(std::string_view S);
 std::string TrimBlanks(std::string_view S);
+// A one-line value as a key check compares it: without control characters
+// (platform::OneLineText) and without blanks at the ends.
+std::string TrimOneLine(std::string_view S);
 std::string Spaces(int N);
 std::string Replicate(char Ch, int N);
 std::string PadLeft(std::string_view S, int Width);   // never cuts

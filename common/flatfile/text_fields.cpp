@@ -20,6 +20,20 @@ std::string padTo(std::string text, std::size_t width, char fill) {
 
 }  // namespace
 
+std::string MemoWithCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      out += kCrLf;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 std::string PadOrCutText(std::string_view text, int width) {
   if (width <= 0) return {};
   const auto w = static_cast<std::size_t>(width);
@@ -56,7 +70,9 @@ std::string SplitMemoIntoFields(std::string_view text, int w1, int w2, int w3, i
   const std::array<int, 8> widths{w1, w2, w3, w4, w5, w6, w7, w8};
   std::array<std::string, 8> lines;
   std::string overflow;
-  std::string rest(text);
+  // A line ends in CR LF, as the memos store it, or in LF or CR alone, as
+  // rows saved earlier hold it.
+  std::string rest = MemoWithCrLf(text);
   bool more = true;  // text is left to split
   for (std::size_t k = 0; k < 8 && more; ++k) {
     const std::size_t pos = rest.find(kCrLf);

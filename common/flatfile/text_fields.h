@@ -16,8 +16,10 @@ std::string KeepPrintableText(std::string_view text);
 // One line: CR LF pairs and other control characters become blanks,
 // trimmed on the right.
 std::string JoinMemoLines(std::string_view text);
-// A memo laid out in up to eight fixed-width fields, or run together when it
-// does not fit them; at most the sum of the widths.
+// The text with each line end (CR LF, LF or CR alone) as CR LF.
+std::string MemoWithCrLf(std::string_view text);
+// A memo laid out in up to eight fixed-width fields, one line a field, or
+// run together when it does not fit them; at most the sum of the widths.
 std::string SplitMemoIntoFields(std::string_view text, int w1, int w2, int w3, int w4, int w5, int w6,
                                 int w7, int w8);
 // Six characters: one letter and five digits, two and four, or three and three.

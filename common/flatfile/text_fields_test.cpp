@@ -32,6 +32,9 @@ TEST(FlatFileTexts, MemoFields) {
       // Lines after the eighth are one overflow text: the memo does not fit.
       {"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n 9 \r\n10", {2, 2, 2, 2, 2, 2, 2, 9}, "1 2 3 4 5 6 7 8 9 10"},
       {"", {3, 0, 0, 0, 0, 0, 0, 0}, "   "},
+      // Rows saved with LF or CR alone split as CR LF does.
+      {"first line\nsecond line", {11, 11, 0, 0, 0, 0, 0, 0}, "first line second line"},
+      {"A\rB\r\nC", {2, 2, 2, 0, 0, 0, 0, 0}, "A B C "},
   };
   for (const auto& c : cases)
     EXPECT_EQ(SplitMemoIntoFields(c.memo, c.w[0], c.w[1], c.w[2], c.w[3], c.w[4], c.w[5], c.w[6], c.w[7]), c.fields)

@@ -10,6 +10,7 @@
 
 #include "core/gui/input_query_form.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/one_line_entry.h"
 
 namespace core {
 
@@ -37,6 +38,8 @@ TfrmInputQuery::TfrmInputQuery(const QString& caption, const QString& prompt, co
   txtValue = new QLineEdit(value, this);
   txtValue->setObjectName("txtValue");
   txtValue->setMaxLength(255);
+  platform::KeepOneLine(txtValue, (options & kInputQueryUpperCase) != 0 ? platform::LetterCase::Upper
+                                                                         : platform::LetterCase::AsTyped);
   txtValue->setGeometry(hx(8), vy(19), hx(164), txtValue->sizeHint().height());
   txtValue->selectAll();
   if ((options & kInputQueryPassword) != 0) txtValue->setEchoMode(QLineEdit::Password);

@@ -2,6 +2,7 @@
 
 #include "platform/delphi/format_date_time.h"
 #include "platform/qtgui/upper_case.h"
+#include "platform/qtgui/one_line_entry.h"
 #include "platform/qttext/qttext.h"
 
 #include <QGridLayout>
@@ -80,6 +81,9 @@ TfrmSimplePrompt::TfrmSimplePrompt(QWidget* parent) : QDialog(parent) {
     lblPrompt = label(this, "lblPrompt");
     txtPrompt = new QLineEdit(this);
     txtPrompt->setObjectName(QStringLiteral("txtPrompt"));
+    platform::KeepOneLine(txtPrompt, [this] {
+        return UpperCaseInput ? platform::LetterCase::Upper : platform::LetterCase::AsTyped;
+    });
     layout->addWidget(lblPrompt);
     layout->addWidget(txtPrompt);
     auto* buttons = new QHBoxLayout;
@@ -104,7 +108,7 @@ void TfrmSimplePrompt::showEvent(QShowEvent* event) {
     firstActivation_ = false;
     setWindowTitle(platform::fromAnsi(PromptCaption));
     lblPrompt->setText(platform::fromAnsi(PromptText));
-    if (UpperCaseInput) platform::makeUpperCase(txtPrompt);
+    if (UpperCaseInput) txtPrompt->setValidator(new platform::UpperCaseValidator(txtPrompt));
     txtPrompt->setMaxLength(InputMaxLength > 0 ? InputMaxLength : 32767);
     txtPrompt->setText(platform::fromAnsi(InputValue));
     txtPrompt->setFocus();

@@ -32,10 +32,14 @@ void TCBControl::ChangeRequest() {
 }
 
 QString ApplyCharCase(TEditCharCase charCase, const QString& typed) {
+    return platform::InLetterCase(LetterCaseOf(charCase), typed);
+}
+
+platform::LetterCase LetterCaseOf(TEditCharCase charCase) {
     switch (charCase) {
-        case TEditCharCase::ecUpperCase: return typed.toUpper();
-        case TEditCharCase::ecLowerCase: return typed.toLower();
-        default: return typed;
+        case TEditCharCase::ecUpperCase: return platform::LetterCase::Upper;
+        case TEditCharCase::ecLowerCase: return platform::LetterCase::Lower;
+        default: return platform::LetterCase::AsTyped;
     }
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/interaction/flag_scope.h"
+#include "platform/qtgui/one_line_entry.h"
 
 class QEvent;
-class QString;
 class QWidget;
 
 namespace dbaccess {
@@ -17,6 +17,7 @@ namespace dbaccess {
 // Typed letters of an edit or memo: as typed, or made capitals or small.
 enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 QString ApplyCharCase(TEditCharCase charCase, const QString& typed);
+platform::LetterCase LetterCaseOf(TEditCharCase charCase);
 
 class TCBMaster;
 class TCBDataSource;

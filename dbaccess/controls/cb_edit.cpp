@@ -11,6 +11,7 @@
 #include "dbaccess/mask_text.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/one_line_entry.h"
 #include "platform/qttext/qttext.h"
 
 namespace dbaccess {
@@ -21,6 +22,8 @@ TCBEdit::TCBEdit(QWidget* parent)
           this, [this] { Scatter(); }, [this] { Gather(); }, [this] { clear(); }) {
     setMaxLength(255);
     QObject::connect(this, &QLineEdit::textChanged, this, platform::guardedSlot([this](const QString&) { Changed(); }));
+    // Ctrl+V goes through keyPressEvent, which keeps the key for OnActionKey.
+    platform::KeepOneLine(this, [this] { return LetterCaseOf(CharCase); }, false);
 }
 
 std::string TCBEdit::Text() const {
@@ -96,7 +99,11 @@ bool TCBEdit::RefuseLeaving(const QFocusEvent* event) {
     return true;
 }
 
-void TCBEdit::SetText(const std::string& text) { setText(platform::fromAnsi(text)); }
+void TCBEdit::SetText(const std::string& text) {
+    // A program's text keeps to one line. Its case stays: this is also how
+    // the forms show a stored value, which is shown as it is stored.
+    setText(platform::OneLineText(platform::fromAnsi(text)));
+}
 
 void TCBEdit::Changed() {
     ChangeRequest();
@@ -154,7 +161,10 @@ void TCBEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (CharCase != TEditCharCase::ecNormal && !event->text().isEmpty()) {
+    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+        platform::PasteAsTyped(*this, LetterCaseOf(CharCase));
+        event->accept();
+    } else if (CharCase != TEditCharCase::ecNormal && !event->text().isEmpty()) {
         const QString cased = ApplyCharCase(CharCase, event->text());
         QKeyEvent converted(event->type(), event->key(), event->modifiers(), cased, event->isAutoRepeat(),
                             static_cast<ushort>(event->count()));

@@ -20,7 +20,7 @@ public:
     explicit TCBEdit(QWidget* parent = nullptr);
 
     bool AutoFormat = true;
-    TEditCharCase CharCase = TEditCharCase::ecNormal;  // applies to typed keys
+    TEditCharCase CharCase = TEditCharCase::ecNormal;  // typed keys and pastes
     TStringDataEvent OnScatter, OnGather;
     TKeyEvent OnActionKey;
     TChangeEvent OnChange;
@@ -31,6 +31,7 @@ public:
     std::string Text() const;
     // The text as shown, the mask's unfilled places as blanks.
     std::string ShownText() const;
+    // One line: a control character never gets in.
     void SetText(const std::string& text);
     bool ChangedSinceEntry() const { return changedSinceEntry_; }
     // A Delphi edit mask, e.g. "99999-9999;0;_"; empty: none.

@@ -11,6 +11,7 @@
 #include "platform/charset/charset.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/one_line_entry.h"
 #include "platform/qttext/qttext.h"
 
 namespace dbaccess {
@@ -28,9 +29,30 @@ TCBMemo::TCBMemo(QWidget* parent)
                      }));
 }
 
-std::string TCBMemo::Text() const { return platform::toAnsi(toPlainText()); }
+namespace {
 
-void TCBMemo::SetText(const std::string& text) { setPlainText(platform::fromAnsi(text)); }
+// The editor keeps a line end as one LF; stored memo text keeps CR LF.
+QString withEditorLineEnds(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+int storedLength(const QString& shown) { return static_cast<int>(shown.size() + shown.count(QLatin1Char('\n'))); }
+
+}  // namespace
+
+std::string TCBMemo::Text() const {
+    if (OneLine) return platform::toAnsi(platform::OneLineText(toPlainText()));
+    QString text = toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return platform::toAnsi(text);
+}
+
+void TCBMemo::SetText(const std::string& text) {
+    const QString shown = platform::fromAnsi(text);
+    setPlainText(OneLine ? platform::OneLineText(shown) : withEditorLineEnds(shown));
+}
 
 void TCBMemo::Scatter() {
     FlagScope loading(loading_);
@@ -77,8 +99,10 @@ void TCBMemo::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const QString typed = event->text();
-    const bool printable = !typed.isEmpty() && (typed.at(0).isPrint() || typed == QLatin1String("\r"));
-    if (printable && MaxLength > 0 && RoomLeft() < typed.size()) {
+    const bool lineEnd = typed == QLatin1String("\r");
+    const bool printable = !typed.isEmpty() && (typed.at(0).isPrint() || lineEnd);
+    // A line end is stored as CR LF: two characters.
+    if (printable && MaxLength > 0 && RoomLeft() < (lineEnd ? 2 : typed.size())) {
         // The memo is full: the key is refused, aloud.
         platform::currentInteraction().beep(platform::Sound::standard);
         event->accept();
@@ -95,16 +119,25 @@ void TCBMemo::keyPressEvent(QKeyEvent* event) {
 
 int TCBMemo::RoomLeft() const {
     const QTextCursor cursor = textCursor();
-    const int length = static_cast<int>(toPlainText().size());
-    return MaxLength - (length - (cursor.selectionEnd() - cursor.selectionStart()));
+    // In stored characters: each line end counts two.
+    QString selected = cursor.selectedText();
+    selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return MaxLength - (storedLength(toPlainText()) - storedLength(selected));
 }
 
 void TCBMemo::insertFromMimeData(const QMimeData* source) {
     if (isReadOnly() || !source || !source->hasText()) return;
-    QString text = ApplyCharCase(CharCase, source->text());
-    if (MaxLength > 0 && text.size() > RoomLeft()) {
+    QString text = OneLine ? platform::OneLineText(source->text(), LetterCaseOf(CharCase))
+                           : ApplyCharCase(CharCase, withEditorLineEnds(source->text()));
+    if (MaxLength > 0 && storedLength(text) > RoomLeft()) {
         platform::currentInteraction().beep(platform::Sound::standard);
-        text.truncate(std::max(0, RoomLeft()));
+        // Cut where what is left fits, a line end counting two.
+        int fits = 0;
+        for (int used = 0; fits < text.size(); ++fits) {
+            used += text.at(fits) == QLatin1Char('\n') ? 2 : 1;
+            if (used > RoomLeft()) break;
+        }
+        text.truncate(fits);
     }
     if (!text.isEmpty()) insertPlainText(text);
 }

@@ -18,6 +18,9 @@ public:
     TMemoNotifyEvent OnScatter, OnGather, OnChange;
     TEditCharCase CharCase = TEditCharCase::ecNormal;  // applies to typed keys
     int MaxLength = 0;                                 // characters; 0: no limit
+    // A long one-line text shown wrapped (Enter is the form's): a pasted
+    // line break or tab becomes a blank, as in a one-line edit.
+    bool OneLine = false;
 
     std::string Text() const;
     void SetText(const std::string& text);

@@ -6,6 +6,7 @@
 #include "outside/rwtbxelg/eligibility_library.h"
 #include "outside/rwtbxelg/x12_writer.h"
 #include "common/stored_zip.h"
+#include "platform/charset/one_line_text.h"
 
 namespace rwtbxelg {
 namespace {
@@ -35,14 +36,19 @@ class Values {
   }
 
   const std::string& badField() const { return bad_; }
+  bool badFieldHoldsControl() const { return badControl_; }
 
  private:
   std::string check(const char* field, std::string value) {
-    if (bad_.empty() && HoldsSeparator(value)) bad_ = field;
+    if (bad_.empty() && HoldsSeparator(value)) {
+      bad_ = field;
+      badControl_ = platform::HoldsControlCharacter(value);
+    }
     return value;
   }
   const prepcore::BoundTable& header_;
   std::string bad_;
+  bool badControl_ = false;
 };
 
 // DTP for a qualifier and a period of "CCYYMMDD" texts (thru empty or equal: one date).
@@ -267,7 +273,8 @@ std::int32_t BuildRequestSegments(const prepcore::BoundTable& header, const Requ
   addLines(patient, v, lines, ansi5010);
 
   if (!v.badField().empty()) {
-    problem = "Field " + v.badField() + " holds a separator character";
+    problem = "Field " + v.badField() + (v.badFieldHoldsControl() ? " holds a line break or other control character"
+                                                                    : " holds a separator character");
     return kRowSeparator;
   }
   out = std::move(s);

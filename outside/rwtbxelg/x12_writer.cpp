@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/charset/one_line_text.h"
+
 namespace rwtbxelg {
 namespace {
 
@@ -21,7 +23,8 @@ std::string digits(long value, int width) {
 
 bool HoldsSeparator(std::string_view text) {
   for (char c : text)
-    if (c == kElementSeparator || c == kComponentSeparator || c == kSegmentTerminator || c == kRepetitionSeparator)
+    if (c == kElementSeparator || c == kComponentSeparator || c == kSegmentTerminator || c == kRepetitionSeparator ||
+        platform::isControlByte(c))
       return true;
   return false;
 }

@@ -20,7 +20,9 @@ inline constexpr char kComponentSeparator = ':';
 inline constexpr char kSegmentTerminator = '~';
 inline constexpr char kRepetitionSeparator = '^';
 
-// True when the text holds a character that would end an element early.
+// True when the text holds a character that would end an element early: a
+// separator, or a line break or other control character (a reader takes a
+// line break as the end of a segment).
 bool HoldsSeparator(std::string_view text);
 
 // The 5010 guide of a 270 ("005010X279A1") or the 4010 one ("004010X092A1").

@@ -16,6 +16,7 @@
 #include "common/claim_trace_number.h"
 #include "libs/prepcore/flat_file_writer.h"
 #include "outside/status_request/request_file.h"
+#include "platform/charset/one_line_text.h"
 #include "platform/delphi/date_time.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/engine/include/engine4.h"
@@ -270,6 +271,11 @@ class RequestRun {
       update.errorCode = kSkipSeparator;
       update.errorText = std::string("The field ") + field +
                          " holds a character the 276 uses as a separator (* : ~ ^); its status was not requested.";
+    } else if (const char* broken = ControlCharacterField(f)) {
+      // A reader of the file takes a line break as the end of a segment.
+      update.errorCode = kSkipSeparator;
+      update.errorText = std::string("The field ") + broken +
+                         " holds a line break or other control character; its status was not requested.";
     }
     if (update.errorCode != 0) {
       request_.SkippedCount = request_.SkippedCount + 1;
@@ -289,10 +295,19 @@ class RequestRun {
 
   // The first field of the row whose value holds a separator, or null.
   static const char* SeparatorField(const RowFields& f) {
+    return FirstFieldWhere(f, [](const std::string& text) {
+      return text.find_first_of(kSeparators) != std::string::npos;
+    });
+  }
+  static const char* ControlCharacterField(const RowFields& f) {
+    return FirstFieldWhere(f, [](const std::string& text) { return platform::HoldsControlCharacter(text); });
+  }
+  template <class Test>
+  static const char* FirstFieldWhere(const RowFields& f, Test holds) {
     const FIELD4 checked[] = {f.payer,     f.billingProvider, f.billingNpi, f.typeOfBill, f.pcn,    f.trace,
                               f.lastName,  f.firstName,       f.initial,    f.sex,        f.insured, f.icnDcn};
     for (FIELD4 field : checked)
-      if (Text(field).find_first_of(kSeparators) != std::string::npos) return f4name(field);
+      if (holds(Text(field))) return f4name(field);
     return nullptr;
   }
 

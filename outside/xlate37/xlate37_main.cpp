@@ -22,6 +22,7 @@
 
 #include "common/ansi_control_check.h"
 #include "outside/x12responses/control_counter.h"
+#include "platform/charset/one_line_text.h"
 
 namespace {
 
@@ -78,10 +79,12 @@ bool ProductionFile(const std::vector<std::string>& records) {
   return false;
 }
 
-// Element text: the separators of the interchange cannot appear in it.
+// Element text: the separators of the interchange cannot appear in it, nor
+// a line break or other control character, which a reader takes as a
+// segment's end.
 std::string Element(std::string text) {
   for (char& ch : text)
-    if (ch == '*' || ch == '~' || ch == ':' || ch == '^') ch = ' ';
+    if (ch == '*' || ch == '~' || ch == ':' || ch == '^' || platform::isControlByte(ch)) ch = ' ';
   return text;
 }
 

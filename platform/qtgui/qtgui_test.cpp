@@ -2,8 +2,11 @@
 #include "platform/qtgui/digits_only.h"
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/one_line_entry.h"
+#include "platform/qtgui/paste_into.h"
 #include "platform/qtgui/qt_user_interaction.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/qtgui/upper_case.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +324,35 @@ TEST_F(QtGuiTest, DigitsOnlyEditRefusesAllButDigitsAndShowsStoredTextAsItIs) {
     edit.selectAll();
     QTest::keyClicks(&edit, "99");
     EXPECT_EQ(edit.text(), "99");
+}
+
+// A plain upper-case edit of eight characters takes a paste as typed text:
+// one line, capitals, cut at its width with a beep; a program's text with a
+// line break is put on one line as well.
+TEST_F(QtGuiTest, AnUpperCaseEditTakesAPasteAsTypedText) {
+    const struct {
+        const char *pasted, *shown;
+        int beeps;
+    } cases[] = {
+        {"smith\njones", "SMITH JO", 1}, {"ab\r\ncd\r\n", "AB CD", 0}, {"\tx\ty", "X Y", 0}, {"\r\n", "", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        platform::RecordingInteraction rec;
+        platform::ScopedInteraction scope(rec);
+        QLineEdit edit;
+        edit.setMaxLength(8);
+        platform::makeUpperCase(&edit);
+        edit.show();
+        platform::testing::PasteInto(&edit, c.pasted);
+        EXPECT_EQ(edit.text().toStdString(), c.shown);
+        int beeps = 0;
+        for (const platform::RecordedCall& call : rec.calls()) beeps += call.type == platform::RecordedCall::Type::beep;
+        EXPECT_EQ(beeps, c.beeps);
+    }
+    QLineEdit plain;
+    platform::KeepOneLine(&plain);
+    plain.setText(QStringLiteral("BLUE CROSS\nBOX 100"));
+    EXPECT_EQ(plain.text().toStdString(), "BLUE CROSS BOX 100");
 }
 
 }  // namespace

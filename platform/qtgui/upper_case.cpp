@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include "platform/qtgui/one_line_entry.h"
+
 namespace platform {
 
 QValidator::State UpperCaseValidator::validate(QString& input, int&) const {
@@ -9,6 +11,9 @@ QValidator::State UpperCaseValidator::validate(QString& input, int&) const {
     return Acceptable;
 }
 
-void makeUpperCase(QLineEdit* edit) { edit->setValidator(new UpperCaseValidator(edit)); }
+void makeUpperCase(QLineEdit* edit) {
+  edit->setValidator(new UpperCaseValidator(edit));
+  KeepOneLine(edit, LetterCase::Upper);
+}
 
 }  // namespace platform

@@ -13,7 +13,7 @@ public:
     State validate(QString& input, int&) const override;
 };
 
-// Gives `edit` an UpperCaseValidator it owns.
+// Gives `edit` an UpperCaseValidator it owns, and keeps it to one line.
 void makeUpperCase(QLineEdit* edit);
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include "dbaccess/controls/cb_checkbox.h"
 #include "dbaccess/controls/cb_typed_edits.h"
 #include "platform/interaction/recording_interaction.h"
+#include "platform/qtgui/paste_into.h"
 #include "platform/testing/test_paths.h"
 
 namespace reference::testing {
@@ -259,6 +260,30 @@ void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingIn
   if (const std::int32_t copy = form.Copy(recNo)) {
     for (const TypedField& f : bound)
       EXPECT_EQ(StoredImage(table, copy, f.Field), storedSample(f)) << "copy of " << table << "." << f.Field;
+  }
+}
+
+void CheckPastedTexts(TypedForm& form, std::int32_t recNo, platform::RecordingInteraction& ui,
+                      const std::vector<PastedText>& pastes) {
+  ui.clear();
+  bool accepted = false;
+  form.Edit(recNo, [&](TypedForm::Session& s) {
+    for (const PastedText& p : pastes) {
+      SCOPED_TRACE(form.Table() + "." + p.Field);
+      const auto control = s.Controls.find(p.Field);
+      ASSERT_NE(control, s.Controls.end()) << "not bound";
+      ASSERT_TRUE(reveal(control->second));
+      platform::testing::PasteInto(control->second, p.Pasted);
+    }
+    s.Accept();
+    QCoreApplication::processEvents();
+    accepted = s.Accepted();
+  });
+  EXPECT_TRUE(accepted) << (ui.texts().empty() ? std::string() : ui.texts().front());
+  for (const PastedText& p : pastes) {
+    std::string image = StoredImage(form.Table(), recNo, p.Field);
+    while (!image.empty() && image.back() == ' ') image.pop_back();
+    EXPECT_EQ(image, p.Stored) << form.Table() << "." << p.Field;
   }
 }
 

@@ -63,6 +63,16 @@ enum class Binds { Some, None };
 void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingInteraction& ui,
                       Binds binds = Binds::Some);
 
+// A text pasted into a field's control (clipboard and Ctrl+V), and what
+// the row holds after the save, without its trailing blanks.
+struct PastedText {
+  std::string Field, Pasted, Stored;
+};
+// Pastes each text into its control, saves as the user does, and checks the
+// form took the save and the row holds what a typed value would store.
+void CheckPastedTexts(TypedForm& form, std::int32_t recNo, platform::RecordingInteraction& ui,
+                      const std::vector<PastedText>& pastes);
+
 // The field's raw image and a change of it, through a handle of their own.
 std::string StoredImage(const std::string& table, std::int32_t recNo, const std::string& field);
 void StoreImage(const std::string& table, std::int32_t recNo, const TypedField& field, const std::string& image);

@@ -292,6 +292,17 @@ TEST_F(TypedFieldsOfEveryForm, AssignmentWindowDialogs) {
   core::core().settings.AllowUB92RateAndHcpcsRequired = false;
 }
 
+// Descriptions pasted as a spreadsheet gives them (a line break inside and
+// after the cell): the code-table dialogs store them on one line.
+TEST_F(TypedFieldsOfEveryForm, PastedTextsAreStoredOnOneLine) {
+  AddRow("CAREASON", {{"CARC_CODE", "45"}, {"CARC_SORT", "        45"}, {"CARC_DESC", "CHARGE EXCEEDS FEE"}});
+  AddTypedRow("POS", {{"POS_CODE", "11"}, {"POS_DESC", "OFFICE"}});
+  CodeTableForm reasons("CAREASON", codes::ansi::MaintainCasReasonCodes);
+  testing::CheckPastedTexts(reasons, 1, ui, {{"CARC_DESC", "CHARGE EXCEEDS\r\nFEE\r\n", "CHARGE EXCEEDS FEE"}});
+  LobDescriptionForm places(codes::assignments::PosMember(), "POS");
+  testing::CheckPastedTexts(places, 1, ui, {{"POS_DESC", "OFFICE\tVISIT\n", "OFFICE VISIT"}});
+}
+
 // A two-digit year typed into a dialog's date edit is expanded by the form
 // helper and the caret moves on; 19 and 20 may begin a four-digit year.
 TEST_F(TypedFieldsOfEveryForm, TwoDigitYearsInTheDialogs) {

@@ -23,6 +23,7 @@
 #include "platform/qttext/qttext.h"
 #include "shell/preferences/number_edit.h"
 #include "shell/preferences/preferences_form.h"
+#include "platform/qtgui/one_line_entry.h"
 
 namespace shell {
 
@@ -44,6 +45,7 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = kMaxComma
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setMaxLength(maxLength);
+  platform::KeepOneLine(edit);
   return edit;
 }
 

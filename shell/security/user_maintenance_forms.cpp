@@ -34,6 +34,7 @@
 #include "platform/qttext/qttext.h"
 #include "shell/security/sign_on_check.h"
 #include "shell/security/user_maintenance.h"
+#include "platform/qtgui/one_line_entry.h"
 
 namespace shell {
 
@@ -47,7 +48,10 @@ QLineEdit* edit(QWidget* parent, const char* name, int maxLength, bool upper) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromLatin1(name));
   e->setMaxLength(maxLength);
-  if (upper) platform::makeUpperCase(e);
+  if (upper)
+    platform::makeUpperCase(e);
+  else
+    platform::KeepOneLine(e);
   return e;
 }
 

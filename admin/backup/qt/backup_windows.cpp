@@ -26,6 +26,7 @@
 #include "platform/paths/paths.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/one_line_entry.h"
 
 namespace admin::backup::qt {
 using core::gui::Named;
@@ -399,6 +400,7 @@ TfrmBackupPrompt::TfrmBackupPrompt(core::Core& core, core::UserAccessControl& ac
   auto* pathRow = new QHBoxLayout;
   BackupPath = Named(new QLineEdit(this), "BackupPath");
   BackupPath->setMaxLength(255);
+  platform::KeepOneLine(BackupPath);
   BtnBackupPath = NamedButton(this, "BtnBackupPath", "...");
   BtnBackupPath->setAutoDefault(false);
   pathRow->addWidget(BackupPath, 1);

@@ -30,6 +30,7 @@
 #include "platform/paths/paths.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/one_line_entry.h"
 
 namespace admin::utilities::qt {
 
@@ -91,6 +92,7 @@ QLineEdit* pathRow(QWidget* page, QVBoxLayout* layout, const char* name, const c
   auto* row = new QHBoxLayout;
   auto* edit = Named(new QLineEdit(page), name);
   edit->setMaxLength(255);
+  platform::KeepOneLine(edit);
   button = NamedButton(page, buttonName, "...");
   button->setAutoDefault(false);
   row->addWidget(edit, 1);

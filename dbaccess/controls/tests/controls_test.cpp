@@ -15,6 +15,7 @@
 #include "dbaccess/controls/cb_master.h"
 #include "dbaccess/controls/cb_memo.h"
 #include "dbaccess/tests/fixture.h"
+#include "platform/qtgui/paste_into.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/qttext/qttext.h"
 #include "platform/testing/test_paths.h"
@@ -190,6 +191,37 @@ TEST_F(ControlsForm, SaveWritesEveryFieldAndUnlocks) {
         paid->setChecked(true);  // back for the next round
         master->SaveButtonClick();
     }
+    EXPECT_TRUE(ui.texts().empty());
+}
+
+// A memo's lines are stored with CR LF, whether the memo was left as loaded
+// or typed with Enter; a name pasted with a line break is stored on one line.
+TEST_F(ControlsForm, MemoLinesAreStoredWithCrLf) {
+    auto storedNotes = [this] {
+        auto o = otherHandle();
+        std::vector<char> buffer(static_cast<std::size_t>(o->FieldLength("NOTES")) + 1, '\0');
+        o->CopyMemoField("NOTES", buffer.data());
+        return std::string(buffer.data());
+    };
+    ASSERT_TRUE(t->RecordLock());
+    t->ReplaceMemo("NOTES", "first line\r\nsecond line");
+    t->Unlock();
+    form->show();
+    open();
+    // Untouched, saved after a change elsewhere.
+    platform::testing::PasteInto(name, "SMITH\r\nJONES\r\n");
+    master->SaveButtonClick();
+    EXPECT_EQ(storedNotes(), "first line\r\nsecond line");
+    EXPECT_EQ(otherHandle()->FieldAsString("NAME"), "SMITH JONES");
+    // Typed with Enter.
+    open();
+    notes->setFocus();
+    notes->selectAll();
+    typeInto(notes, "first");
+    QTest::keyClick(notes, Qt::Key_Return);
+    typeInto(notes, "second");
+    master->SaveButtonClick();
+    EXPECT_EQ(storedNotes(), "first\r\nsecond");
     EXPECT_TRUE(ui.texts().empty());
 }
 

@@ -584,6 +584,24 @@ TEST_F(ClaimLoad, OneClinicPerFileForAbcbs) {
   EXPECT_EQ(Load(), 0);
 }
 
+// A narrative of two lines gives two fields, whether its lines end in CR LF
+// (as the forms store them) or in LF or CR alone (as rows saved earlier
+// hold them): the words of the lines are never glued together.
+TEST_F(ClaimLoad, ANarrativeOfTwoLinesGivesTwoFields) {
+  const std::string fields = std::string("FIRST LINE") + std::string(70, ' ') + "SECOND LINE" + std::string(69, ' ');
+  for (const char* memo : {"FIRST LINE\r\nSECOND LINE", "FIRST LINE\nSECOND LINE", "FIRST LINE\rSECOND LINE"}) {
+    SCOPED_TRACE(memo);
+    Make(true);
+    ansi_ = true;
+    level_ = 3;
+    StandardClaim({});
+    Line(1, {});
+    Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "1"}, {"LA_NRTVTP", "K3"}, {"LA_NRTV", memo}});
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(claim_.Line(1).Narrative, fields);
+  }
+}
+
 TEST_F(ClaimLoad, OlderStructureNarrativeCountryAndFixedProviderFields) {
   struct Case {
     const char* name;

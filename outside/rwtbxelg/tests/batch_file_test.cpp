@@ -207,6 +207,34 @@ TEST_F(BatchFileTest, RowsThatCannotBeSentAreSkippedWithTheirTexts) {
   EXPECT_EQ(text.find("JA~NE"), std::string::npos);
 }
 
+// A request stored with a line break or a tab in a name (a paste before the
+// forms kept to one line) is skipped with its reason: a reader of the file
+// takes a line break as a segment's end.
+TEST_F(BatchFileTest, ARequestStoredWithALineBreakIsSkippedWithItsReason) {
+  const long sent = site_.AddRequest(1);
+  const long broken = site_.AddRequest(2, {{"E_SBLNAME", "O\r\nBRIEN"}});
+  const long tabbed = site_.AddRequest(3);
+  site_.AddLine(3, 1, {{"EL_SVTYPE", "30"}, {"EL_PRAUTH", "A\t1"}});
+  site_.BuildProcessTable({{sent}, {broken}, {tabbed}});
+
+  const PrepareRun run = runPrepare(site_);
+  ASSERT_EQ(run.result.code, 0);
+  EXPECT_EQ(run.request.WrittenCount, 1);
+  EXPECT_EQ(run.request.SkippedCount, 2);
+  std::map<std::string, std::pair<std::string, std::string>> byNumber;
+  for (const Fields& row : site_.ProcessRows())
+    byNumber[row.at("E_REQNUM")] = {row.at("REQUESTED") + " " + row.at("ERRCODE"), row.at("ERRTEXT")};
+  EXPECT_EQ(byNumber["1"].first, "T 0");
+  EXPECT_EQ(byNumber["2"], std::make_pair(std::string("F 107"),
+                                          std::string("Field E_SBLNAME holds a line break or other control character")));
+  EXPECT_EQ(byNumber["3"], std::make_pair(std::string("F 107"),
+                                          std::string("Field EL_PRAUTH holds a line break or other control character")));
+  const std::string text = site_.ReadServerFile("BCREQ270.DAT");
+  ExpectEnvelopeConsistent(text);
+  EXPECT_EQ(text.find("BRIEN"), std::string::npos);
+  EXPECT_EQ(text.find('\t'), std::string::npos);
+}
+
 TEST_F(BatchFileTest, CancelOrFailureLeavesAnEarlierFileAndTheRowsAlone) {
   const long r1 = site_.AddRequest(1), r2 = site_.AddRequest(2);
   site_.BuildProcessTable({{r1}, {r2}});

@@ -93,6 +93,17 @@ TEST_F(TranslatorStandIns, TheTranslatorChecksItsControlFileAndWritesOneSetPerPa
   EXPECT_EQ(Count(ReadFile(folder / "ANSI837.DAT"), "NM1*PR*2*PAYC"), 1);
 }
 
+// A flat file is outside input: a tab or another control character planted
+// in a record is blanked in the element as a separator is, never taken into
+// the 837.
+TEST_F(TranslatorStandIns, AControlCharacterInARecordIsBlanked) {
+  WriteInput("01HEADER\r\n20PATIENT\tA*B\x0B" "C\r\n" + PayerRecord("PAYA") + "\r\n99TRAILER\r\n", true);
+  ASSERT_EQ(Run("XLATE37U"), 0);
+  const std::string x12 = ReadFile(folder / "ANSI837.DAT");
+  EXPECT_EQ(Count(x12, "NTE*ADD*20PATIENT A B C~"), 1) << x12;
+  EXPECT_EQ(x12.find('\t'), std::string::npos);
+}
+
 // ISA15 follows the flat file's test indicator; every file gets control
 // numbers of its own.
 TEST_F(TranslatorStandIns, TheInterchangeFollowsTheTestFlagAndIsNumberedFromTheCounter) {

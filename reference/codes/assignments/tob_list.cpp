@@ -18,7 +18,7 @@ void ForgetInpatientTobs() { core::globalLists().InpatientTobList.clear(); }
 }  // namespace
 
 std::optional<std::string> CheckTob(TobRequest& request) {
-  request.Tob = TrimBlanks(request.Tob);
+  request.Tob = dbaccess::TrimOneLine(request.Tob);
   if (request.LobIndex < 0 || request.Tob.empty()) return std::string(kCompleteAllFields);
   if (request.Tob.size() != 2) return std::string("All TOBs must contain exactly 2 characters.");
   return std::nullopt;

@@ -16,6 +16,7 @@
 #include "dbaccess/typed_text.h"
 #include "dbaccess/expr_quote.h"
 #include "dbaccess/mask_text.h"
+#include "platform/charset/one_line_text.h"
 #include "platform/delphi/clock.h"
 #include "platform/interaction/interaction.h"
 #include "reference/codes/lookups/code_sort_key.h"
@@ -82,7 +83,7 @@ double NumberValue(std::string_view text) {
 }
 
 std::string StoredCode(const CodeMember& member, std::string_view typed) {
-  const std::string code = TrimBlanks(typed);
+  const std::string code = dbaccess::TrimOneLine(typed);
   return member.RightAlignOneCharCode ? StoredServiceTypeCode(code) : code;
 }
 
@@ -104,7 +105,7 @@ std::optional<EntryProblem> CheckEntries(const CodeMember& member, const std::ve
     const DialogField& f = member.DialogFields[i];
     if (f.Kind == FieldKind::Date) {
       if (values[i].Unreadable) return EntryProblem{static_cast<int>(i), f.UnreadableText};
-    } else if (!f.MissingText.empty() && TrimBlanks(values[i].Text).empty()) {
+    } else if (!f.MissingText.empty() && dbaccess::TrimOneLine(values[i].Text).empty()) {
       return EntryProblem{f.MissingFocus >= 0 ? f.MissingFocus : static_cast<int>(i), f.MissingText};
     } else if (f.Kind == FieldKind::Choice) {
       if (auto problem = CheckChoices(member, values)) return problem;
@@ -549,7 +550,8 @@ void CodeListController::WriteRow(dbaccess::TCBDataSet& ds, const EditRequest& r
         ds.ReplaceString(member_.SortField, member_.SortKey(TrimBlanks(code), member_.SortKeyWidth));
       continue;
     }
-    const std::string typed = f.EditMask.empty() ? v.Text : dbaccess::MaskedValue(f.EditMask, v.Text);
+    const std::string typed =
+        platform::OneLineText(f.EditMask.empty() ? v.Text : dbaccess::MaskedValue(f.EditMask, v.Text));
     const std::string text = f.Trim ? TrimBlanks(typed) : typed;
     ds.ReplaceString(f.Field, text);
     if (!f.ShortField.empty()) {

@@ -149,7 +149,10 @@ QWidget* CodeUpDialog::MakeControl(int field) {
         memo->moveCursor(QTextCursor::End);
       });
     }
-    if (!f.EnterNewLine) memo->installEventFilter(this);
+    if (!f.EnterNewLine) {
+      memo->OneLine = true;
+      memo->installEventFilter(this);
+    }
     control = memo;
   } else if (f.Kind == FieldKind::Number) {
     auto* number = new dbaccess::TCBNumEdit(this);

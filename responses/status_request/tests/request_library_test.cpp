@@ -193,6 +193,30 @@ TEST_F(RequestLibrary, RequestsTheRowsItMayAndReportsEveryRow) {
   EXPECT_EQ(ServerFiles(), (std::vector<std::string>{"BCREQ276.DAT"}));  // no work file left
 }
 
+// A claim stored with a line break in a name (a paste before the forms kept
+// to one line) is skipped with its reason: the 276 would end a segment there.
+TEST_F(RequestLibrary, AClaimStoredWithALineBreakIsSkippedWithItsReason) {
+  const StatusRequestFamily& inst = InstitutionalStatusRequest();
+  AddClaim(inst, 1);
+  AddClaim(inst, 2, {{"C_PATLNAME", "O\r\nBRIEN"}});
+  Queue(inst, {1, 2});
+  ASSERT_TRUE(Build(inst));
+  RequestBytes r;
+  FillRequest(r, "BCREQ276.DAT");
+  Progress progress;
+  ASSERT_EQ(prepare(r.record(), &Progress::Callback, &progress), 0);
+  auto rows = RowsByClaim();
+  EXPECT_EQ(rows["1"].at("REQUESTED"), "T");
+  EXPECT_EQ(rows["2"].at("REQUESTED"), "F");
+  EXPECT_EQ(rows["2"].at("ERRCODE"), "3");
+  EXPECT_EQ(rows["2"].at("ERRTEXT"),
+            "The field C_PATLNAME holds a line break or other control character; its status was not requested.");
+  std::ifstream in(server + "BCREQ276.DAT", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str().find("BRIEN"), std::string::npos);
+}
+
 TEST_F(RequestLibrary, ACancelFromTheProgressMethodEndsAfterTheRowAndLeavesNoFile) {
   BuildFiveClaims();
   { std::ofstream(server + "BCREQ276.DAT") << "an older request"; }

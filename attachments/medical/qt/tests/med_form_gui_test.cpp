@@ -15,6 +15,7 @@
 #include "attachments/medical/forms/med_entry_points.h"
 #include "attachments/medical/forms/med_form_controls.h"
 #include "attachments/medical/qt/med_form_qt.h"
+#include "attachments/testing/form_save.h"
 #include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/tests/type_into_control.h"
 #include "claims/institutional/lookups/lookup_registration.h"
@@ -256,15 +257,7 @@ TEST_F(MedFormChecksGui, ARefusedSaveShowsItsErrorsInTheirColours) {
 // fields kept the hyphen and lost the last digit; an untouched one was "-").
 TEST_F(MedFormChecksGui, TypedAmbulanceZipsAreStoredAsTheirDigits) {
   auto storedField = [](const char* field) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias("BCMEDAT");
-    t.Open();
-    t.Go(2);  // attachment 8
-    std::string v = t.FieldAsString(field);
-    t.Close();
-    v.erase(v.find_last_not_of(' ') + 1);
-    return v;
+    return ::attachments::testing::StoredField("BCMEDAT", 2, field);  // attachment 8
   };
   const struct {
     const char *typed, *stored;
@@ -284,14 +277,7 @@ TEST_F(MedFormChecksGui, TypedAmbulanceZipsAreStoredAsTheirDigits) {
         QWidget* w = QApplication::activeModalWidget();
         if (w && !dynamic_cast<TfrmMedicalAttachUB92*>(w)) w->close();
       });
-      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSave")), Qt::LeftButton);
-      if (form->isVisible() && form->view().visible("BtnSaveWithErrors"))
-        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSaveWithErrors")), Qt::LeftButton);
-      saved = !form->isVisible();
-      if (!saved) {
-        ui.answerNext(platform::ModalResult::yes);
-        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
-      }
+      saved = ::attachments::testing::SaveShown(*form, ui);
     });
     ShowMedicalAttachment(8, false, false, nullptr, false);
     EXPECT_TRUE(saved);
@@ -301,6 +287,41 @@ TEST_F(MedFormChecksGui, TypedAmbulanceZipsAreStoredAsTheirDigits) {
     whileShown([&](TfrmMedicalAttachUB92& form) { reopened = form.view().value("AmbPickupZip"); });
     ShowMedicalAttachment(8, true, false, nullptr, false);
     EXPECT_EQ(reopened, k.stored);
+  }
+}
+
+// A name pasted as a spreadsheet gives it (a line break inside and after
+// the cell, small letters): each kind of attachment stores it on one line,
+// in the edit's capitals.
+TEST_F(MedFormChecksGui, APastedNameIsStoredOnOneLineInCapitals) {
+  const struct {
+    long number;
+    std::int32_t recNo;
+    const char *control, *pasted;
+  } kinds[] = {{7, 1, "TherapyPatLastName", "o\r\nbrien\r\n"},
+               {8, 2, "AmbPatLastName", "O\nBRIEN"},
+               {9, 3, "EsrdPatLastName", "o\tbrien"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.number);
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+      auto* form = dynamic_cast<TfrmMedicalAttachUB92*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      form->activateWindow();
+      claims::framework::testing_support::PasteIntoControl(form->view(), MedicalAttachmentControls(), k.control,
+                                                           k.pasted);
+      // The findings of a bare row open their list: closed as the user
+      // would, then Save With Errors.
+      QTimer guard;
+      QObject::connect(&guard, &QTimer::timeout, [form] {
+        if (QWidget* m = QApplication::activeModalWidget(); m && m != form) m->close();
+      });
+      guard.start(100);
+      saved = ::attachments::testing::SaveShown(*form, ui);
+    });
+    ShowMedicalAttachment(k.number, false, false, nullptr, false);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(::attachments::testing::StoredField("BCMEDAT", k.recNo, "M_PTLNAME"), "O BRIEN");
   }
 }
 

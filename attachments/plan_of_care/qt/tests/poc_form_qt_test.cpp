@@ -19,6 +19,7 @@
 #include "attachments/plan_of_care/qt/poc_form_qt.h"
 #include "attachments/plan_of_care_list.h"
 #include "attachments/plan_of_care/form/poc_controls.h"
+#include "attachments/testing/form_save.h"
 #include "claims/framework/qt/tests/type_into_control.h"
 #include "claims/framework/typed_store.h"
 #include "claims/save/tests/edit_reference_tables.h"
@@ -158,17 +159,7 @@ TEST_F(PocFormGui, AFutureStartOfCarePullsTheFocusBackOnceThroughTheWidgets) {
 // 5 digits and nothing, saved and reopened, the row holds their digits
 // whole (a C 9 field kept the hyphen and lost the last digit).
 TEST_F(PocFormGui, TypedZipsAreStoredAsTheirDigits) {
-  auto storedField = [](const char* field) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias("BCPOC");
-    t.Open();
-    t.Go(1);
-    std::string v = t.FieldAsString(field);
-    t.Close();
-    v.erase(v.find_last_not_of(' ') + 1);
-    return v;
-  };
+  auto storedField = [](const char* field) { return ::attachments::testing::StoredField("BCPOC", 1, field); };
   const struct {
     const char *typed, *stored;
   } cases[] = {{"123456789", "123456789"}, {"12345", "12345"}, {"", ""}};
@@ -181,14 +172,7 @@ TEST_F(PocFormGui, TypedZipsAreStoredAsTheirDigits) {
       form->activateWindow();
       for (const char* zip : {"PatZip", "PhysZip"})
         claims::framework::testing_support::TypeIntoControl(form->view(), form::PlanOfCareControls(), zip, k.typed);
-      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSave")), Qt::LeftButton);
-      if (form->isVisible() && form->view().visible("BtnSaveWithErrors"))
-        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSaveWithErrors")), Qt::LeftButton);
-      saved = !form->isVisible();
-      if (!saved) {
-        ui.answerNext(platform::ModalResult::yes);
-        QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
-      }
+      saved = ::attachments::testing::SaveShown(*form, ui);
     });
     ShowPlanOfCare(3, false, false, false, nullptr);
     EXPECT_TRUE(saved);
@@ -199,6 +183,24 @@ TEST_F(PocFormGui, TypedZipsAreStoredAsTheirDigits) {
     ShowPlanOfCare(3, true, false, false, nullptr);
     EXPECT_EQ(reopened, k.stored);
   }
+}
+
+// A name pasted as a spreadsheet gives it (a line break inside and after
+// the cell, small letters): the plan stores it on one line, in the edit's
+// capitals.
+TEST_F(PocFormGui, APastedNameIsStoredOnOneLineInCapitals) {
+  bool saved = false;
+  QTimer::singleShot(0, [&] {
+    auto* form = dynamic_cast<TfrmPlanOfCareUB92*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    form->activateWindow();
+    claims::framework::testing_support::PasteIntoControl(form->view(), form::PlanOfCareControls(), "PatLName",
+                                                         "o\r\nbrien\r\n");
+    saved = ::attachments::testing::SaveShown(*form, ui);
+  });
+  ShowPlanOfCare(3, false, false, false, nullptr);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(::attachments::testing::StoredField("BCPOC", 1, "T_PTLNAME"), "O BRIEN");
 }
 
 }  // namespace

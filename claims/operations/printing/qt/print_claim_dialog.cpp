@@ -29,6 +29,7 @@
 #include "platform/qttext/qttext.h"
 #include "reference/parties/hub/window/reference_selection.h"
 #include "reference/parties/lookups/party_lookups.h"
+#include "platform/qtgui/one_line_entry.h"
 
 namespace claims::operations::printing::qt {
 namespace {
@@ -66,6 +67,7 @@ TfrmPrintClaim::TfrmPrintClaim(QWidget* parent) : QDialog(parent) {
   paper->addWidget(new QLabel(QStringLiteral("Payer ID:")), 0, 0);
   cbePayerID = static_cast<QLineEdit*>(named(new QLineEdit(PanelPaperOptions), "cbePayerID"));
   cbePayerID->setMaxLength(9);
+  platform::KeepOneLine(cbePayerID);
   cbePayerID->setContextMenuPolicy(Qt::CustomContextMenu);
   PayerPopupMenu = new QMenu(this);
   PayerPopupMenu->setObjectName(QStringLiteral("PayerPopupMenu"));

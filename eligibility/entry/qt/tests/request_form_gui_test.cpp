@@ -217,6 +217,38 @@ TEST_F(RequestFormGui, TypedZipsAreStoredAsTheirDigits) {
   EXPECT_EQ(rows("BCELGRQ", "E_REQNUM", 7, "E_IRZIP"), std::vector<std::string>{"787011234"});
 }
 
+// Names pasted as a spreadsheet gives them (a line break inside and after
+// the cell, small letters): the request stores them on one line, in the
+// edits' capitals.
+TEST_F(RequestFormGui, PastedNamesAreStoredOnOneLineInCapitals) {
+  const struct {
+    const char *control, *field, *pasted, *stored;
+  } pastes[] = {{"PatLastName", "E_PTLNAME", "O\r\nBRIEN", "O BRIEN"},
+                {"PatFirstName", "E_PTFNAME", "jane\n", "JANE"}};
+  QTimer::singleShot(0, [&] {
+    auto* form = dynamic_cast<TfrmEligReqEntry*>(QApplication::activeModalWidget());
+    if (!form) {
+      ADD_FAILURE() << "no request form shown";
+      return;
+    }
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form, 2000));
+    for (const auto& p : pastes)
+      claims::framework::testing_support::PasteIntoControl(form->view(), EligReqEntryControls(), p.control, p.pasted);
+    QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSave")), Qt::LeftButton);
+    if (form->isVisible() && form->view().widget("BtnSaveWithErrors")->isVisible())
+      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSaveWithErrors")), Qt::LeftButton);
+    if (form->isVisible()) {
+      ADD_FAILURE() << "the request was not saved";
+      form->logic().hooks().cancel = [] { return true; };
+      form->close();
+    }
+  });
+  ShowEligibilityRequest(true, 7, false, false, false);
+  for (const auto& p : pastes)
+    EXPECT_EQ(rows("BCELGRQ", "E_REQNUM", 7, p.field), std::vector<std::string>{p.stored}) << p.field;
+}
+
 TEST_F(RequestFormGui, ARefusedSaveShowsTheErrorsOnTheInquiryTab) {
   // Line 2 holds a date before 1880.
   addRow(document::InstitutionalRequests().LinesTable,

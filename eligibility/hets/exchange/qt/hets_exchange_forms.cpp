@@ -16,6 +16,7 @@
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/one_line_entry.h"
 
 namespace eligibility::hets::qt {
 
@@ -33,6 +34,7 @@ TfrmCiscoVPNCredentials::TfrmCiscoVPNCredentials(const std::string& user, const 
   editPassword_ = new QLineEdit(platform::fromAnsi(password), this);
   editPassword_->setObjectName(QStringLiteral("editPassword"));
   editPassword_->setEchoMode(QLineEdit::Password);
+  for (QLineEdit* e : {editUsername_, editPassword_}) platform::KeepOneLine(e);
   grid->addWidget(new QLabel(QStringLiteral("Username:"), this), 0, 0);
   grid->addWidget(editUsername_, 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("Password:"), this), 1, 0);

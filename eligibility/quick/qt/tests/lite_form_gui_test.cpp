@@ -13,11 +13,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "claims/framework/qt/tests/type_into_control.h"
 #include "claims/save/tests/edit_reference_tables.h"
 #include "core/gui/testing/lookup_list_pick.h"
 #include "edits/edit_engine.h"
 #include "eligibility/eligibility_forms.h"
 #include "eligibility/entry/tests/request_tables.h"
+#include "eligibility/quick/form/quick_controls.h"
 #include "eligibility/quick/form/quick_entry.h"
 #include "eligibility/quick/qt/lite_form_qt.h"
 #include "platform/qtgui/test_app.h"
@@ -116,6 +118,30 @@ TEST_F(LiteFormGui, ASaveThroughTheWidgetsKeepsTheRowLockedToTheEnd) {
   EXPECT_GT(n, 0);
   for (const std::string& t : ui.texts()) ADD_FAILURE() << t;
   EXPECT_EQ(rows("BSELGRQ", "E_REQNUM", n, "E_STATUS"), std::vector<std::string>{"CLN"});
+}
+
+// Names pasted as a spreadsheet gives them (a line break inside and after
+// the cell, small letters): the new request stores them on one line, in the
+// edits' capitals.
+TEST_F(LiteFormGui, PastedNamesAreStoredOnOneLineInCapitals) {
+  const struct {
+    const char *control, *field, *pasted, *stored;
+  } pastes[] = {{"PatLastName", "E_PTLNAME", "O\r\nBRIEN", "O BRIEN"},
+                {"PatFirstName", "E_PTFNAME", "jane\n", "JANE"}};
+  QTimer::singleShot(0, [&] {
+    auto* form = dynamic_cast<TfrmEligReqEntryLite*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form, 2000));
+    for (const auto& p : pastes)
+      claims::framework::testing_support::PasteIntoControl(form->view(), EligReqEntryLiteControls(), p.control,
+                                                           p.pasted);
+    QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSave")), Qt::LeftButton);
+  });
+  const int n = EnterEligibilityRequestLite(false);
+  ASSERT_GT(n, 0);
+  for (const auto& p : pastes)
+    EXPECT_EQ(rows("BSELGRQ", "E_REQNUM", n, p.field), std::vector<std::string>{p.stored}) << p.field;
 }
 
 TEST_F(LiteFormGui, TheFourBoxesSayWhatTheyHold) {

@@ -206,6 +206,25 @@ TEST_F(CodeLists, NewRefusesADuplicateKeepsTheEntriesAndWritesNothingOnCancel) {
   EXPECT_FALSE(list->Busy());
 }
 
+// A code given with a line break or a tab (a paste from a spreadsheet, a
+// program's fill) is the code without it: a duplicate, never a second row.
+TEST_F(CodeLists, ACodeWithALineBreakIsTheCodeWithoutIt) {
+  AddCodes({"45"});
+  Open(CasReasonMember());
+  for (const char* code : {"45\r\n", "\t45", "45\n"}) {
+    SCOPED_TRACE(code);
+    ui.clear();
+    dialog.steps = {Enter(code, "AGAIN"), Cancel()};
+    list->New();
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{CasReasonMember().Texts.CodeExists});
+  }
+  EXPECT_EQ(Rows("CAREASON", "CARC_CODE", "45"), 1);
+  dialog.steps = {Enter("46\r\n", "NEW\r\nONE")};
+  list->New();
+  EXPECT_EQ(Rows("CAREASON", "CARC_CODE", "46"), 1);
+  EXPECT_EQ(Rows("CAREASON", "CARC_DESC", "NEW ONE"), 1);
+}
+
 TEST_F(CodeLists, ADeletedCodeCanBeAddedAgainAndLeavesNoBlankRow) {
   AddCodes({"1", "2", "3"});
   Open(CasReasonMember(), "2");

@@ -250,11 +250,15 @@ TEST_F(TypesOfBill, SelectTobPositionsOnTheLobAndStartTob) {
 }
 
 TEST_F(TypesOfBill, AOneCharacterTobIsRefusedAndAnAddedTobIsSeenAtOnce) {
-  TobRequest bad;
-  bad.LobIndex = 0;
-  bad.Tob = " 1";
-  EXPECT_EQ(CheckTob(bad), std::optional<std::string>("All TOBs must contain exactly 2 characters."));
-  EXPECT_EQ(bad.Tob, "1");
+  // A line break or a tab (a paste from a spreadsheet) is no character of it.
+  for (const char* tob : {" 1", "1\n", "1\r\n", "\t1"}) {
+    SCOPED_TRACE(tob);
+    TobRequest bad;
+    bad.LobIndex = 0;
+    bad.Tob = tob;
+    EXPECT_EQ(CheckTob(bad), std::optional<std::string>("All TOBs must contain exactly 2 characters."));
+    EXPECT_EQ(bad.Tob, "1");
+  }
   std::string inpatient;
   core::GetInpatientTobList(inpatient);
   EXPECT_EQ(inpatient.find("|MC-12|"), std::string::npos);

@@ -17,9 +17,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/gui/small_windows.h"
+#include "dbaccess/cb_table.h"
+#include "dbaccess/cb_values.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "edits/edit_engine_services.h"
 #include "platform/qtgui/cut_texts.h"
+#include "platform/qtgui/paste_into.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
 #include "reference/parties/frame/tests/typed_update_form.h"
@@ -238,6 +242,33 @@ TEST_F(PayerFormsGui, MatchingStringsInBothModes) {
   EXPECT_TRUE(w.BtnTestMatch->isEnabled());
   EXPECT_EQ(w.Headings[0]->text(), "Payer ID");
   SaveShot(w, "payer_matching_strings_all.png");
+}
+
+// A matching string pasted into the prompt as a spreadsheet gives it (a
+// line break inside and after the cell, small letters) is stored on one
+// line, in the prompt's capitals.
+TEST_F(PayerFormsGui, APastedMatchingStringIsStoredOnOneLineInCapitals) {
+  TfrmPayerPrintmorph w({"04412", "MCA", "U"}, "MEDICARE PART A - NOVITAS SOLUTIONS", true);
+  w.show();
+  QApplication::processEvents();
+  bool prompted = false;
+  QTimer::singleShot(0, [&] {
+    auto* prompt = dynamic_cast<core::gui::TfrmSimplePrompt*>(QApplication::activeModalWidget());
+    ASSERT_NE(prompt, nullptr);
+    prompted = true;
+    platform::testing::PasteInto(prompt->txtPrompt, "blue cross\nbox 100\r\n");
+    QTest::mouseClick(prompt->BtnOK, Qt::LeftButton);
+  });
+  QTest::mouseClick(w.BtnNew, Qt::LeftButton);
+  EXPECT_TRUE(prompted);
+  std::vector<std::string> texts;
+  dbaccess::TCBTable t;
+  t.DataBaseName = core::kMainDataBaseName;
+  t.SetFileAlias("PAYPM");
+  t.Open();
+  for (t.GoTop(); !t.Eof(); t.Skip(1)) texts.push_back(dbaccess::TrimBlanks(t.FieldAsStringRaw("PM_DESC")));
+  t.Close();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "BLUE CROSS BOX 100"), 1);
 }
 
 TEST_F(PayerFormsGui, EveryWayOutClosesTheWindow) {

@@ -267,6 +267,29 @@ TEST_F(ClaimFormTypedFields, EveryTypedFieldOfTheClaimRoundTripsThroughTheForm) 
   }
 }
 
+// Texts pasted as a spreadsheet gives them (a line break after the cell, a
+// line break or a tab inside, small letters): the claim stores each on one
+// line, in the edit's capitals, as a typed value.
+TEST_F(ClaimFormTypedFields, PastedTextsAreStoredOnOneLineInCapitals) {
+  const Editor editor = [this](const Binds& binds, const FieldOf& fieldOf, const Work& work) {
+    edit(binds, fieldOf, work);
+  };
+  const Binds headerControls = [](const ControlSpec& c) {
+    return !c.fieldName.empty() && c.linkedField.empty() && c.cls != framework::ControlClass::Anchor;
+  };
+  const Binds firstPayer = [](const ControlSpec& c) {
+    return c.linkedField.rfind("CP_", 0) == 0 && c.cls != framework::ControlClass::Anchor &&
+           BindingOf(c).row == 1 && BindingOf(c).type.empty();
+  };
+  ClaimTable claim("BCCLAIM", headerControls, [](const ControlSpec& c) { return c.fieldName; }, editor);
+  reference::testing::CheckPastedTexts(claim, static_cast<std::int32_t>(header), ui,
+                                       {{"C_PATLNAME", "SMITH\nJONES", "SMITH JONES"},
+                                        {"C_PATCITY", "austin\r\ntx\r\n", "AUSTIN TX"}});
+  ClaimTable payers("BCCPAYER", firstPayer, [](const ControlSpec& c) { return BindingOf(c).field; }, editor);
+  reference::testing::CheckPastedTexts(payers, static_cast<std::int32_t>(payer), ui,
+                                       {{"CP_CERT", "1EG4\tTE5MK73", "1EG4 TE5MK73"}});
+}
+
 // The zips and the phone, masked edits: typed with 9 digits, 5 digits and
 // nothing, saved and reopened, the row holds their digits; a stored value
 // goes through open and Save as it is; with the non-ZIP postal codes on a

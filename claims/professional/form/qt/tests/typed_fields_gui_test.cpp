@@ -309,5 +309,18 @@ TEST_F(ClaimFormTypedFields, EveryTypedControlOfTheFormKeepsItsValue) {
   }
 }
 
+// Texts pasted as a spreadsheet gives them (a line break after the cell, a
+// line break inside, small letters): the claim stores each on one line, in
+// the edit's capitals, as a typed value.
+TEST_F(ClaimFormTypedFields, PastedTextsAreStoredOnOneLineInCapitals) {
+  ClaimFormTypedForm claim(*c, ui, headerTable, {"BSCLAIM", ""});
+  reference::testing::CheckPastedTexts(claim, 1,
+                                       ui, {{"C_PATADDR1", "12 main st\nAPT 3\r\n", "12 MAIN ST APT 3"},
+                                            {"C_PATLNAME", "o\r\nbrien", "O BRIEN"}});
+  ClaimFormTypedForm payers(*c, ui, headerTable, {"BSCPAYER", ""});
+  reference::testing::CheckPastedTexts(payers, static_cast<std::int32_t>(rows.at("BSCPAYER")), ui,
+                                       {{"CP_INSID", "ABC\r\n123", "ABC 123"}});
+}
+
 }  // namespace
 }  // namespace claims::professional::form::qt
