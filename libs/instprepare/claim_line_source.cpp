@@ -86,16 +86,22 @@ const LineAmounts* ClaimLineTables::KeptAmounts(int line) const {
   return l.RecNo != 0 && l.KeptOf == l.RecNo ? &l.Amounts : nullptr;
 }
 
+int ClaimLineTables::StoredLine(int line) const {
+  if (line < 1 || line > kMaxClaimLines || run_ == nullptr) return line;
+  const ClaimLine& l = run_->claim.Line(line);
+  return l.RecNo != 0 ? l.StoredLine : line;
+}
+
 bool ClaimLineTables::LineName(std::string_view type, int line, prepcore::TRecNameInfoLiteRecord& name) const {
-  return supplemental_.ReadClaimRecName(type, line, name);
+  return supplemental_.ReadClaimRecName(type, StoredLine(line), name);
 }
 
 void ClaimLineTables::LineIds(int line, prepcore::RecIdList& ids) const {
-  supplemental_.LoadClaimLevelRecIds(ids, 'L', line);
+  supplemental_.LoadClaimLevelRecIds(ids, 'L', StoredLine(line));
 }
 
 void ClaimLineTables::LineNotes(int line, prepcore::RecReferenceList& notes) const {
-  supplemental_.LoadClaimRecReferences(line, notes, 'L');
+  supplemental_.LoadClaimRecReferences(StoredLine(line), notes, 'L');
 }
 
 }  // namespace instprepare
