@@ -369,5 +369,26 @@ TEST_F(PrepareRun, LinesAfterAGapAreWrittenAndSumInTheTotalLine) {
   EXPECT_EQ(record.substr(150, 27), "000000200000030000000000000");
 }
 
+// A run killed half-way leaves its partial file under a temporary name of
+// its own beside the earlier file; the next run removes it, but not the
+// temporary of a writer still at work.
+TEST_F(PrepareRun, AKilledRunsPartialFileGoesAtTheNextRun) {
+  addSubmit({});
+  std::vector<Row> rows;
+  for (int i = 1; i <= 10; ++i) rows.push_back({std::to_string(i)});
+  makeProcessRows(rows);
+  writeFile(outputPath(), "EARLIER FILE\r\n");
+  bool killed = false;
+  const std::vector<std::string> left = runKilledAfterClaims(5, &killed);
+  ASSERT_TRUE(killed);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(readFile(outputPath()), "EARLIER FILE\r\n");
+  platform::SafeTemporary live;
+  ASSERT_TRUE(live.Create(outputPath()));
+  prepare();
+  EXPECT_EQ(temporariesOfOutput(), std::vector<std::string>{live.path()});
+  EXPECT_EQ(readFile(outputPath()).rfind("01", 0), 0u) << "the next run's file is in place";
+}
+
 }  // namespace
 }  // namespace instprepare::testing

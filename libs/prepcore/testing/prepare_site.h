@@ -5,6 +5,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstring>
@@ -21,6 +23,8 @@
 #include "libs/prepcore/prepare_table.h"
 #include "libs/prepcore/testing/table_fixture.h"
 #include "platform/dynlib/dynamic_library.h"
+#include "platform/safefile/safe_file.h"
+#include "platform/testing/child_starter.h"
 #include "platform/testing/test_paths.h"
 
 namespace prepcore::testing {
@@ -174,6 +178,32 @@ class PrepareSite : public ::testing::Test {
       if (GetFieldText(d4field(d, "C_PCN")) == pcn) value = GetFieldText(d4field(d, field));
     d4close(d);
     return value;
+  }
+
+  // The library's run in a child killed (SIGKILL) as it reports its
+  // `claims`-th prepared claim; the temporaries of the output file it
+  // left. False in *killed when the child was not killed so.
+  std::vector<std::string> runKilledAfterClaims(std::int32_t claims, bool* killed) {
+    struct Kill {
+      std::int32_t after;
+      static void Callback(void* user, common::TPrepareStatusInfo* status) {
+        if (status->PreparedCount >= static_cast<const Kill*>(user)->after) ::raise(SIGKILL);
+      }
+    } kill{claims};
+    platform::testing::ChildStarter child([&](const platform::testing::ChildStarter::Request&) {
+      prepare_(&request_, &Kill::Callback, &kill);
+    });
+    const int status = child.run(0, 0);
+    *killed = status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return temporariesOfOutput();
+  }
+
+  std::vector<std::string> temporariesOfOutput() const {
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(server()))
+      if (platform::IsTemporaryNameFor(e.path().filename().string(), siteKind_.outputName))
+        left.push_back(e.path().string());
+    return left;
   }
 
   std::optional<ScratchFolder> folder_{std::in_place};
