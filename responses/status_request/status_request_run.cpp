@@ -574,7 +574,9 @@ bool ClaimStatusRequestRun::Run(TClaimStatusPrepareRequest& request) {
     messages_.Message(text, MessageKind::information, platform::Button::ok, 0, false);
   }
   running_ = false;
-  return ok;
+  // A cancel that came while nothing was left to do still ends the run as
+  // cancelled.
+  return ok && !cancelled_;
 }
 
 }  // namespace responses::status_request
