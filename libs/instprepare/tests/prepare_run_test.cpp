@@ -377,16 +377,7 @@ TEST_F(PrepareRun, AKilledRunsPartialFileGoesAtTheNextRun) {
   std::vector<Row> rows;
   for (int i = 1; i <= 10; ++i) rows.push_back({std::to_string(i)});
   makeProcessRows(rows);
-  writeFile(outputPath(), "EARLIER FILE\r\n");
-  bool killed = false;
-  const std::vector<std::string> left = runKilledAfterClaims(5, &killed);
-  ASSERT_TRUE(killed);
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(readFile(outputPath()), "EARLIER FILE\r\n");
-  platform::SafeTemporary live;
-  ASSERT_TRUE(live.Create(outputPath()));
-  prepare();
-  EXPECT_EQ(temporariesOfOutput(), std::vector<std::string>{live.path()});
+  expectAKilledRunsPartialFileGoneAfter([this] { prepare(); });
   EXPECT_EQ(readFile(outputPath()).rfind("01", 0), 0u) << "the next run's file is in place";
 }
 

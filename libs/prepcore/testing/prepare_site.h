@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -196,6 +197,23 @@ class PrepareSite : public ::testing::Test {
     const int status = child.run(0, 0);
     *killed = status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     return temporariesOfOutput();
+  }
+
+  // A run killed as it reports its fifth claim, over an earlier file: it
+  // leaves its partial file under a temporary name of its own and the
+  // earlier file as it was; nextRun (the next run) removes that temporary
+  // but not the one of a writer still at work.
+  void expectAKilledRunsPartialFileGoneAfter(const std::function<void()>& nextRun) {
+    writeFile(outputPath(), "EARLIER FILE\r\n");
+    bool killed = false;
+    const std::vector<std::string> left = runKilledAfterClaims(5, &killed);
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(readFile(outputPath()), "EARLIER FILE\r\n");
+    platform::SafeTemporary live;
+    ASSERT_TRUE(live.Create(outputPath()));
+    nextRun();
+    EXPECT_EQ(temporariesOfOutput(), std::vector<std::string>{live.path()});
   }
 
   std::vector<std::string> temporariesOfOutput() const {
