@@ -88,8 +88,13 @@ const LineAmounts* ClaimLineTables::KeptAmounts(int line) const {
 
 int ClaimLineTables::StoredLine(int line) const {
   if (line < 1 || line > kMaxClaimLines || run_ == nullptr) return line;
-  const ClaimLine& l = run_->claim.Line(line);
-  return l.RecNo != 0 ? l.StoredLine : line;
+  const LoadedClaim& c = run_->claim;
+  if (c.Line(line).RecNo != 0) return c.Line(line).StoredLine;
+  // A number past the claim's lines (the total line's): as far past the
+  // last line's stored number, which no line of the claim is stored under.
+  int last = line - 1;
+  while (last >= 1 && c.Line(last).RecNo == 0) --last;
+  return last >= 1 ? c.Line(last).StoredLine + (line - last) : line;
 }
 
 bool ClaimLineTables::LineName(std::string_view type, int line, prepcore::TRecNameInfoLiteRecord& name) const {
