@@ -147,6 +147,10 @@ void GetMemoLine(const EditCall& call, std::string& result) {
   }
   if (owned) expr4free(e);
   if (type != 'C') AbortEditFunction();
+  // The blanks that end the whole text are a fixed field's padding, not
+  // part of its last line: the rules compare a line with a value and test
+  // a line past the text for "''". A line's own blanks before a line
+  // break stay.
   text = TrimRight(text);
   std::vector<std::string> lines;
   for (std::size_t start = 0;;) {

@@ -17,7 +17,7 @@ class RecordFieldFunctions : public testing::FunctionFamilyTest {
     AddRow("BCPROV", {{"P_RECSEQ", "7"}, {"P_NAME", "GENERAL HOSPITAL"}});
     AddRow("BSPROV", {{"P_RECSEQ", "8"}, {"P_LNAME", "SMITH"}});
     for (int i = 0; i < 200; ++i) remarks += static_cast<char>('A' + i % 26);
-    claim = &OpenWithRow("BCCLAIM", {{"CLAIM", "1"}, {"C_SERVFROM", "20240110"}, {"C_REMARKS", remarks}});
+    claim = &OpenWithRow("BCCLAIM", {{"CLAIM", "1"}, {"C_SERVFROM", "20240110"}, {"C_REMARKS", remarks}, {"C_FL11", "ABCDEFGHIJKLMN"}});
     core::NocCodes() = {"A9999", "J3490"};
   }
   void TearDown() override {
@@ -59,6 +59,12 @@ TEST_F(RecordFieldFunctions, Cases) {
       {0, "RWT_GET_MEMO_LINE(C_REMARKS, 1)", whole.c_str()},  // no widths for this text
       {0, "RWT_GET_MEMO_LINE('AB'+CHR(13)+CHR(10)+'CD', 2)", "'CD'"},
       {0, "RWT_GET_MEMO_LINE('AB  '+CHR(13)+CHR(10)+'CD', 1)", "'AB  '"},  // the line's blanks kept
+      // The blanks at the end of the whole text go: a fixed field's padding
+      // is no part of its last line, and a line past its text is empty.
+      {0, "RWT_GET_MEMO_LINE('AB'+CHR(13)+CHR(10)+'CD  ', 2)", "'CD'"},
+      {0, "RWT_GET_MEMO_LINE(BCCLAIM->C_FL11, 1)", "'ABCDEFGHIJKL'"},  // wrapped at 12
+      {0, "RWT_GET_MEMO_LINE(BCCLAIM->C_FL11, 2)", "'MN'"},
+      {0, "RWT_GET_MEMO_LINE(BCCLAIM->C_FL11, 3)", "''"},
       {0, "RWT_GET_MEMO_LINE(BCCLAIM->C_REMARKS, 0)", "fails"},
       {0, "RWT_GET_MEMO_LINE(1, 1)", "fails"},
   };

@@ -128,7 +128,7 @@ common::DeadRunRecovery RecoverInterruptedEligibilityPrepare(const EligibilityPr
               " eligibility/benefit request prepare operation (request file " + run.requestFile + ")");
         const bool done = putBackMovedRequests(session, requestTable, run, kind.word, log);
         // A file the library was still writing when the run died.
-        prepcore::RemoveAbandonedOutputFiles(run.requestFile, "");
+        prepcore::RemoveAbandonedOutputFiles(run.requestFile);
         // The locks the put-back took; a run with no move took none.
         if (!run.notes.empty()) d4unlock(requestTable);
         code4errorCode(session, 0);

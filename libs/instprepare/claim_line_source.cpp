@@ -86,16 +86,27 @@ const LineAmounts* ClaimLineTables::KeptAmounts(int line) const {
   return l.RecNo != 0 && l.KeptOf == l.RecNo ? &l.Amounts : nullptr;
 }
 
+int ClaimLineTables::StoredLine(int line) const {
+  if (line < 1 || line > kMaxClaimLines || run_ == nullptr) return line;
+  const LoadedClaim& c = run_->claim;
+  if (c.Line(line).RecNo != 0) return c.Line(line).StoredLine;
+  // A number past the claim's lines (the total line's): as far past the
+  // last line's stored number, which no line of the claim is stored under.
+  int last = line - 1;
+  while (last >= 1 && c.Line(last).RecNo == 0) --last;
+  return last >= 1 ? c.Line(last).StoredLine + (line - last) : line;
+}
+
 bool ClaimLineTables::LineName(std::string_view type, int line, prepcore::TRecNameInfoLiteRecord& name) const {
-  return supplemental_.ReadClaimRecName(type, line, name);
+  return supplemental_.ReadClaimRecName(type, StoredLine(line), name);
 }
 
 void ClaimLineTables::LineIds(int line, prepcore::RecIdList& ids) const {
-  supplemental_.LoadClaimLevelRecIds(ids, 'L', line);
+  supplemental_.LoadClaimLevelRecIds(ids, 'L', StoredLine(line));
 }
 
 void ClaimLineTables::LineNotes(int line, prepcore::RecReferenceList& notes) const {
-  supplemental_.LoadClaimRecReferences(line, notes, 'L');
+  supplemental_.LoadClaimRecReferences(StoredLine(line), notes, 'L');
 }
 
 }  // namespace instprepare

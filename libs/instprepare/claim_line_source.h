@@ -81,11 +81,14 @@ class ClaimLineTables : public ClaimLineSource {
   bool IdsOpen() const override { return supplemental_.HasIds(); }
   bool NotesOpen() const override { return supplemental_.HasReferences(); }
   bool LineName(std::string_view type, int line, prepcore::TRecNameInfoLiteRecord& name) const override;
-  bool LineHasNames(int line) const override { return supplemental_.ClaimHasRecNameOf(line); }
+  bool LineHasNames(int line) const override { return supplemental_.ClaimHasRecNameOf(StoredLine(line)); }
   void LineIds(int line, prepcore::RecIdList& ids) const override;
   void LineNotes(int line, prepcore::RecReferenceList& notes) const override;
 
  private:
+  // The number the rows of the claim's line `line` are stored under.
+  int StoredLine(int line) const;
+
   const InstitutionalRunState* run_ = nullptr;
   DATA4 boundTo_ = 0;
   prepcore::BoundTable codes_, lines_;

@@ -10,6 +10,7 @@
 #include "common/text_util.h"
 #include "libs/instprepare/institutional_messages.h"
 #include "libs/instprepare/provider_id_rules.h"
+#include "libs/prepcore/line_order.h"
 #include "libs/instprepare/ub92_formatting.h"
 #include "libs/prepcore/keyed_rows.h"
 #include "libs/prepcore/process_order.h"
@@ -445,7 +446,7 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
                           (c.TypeOfBill.rfind("32", 0) == 0 || c.TypeOfBill.rfind("33", 0) == 0 ||
                            c.TypeOfBill.rfind("34", 0) == 0);
   bool repeated = false;
-  int rc = 0;
+  int rc = 0, highest = 0;
   const auto& f = lineFields_;
   const bool inpatient = c.TobUse == "IP";
   forEachLiveRowOfClaim(lines_, "CLAIM", c.Number, [&] {
@@ -456,6 +457,7 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
       return;
     }
     const int n = static_cast<int>(number);
+    highest = std::max(highest, n);
     ClaimLine& line = c.Line(n);
     if (line.RecNo != 0) repeated = true;
     line.RecNo = lines_.Row();
@@ -482,8 +484,10 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
   });
   if (rc != 0) return rc;
   // A repeated number would count a charge whose line is never written.
-  // A gap is no fault: the writers stop at it, the totals count every row.
   if (repeated) return kLoadInvalidLine;
+  // A gap is no fault: every line goes out, numbered 1 to the count, so
+  // that the totals, which count every row, are those of the lines written.
+  prepcore::CloseLineGaps(c, highest, [](const ClaimLine& line) { return line.RecNo != 0; }, &ClaimLine::StoredLine);
   return 0;
 }
 
@@ -491,7 +495,7 @@ void InstitutionalClaimLoaders::readLineAdjudications(InstitutionalRunState& run
   LoadedClaim& c = run.claim;
   if (!cob_.HasCob() || !cob_.HasLineAdjudications() || !c.CobIndicator) return;
   for (int n = 1; n <= kMaxClaimLines && c.Line(n).RecNo != 0; ++n)
-    cob_.LoadLineAdjudications(c.Number, n, c.Line(n).Adjudications);
+    cob_.LoadLineAdjudications(c.Number, c.Line(n).StoredLine, c.Line(n).Adjudications);
 }
 
 bool InstitutionalClaimLoaders::IsAccommodationRevenueCode(InstitutionalRunState& run, std::string_view lobText,

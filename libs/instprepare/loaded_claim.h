@@ -87,6 +87,9 @@ struct LineAmounts {
 
 struct ClaimLine {
   long RecNo = 0;
+  // The line number the row is stored under; the slot is the line number
+  // the file gives it (they differ past a gap in the stored numbers).
+  int StoredLine = 0;
   // Of an inpatient claim: the revenue code is an accommodation code.
   bool Accommodation = false;
   prepcore::LineSvdList Adjudications;

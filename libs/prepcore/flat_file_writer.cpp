@@ -2,9 +2,7 @@
 
 #include <charconv>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +25,6 @@
 #include "common/flatfile/field_digits.h"
 #include "common/flatfile/text_fields.h"
 #include "common/text_util.h"
-#include "platform/locks/byte_range_lock.h"
 #include "libs/prepcore/write_behind.h"
 #include "platform/paths/paths.h"
 
@@ -531,33 +528,28 @@ FlatFileWriter::~FlatFileWriter() {
   releaseWritten();
   if (rowWriter_ == this) rowWriter_ = nullptr;
   behind_.reset();
-  if (fd_ >= 0) {
-    ::close(fd_);
-    ::unlink(tempPath_.c_str());
-  }
+  fd_ = -1;
+  temp_.Discard();
 }
 
 void FlatFileWriter::Create(const std::string& path) {
   Close(false);
+  // What a killed run left for this name: no live run holds it.
+  RemoveAbandonedOutputFiles(path);
   // The file holds the submitter password and patient data in a shared
   // folder under a name anyone can guess: it is built under a fresh name
-  // that no planted link can be, readable by owner and group only (sites
-  // share the folder by group), and renamed into place when complete.
-  std::string temp = path + ".XXXXXX";
-  fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd_ < 0) throw FlatFileError("Unable to create " + path + ": " + std::strerror(errno));
-  if (::fchmod(fd_, 0660) != 0) {
+  // of its own pattern that no planted link can be, held locked while it
+  // is written (so that a live run's is told from a dead one's), readable
+  // by owner and group only (sites share the folder by group), and renamed
+  // into place when complete.
+  if (!temp_.Create(path, 0660)) throw FlatFileError("Unable to create " + path + ": " + temp_.reason());
+  if (::fchmod(temp_.fd(), 0660) != 0) {
     const int error = errno;
-    ::close(fd_);
-    fd_ = -1;
-    ::unlink(temp.c_str());
+    temp_.Discard();
     throw FlatFileError("Unable to create " + path + ": " + std::strerror(error));
   }
-  // Held for the run's life: a file under a temporary name that no one holds
-  // is what a killed run left, and the next start removes it.
-  platform::tryLockRange(fd_, 0, 1, platform::LockKind::Exclusive);
+  fd_ = temp_.fd();
   path_ = path;
-  tempPath_ = std::move(temp);
   behind_ = std::make_unique<WriteBehind>(fd_);
 }
 
@@ -816,46 +808,25 @@ bool FlatFileWriter::Close(bool remove) {
   lineEndCount_ = 0;
   behind_.reset();
   if (fd_ >= 0) {
-    done = ::close(fd_) == 0 && done;
+    if (!remove && done) done = ::fsync(fd_) == 0;
     fd_ = -1;
-    if (!remove && done) done = platform::renameReleasingReplaced(tempPath_, path_) == 0;
-    if (remove || !done) ::unlink(tempPath_.c_str());
+    if (remove || !done) {
+      temp_.Discard();
+    } else {
+      const std::string temp = temp_.Release();
+      done = platform::renameReleasingReplaced(temp, path_) == 0;
+      if (done) platform::SyncFolderOf(path_);
+      else ::unlink(temp.c_str());
+    }
   }
   // A failed run leaves no output file, not even an earlier one.
   if (remove && !path_.empty()) ::unlink(path_.c_str());
   path_.clear();
-  tempPath_.clear();
   return done;
 }
 
-int RemoveAbandonedOutputFiles(const std::string& path, std::string_view keepSuffix) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string prefix = path.substr(folder.size()) + ".";
-  int removed = 0;
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return 0;
-  std::vector<std::string> names;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    // The name Create gives: the output's name and six characters.
-    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-        !(!keepSuffix.empty() && platform::endsWithIgnoringAsciiCase(name, keepSuffix)))
-      names.push_back(name);
-  }
-  ::closedir(dir);
-  for (const std::string& name : names) {
-    const std::string file = folder + name;
-    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) continue;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        platform::tryLockRange(fd, 0, 1, platform::LockKind::Exclusive) == platform::LockResult::Locked &&
-        ::unlink(file.c_str()) == 0)
-      ++removed;
-    ::close(fd);
-  }
-  return removed;
+int RemoveAbandonedOutputFiles(const std::string& path) {
+  return static_cast<int>(platform::ClearDeadTemporaries(path).size());
 }
 
 }  // namespace prepcore

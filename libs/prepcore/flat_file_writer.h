@@ -20,6 +20,7 @@
 #include "common/flatfile/numeric_fields.h"
 #include "common/flatfile/ub92_fields.h"
 #include "libs/prepcore/serial_numbers.h"
+#include "platform/safefile/safe_file.h"
 
 namespace prepcore {
 
@@ -316,7 +317,8 @@ class FlatFileWriter {
   FlatFileWriter& operator=(const FlatFileWriter&) = delete;
   ~FlatFileWriter();
 
-  // Starts the file; it replaces an earlier one at Close. Throws
+  // Starts the file; it replaces an earlier one at Close. The partial
+  // output a killed run left for the same name goes first. Throws
   // FlatFileError.
   void Create(const std::string& path);
   bool IsOpen() const { return fd_ >= 0; }
@@ -398,7 +400,8 @@ class FlatFileWriter {
   int fd_ = -1;
   std::unique_ptr<WriteBehind> behind_;
   std::string path_;
-  std::string tempPath_;
+  // The file as it is built, under a temporary name of the run's own.
+  platform::SafeTemporary temp_;
   bool inRow_ = false;
   bool lendsRoom_ = true;
   // Committed rows not yet written, then the row in hand from rowStart_:
@@ -463,10 +466,10 @@ class FlatRecordSink {
   std::vector<FlatRecord>* list_ = nullptr;
 };
 
-// Removes the files under a temporary name of `path` (Create's) that no
-// running writer holds: the partial output of a run that was killed.
-// Names ending in keepSuffix (a file set aside under a suffix of the same
-// length) stay. Returns how many went.
-int RemoveAbandonedOutputFiles(const std::string& path, std::string_view keepSuffix);
+// Removes the files under a temporary name of `path` (Create's, told from
+// any other file by its pattern) whose writer is gone: its process no
+// longer runs and no one holds the file locked. That is the partial output
+// of a run that was killed. Returns how many went.
+int RemoveAbandonedOutputFiles(const std::string& path);
 
 }  // namespace prepcore

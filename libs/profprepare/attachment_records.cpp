@@ -306,7 +306,7 @@ class LineAttachments {
         names.push_back({});
         e = &names.back();
         e->Type = "FACL";
-        e->SequenceB = n_;
+        e->SequenceB = s_.Line().StoredLine;
       }
       e->EntityType = "2";
       if (!d.Text<"D_OOXIENTY">().empty()) e->LastName = d.Text<"D_OOXIENTY">();
@@ -456,7 +456,7 @@ class LineAttachments {
   void ja6() {
     if (!s_.run.tables.Supplemental.HasReferences()) return;
     prepcore::RecReferenceList refs;
-    s_.run.tables.Supplemental.LoadRecReferences(n_, refs);
+    s_.run.tables.Supplemental.LoadRecReferences(s_.Line().StoredLine, refs);
     const auto dropIdentification = [](prepcore::TRecrnInfoRecord& row) {
       row.Identification.clear();
       row.NoteText.clear();

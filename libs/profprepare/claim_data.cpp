@@ -1,5 +1,7 @@
 #include "libs/profprepare/claim_data.h"
 
+#include "libs/prepcore/line_order.h"
+
 namespace profprepare {
 
 void TLineInfo::Clear() {
@@ -10,6 +12,7 @@ void TLineInfo::Clear() {
 void TLineInfo::ClearKeepingNames() {
   NamesFilled = 0;
   LineRow = ExtensionRow = AttachmentRow = DmeAttachmentRow = 0;
+  StoredLine = 0;
   ClearTexts(Procedure, TypeOfService, Modifiers, RenderingId);
   RenderingSequence = 0;
   Supervising.Clear();
@@ -29,6 +32,11 @@ int PreparedClaim::LastScannedLine() const {
   int last = 0;
   while (last < kMaxClaimLines && HasLine(last + 1)) ++last;
   return last;
+}
+
+void PreparedClaim::CloseLineGaps() {
+  prepcore::CloseLineGaps(*this, LinesInUse, [](const TLineInfo& line) { return line.LineRow != 0; },
+                          &TLineInfo::StoredLine);
 }
 
 }  // namespace profprepare

@@ -51,6 +51,9 @@ struct FacilityTexts {
 
 struct TLineInfo {
   long LineRow = 0, ExtensionRow = 0, AttachmentRow = 0, DmeAttachmentRow = 0;
+  // The line number the line's rows are stored under; the slot is the line
+  // number the file gives it (they differ past a gap in the stored numbers).
+  int StoredLine = 0;
   std::string Procedure, TypeOfService, Modifiers, RenderingId;
   std::int32_t RenderingSequence = 0;
   LineProviderTexts Supervising, Ordering, Referring;
@@ -192,6 +195,10 @@ struct PreparedClaim {
   bool HasLine(int number) const { return number >= 1 && number <= kMaxClaimLines && Line(number).LineRow != 0; }
   // The end of every scan over the lines: lines 1 .. LastScannedLine().
   int LastScannedLine() const;
+  // After the line tables are read: the service lines moved down over any
+  // gap in their stored numbers, so that lines 1 .. LineCount are the
+  // claim's lines in order.
+  void CloseLineGaps();
 };
 
 }  // namespace profprepare

@@ -532,6 +532,9 @@ int ClaimLoader::load() {
     if (const int rc = readExtensions(); rc != 0) return rc;
   }
   if (const int rc = readAttachments(); rc != 0) return rc;
+  // Every line read goes out, numbered 1 to the count whatever numbers
+  // the lines were stored under: the counts and totals are theirs.
+  claim_.CloseLineGaps();
   readAdjudications();
   readPhysicians();
 
@@ -868,10 +871,7 @@ int ClaimLoader::readLines() {
     claim_.TotalCharge += f.Charges.Number();
     claim_.PurchasedServiceTotal += purchasedCharge;
   });
-  if (refused != 0) return refused;
-  // Lines after a gap count and charge, but no scan reaches them.
-  lastScannedLine_ = claim_.LastScannedLine();
-  return 0;
+  return refused;
 }
 
 void ClaimLoader::addLineNames(int n, TLineInfo& line, bool anyRows) {
@@ -932,9 +932,9 @@ int ClaimLoader::readExtensions() {
     }
     const bool blank = f.Texts.NothingAboveBlank();
     readExtension(n, line, blank);
-    // The hospice texts of the claim are its first line's that has any:
-    // taken while the walk stands on the row, not gone back to.
-    if (blank || (hospiceLine_ != 0 && hospiceLine_ < n)) return;
+    // The hospice texts of the claim are its first service line's that has
+    // any: taken while the walk stands on the row, not gone back to.
+    if (blank || line.LineRow == 0 || (hospiceLine_ != 0 && hospiceLine_ < n)) return;
     const std::string_view hospice = f.Hospice.TextView(), director = f.HospiceDirector.TextView(),
                            attending = f.HospiceAttending.TextView();
     if (hospice.empty() && director.empty() && attending.empty()) return;
@@ -1073,7 +1073,7 @@ void ClaimLoader::readAdjudications() {
   if (!t_.OtherPayers.HasCob() || !t_.OtherPayers.HasLineAdjudications() || !claim_.CobIndicator) return;
   for (int n = 1; claim_.HasLine(n); ++n) {
     TLineInfo& line = claim_.Line(n);
-    t_.OtherPayers.LoadLineAdjudications(row_->Claim, n, line.Adjudications);
+    t_.OtherPayers.LoadLineAdjudications(row_->Claim, line.StoredLine, line.Adjudications);
     for (const auto& [key, record] : line.Adjudications)
       if (record.PaidDate != 0 && s_->Level >= 2)
         claim_.OtherPayers[record.PayerType == "S" ? 2 : 1].AdjudicationDate = 0;
@@ -1244,7 +1244,7 @@ int ClaimLoader::applyIntermediaryRules() {
 
 void ClaimLoader::readHospice() {
   HospiceTexts& h = claim_.Hospice;
-  if (hospiceLine_ != 0 && hospiceLine_ <= lastScannedLine_) {
+  if (hospiceLine_ != 0) {
     h = hospice_;
     return;
   }

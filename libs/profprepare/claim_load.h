@@ -128,8 +128,7 @@ class ClaimLoader {
   const ClaimLoadSettings* s_ = nullptr;
   ClaimLoadFields* f_ = nullptr;  // the tables' own, bound for this load
   bool entryContextSet_ = false;  // whether the fields' EntryContext is this claim's
-  int hospiceLine_ = 0;           // the first line with hospice texts, 0: none
-  int lastScannedLine_ = 0;       // the last line before the first gap
+  int hospiceLine_ = 0;           // the first service line with hospice texts, 0: none
   int namedLines_ = 0;            // the lines that may hold entries past the filled ones
   std::size_t claimNamesFilled_ = 0;  // the claim-level entries this load filled
   int refillLines_ = 0;           // the lines that may hold the last claim's row texts

@@ -939,7 +939,7 @@ class ServiceLine {
           names.push_back({});
           e = &names.back();
           e->Type = "ORDL";
-          e->SequenceB = n_;
+          e->SequenceB = s_.Line().StoredLine;
         }
         e->EntityCode = "DK";
         e->EntityType = "1";

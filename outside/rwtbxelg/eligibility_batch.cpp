@@ -248,7 +248,7 @@ std::int32_t runBatch(eligibility::TEligibilityPrepareRequest& request,
 
   StagedFile staged;
   // What a call killed before its rename left goes first.
-  prepcore::RemoveAbandonedOutputFiles(platform::resolvePath(serverDir + fileName), "");
+  prepcore::RemoveAbandonedOutputFiles(platform::resolvePath(serverDir + fileName));
   if (written > 0) {
     const std::string firstSource = transactions.front().source.substr(0, 15);
     X12Interchange interchange(partiesFor(submit, session, versions.submitterType, common::Trim(request.Lob.Get()),

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "eligibility/library/eligibility_records.h"
+#include "platform/safefile/safe_file.h"
 
 namespace rwtbxelg {
 
@@ -84,23 +85,17 @@ std::string X12Time(double dateTime);
 // A file written complete under a temporary name beside its target and
 // renamed over it only by Commit; dropped without Commit, an earlier file
 // stays as it was.
-// A request file written whole under the target's name and six characters
-// of its own, held under a lock until it is renamed into place: one that no
-// one holds is what a killed call left (prepcore::RemoveAbandonedOutputFiles
+// A request file written whole under a temporary name of the target's own
+// pattern, held under a lock until it is renamed into place: one whose
+// writer is gone is what a killed call left (prepcore::RemoveAbandonedOutputFiles
 // finds it).
 class StagedFile {
  public:
-  StagedFile() = default;
-  ~StagedFile();
-  StagedFile(const StagedFile&) = delete;
-  StagedFile& operator=(const StagedFile&) = delete;
-
   bool Stage(const std::string& target, const std::string& bytes);
-  bool Commit();
+  bool Commit() { return temp_.Commit(); }
 
  private:
-  std::string target_, temp_;
-  int fd_ = -1;
+  platform::SafeTemporary temp_;
 };
 
 }  // namespace rwtbxelg

@@ -57,35 +57,9 @@ std::string X12Time(double dateTime) {
   return out;
 }
 
-StagedFile::~StagedFile() {
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool StagedFile::Stage(const std::string& target, const std::string& bytes) {
-  std::string temp = target + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  temp_ = std::move(temp);
-  target_ = target;
-  fd_ = fd;
-  platform::tryLockRange(fd_, 0, 1, platform::LockKind::Exclusive);
   // Request files hold patient data: owner and group only, whatever the umask.
-  return ::fchmod(fd_, 0660) == 0 && platform::writeAll(fd_, bytes) && ::fsync(fd_) == 0;
-}
-
-bool StagedFile::Commit() {
-  if (temp_.empty() || ::rename(temp_.c_str(), target_.c_str()) != 0) return false;
-  temp_.clear();
-  ::close(fd_);
-  fd_ = -1;
-  // The rename survives a crash once the folder is on disk.
-  const int dir = ::open(platform::folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  return temp_.Create(target, 0660) && ::fchmod(temp_.fd(), 0660) == 0 && temp_.Write(bytes);
 }
 
 }  // namespace rwtbxelg

@@ -22,6 +22,7 @@
 #include "platform/engine/include/engine4.h"
 #include "platform/locks/byte_range_lock.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 
 namespace outside::status_request {
 namespace {
@@ -150,7 +151,7 @@ class RequestRun {
     if (!platform::isPlainFileName(tableName)) return kRequestTableNotOpened;
     finalPath_ = server + fileName;
     // What a call killed before its rename left goes first.
-    prepcore::RemoveAbandonedOutputFiles(platform::resolvePath(finalPath_), "");
+    prepcore::RemoveAbandonedOutputFiles(platform::resolvePath(finalPath_));
 
     request_.RequestedCount = std::int32_t{0};
     request_.SkippedCount = std::int32_t{0};
@@ -188,12 +189,10 @@ class RequestRun {
         Discard();
         return kRequestTableNotUpdated;
       }
-      if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
+      if (!temp_.Commit()) {
         Discard();
         return kRequestFileNotWritten;
       }
-      tempPath_.clear();
-      closeTemp();
       return kRequestDone;
     } catch (const Failure& failure) {
       Discard();
@@ -333,20 +332,14 @@ class RequestRun {
     callback_(&status);
   }
 
-  // The records go to a new file under the request file's name and six
-  // characters, held under a lock until it is renamed over the request
-  // file once the rows are marked: a reader never sees half a request, and
-  // one that no one holds is what a killed call left.
+  // The records go to a new file under a temporary name of the request
+  // file's own pattern, held under a lock until it is renamed over the
+  // request file once the rows are marked: a reader never sees half a
+  // request, and one whose writer is gone is what a killed call left.
   void WriteFile() {
     header_.claimCount = std::to_string(static_cast<std::int32_t>(request_.RequestedCount));
-    std::string temp = finalPath_ + ".XXXXXX";
-    tempFd_ = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (tempFd_ < 0) throw Failure{kRequestFileNotWritten};
-    tempPath_ = std::move(temp);
-    platform::tryLockRange(tempFd_, 0, 1, platform::LockKind::Exclusive);
-    const std::string bytes = FormatHeader(header_) + claims_;
-    const bool written = platform::writeAll(tempFd_, bytes) && ::fsync(tempFd_) == 0;
-    if (!written) throw Failure{kRequestFileNotWritten};
+    if (!temp_.Create(finalPath_, 0600)) throw Failure{kRequestFileNotWritten};
+    if (!temp_.Write(FormatHeader(header_) + claims_)) throw Failure{kRequestFileNotWritten};
   }
 
   bool Mark(const OpenTable& table, const RowFields& f) {
@@ -363,13 +356,8 @@ class RequestRun {
 
   void Discard() {
     std::error_code ec;
-    if (!tempPath_.empty()) std::filesystem::remove(tempPath_, ec);
+    temp_.Discard();
     if (!finalPath_.empty()) std::filesystem::remove(finalPath_, ec);
-    closeTemp();
-  }
-  void closeTemp() {
-    if (tempFd_ >= 0) ::close(tempFd_);
-    tempFd_ = -1;
   }
 
   TClaimStatusPrepareRequest& request_;
@@ -379,8 +367,8 @@ class RequestRun {
   std::string claims_;
   std::vector<RowUpdate> updates_;
   FIELD4 requested_ = 0, errCode_ = 0, errText_ = 0;
-  std::string tempPath_, finalPath_;
-  int tempFd_ = -1;
+  std::string finalPath_;
+  platform::SafeTemporary temp_;
 };
 
 }  // namespace

@@ -239,8 +239,7 @@ InterruptedRunRepair RepairInterruptedRun(core::Core& core, const run::PrepareFa
   InterruptedRunRepair r;
   // The partial output a killed library left under its temporary name.
   if (!marker.OutputFileName.empty() && marker.OutputFileName.find('/') == std::string::npos)
-    prepcore::RemoveAbandonedOutputFiles(platform::resolvePath(core.folders.ServerDir + marker.OutputFileName),
-                                         kUnsentFileSuffix);
+    prepcore::RemoveAbandonedOutputFiles(platform::resolvePath(core.folders.ServerDir + marker.OutputFileName));
   if (InterruptedRunWasLogged(family, marker, r.LogFileName)) {
     // The run had committed: what is left is its last-prepare keys.
     r.Case = InterruptedRunCase::committed;

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "common/text_util.h"
@@ -315,10 +317,14 @@ class Posting {
     if (!posting_.AppendEnd()) throw std::runtime_error("Unable to append to the posting table");
   }
 
-  // The history row this file already gave the claim, when a posting that
-  // stopped part way wrote it: its type, else '\0'.
-  char ExistingHistoryRow(dbaccess::TCBTable& history, std::int32_t claim) {
+  // The history row this file already gave the claim for this response,
+  // when a posting that stopped part way wrote it: its type, else '\0'. A
+  // file may hold several responses for one claim; each wrote its row in
+  // file order, so the response that is the claim's `ordinal`-th in the
+  // file (from 0) is answered by the claim's `ordinal`-th row of the file.
+  char ExistingHistoryRow(dbaccess::TCBTable& history, std::int32_t claim, int ordinal) {
     if (!history.Seek(std::to_string(claim))) return '\0';
+    std::vector<std::pair<std::int32_t, char>> rows;  // record number, type
     for (; !history.Eof() && history.FieldAsInteger("CR_CLAIM") == claim; history.Skip(1)) {
       if (Trim(history.FieldAsString("CR_FILENM")) != archiveName_) continue;
       if (history.FieldAsDate("CR_CREATDT") != posting_.FieldAsDate("R_CREATDT")) continue;
@@ -326,9 +332,11 @@ class Posting {
       for (const char* f : {"CREATTM", "ISACTL", "GSCTL", "STCTL"})
         same = same && Trim(history.FieldAsString(std::string("CR_") + f)) ==
                            Trim(posting_.FieldAsString(std::string("R_") + f));
-      if (same) return history.FieldAsChar("CR_TYPE");
+      if (same) rows.emplace_back(history.RecNo(), history.FieldAsChar("CR_TYPE"));
     }
-    return '\0';
+    if (ordinal >= static_cast<int>(rows.size())) return '\0';
+    std::sort(rows.begin(), rows.end());
+    return rows[static_cast<std::size_t>(ordinal)].second;
   }
 
   void PostResponses() {
@@ -348,6 +356,8 @@ class Posting {
       return;
     }
     std::string text;
+    // How many of the file's responses so far sought each claim.
+    std::map<std::int32_t, int> responsesOfClaim;
     for (posting_.GoTop(); !posting_.Eof(); posting_.Skip(1)) {
       if (!posting_.FieldAsBoolean("POSTABLE")) {
         ++skipped_;
@@ -365,7 +375,7 @@ class Posting {
       }
       const std::int32_t claim = claims_->FieldAsInteger("CLAIM");
       const bool attention = posting_.FieldAsInteger("ERRCODE") != 0;
-      const char existing = ExistingHistoryRow(history, claim);
+      const char existing = ExistingHistoryRow(history, claim, responsesOfClaim[claim]++);
       if (existing == '\0') {
         // The claim's mark first: a posting stopped after it and before the
         // history row is completed by the next one; the other order would

@@ -139,7 +139,7 @@ common::DeadRunRecovery RecoverInterruptedClaimStatusRequest(core::Core& core, c
                                    " claim status request prepare operation (request file " + run.requestFile + ")");
         const bool done = putBackMarkedClaims(core, family, run);
         // A file the library was still writing when the run died.
-        prepcore::RemoveAbandonedOutputFiles(run.requestFile, "");
+        prepcore::RemoveAbandonedOutputFiles(run.requestFile);
         dbaccess::TCBTable* claims = core::SharedTable(family.claimSlot);
         try {
           if (claims != nullptr && claims->IsOpen()) claims->Unlock();
@@ -574,7 +574,9 @@ bool ClaimStatusRequestRun::Run(TClaimStatusPrepareRequest& request) {
     messages_.Message(text, MessageKind::information, platform::Button::ok, 0, false);
   }
   running_ = false;
-  return ok;
+  // A cancel that came while nothing was left to do still ends the run as
+  // cancelled.
+  return ok && !cancelled_;
 }
 
 }  // namespace responses::status_request

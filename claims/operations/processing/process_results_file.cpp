@@ -1,10 +1,5 @@
 #include "claims/operations/processing/process_results_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <type_traits>
@@ -12,6 +7,7 @@
 #include "core/recordsets/record_set_helpers.h"
 #include "platform/delphi/format.h"
 #include "platform/delphi/format_date_time.h"
+#include "platform/safefile/safe_file.h"
 
 namespace claims::operations::processing {
 
@@ -70,36 +66,25 @@ std::string ProcessResultsText(const TProcessClaimsInfo& info, bool institutiona
 
 void DumpProcessResults(const TProcessClaimsInfo& info, const ProcessingKind& kind, const std::string& privateDir) {
   const std::string path = privateDir + kind.ResultsFile;
-  const std::string temporary = path + ".new";
   const std::string text = ProcessResultsText(info, kind.Institutional);
-  const auto failed = [&path](const char* what) {
-    return std::runtime_error(std::string("Unable to ") + what + " the processing results file " + path + ": " +
-                              std::strerror(errno));
+  const auto failed = [&path](const std::string& reason) {
+    // The reason's own cause, after the name it quotes.
+    const std::size_t cause = reason.rfind(": ");
+    return std::runtime_error("Unable to write the processing results file " + path + ": " +
+                              (cause == std::string::npos ? reason : reason.substr(cause + 2)));
   };
-  std::filesystem::create_directories(privateDir);
-  // The new file is whole on disk before it takes the old one's name.
-  if (!core::recordsets::FileStepAllowed()) throw failed("write");
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw failed("write");
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      throw failed("write");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(temporary.c_str());
-    throw failed("write");
-  }
-  if (!core::recordsets::FileStepAllowed() || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    throw failed("replace");
-  }
+  std::error_code ec;
+  std::filesystem::create_directories(privateDir, ec);
+  // The private folder is the workstation's, but anything may stand there:
+  // the new file is made under a fresh name of its own (never through a
+  // link planted at a name) and is whole on disk before it takes the old
+  // one's name. What a killed run left goes first.
+  platform::ClearDeadTemporaries(path);
+  if (!core::recordsets::FileStepAllowed()) throw failed("the run was stopped.");
+  platform::SafeTemporary temporary;
+  if (!temporary.Create(path, 0666) || !temporary.Write(text)) throw failed(temporary.reason());
+  if (!core::recordsets::FileStepAllowed()) throw failed("the run was stopped.");
+  if (!temporary.Commit()) throw failed(temporary.reason());
 }
 
 }  // namespace claims::operations::processing

@@ -14,9 +14,10 @@ namespace claims::operations::processing {
 // inside a kind 3 record.
 std::string ProcessResultsText(const TProcessClaimsInfo& info, bool institutional);
 
-// Writes the file through a temporary file renamed over the old one, so a
-// run broken off leaves the earlier file or the new one whole. Throws when
-// it cannot be written.
+// Writes the file through a temporary file of a fresh name renamed over
+// the old one, so a run broken off leaves the earlier file or the new one
+// whole. Throws "Unable to write the processing results file ..." when it
+// cannot be written.
 void DumpProcessResults(const TProcessClaimsInfo& info, const ProcessingKind& kind, const std::string& privateDir);
 
 }  // namespace claims::operations::processing

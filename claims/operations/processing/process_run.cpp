@@ -302,7 +302,13 @@ void ProcessClaimsRun::produceResults(const TProcessClaimsInfo& info) const {
   if (s.*kind_.DumpResults) {
     WriteProcessLog(std::string("Dumping ") + kind_.Word + " claim processing results to file");
     showProgress("Dumping processing results to file ...", false);
-    DumpProcessResults(info, kind_, env_.core->folders.PrivateDir);
+    // The claims are processed whether or not their results can be kept:
+    // the user is told, and the run goes on to its reports and its end.
+    try {
+      DumpProcessResults(info, kind_, env_.core->folders.PrivateDir);
+    } catch (const std::exception& e) {
+      ReportProcessMessage(e.what(), platform::MessageKind::warning);
+    }
   }
   if (s.*kind_.AutoPrint && env_.autoPrintReports) env_.autoPrintReports(info);
 }

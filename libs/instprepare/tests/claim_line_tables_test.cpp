@@ -296,5 +296,39 @@ TEST_F(ClaimLineTablesRun, LineRowsOfEachClaimAlone) {
   }
 }
 
+// Lines numbered 1 and 3 (line 2 deleted): the file's second line is line 3,
+// and its names, notes and earlier payer's adjudication are line 3's rows.
+TEST_F(ClaimLineTablesRun, ALinePastAGapTakesTheRowsOfItsOwnNumber) {
+  site('A');
+  appendRow("BCCLAIM", {{"CLAIM", "1"}, {"LOCATION", "CL"}, {"C_PROVID", "1"}, {"C_COBIND", "Y"},
+                        {"C_SERVFROM", "20100301"}, {"C_SERVTHRU", "20100301"}});
+  appendRow("BCCPAYER", {{"CP_CLAIM", "1"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCA"}});
+  for (const char* line : {"1", "3"}) {
+    appendRow("BCLINES", {{"CLAIM", "1"}, {"LINE", line}, {"L_REVCD", "0300"}, {"L_UNITS", "1"}, {"L_TOTCHGS", "10"}});
+    appendRow("BCRECNM", {{"NM_CLAIM", "1"}, {"NM_TYPE", "RNDL"}, {"NM_SEQB", line},
+                          {"NM_LNAME", std::string("RENDERER ") + line}});
+    appendRow("BCRECRN", {{"RE_CLAIM", "1"}, {"RE_TYPE", "NTL"}, {"RE_SEQB", line}, {"RE_SEQC", "1"},
+                          {"RE_SEGID", "NTE"}, {"RE_NRTVA", std::string("NOTE ") + line}});
+    appendRow("BCLINESC", {{"LC_CLAIM", "1"}, {"LC_LINE", line}, {"LC_SVDLN", "1"}, {"LC_PAYTP", "P"},
+                           {"LC_REVCD", "0300"}, {"LC_PAIDAMT", line}});
+  }
+  Row row{"1", "MCA", "P1", "PR1", 1, "131"};
+  row.backed = false;
+  makeProcessRows({row});
+  ASSERT_EQ(prepare(), 0) << message_(98);
+  std::map<std::string, std::vector<std::string>> byType;
+  for (const std::string& r : fileLines(readFile(outputPath()))) byType[r.substr(0, 2)].push_back(r);
+  const auto field = [&](const char* type, std::size_t n, const char* id, const char* name) {
+    return prepcore::testing::FieldValue(LayoutOf(id, OutputKind::Ansi), byType[type].at(n), name);
+  };
+  ASSERT_EQ(byType["63"].size(), 3u);  // the total line's too
+  EXPECT_EQ(field("63", 0, "63", "last name 3"), "RENDERER 1");
+  EXPECT_EQ(field("63", 1, "63", "last name 3"), "RENDERER 3");
+  ASSERT_EQ(byType["65"].size(), 2u) << "the total line has no notes";
+  EXPECT_EQ(field("65", 1, "65", "text 1"), "NOTE 3");
+  ASSERT_EQ(byType["68"].size(), 2u);
+  EXPECT_EQ(field("68", 1, "68", "paid"), "00000000300");
+}
+
 }  // namespace
 }  // namespace instprepare::testing

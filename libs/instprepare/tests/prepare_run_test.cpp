@@ -345,9 +345,9 @@ TEST_F(PrepareRun, SetUpFailuresCloseEverythingAndCreateNoFile) {
   EXPECT_FALSE(std::filesystem::exists(outputPath()));
 }
 
-// A deleted line leaves a gap: the claim is written with the lines before
-// it, and the total line sums every line of the claim.
-TEST_F(PrepareRun, LinesAfterAGapCountInTheTotalLine) {
+// A deleted line leaves a gap: every line of the claim is written, in line
+// order, and the total line sums the lines written.
+TEST_F(PrepareRun, LinesAfterAGapAreWrittenAndSumInTheTotalLine) {
   addSubmit({});
   for (const auto& [n, revenue, charges] : {std::tuple{1, "0300", "10"}, std::tuple{3, "0450", "20"}})
     appendRow("BCLINES", {{"CLAIM", "1"}, {"LINE", std::to_string(n)}, {"L_REVCD", revenue}, {"L_UNITS", "1"},
@@ -362,10 +362,23 @@ TEST_F(PrepareRun, LinesAfterAGapCountInTheTotalLine) {
   }
   ASSERT_EQ(record.substr(0, 2), "60");
   EXPECT_EQ(record.substr(27, 4), "0300");
-  EXPECT_EQ(record.find("0450"), std::string::npos) << "line 3 is past the gap";
-  // The second slot is the total line: revenue code 0001, units 2, charges 30.
-  EXPECT_EQ(record.substr(82, 4), "0001");
-  EXPECT_EQ(record.substr(95, 27), "000000200000030000000000000");
+  EXPECT_EQ(record.substr(82, 4), "0450") << "line 3 follows line 1";
+  EXPECT_EQ(record.substr(95, 27), "000000100000020000000000000");
+  // The third slot is the total line: revenue code 0001, units 2, charges 30.
+  EXPECT_EQ(record.substr(137, 4), "0001");
+  EXPECT_EQ(record.substr(150, 27), "000000200000030000000000000");
+}
+
+// A run killed half-way leaves its partial file under a temporary name of
+// its own beside the earlier file; the next run removes it, but not the
+// temporary of a writer still at work.
+TEST_F(PrepareRun, AKilledRunsPartialFileGoesAtTheNextRun) {
+  addSubmit({});
+  std::vector<Row> rows;
+  for (int i = 1; i <= 10; ++i) rows.push_back({std::to_string(i)});
+  makeProcessRows(rows);
+  expectAKilledRunsPartialFileGoneAfter([this] { prepare(); });
+  EXPECT_EQ(readFile(outputPath()).rfind("01", 0), 0u) << "the next run's file is in place";
 }
 
 }  // namespace

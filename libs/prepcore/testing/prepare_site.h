@@ -5,11 +5,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -21,6 +24,8 @@
 #include "libs/prepcore/prepare_table.h"
 #include "libs/prepcore/testing/table_fixture.h"
 #include "platform/dynlib/dynamic_library.h"
+#include "platform/safefile/safe_file.h"
+#include "platform/testing/child_starter.h"
 #include "platform/testing/test_paths.h"
 
 namespace prepcore::testing {
@@ -174,6 +179,49 @@ class PrepareSite : public ::testing::Test {
       if (GetFieldText(d4field(d, "C_PCN")) == pcn) value = GetFieldText(d4field(d, field));
     d4close(d);
     return value;
+  }
+
+  // The library's run in a child killed (SIGKILL) as it reports its
+  // `claims`-th prepared claim; the temporaries of the output file it
+  // left. False in *killed when the child was not killed so.
+  std::vector<std::string> runKilledAfterClaims(std::int32_t claims, bool* killed) {
+    struct Kill {
+      std::int32_t after;
+      static void Callback(void* user, common::TPrepareStatusInfo* status) {
+        if (status->PreparedCount >= static_cast<const Kill*>(user)->after) ::raise(SIGKILL);
+      }
+    } kill{claims};
+    platform::testing::ChildStarter child([&](const platform::testing::ChildStarter::Request&) {
+      prepare_(&request_, &Kill::Callback, &kill);
+    });
+    const int status = child.run(0, 0);
+    *killed = status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return temporariesOfOutput();
+  }
+
+  // A run killed as it reports its fifth claim, over an earlier file: it
+  // leaves its partial file under a temporary name of its own and the
+  // earlier file as it was; nextRun (the next run) removes that temporary
+  // but not the one of a writer still at work.
+  void expectAKilledRunsPartialFileGoneAfter(const std::function<void()>& nextRun) {
+    writeFile(outputPath(), "EARLIER FILE\r\n");
+    bool killed = false;
+    const std::vector<std::string> left = runKilledAfterClaims(5, &killed);
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(readFile(outputPath()), "EARLIER FILE\r\n");
+    platform::SafeTemporary live;
+    ASSERT_TRUE(live.Create(outputPath()));
+    nextRun();
+    EXPECT_EQ(temporariesOfOutput(), std::vector<std::string>{live.path()});
+  }
+
+  std::vector<std::string> temporariesOfOutput() const {
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(server()))
+      if (platform::IsTemporaryNameFor(e.path().filename().string(), siteKind_.outputName))
+        left.push_back(e.path().string());
+    return left;
   }
 
   std::optional<ScratchFolder> folder_{std::in_place};

@@ -39,7 +39,7 @@ struct Totals {
 
 class Checker {
  public:
-  Checker(OutputKind kind, bool linesMayStopShort) : kind_(kind), linesMayStopShort_(linesMayStopShort) {}
+  explicit Checker(OutputKind kind) : kind_(kind) {}
 
   void Record(const std::string& record) {
     ++result.records;
@@ -146,7 +146,7 @@ class Checker {
       error("record total " + field(record, 35, 3) + ", the claim has " + std::to_string(total));
     const double charges = kind_ == OutputKind::Ansi ? ParseFlatAmount(field(record, 321, 10))
                                                      : ParseFlatAmount(field(record, 78, 7));
-    if (!linesMayStopShort_ && std::fabs(charges - claimCharges_) > 0.005)
+    if (std::fabs(charges - claimCharges_) > 0.005)
       error("total charges " + std::to_string(charges) + ", the lines sum to " + std::to_string(claimCharges_));
     batch_.lines += claimLines_;
     batch_.records += total + 1;
@@ -163,14 +163,7 @@ class Checker {
       if (number(field(record, position, 7)) != want)
         error(std::string(what) + " " + field(record, position, 7) + ", recomputed " + std::to_string(want));
     };
-    if (linesMayStopShort_) {
-      const long reported = number(field(record, 47, 7));
-      if (reported < batch_.lines)
-        error("service lines " + field(record, 47, 7) + ", fewer than the " + std::to_string(batch_.lines) + " written");
-      batch_.lines = reported;
-    } else {
-      check("service lines", 47, batch_.lines);
-    }
+    check("service lines", 47, batch_.lines);
     check("records", 54, batch_.records);
     check("claims", 61, batch_.claims);
     const double charges = ParseFlatAmount(field(record, 68, 9));
@@ -201,7 +194,6 @@ class Checker {
   }
 
   OutputKind kind_;
-  bool linesMayStopShort_;
   State state_ = State::None;
   std::string where_;
   Totals batch_, section_;
@@ -218,21 +210,11 @@ class Checker {
 
 }  // namespace
 
-namespace {
-
-FileCheck Check(std::string_view file, OutputKind kind, bool linesMayStopShort) {
-  Checker checker(kind, linesMayStopShort);
+FileCheck CheckProfessionalFile(std::string_view file, OutputKind kind) {
+  Checker checker(kind);
   ForEachFlatRecord(file, checker.result, [&](const std::string& record) { checker.Record(record); });
   checker.End();
   return checker.result;
-}
-
-}  // namespace
-
-FileCheck CheckProfessionalFile(std::string_view file, OutputKind kind) { return Check(file, kind, false); }
-
-FileCheck CheckProfessionalFileAllowingLineGaps(std::string_view file, OutputKind kind) {
-  return Check(file, kind, true);
 }
 
 }  // namespace prepcore::testing

@@ -12,9 +12,5 @@
 namespace prepcore::testing {
 
 FileCheck CheckProfessionalFile(std::string_view file, OutputKind kind);
-// The same, but a claim may count and charge lines after a gap in its line
-// numbers that no line record shows: the batch trailers then report at
-// least the lines written, and the file trailer what they report.
-FileCheck CheckProfessionalFileAllowingLineGaps(std::string_view file, OutputKind kind);
 
 }  // namespace prepcore::testing

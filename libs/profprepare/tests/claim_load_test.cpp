@@ -299,11 +299,13 @@ TEST_F(ClaimLoad, ResultCodesInTheirOrder) {
   EXPECT_EQ(claim_.RunTimeMessage, kNeedsBlueShieldId);
 }
 
-// A deleted line leaves a gap: every line counts and charges, but the
-// scans over the lines (rendering provider, hospice, the line records) stop
-// at it; extension and attachment rows of lines without a service line are
-// kept, and a second extension row of a line replaces the first.
-TEST_F(ClaimLoad, LinesAfterAGapCountButNoScanReachesThem) {
+// A deleted line leaves a gap: the lines move down over it, so that lines
+// 1 .. the count are the claim's lines in order, each keeping the number its
+// rows are stored under; the scans over the lines (rendering provider,
+// hospice, the line records) reach every line. Extension and attachment
+// rows of numbers without a service line are kept off the written lines,
+// and a second extension row of a line replaces the first.
+TEST_F(ClaimLoad, LinesAfterAGapMoveDownAndEveryScanReachesThem) {
   StandardClaim();
   Line(1);
   Line(2, {{"L_CHARGES", "20"}});
@@ -311,24 +313,24 @@ TEST_F(ClaimLoad, LinesAfterAGapCountButNoScanReachesThem) {
   Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "2"}, {"LA_FACNAME", "FIRST"}});
   Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "2"}, {"LA_FACNAME", "SECOND"}});
   Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "3"}, {"LA_HOSPICE", "Y"}});
-  Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "4"}, {"LA_HOSPICE", "Y"}});
+  Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "4"}, {"LA_HOSPICE", "X"}, {"LA_FACNAME", "FOURTH"}});
   Add("BSATTACH", {{"CLAIM", "7"}, {"LINE", "3"}, {"A_HOSPADM", "Y"}});
   Add("BSATTCHD", {{"CLAIM", "7"}, {"LINE", "6"}});
   ASSERT_EQ(Load(), 0);
   EXPECT_EQ(claim_.LineCount, 3);
   EXPECT_DOUBLE_EQ(claim_.TotalCharge, 70);
-  EXPECT_EQ(claim_.LastScannedLine(), 2);
-  EXPECT_TRUE(claim_.HasLine(4));
-  EXPECT_FALSE(claim_.HasLine(3));
+  EXPECT_EQ(claim_.LastScannedLine(), 3);
+  EXPECT_FALSE(claim_.HasLine(4));
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(claim_.Line(n).StoredLine, n == 3 ? 4 : n) << n;
   EXPECT_EQ(claim_.Line(2).Facility.Name, "SECOND");
-  EXPECT_NE(claim_.Line(3).ExtensionRow, 0);
-  EXPECT_NE(claim_.Line(3).AttachmentRow, 0);
-  EXPECT_NE(claim_.Line(6).DmeAttachmentRow, 0);
+  EXPECT_EQ(claim_.Line(3).Facility.Name, "FOURTH");
+  EXPECT_EQ(claim_.Line(3).AttachmentRow, 0) << "line 3's attachment has no service line";
   EXPECT_TRUE(claim_.HospitalAdmission);
-  EXPECT_FALSE(claim_.Hospice.Present) << "hospice texts only past the gap";
-  EXPECT_EQ(claim_.RenderingProviderId, "PR1") << "line 4's rendering provider is past the gap";
+  EXPECT_TRUE(claim_.Hospice.Present);
+  EXPECT_EQ(claim_.Hospice.Hospice, "X") << "line 3's extension has no service line";
+  EXPECT_EQ(claim_.RenderingProviderId, "R4");
 
-  // The next claim keeps nothing of the lines past this one's gap.
+  // The next claim keeps nothing of the lines past this one's.
   Add("BSCLAIM", {{"CLAIM", "8"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
   Add("BSCPAYER", {{"CP_CLAIM", "8"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
   Add("BSLINES", {{"CLAIM", "8"}, {"LINE", "1"}, {"L_CHARGES", "4"}});

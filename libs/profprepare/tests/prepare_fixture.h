@@ -169,15 +169,12 @@ class ProfessionalSite : public prepcore::testing::PrepareSite {
     if (std::filesystem::exists(outputPath())) {
       const auto kind =
           request_.OutputFormat == 'A' ? prepcore::testing::OutputKind::Ansi : prepcore::testing::OutputKind::Nsf;
-      const auto check = linesMayStopShort
-                             ? prepcore::testing::CheckProfessionalFileAllowingLineGaps(readFile(outputPath()), kind)
-                             : prepcore::testing::CheckProfessionalFile(readFile(outputPath()), kind);
+      const auto check = prepcore::testing::CheckProfessionalFile(readFile(outputPath()), kind);
       for (const std::string& error : check.errors) ADD_FAILURE() << error;
     }
     return rc;
   }
 
-  bool linesMayStopShort = false;  // a claim's lines have a gap: see CheckProfessionalFileAllowingLineGaps
 };
 
 }  // namespace profprepare::testing

@@ -143,14 +143,13 @@ TEST_F(PrepareRun, BreakRulesAndRowWriteBack) {
          std::filesystem::remove(t.data() + "BSRECNM.DBF");
          std::filesystem::remove(t.data() + "BSRECNM.MDX");
        }},
-      {"lines 1, 2 and 4: written, all three counted",
+      {"lines 1, 2 and 4: all three written and counted",
        "",
        {},
        {{"1"}, {"2"}},
        "AA0 BA0 BA1 CA0=1 XA0 CA0=2 XA0 YA0 ZA0",
        {{"1", "ERRCODE", ""}, {"1", "PREPARED", "T"}},
        [](PrepareRun& t) {
-         t.linesMayStopShort = true;
          const DATA4 lines = t.openTable("BSLINES");
          for (int line : {1, 2, 4}) {
            d4appendStart(lines, 0);
@@ -212,6 +211,52 @@ TEST_F(PrepareRun, BreakRulesAndRowWriteBack) {
        {}},
   };
   prepcore::testing::RunCases<PrepareRun, RunCase>(*this, cases, "BSPREP.CTL");
+}
+
+// Lines numbered 1, 2 and 4 (line 3 deleted, the others not renumbered):
+// all three go out, numbered 01 to 03 as the file numbers them, and the
+// claim, batch and file trailers count and total the lines written, in
+// both output kinds (the ANSI file is the translator's input).
+TEST_F(PrepareRun, AClaimWithAGapInItsLineNumbersGoesOutWithEveryLine) {
+  for (const char format : {'N', 'A'}) {
+    SCOPED_TRACE(format);
+    Fresh();
+    request_.OutputFormat = format;
+    makeProcessRows({{"1"}});
+    const DATA4 lines = openTable("BSLINES");
+    for (const auto& [line, procedure, charges] :
+         {std::tuple{1, "11111", 10.0}, std::tuple{2, "22222", 20.0}, std::tuple{4, "44444", 40.0}}) {
+      d4appendStart(lines, 0);
+      d4blank(lines);
+      f4assignDouble(d4field(lines, "CLAIM"), 1001);
+      f4assignInt(d4field(lines, "LINE"), line);
+      f4assign(d4field(lines, "L_HCPCS"), procedure);
+      f4assignDouble(d4field(lines, "L_CHARGES"), charges);
+      ASSERT_EQ(d4append(lines), 0);
+    }
+    d4close(lines);
+    // prepare() also checks every count and total of the file against its records.
+    ASSERT_EQ(prepare(), 0);
+    EXPECT_EQ(rowField("1", "PREPARED"), "T");
+    std::vector<std::string> fa0;
+    std::string xa0, ya0, za0;
+    std::istringstream in(readFile(outputPath()));
+    for (std::string record; std::getline(in, record);) {
+      if (record.rfind("FA0", 0) == 0) fa0.push_back(record);
+      if (record.rfind("XA0", 0) == 0) xa0 = record;
+      if (record.rfind("YA0", 0) == 0) ya0 = record;
+      if (record.rfind("ZA0", 0) == 0) za0 = record;
+    }
+    ASSERT_EQ(fa0.size(), 3u);
+    for (std::size_t i = 0; i < fa0.size(); ++i) EXPECT_EQ(fa0[i].substr(3, 2), "0" + std::to_string(i + 1));
+    EXPECT_NE(fa0[2].find("44444"), std::string::npos) << "the third line written is line 4";
+    if (format == 'N') {
+      EXPECT_EQ(fa0[2].substr(70, 7), "0004000");
+      EXPECT_EQ(xa0.substr(77, 7), "0007000");
+    }
+    EXPECT_EQ(ya0.substr(46, 7), "0000003");
+    EXPECT_EQ(za0.substr(44, 7), "0000003");
+  }
 }
 
 TEST_F(PrepareRun, SerialNumbersStayInTheirRange) {
@@ -392,6 +437,17 @@ TEST_F(PrepareRun, CancelAfterTheFifthRow) {
   EXPECT_FALSE(std::filesystem::exists(outputPath()));
   EXPECT_EQ(rowField("105", "PREPARED"), "T");
   EXPECT_EQ(rowField("106", "PREPARED"), "");
+}
+
+// A run killed half-way leaves its partial file under a temporary name of
+// its own beside the earlier file; the next run removes it, but not the
+// temporary of a writer still at work.
+TEST_F(PrepareRun, AKilledRunsPartialFileGoesAtTheNextRun) {
+  std::vector<ProcessRow> rows;
+  for (int i = 1; i <= 12; ++i) rows.push_back({std::to_string(100 + i)});
+  makeProcessRows(rows);
+  expectAKilledRunsPartialFileGoneAfter([this] { prepare(); });
+  EXPECT_NE(readFile(outputPath()).rfind("AA0", 0), std::string::npos) << "the next run's file is in place";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "libs/prepcore/flat_file_writer.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/profile/profile.h"
+#include "platform/safefile/safe_file.h"
 #include "prepare/recovery/interrupted_run_marker.h"
 #include "prepare/recovery/prepare_recovery.h"
 #include "prepare/recovery/tests/scripted_recovery_host.h"
@@ -247,30 +248,33 @@ TEST_F(PrepareRecoveryTest, AnUnloggedRunIsReversedAndItsFilesSetAsideNeverToBeS
 
 // A library killed while it wrote leaves its partial output under a
 // temporary name, patient data and all: the recovery removes it, but not the
-// file a writer still running holds.
+// file a writer still running holds, nor a file of another name that only
+// begins with the output's.
 TEST_F(PrepareRecoveryTest, ThePartialOutputOfAKilledRunIsRemoved) {
   for (const bool institutional : {true, false}) {
     const PrepareFamily& family = run::PrepareFamilyOf(institutional);
     SCOPED_TRACE(family.kindWord);
     Fresh();
     InterruptedRun(family);
-    const std::string partial = server + Output(family) + ".hN3f9f";
+    // Of a process that no longer runs (no process has so high a number).
+    const std::string partial = server + Output(family) + ".99999999.0123456789AB.tmp";
     std::ofstream(partial) << "partial rows";
+    const std::string own = server + Output(family) + ".hN3f9f";
+    std::ofstream(own) << "a file of the site's own";
     std::ofstream(server + Output(family) + ".UNSENT") << "set aside by an earlier recovery";
     prepcore::FlatFileWriter live;
     live.Create(server + Output(family));
     ASSERT_TRUE(Recover(family, false));
     EXPECT_FALSE(Exists(partial));
+    EXPECT_TRUE(Exists(own));
     std::size_t held = 0;
-    for (const auto& e : fs::directory_iterator(server)) {
-      const std::string name = e.path().filename().string();
-      if (name.size() == Output(family).size() + 7 && name.rfind(Output(family) + ".", 0) == 0 && !name.ends_with(".UNSENT"))
-        ++held;
-    }
+    for (const auto& e : fs::directory_iterator(server))
+      held += platform::IsTemporaryNameFor(e.path().filename().string(), Output(family)) ? 1 : 0;
     EXPECT_EQ(held, 1u) << "the running writer's file stays";
     EXPECT_TRUE(Exists(server + Output(family) + ".UNSENT"));
     live.Close(true);
     fs::remove(server + Output(family) + ".UNSENT");
+    fs::remove(own);
   }
 }
 

@@ -303,6 +303,57 @@ TEST_F(ClaimStatusPosting, MissingFileAndFailingProgram) {
                                "The selected ANSI-277 file may be corrupted. [Error Code = 2]");
 }
 
+// Two responses of one file for claim 1, their traces differing only by a
+// trailing blank ("T1", "T1 "): each is unique in the file and seeks claim
+// 1, and each reaches the claim's history once, also when a posting stopped
+// between their rows is completed; both count as posted.
+TEST_F(ClaimStatusPosting, EachResponseForOneClaimReachesTheHistoryOnce) {
+  Response first(kTrace1), second(kTrace1);
+  second.status = "A7:21";
+  Archive277(Make277({first, second}));
+  // The import as the report program writes it, the second trace with a
+  // trailing blank.
+  const auto run = posting.run;
+  posting.run = [&](const core::Core& core, const std::string& command, std::uint32_t timeout, std::uint32_t& code) {
+    if (!run(core, command, timeout, code)) return false;
+    const std::string import = core.folders.PrivateDir + "AI277TMP.TXT";
+    std::string text = ReadText(import);
+    const std::size_t secondLine = text.find('\n') + 1;
+    const std::size_t trace = text.find("|" + kTrace1 + "|", secondLine);
+    if (secondLine == 0 || trace == std::string::npos) return false;
+    text.insert(trace + 1 + kTrace1.size(), " ");
+    WriteText(import, text);
+    return true;
+  };
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "completed after a stop" : "in one posting");
+    Unpost();
+    if (stopped) {
+      int seen = 0;
+      posting.beforeWrite = [&](const char* s) {
+        if (std::string(s) == "history" && ++seen == 2) throw std::runtime_error("injected");
+      };
+      EXPECT_FALSE(Post("RU240604.001", false));
+      posting.beforeWrite = nullptr;
+      ASSERT_EQ(History().size(), 1u);
+    }
+    ASSERT_TRUE(Post("RU240604.001", false));
+    EXPECT_EQ(PostingRows(), (std::vector<std::string>{"0 posted ", "0 posted "}));
+    const auto history = History();
+    ASSERT_EQ(history.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(history[i].claim, 1);
+      EXPECT_EQ(history[i].type, "S") << i;
+    }
+    EXPECT_EQ(history[0].category, "F1");
+    EXPECT_EQ(history[1].category, "A7");
+    const std::string log = Log();
+    const std::size_t last = log.rfind("Posting status responses to claims");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_NE(log.find("Posted 2 claim status responses", last), std::string::npos);
+  }
+}
+
 TEST_F(ClaimStatusPosting, AFailedPostingIsCompletedWithoutDoubles) {
   Archive277(ReadText(TestDataFile("STAT277.X12")));
   for (const char* step : {"claim", "history", "detail"}) {

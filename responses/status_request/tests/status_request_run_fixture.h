@@ -22,7 +22,10 @@ namespace responses::status_request::testing {
 
 class RecordingWindow : public ClaimStatusRunWindow {
  public:
-  void ShowProgress(std::string_view text) override { progress.emplace_back(text); }
+  void ShowProgress(std::string_view text) override {
+    progress.emplace_back(text);
+    if (onProgress) onProgress(text);
+  }
   void UpdateRequestProgress(const TClaimStatusPrepareStatus& status) override {
     ++updates;
     if (onUpdate) onUpdate(status);
@@ -36,6 +39,7 @@ class RecordingWindow : public ClaimStatusRunWindow {
   int updates = 0;
   bool barReset = false, cancelDisabled = false, prepareEnabled = false;
   std::function<void(const TClaimStatusPrepareStatus&)> onUpdate;
+  std::function<void(std::string_view)> onProgress;
 };
 
 inline std::string ReadFile(const std::string& path) {

@@ -142,6 +142,15 @@ TEST_F(StatusRequestRun, TheRunsEdgeCases) {
        },
        false, kUnmarked, "The claim status request prepare operation has been cancelled at the user's request.",
        false},
+      {"a cancel while the process table is built, when nothing qualifies",
+       [this] {
+         request.LobFilter.Set("XYZ");
+         window.onProgress = [this](std::string_view text) {
+           if (text == "Building claim status request process table ...") run->RequestCancel();
+         };
+       },
+       false, kUnmarked, "The claim status request prepare operation has been cancelled at the user's request.",
+       false},
       {"a restricted combination",
        [this] { c->settings.PrepareUB92RestrictedLOBsAndPayers = "|COM|12345|A|"; }, false,
        kUnmarked, "Claims for LOB = \"COM\" and Payer = \"12345\" are currently included in the claim status", false},

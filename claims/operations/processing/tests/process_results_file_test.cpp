@@ -7,7 +7,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/recordsets/record_set_helpers.h"
 #include "platform/delphi/date_time.h"
@@ -135,6 +138,31 @@ TEST_F(ResultsFileOnDisk, AKilledWriteLeavesTheOldFileOrTheNewOneWhole) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(now, old);
   }
+}
+
+// A link planted at the name the file was once built under, or at the
+// file's own name, is never written through: the file is made under a fresh
+// name of its own and renamed into place, over the link itself.
+TEST_F(ResultsFileOnDisk, APlantedLinkIsNotWrittenThrough) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir);
+  const std::string outside = fs::path(dir).parent_path().parent_path().string() + "/outside.txt";
+  std::ofstream(outside) << "not the program's";
+  for (const char* name : {"BCPRCESS.DAT.new", "BCPRCESS.DAT"}) {
+    SCOPED_TRACE(name);
+    fs::remove(dir + "BCPRCESS.DAT");
+    fs::create_symlink(outside, dir + name);
+    const TProcessClaimsInfo run = FixtureRun();
+    DumpProcessResults(run, InstitutionalProcessing(), dir);
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not the program's");
+    EXPECT_FALSE(fs::is_symlink(dir + "BCPRCESS.DAT"));
+    EXPECT_EQ(read(), ProcessResultsText(run, true));
+    if (fs::is_symlink(dir + name)) fs::remove(dir + name);
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"BCPRCESS.DAT"}) << "no temporary stays";
 }
 
 }  // namespace

@@ -228,6 +228,27 @@ TEST_P(ProcessRun, TheResultsFileOfARunMatchesItsFixture) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
 }
 
+// A results file that cannot be written (a folder stands at its name) does
+// not undo a run that processed its claims: the user is told, the automatic
+// report is printed and the run ends as it went.
+TEST_P(ProcessRun, AResultsFileThatCannotBeWrittenIsReportedAndTheRunFinishes) {
+  AddClaims({{1, "UNP"}, {2, "UNP"}});
+  c->settings.*kind().DumpResults = true;
+  c->settings.*kind().AutoPrint = true;
+  const std::string results = c->folders.PrivateDir + kind().ResultsFile;
+  std::filesystem::create_directories(results);
+  showDialog = true;
+  TProcessClaimsInfo info;
+  ASSERT_TRUE(run(info, false));
+  EXPECT_EQ(validated, (std::vector<long>{1, 2}));
+  EXPECT_EQ(autoPrints, 1);
+  const std::string message = "Unable to write the processing results file " + results + ": Is a directory.";
+  EXPECT_EQ(boxes(), (std::vector<std::string>{message, "The claim processing operation has completed successfully."}));
+  const std::vector<std::string> log = logged();
+  EXPECT_NE(std::find(log.begin(), log.end(), message), log.end());
+  EXPECT_TRUE(std::filesystem::is_directory(results));
+}
+
 TEST_P(ProcessRun, AKilledRunLeavesEachClaimAsBeforeOrAsValidatedAndTheResultsWhole) {
   AddClaims({{1, "UNP"}, {2, "UNP"}, {3, "UNP"}});
   c->settings.*kind().DumpResults = true;
