@@ -358,7 +358,7 @@ bool TfrmOrbConfig::validate() {
     }
     if (emptied) ReloadSystemPages(systemPages);
   }
-  const auto problem = ValidatePreferences(state_, settings(), context_.fileExists);
+  const auto problem = ValidatePreferences(state_, settings(), context_.fileExists, context_.today);
   if (!problem) return true;
   platform::currentInteraction().message(problem->message, platform::MessageKind::error);
   ConfigPageControl->setCurrentIndex(problem->page);
