@@ -521,6 +521,14 @@ std::optional<ValidationProblem> ValidatePreferences(const PreferencesState& sta
                                k == 1, "tabReportsProcess"};
     }
   }
+  // The settings keep a button's caption and hint as "caption|hint": a bar
+  // typed into the caption would split it at the next start.
+  for (std::size_t n = 0; n < state.dataCommCaption.size(); ++n) {
+    if (state.dataCommCaption[n].find('|') == std::string::npos) continue;
+    return problemAt(kPageDataComm, "cbeD" + std::to_string(n + 1) + "Name",
+                     "A Data Comm button caption cannot contain the '|' character. Remove it from the caption of "
+                     "Option " + std::to_string(n + 1) + " or cancel the changes.");
+  }
   const std::string& reader = state.misc.AcrobatExePath;
   if (!reader.empty()) {
     const bool exists = fileExists ? fileExists(reader) : std::filesystem::is_regular_file(reader);
