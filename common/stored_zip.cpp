@@ -13,4 +13,10 @@ std::string StoredZipValue(std::string_view stored) {
   return digits;
 }
 
+std::string ShownZipValue(std::string_view stored) {
+  std::string value = StoredZipValue(stored);
+  if (value.size() == 9 && value.find_first_not_of("0123456789") == std::string::npos) value.insert(5, 1, '-');
+  return value;
+}
+
 }  // namespace common

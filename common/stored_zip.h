@@ -11,4 +11,8 @@ namespace common {
 // foreign postal code) stays as it is, without the blanks around it.
 std::string StoredZipValue(std::string_view stored);
 
+// The zip as the forms show it and the printed forms print it: nine digits
+// as ZIP+4 ("78701-1234"), anything else as StoredZipValue gives it.
+std::string ShownZipValue(std::string_view stored);
+
 }  // namespace common

@@ -14,5 +14,13 @@ TEST(StoredZip, RowsSavedWithTheMaskHyphenGiveTheirDigits) {
   for (const auto& c : cases) EXPECT_EQ(StoredZipValue(c.stored), c.sent) << c.stored;
 }
 
+TEST(StoredZip, PrintedAsTheFormShowsIt) {
+  const struct {
+    const char *stored, *shown;
+  } cases[] = {{"787011234", "78701-1234"}, {"78701-1234", "78701-1234"}, {"78701-", "78701"},
+               {"     -", ""},              {"12345678", "12345678"},     {"K1A 0B6", "K1A 0B6"}};
+  for (const auto& c : cases) EXPECT_EQ(ShownZipValue(c.stored), c.shown) << c.stored;
+}
+
 }  // namespace
 }  // namespace common

@@ -126,16 +126,29 @@ bool ForceCriticalDirectories(Core& core, char installDrive, char serverDrive) {
   return SaveDirectoryKeys(core, install, server, server + "datazen/");
 }
 
-bool SaveDirectorySettings(Core& core) {
-  auto& store = core.userStore();
+std::vector<UserSettingValue> WorkstationFolderSettings(const Core& core) {
   const auto& f = core.folders;
   const auto& s = core.settings;
+  const std::pair<const char*, const std::string*> members[] = {
+      {"ServerDirectory", &f.ServerDir},
+      {"DataDirectory", &f.DataDir},
+      {"InstallDirectory", &f.InstallDir},
+      {"DatabaseBackupPath", &s.DatabaseBackupPath},
+      {"DatabaseRestorePath", &s.DatabaseRestorePath},
+  };
+  std::vector<UserSettingValue> values;
+  for (const auto& [member, value] : members) {
+    const auto& row = settingRow(member, SettingStore::User);
+    values.push_back({row.section, row.key, *value});
+  }
+  return values;
+}
+
+bool SaveDirectorySettings(Core& core) {
+  auto& store = core.userStore();
+  const auto& s = core.settings;
   store.beginUpdate();
-  writeUserText(store, "ServerDirectory", f.ServerDir);
-  writeUserText(store, "DataDirectory", f.DataDir);
-  writeUserText(store, "InstallDirectory", f.InstallDir);
-  writeUserText(store, "DatabaseBackupPath", s.DatabaseBackupPath);
-  writeUserText(store, "DatabaseRestorePath", s.DatabaseRestorePath);
+  for (const UserSettingValue& v : WorkstationFolderSettings(core)) store.writeString(v.section, v.key, v.value);
   bool ok = store.endUpdate().ok();
 
   // Written only when this run changed it: a value read at this run's start

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/core_state.h"
 
@@ -27,6 +28,15 @@ bool SaveDirectoryKeys(Core& core, const std::string& install, const std::string
 // Rebuilds the folder keys from drive letters (blank = not given): install
 // and server become drive root + "winkestr/", data the server + "datazen/".
 bool ForceCriticalDirectories(Core& core, char installDrive, char serverDrive);
+
+// One per-user key with the value this session holds for it.
+struct UserSettingValue {
+  std::string section, key, value;
+};
+// The workstation's own folders as the per-user store keeps them: the server,
+// data and install folders and the backup and restore paths. A restore keeps
+// these over the archive's copy of the store.
+std::vector<UserSettingValue> WorkstationFolderSettings(const Core& core);
 
 // Writes the folders and the backup and restore paths to the per-user store,
 // and MismatchedRestoreVersion to the server copy of the site file when this

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/core_state.h"
+#include "core/lock_attempts.h"
 #include "core/sharedtables/shared_tables.h"
-#include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
 #include "platform/delphi/clock.h"
@@ -14,25 +14,6 @@ namespace core {
 namespace {
 
 constexpr int kStatisticLockAttempts = 5;
-
-// The engine's lock attempts for the table's lifetime, put back after.
-class LockAttemptsFor {
- public:
-  LockAttemptsFor(dbaccess::TCBEngine* engine, int attempts) : engine_(engine) {
-    if (!engine_) return;
-    saved_ = engine_->LockAttempts();
-    engine_->SetLockAttempts(attempts);
-  }
-  ~LockAttemptsFor() {
-    if (engine_) engine_->SetLockAttempts(saved_);
-  }
-  LockAttemptsFor(const LockAttemptsFor&) = delete;
-  LockAttemptsFor& operator=(const LockAttemptsFor&) = delete;
-
- private:
-  dbaccess::TCBEngine* engine_;
-  int saved_ = 0;
-};
 
 // The type as the tag key holds it: three characters, blank-padded.
 std::string keyType(std::string_view type) {
@@ -67,7 +48,7 @@ bool AddMonthlyUsageStatistic(std::string_view type, char claimType, int count, 
     const std::string code = keyType(type);
     const std::string key = code + claimType + dbaccess::DateToDbf(first);
     const platform::delphi::TDateTime today = platform::delphi::Date();
-    LockAttemptsFor attempts(stats.Engine(), kStatisticLockAttempts);
+    ScopedLockAttempts attempts(stats.Engine(), kStatisticLockAttempts);
     if (!stats.FileLock()) return false;
     try {
       // The result turns True only once the row is on file: a write that

@@ -23,6 +23,7 @@
 #include "core/core_state.h"
 #include "core/settings.h"
 #include "core/error_reporting.h"
+#include "core/folders.h"
 #include "platform/delphi/date_time.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/fileswap/file_set_swap.h"
@@ -852,12 +853,13 @@ bool StageMismatchMark(BackupContext& ctx, Staging& staging, const std::string& 
   return !staged.empty() && site.save(staged).ok();
 }
 
-// The per-user store from the archive's copy; the workstation's [Toolset]
-// (the superuser mark) stays. False when the copy is not in the store's format.
 // Stages the per-user store the restore brings: the archive's copy with this
-// workstation's Toolset key kept. It is swapped in with the install folder's
-// files, under their journal, so a kill cannot restore the tables and leave
-// the settings behind.
+// workstation's [Toolset] (the superuser mark) and its own folders kept, so
+// the store names the current system directories the moment the restore
+// ends (the archive may come from another installation). It is swapped in
+// with the install folder's files, under their journal, so a kill cannot
+// restore the tables and leave the settings behind. False when the copy is
+// not in the store's format.
 bool StageRegistryCopy(core::Core& core, const std::string& file, Staging& staging, std::string& reason) {
   std::string bytes;
   if (platform::readWholeFile(file, bytes).status != platform::ProfileStatus::ok ||
@@ -871,6 +873,12 @@ bool StageRegistryCopy(core::Core& core, const std::string& file, Staging& stagi
   merged.eraseSection("Toolset");
   for (const std::string& name : store.valueNames("Toolset"))
     merged.setValue("Toolset", name, store.readString("Toolset", name));
+  for (const core::UserSettingValue& v : core::WorkstationFolderSettings(core)) {
+    if (!merged.setValue(v.section, v.key, v.value).ok()) {
+      reason = "cannot keep the current folders in the registry settings copy";
+      return false;
+    }
+  }
   std::error_code ec;
   fs::create_directories(platform::folderOf(store.filePath()), ec);
   const std::string staged = staging.Create(store.filePath());

@@ -7,6 +7,7 @@
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
+#include "core/lock_attempts.h"
 #include "core/neighbour_services.h"
 #include "core/session_rights.h"
 #include "core/sharedtables/global_lists.h"
@@ -23,6 +24,7 @@ constexpr const char* kSubmitterAlias = "SUBMIT";
 constexpr const char* kSubmitterTag = "BY_TYLOBPY";
 constexpr const char* kTobAlias = "TOB";
 constexpr const char* kTobByLobTag = "BY_LOB";
+constexpr int kDefaultSubmitterLockAttempts = 250;  // about five seconds
 
 std::string claimTypeOf(bool institutional) { return institutional ? "U" : "1"; }
 
@@ -67,23 +69,43 @@ void EnsureDefaultSubmitterRecord(const Core& core, bool institutional) {
   table.SetFileAlias(kSubmitterAlias);
   table.Open();
   table.SetTag(kSubmitterTag);
-  if (!table.Seek(DefaultSubmitterKey(institutional))) {
-    table.AppendStart();
-    table.ReplaceString("S_TYPE", claimTypeOf(institutional));
-    table.ReplaceString("S_NAME", "SUBMITTER NAME HERE");
-    table.ReplaceString("S_SUBERRS", "N");
-    table.ReplaceString("S_TESTPROD", "P");
-    table.ReplaceString("S_OUTPUT", "A");
-    table.ReplaceString("S_ANSIVER", institutional ? "005010A2" : "005010A1");
-    if (!institutional) table.ReplaceString("S_ANSIVDN", "005010A2");
-    table.ReplaceString("S_ANSIV270", "005010A1");
-    table.ReplaceString("S_ANSIV276", "005010");
-    table.ReplaceString("S_SERIAL", "000001");
-    if (institutional) table.ReplaceString("S_FILESEQ", "1");
-    table.ReplaceString("S_USERID", core.SessionUserID);
-    table.ReplaceDate("S_ADD_DT", platform::delphi::Date());
-    table.AppendEnd();
+  // The tag is not unique: without the table's lock across the seek and the
+  // append two workstations starting together would each add a default row.
+  // The holder only seeks and appends, so the wait is short; a lock still
+  // refused leaves the row to the next call.
+  bool locked = false;
+  {
+    const ScopedLockAttempts attempts(table.Engine(), kDefaultSubmitterLockAttempts);
+    locked = table.FileLock();
   }
+  if (!locked) {
+    table.Close();
+    return;
+  }
+  try {
+    if (!table.Seek(DefaultSubmitterKey(institutional))) {
+      table.AppendStart();
+      table.ReplaceString("S_TYPE", claimTypeOf(institutional));
+      table.ReplaceString("S_NAME", "SUBMITTER NAME HERE");
+      table.ReplaceString("S_SUBERRS", "N");
+      table.ReplaceString("S_TESTPROD", "P");
+      table.ReplaceString("S_OUTPUT", "A");
+      table.ReplaceString("S_ANSIVER", institutional ? "005010A2" : "005010A1");
+      if (!institutional) table.ReplaceString("S_ANSIVDN", "005010A2");
+      table.ReplaceString("S_ANSIV270", "005010A1");
+      table.ReplaceString("S_ANSIV276", "005010");
+      table.ReplaceString("S_SERIAL", "000001");
+      if (institutional) table.ReplaceString("S_FILESEQ", "1");
+      table.ReplaceString("S_USERID", core.SessionUserID);
+      table.ReplaceDate("S_ADD_DT", platform::delphi::Date());
+      if (!table.AppendEnd()) table.AbandonEdits();
+    }
+  } catch (...) {
+    table.AbandonEdits();
+    table.Unlock();
+    throw;
+  }
+  table.Unlock();
   table.Close();
 }
 

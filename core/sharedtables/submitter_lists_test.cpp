@@ -1,6 +1,11 @@
 #include "core/sharedtables/submitter_lists.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
 
 #include "core/session_rights.h"
 #include "core/sharedtables/main_database_fixture.h"
@@ -103,6 +108,52 @@ TEST_F(SharedTablesSubmitters, ANewDatabaseGetsEachDefaultRecordOnce) {
     SCOPED_TRACE(e.field);
     EXPECT_EQ(DefaultField(true, e.field), e.institutional);
     EXPECT_EQ(DefaultField(false, e.field), e.professional);
+  }
+}
+
+// Two workstations starting together: each checks for the default rows at
+// the same moment, and each claim type still ends with one.
+TEST_F(SharedTablesSubmitters, TwoProcessesMakeOneDefaultRowPerClaimType) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove(data + "SUBMIT.DBF");
+    std::filesystem::remove(data + "SUBMIT.MDX");
+    CreateTables({"Submitters"});
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int w = 0; w < 2; ++w) {
+      const pid_t child = fork();
+      if (child == 0) {
+        close(go[1]);
+        char byte = 0;
+        (void)!read(go[0], &byte, 1);  // both start when the pipe closes
+        EnsureDefaultSubmitterRecord(*c, w == 0);
+        EnsureDefaultSubmitterRecord(*c, w != 0);
+        _exit(0);
+      }
+      ASSERT_GT(child, 0);
+      children.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (const pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    dbaccess::TCBTable t;
+    t.DataBaseName = kMainDataBaseName;
+    t.SetFileAlias("SUBMIT");
+    t.Open();
+    int institutional = 0, professional = 0;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      institutional += t.FieldAsString("S_TYPE") == "U";
+      professional += t.FieldAsString("S_TYPE") == "1";
+    }
+    t.Close();
+    ASSERT_EQ(institutional, 1);
+    ASSERT_EQ(professional, 1);
   }
 }
 

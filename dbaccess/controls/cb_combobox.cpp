@@ -24,6 +24,7 @@ TCBComboBox::TCBComboBox(QWidget* parent, bool editable)
 }
 
 void TCBComboBox::Changed() {
+    if (!loading_) listChoiceChanged_ = true;
     ChangeRequest();
     if (OnChange) OnChange(this);
 }
@@ -71,6 +72,7 @@ void TCBComboBox::SelectText(const std::string& text) {
 }
 
 void TCBComboBox::ClearValue() {
+    scatteredValue_.clear();
     if (isEditable())
         setEditText(QString());
     else
@@ -93,11 +95,15 @@ void TCBComboBox::Scatter() {
         setEditText(platform::fromAnsi(data));
     } else {
         SelectText(data);
+        scatteredValue_ = data;
+        listChoiceChanged_ = false;
     }
 }
 
 void TCBComboBox::Gather() {
-    std::string data = Text();
+    // A list that lacks the stored value shows no choice: unless the user
+    // chose one, the record keeps what it holds.
+    std::string data = isEditable() || listChoiceChanged_ ? Text() : scatteredValue_;
     if (OnGather) OnGather(this, data);
     if (TCBDataSource* src = BoundSource()) src->ReplaceString(FieldName, data);
 }

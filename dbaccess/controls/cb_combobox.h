@@ -46,6 +46,10 @@ private:
     void Changed();
     void ApplyReadOnlyToLineEdit();
     bool readOnly_ = false;
+    // List style: the value the last Scatter loaded, and whether the choice
+    // changed since (by the user or the program, not by loading).
+    std::string scatteredValue_;
+    bool listChoiceChanged_ = false;
 };
 
 }  // namespace dbaccess

@@ -178,9 +178,12 @@ bool TCBMaster::Gather() {
         if (locked) recordLocked_ = true;
     }
     if (!locked) {
-        LockDenied();
-        Scatter();
-        return true;
+        // Another user holds the record: nothing is written, and the form
+        // stays in edit mode with the typed values, to save again or cancel.
+        if (OnLockDenied) OnLockDenied(this);
+        if (LockDeniedDialog)
+            platform::currentInteraction().message(kSaveLockRefusedText, platform::MessageKind::error);
+        return false;
     }
     bool result = true;
     try {

@@ -20,6 +20,11 @@ class TCBMaster;
 
 enum class TLockingMethod { lmNonInteractive, lmInteractive };
 
+// A save whose record lock is refused: the form keeps its typed values.
+inline constexpr const char* kSaveLockRefusedText =
+    "Record lock was unsuccessful.  This record has not been saved. The record is in use by another user: "
+    "save again, or cancel the changes.";
+
 class TCBMaster : public QFrame, public TCBSourceLink {
 public:
     using TEditRequestEvent = std::function<void(TCBMaster* Sender, bool& ShouldEdit)>;
@@ -69,6 +74,9 @@ public:
     void Scatter();
     void EditRequest(QObject* Sender);
     void StartEdit() { EditRequest(this); }
+    // Writes the controls into the record. False keeps the edit: a refused
+    // record lock (nothing written), a control that cannot write its field,
+    // or a unique-key violation its handler keeps in edit mode.
     bool Gather();
     void EndEdit();
     void Clear();

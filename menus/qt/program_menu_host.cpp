@@ -1,8 +1,6 @@
 #include "menus/qt/program_menu_host.h"
 
-#include <QDesktopServices>
 #include <QPrinterInfo>
-#include <QUrl>
 #include <filesystem>
 #include <utility>
 
@@ -23,6 +21,7 @@
 #include "common/claim_import_records.h"
 #include "core/access_lock.h"
 #include "core/core_state.h"
+#include "core/gui/desktop_documents.h"
 #include "core/gui/preview_geometry.h"
 #include "core/gui/printer_selection.h"
 #include "core/neighbour_services.h"
@@ -36,6 +35,7 @@
 #include "eligibility/medicare_hets.h"
 #include "eligibility/prepare/qt/eligibility_request_report.h"
 #include "eligibility/prepare/qt/prepare_ansi270_window.h"
+#include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
 #include "platform/process/process.h"
 #include "platform/qttext/qttext.h"
@@ -217,7 +217,10 @@ void ProgramClaimMenuHost::DeleteFile(const std::string& path) {
 }
 
 void ProgramClaimMenuHost::OpenDocument(const std::string& path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(platform::fromAnsi(path)));
+  if (core::gui::OpenDocument(path)) return;
+  platform::currentInteraction().message(
+      "Unable to open " + path + ". No program on this workstation is set up to open this file.",
+      platform::MessageKind::error);
 }
 
 bool ProgramClaimMenuHost::ParseProgramCommand(const std::string& command, std::string& program,

@@ -163,7 +163,7 @@ class PocRun {
     std::vector<std::string> patient{patientName()};
     if (address) {
       patient.push_back(text("T_PTADDR1") + (text("T_PTADDR2").empty() ? "" : " " + text("T_PTADDR2")));
-      patient.push_back(text("T_PTCITY") + ", " + text("T_PTSTATE") + " " + common::StoredZipValue(text("T_PTZIP")));
+      patient.push_back(text("T_PTCITY") + ", " + text("T_PTSTATE") + " " + common::ShownZipValue(text("T_PTZIP")));
     }
     f.Item(address ? "6. Patient's Name and Address" : "6. Patient's Name", patient);
   }
@@ -222,7 +222,7 @@ class PocRun {
     if (!text("T_PHYMI").empty()) physician += " " + text("T_PHYMI");
     f.Item("24. Physician's Name and Address",
            {physician, text("T_PHYADDR1") + (text("T_PHYADDR2").empty() ? "" : " " + text("T_PHYADDR2")),
-            text("T_PHYCITY") + ", " + text("T_PHYSTATE") + " " + common::StoredZipValue(text("T_PHYZIP")), "Physician ID: " + text("T_PHYUPIN")});
+            text("T_PHYCITY") + ", " + text("T_PHYSTATE") + " " + common::ShownZipValue(text("T_PHYZIP")), "Physician ID: " + text("T_PHYUPIN")});
     f.Item("25. Date HHA Received Signed POT", {date("T_SIGNPOC")});
   }
 

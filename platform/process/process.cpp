@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/process/command_line.h"
@@ -103,10 +104,24 @@ std::optional<std::string> findProgram(std::string_view program,
   return std::nullopt;
 }
 
-// Children whose objects went away while they still ran; reaped as they end
-// so that none stays a zombie for long.
+// Children whose objects went away while they still ran, when no thread
+// could be started to wait for them: reaped at the next start.
 std::mutex orphansMutex;
 std::vector<pid_t> orphans;
+
+// A child nobody waits for any more is reaped the moment it ends, by a
+// thread of its own that only waits, so it never stays a zombie.
+void reapWhenItEnds(pid_t pid) {
+  try {
+    std::thread([pid] {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    std::lock_guard<std::mutex> guard(orphansMutex);
+    orphans.push_back(pid);
+  }
+}
 
 void reapOrphans() {
   std::lock_guard<std::mutex> guard(orphansMutex);
@@ -245,10 +260,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 }
 
 void ChildProcess::release() {
-  if (pid_ > 0 && !reaped_ && reap(false).state == ProcessState::Running) {
-    std::lock_guard<std::mutex> guard(orphansMutex);
-    orphans.push_back(pid_);
-  }
+  if (pid_ > 0 && !reaped_ && reap(false).state == ProcessState::Running) reapWhenItEnds(pid_);
   if (pidFd_ >= 0) ::close(pidFd_);
   pid_ = 0;
   pidFd_ = -1;

@@ -365,13 +365,8 @@ TEST_F(ProcessTest, ADroppedChildRunsOnAndIsReapedLater) {
     EXPECT_EQ(moved.pid(), pid);
   }
   EXPECT_TRUE(isProcessAlive(pid));
-  EXPECT_TRUE(eventually([&] { return !isProcessAlive(pid); }));
-  // The next start collects it: the id is gone, not a zombie.
-  SpawnResult next = spawnProcess(shell("exit 0"));
-  ASSERT_TRUE(next.started());
-  EXPECT_TRUE(next.child.wait(-1).succeeded());
-  EXPECT_NE(::kill(pid, 0), 0);
-  EXPECT_EQ(errno, ESRCH);
+  // Collected as it ends, with no later start: the id is gone, not a zombie.
+  EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; }));
 }
 
 }  // namespace

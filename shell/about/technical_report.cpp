@@ -160,13 +160,18 @@ std::string headerBlock(core::Core& core, bool forSwitch, const UpdateAccount& a
   line("  Data Dir = " + f.DataDir);
   if (folderMissing(f.ServerDir) || folderMissing(f.InstallDir) || folderMissing(f.DataDir)) {
     const std::string program = core.programFolder();
-    f.ServerDir = program;
-    f.InstallDir = program;
-    f.DataDir = program + "Datazen/";
-    f.PrivateDir = program + "private/";
-    line("  Forced Server Dir = " + f.ServerDir);
-    line("  Forced Install Dir = " + f.InstallDir);
-    line("  Forced Data Dir = " + f.DataDir);
+    line("  Forced Server Dir = " + program);
+    line("  Forced Install Dir = " + program);
+    line("  Forced Data Dir = " + program + "Datazen/");
+    // Only the start-up switch, which ends the program after the report,
+    // takes them for the rest of its run; a running session keeps its own
+    // folders (a dropped share must not move it onto the program folder).
+    if (forSwitch) {
+      f.ServerDir = program;
+      f.InstallDir = program;
+      f.DataDir = program + "Datazen/";
+      f.PrivateDir = program + "private/";
+    }
   }
   for (const std::string& l : libraryLines(f.InstallDir)) line(l);
   line(core.modes.ExclusiveSession ? "  Exclusive Access = Yes" : "  Exclusive Access = No");

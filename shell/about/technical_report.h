@@ -35,8 +35,9 @@ std::vector<std::string> ComposeTechnicalReport(core::Core& core, const Technica
 
 // Writes the report to InstallDir + "TECHZN32.TXT" (replacing an older one)
 // and returns its header block. A write failure throws std::runtime_error.
-// May force the three folders of core when one is missing (see the header's
-// "Forced" lines); the forced ones stay for the rest of the run.
+// When one of the three folders is missing the header names the forced ones
+// (the program folder); only the start-up switches (/TECHZN32, which end the
+// program) then take them into core for the rest of their run.
 std::string BuildTechnicalReport(core::Core& core, const TechnicalReportOptions& options);
 std::string BuildTechnicalReport();  // core(), TechnicalReportDefaults()
 

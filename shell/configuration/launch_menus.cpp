@@ -313,12 +313,13 @@ bool Ansi835ButtonEnabled(const core::Core& core, bool institutional) {
   return core::ParseProgramCommand(core, institutional ? s.AnsiUB92Path : s.Ansi1500Path, program, parameters, show);
 }
 
-void LaunchAnsi835(core::Core& core, bool institutional) {
+void LaunchAnsi835(core::Core& core, bool institutional, const std::function<void()>& archiveRunDone) {
   const auto& s = core.settings;
   if (s.RunReportManagerSilentAnsi835) {
     core::RunSilentReportArchive(core, institutional ? s.ReportManagerLaunchPathUB92 : s.ReportManagerLaunchPath1500,
                                  s.SkipRunReportManagerSilentEmptyMailboxAnsi835, institutional);
   }
+  if (archiveRunDone) archiveRunDone();
   std::string program, parameters;
   int show = core::kShowNormal;
   if (core::ParseProgramCommand(core, institutional ? s.AnsiUB92Path : s.Ansi1500Path, program, parameters, show)) {

@@ -124,7 +124,9 @@ LaunchOutcome LaunchDataCommSlot(core::Core& core, int slot, const core::DataCom
 // existing program.
 bool Ansi835ButtonEnabled(const core::Core& core, bool institutional);
 // The click (after the busy mark): the silent report archive when the site
-// asks for it, then the 835 program. Failures are silent.
-void LaunchAnsi835(core::Core& core, bool institutional);
+// asks for it, then archiveRunDone (the window starts its wait timer there,
+// so that a long archive run does not use the double-click guard up), then
+// the 835 program. Failures are silent.
+void LaunchAnsi835(core::Core& core, bool institutional, const std::function<void()>& archiveRunDone = {});
 
 }  // namespace shell::configuration

@@ -116,37 +116,48 @@ void ApplyNpiStageDates(TMandatedNPIControlList& list, TDateTime stage3, TDateTi
   std::vector<TMandatedNPIControlInfo> rules;
   rules.reserve(list.size());
   for (const auto& entry : list) rules.push_back(entry.info);
-  // The start of the next rule is read before that rule is rewritten.
-  std::vector<TDateTime> nextStart(rules.size(), 0);
-  std::vector<bool> nextHasStage4(rules.size(), false);
-  for (std::size_t i = 0; i + 1 < rules.size(); ++i) {
-    nextStart[i] = rules[i + 1].StartDate;
-    nextHasStage4[i] = rules[i + 1].RequiredStage4Primary;
-  }
+  // The rules form one chain, each ending the day before the next starts.
+  // The dates move the starts of the first stage-3 rule and of the stage-4
+  // rule; every end follows the next start, so the chain stays closed and
+  // the very dates shown leave it as it was.
   bool stage3StartWritten = false;
-  for (std::size_t i = 0; i < rules.size(); ++i) {
-    auto& r = rules[i];
+  for (auto& r : rules) {
     if (r.RequiredStage4Primary) {
       r.StartDate = stage4;
-      r.EndDate = 0;
-    } else if (r.RequiredStage3Primary && r.RequiredStage3Secondary) {
+    } else if (r.RequiredStage3Primary) {
       if (!stage3StartWritten) r.StartDate = stage3;
-      r.EndDate = stage4 - 1;
-    } else if (!r.RequiredStage3Primary) {
-      if (r.StartDate == 0 || day(r.StartDate) > day(today)) r.StartDate = day(today);
-      r.EndDate = stage3 - 1;
-    } else {
-      r.StartDate = stage3;
       stage3StartWritten = true;
-      if (nextHasStage4[i]) {
-        r.EndDate = stage4 - 1;
-      } else {
-        r.EndDate = i + 1 < rules.size() ? nextStart[i] - 1 : 0;
-      }
+    } else if (r.StartDate == 0 || day(r.StartDate) > day(today)) {
+      r.StartDate = day(today);
+    }
+  }
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    auto& r = rules[i];
+    if (r.RequiredStage4Primary || i + 1 == rules.size()) {
+      r.EndDate = 0;
+    } else {
+      r.EndDate = day(rules[i + 1].StartDate) - 1;
     }
   }
   list.Clear();
   list.AddAll(std::move(rules));
+}
+
+std::optional<NpiStageDateProblem> CheckAppliedNpiStageDates(const TMandatedNPIControlList& institutional,
+                                                             const TMandatedNPIControlList& professional,
+                                                             TDateTime stage3, TDateTime stage4, TDateTime today) {
+  for (const TMandatedNPIControlList* source : {&institutional, &professional}) {
+    TMandatedNPIControlList applied = *source;
+    ApplyNpiStageDates(applied, stage3, stage4, today);
+    for (const auto& entry : applied) {
+      const auto& r = entry.info;
+      if (r.EndDate != 0 && day(r.EndDate) < day(r.StartDate)) {
+        return NpiStageDateProblem{"The rule's End Date must not precede the Start Date when specified.", false};
+      }
+    }
+    if (auto message = CheckNpiRuleList(applied)) return NpiStageDateProblem{*message, false};
+  }
+  return std::nullopt;
 }
 
 bool ApplyNpiStageDatesExclusively(core::UserAccessControl& access, TMandatedNPIControlList& institutional,

@@ -40,10 +40,19 @@ std::optional<NpiStageDateProblem> ValidateNpiStageDates(std::string_view stage3
                                                          const common::TMandatedNPIControlList& institutional,
                                                          bool npiRulesPresent);
 
-// Rewrites one list for the two dates (rules in list order; see the table of
-// the rule kinds in the implementation). `today` is the date a pre-stage rule
-// that starts later (or never) is moved to.
+// Rewrites one list for the two dates (rules in list order): the first
+// stage-3 rule starts on the Stage 3 date, the stage-4 rule on the Stage 4
+// date and is open-ended, a pre-stage rule that starts later than `today`
+// (or never) starts today, and every other rule ends the day before the next
+// one starts. The dates the page showed leave the lists unchanged.
 void ApplyNpiStageDates(common::TMandatedNPIControlList& list, TDateTime stage3, TDateTime stage4, TDateTime today);
+
+// The last check on OK: the rules the dates would give, in both lists, must
+// pass the rule list checks (no overlap, no rule ending before it starts);
+// the first problem found, to show with the Stage 3 field focused.
+std::optional<NpiStageDateProblem> CheckAppliedNpiStageDates(const common::TMandatedNPIControlList& institutional,
+                                                             const common::TMandatedNPIControlList& professional,
+                                                             TDateTime stage3, TDateTime stage4, TDateTime today);
 
 // Both lists, when the dates change them, under exclusive system access:
 // the other workstations must not prepare claims with half-changed NPI rules.

@@ -5,6 +5,7 @@
 #include "core/access_lock.h"
 #include "platform/delphi/date_time.h"
 #include "shell/configuration/recorded_installation_test.h"
+#include "shell/configuration/rule_checks.h"
 #include "shell/configuration/system_pages.h"
 
 namespace shell::configuration {
@@ -164,6 +165,66 @@ TEST(ShellConfigurationNpiStageDates, ApplyingMovesTheNeighbouringDatesTogether)
   ApplyNpiStageDates(future, D(2025, 1, 1), D(2026, 1, 1), today);
   EXPECT_EQ(future.at(0).StartDate, today);
   EXPECT_EQ(future.at(0).EndDate, D(2024, 12, 31));
+}
+
+// Every shape the page edits: applying the dates it shows changes nothing,
+// and moved dates give rules the rule list checks accept.
+TEST(ShellConfigurationNpiStageDates, AppliedDatesKeepEveryShapeAClosedChain) {
+  struct Case {
+    const char* name;
+    std::vector<TMandatedNPIControlInfo> rules;
+  };
+  const std::vector<Case> cases = {
+      {"stage 3, stage 4", {rule(S3, D(2007, 5, 23), D(2008, 5, 22)), rule(S4, D(2008, 5, 23), 0)}},
+      {"pre, stage 3, stage 4", simpleRules()},
+      {"two stage-3 rules with secondary",
+       {rule(S3S, D(2007, 5, 23), D(2007, 12, 31)), rule(S3S, D(2008, 1, 1), D(2008, 5, 22)),
+        rule(S4All, D(2008, 5, 23), 0)}},
+      {"pre, stage 3, stage 3 with secondary, stage 4",
+       {rule(Pre, D(2006, 1, 1), D(2007, 5, 22)), rule(S3, D(2007, 5, 23), D(2007, 12, 31)),
+        rule(S3S, D(2008, 1, 1), D(2008, 5, 22)), rule(S4All, D(2008, 5, 23), 0)}},
+      {"pre, a rule of no stage class, stage 3, stage 4",
+       {rule(Pre, D(2006, 1, 1), D(2006, 12, 31)), rule(Odd, D(2007, 1, 1), D(2007, 5, 22)),
+        rule(S3S, D(2007, 5, 23), D(2008, 5, 22)), rule(S4All, D(2008, 5, 23), 0)}},
+  };
+  const TDateTime today = D(2024, 3, 15);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto original = listOf(c.rules);
+    const auto dates = DetectNpiStageDates(original, original);
+    ASSERT_TRUE(dates.simpleForm);
+
+    auto same = original;
+    ApplyNpiStageDates(same, dates.stage3, dates.stage4, today);
+    ASSERT_EQ(same.size(), original.size());
+    for (std::size_t i = 0; i < same.size(); ++i) {
+      EXPECT_EQ(same.at(i).StartDate, original.at(i).StartDate) << "rule " << i;
+      EXPECT_EQ(same.at(i).EndDate, original.at(i).EndDate) << "rule " << i;
+    }
+    EXPECT_EQ(CheckNpiRuleList(original), std::nullopt);
+    EXPECT_EQ(CheckAppliedNpiStageDates(original, original, dates.stage3, dates.stage4, today).has_value(), false);
+
+    auto moved = original;
+    const TDateTime stage3 = dates.stage3 + 9, stage4 = dates.stage4 + 40;
+    ApplyNpiStageDates(moved, stage3, stage4, today);
+    EXPECT_EQ(CheckNpiRuleList(moved), std::nullopt);
+    const auto again = DetectNpiStageDates(moved, moved);
+    EXPECT_TRUE(again.simpleForm);
+    EXPECT_EQ(again.stage3, stage3);
+    EXPECT_EQ(again.stage4, stage4);
+  }
+}
+
+TEST(ShellConfigurationNpiStageDates, DatesThatWouldBreakTheChainAreRefused) {
+  // The pre-stage rule starts 2007-01-01: a Stage 3 date before it would
+  // end the rule before it starts.
+  const auto list = listOf({rule(Pre, D(2007, 1, 1), D(2007, 5, 22)), rule(S3, D(2007, 5, 23), D(2008, 5, 22)),
+                            rule(S4, D(2008, 5, 23), 0)});
+  const auto p = CheckAppliedNpiStageDates(list, list, D(2006, 6, 1), D(2008, 5, 23), D(2024, 3, 15));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->message, "The rule's End Date must not precede the Start Date when specified.");
+  EXPECT_FALSE(p->focusStage4);
+  EXPECT_FALSE(CheckAppliedNpiStageDates(list, list, D(2007, 2, 1), D(2008, 5, 23), D(2024, 3, 15)));
 }
 
 class ShellConfigurationNpiStageAccess : public test_support::RecordedInstallation {};

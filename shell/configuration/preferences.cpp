@@ -9,6 +9,7 @@
 #include "common/text_util.h"
 #include "core/sharedtables/global_lists.h"
 #include "eligibility/eligibility_forms.h"
+#include "platform/delphi/clock.h"
 #include "reference/parties/reference_services.h"
 #include "shell/configuration/npi_stage_dates.h"
 #include "shell/configuration/rule_checks.h"
@@ -496,7 +497,8 @@ bool SaveClaimListLayouts(core::Core& core, const ClaimListLayouts& layouts) {
 // ---- Validation ----
 
 std::optional<ValidationProblem> ValidatePreferences(const PreferencesState& state, const core::Settings& s,
-                                                     const std::function<bool(const std::string&)>& fileExists) {
+                                                     const std::function<bool(const std::string&)>& fileExists,
+                                                     double today) {
   for (int r = 0; r < kPurgeRowCount; ++r) {
     const auto& row = state.misc.purge[static_cast<std::size_t>(r)];
     if (!PurgeRowEnabled(s, r) || !row.enabled) continue;
@@ -519,6 +521,14 @@ std::optional<ValidationProblem> ValidatePreferences(const PreferencesState& sta
                                k == 1, "tabReportsProcess"};
     }
   }
+  // The settings keep a button's caption and hint as "caption|hint": a bar
+  // typed into the caption would split it at the next start.
+  for (std::size_t n = 0; n < state.dataCommCaption.size(); ++n) {
+    if (state.dataCommCaption[n].find('|') == std::string::npos) continue;
+    return problemAt(kPageDataComm, "cbeD" + std::to_string(n + 1) + "Name",
+                     "A Data Comm button caption cannot contain the '|' character. Remove it from the caption of "
+                     "Option " + std::to_string(n + 1) + " or cancel the changes.");
+  }
   const std::string& reader = state.misc.AcrobatExePath;
   if (!reader.empty()) {
     const bool exists = fileExists ? fileExists(reader) : std::filesystem::is_regular_file(reader);
@@ -532,6 +542,14 @@ std::optional<ValidationProblem> ValidatePreferences(const PreferencesState& sta
     if (auto p = ValidateNpiStageDates(state.stage3Text, state.stage4Text, state.system.npi[0],
                                        state.system.npiRulesPresent)) {
       return problemAt(kPageSystem2, p->focusStage4 ? "NpiStage4Date" : "NpiStage3Date", p->message);
+    }
+    const auto stage3 = ParseMaskedDate(state.stage3Text);
+    const auto stage4 = ParseMaskedDate(state.stage4Text);
+    if (stage3 && stage4) {
+      if (auto p = CheckAppliedNpiStageDates(state.system.npi[0], state.system.npi[1], *stage3, *stage4,
+                                             today != 0 ? today : platform::delphi::Date())) {
+        return problemAt(kPageSystem2, "NpiStage3Date", p->message);
+      }
     }
   }
   return std::nullopt;

@@ -223,9 +223,11 @@ struct ValidationProblem {
 };
 
 // The checks on OK, in order; the first failure. The dialog saves the shown
-// claim import and printing pages into their buffers first.
+// claim import and printing pages into their buffers first. `today` (0: the
+// date now) is the one the stage dates would be applied with.
 std::optional<ValidationProblem> ValidatePreferences(const PreferencesState& state, const core::Settings& settings,
-                                                     const std::function<bool(const std::string&)>& fileExists = {});
+                                                     const std::function<bool(const std::string&)>& fileExists = {},
+                                                     double today = 0);
 
 // The stage dates go into both NPI lists when the dialog closes with OK, the
 // pages were revealed, the NPI group is shown and the fields are enabled

@@ -5,6 +5,7 @@
 #include "core/access_lock.h"
 #include "core/session_rights.h"
 #include "core/sharedtables/global_lists.h"
+#include "platform/delphi/date_time.h"
 #include "shell/configuration/recorded_installation_test.h"
 #include "shell/configuration/system_pages.h"
 
@@ -154,6 +155,16 @@ TEST(ShellConfigurationPreferences, StageDatesAreTheLastCheckOnlyWhenRevealed) {
   ASSERT_TRUE(p);
   EXPECT_EQ(p->page, kPageSystem2);
   EXPECT_EQ(p->control, "NpiStage4Date");
+
+  // Dates that pass the field checks but would end the pre-stage rule
+  // before it starts keep the dialog open too.
+  st.stage3Text = "06/01/2005";
+  st.stage4Text = "05/23/2008";
+  const auto broken = ValidatePreferences(st, s, {}, platform::delphi::EncodeDate(2024, 3, 15));
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(broken->page, kPageSystem2);
+  EXPECT_EQ(broken->control, "NpiStage3Date");
+  EXPECT_EQ(broken->message, "The rule's End Date must not precede the Start Date when specified.");
 }
 
 TEST(ShellConfigurationPreferences, CopyBackOnlyWhatTheDialogOwns) {

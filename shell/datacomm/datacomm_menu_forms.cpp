@@ -245,8 +245,7 @@ TfrmANSI::TfrmANSI(core::Core& core, QWidget* parent) : QDialog(parent), core_(c
 void TfrmANSI::launch(bool institutional) {
   if (busy_) return;
   busy_ = true;
-  WaitTimer->start();
-  LaunchAnsi835(core_, institutional);
+  LaunchAnsi835(core_, institutional, [this] { WaitTimer->start(); });
 }
 
 // ---- Entries ----

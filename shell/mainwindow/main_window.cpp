@@ -604,7 +604,11 @@ void TfrmMenu::cmdEmailClick() {
       }
     }
     const std::string version = MailVersionText(s.ProductVersion, platform::programFileVersion(), s.ServicePackLevel);
-    calls::OpenDocument(MailToAddress(s.MailAddress, MailBodyText(s, submitter, version)));
+    if (!calls::OpenDocument(MailToAddress(s.MailAddress, MailBodyText(s, submitter, version)))) {
+      ui().message("Unable to open a new e-mail message to " + s.MailAddress +
+                       ". No e-mail program is set up on this workstation to send it.",
+                   MessageKind::error);
+    }
   });
 }
 

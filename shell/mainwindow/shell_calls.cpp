@@ -6,6 +6,7 @@
 #include "core/access_lock.h"
 #include "core/control_lists.h"
 #include "core/core_state.h"
+#include "core/gui/desktop_documents.h"
 #include "core/neighbour_services.h"
 #include "core/session_rights.h"
 #include "platform/interaction/interaction.h"
@@ -69,8 +70,10 @@ void SetUpHelp() {
   shell::InitializeHelp();
 }
 
+// Through the desktop opener the program installs at start (the support
+// layer's), which tests replace.
 bool OpenDocument(const std::string& target) {
-  return shell::OpenDocument(target);
+  return core::gui::OpenDocument(target);
 }
 
 bool ShowHelpContext(int context) {

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -358,7 +359,7 @@ bool TfrmOrbConfig::validate() {
     }
     if (emptied) ReloadSystemPages(systemPages);
   }
-  const auto problem = ValidatePreferences(state_, settings(), context_.fileExists);
+  const auto problem = ValidatePreferences(state_, settings(), context_.fileExists, context_.today);
   if (!problem) return true;
   platform::currentInteraction().message(problem->message, platform::MessageKind::error);
   ConfigPageControl->setCurrentIndex(problem->page);
@@ -379,6 +380,11 @@ bool TfrmOrbConfig::validate() {
     return false;
   }
   if (auto* control = findChild<QWidget*>(fromAnsi(problem->control))) {
+    // A control on a tab of its page (a Data Comm option): that tab first.
+    for (QWidget* w = control; w != nullptr && w != this; w = w->parentWidget()) {
+      auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+      if (auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr) tabs->setCurrentWidget(w);
+    }
     control->setFocus(Qt::OtherFocusReason);
     if (auto* number = dynamic_cast<NumberEdit*>(control)) number->edit()->selectAll();
   }

@@ -190,7 +190,10 @@ TDateTime NextReminderDate(TDateTime today, std::string_view interval) {
     if (delta == 0) delta = 7;
     return today + delta;
   }
-  return today + readInteger(interval).value_or(7);
+  // A count of days that is not after today ("-3", "0") would bring the
+  // reminder back at every start: it counts as unreadable.
+  const auto days = readInteger(interval);
+  return today + (days && *days > 0 ? *days : 7);
 }
 
 std::string UnreadableReminderText(const std::string& path) {

@@ -17,6 +17,7 @@
 #include "platform/fileswap/file_set_swap.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/profile/profile.h"
+#include "platform/usersettings/user_settings.h"
 #include "platform/zip/zip_stream.h"
 
 namespace admin::backup {
@@ -119,6 +120,47 @@ TEST_F(RestoreTest, ACompleteRestoreBringsBackEveryFolderAndTheSettings) {
             std::string::npos)
       << texts[0];
   EXPECT_NE(readFile(install + "BCCLMACT.LOG").find("Restore has completed successfully."), std::string::npos);
+}
+
+// Installation A's archive restored with its configuration into
+// installation B of the same user: the per-user store read back at once,
+// before any close writes the folders, names B's folders, not A's.
+TEST_F(RestoreTest, AnotherInstallationsArchiveLeavesTheStoreOnThisOnesFolders) {
+  storeFolderKeys();
+  c->settings.DatabaseBackupPath = destination;
+  user().writeString("General", "DatabaseBackupPath", destination);
+  {
+    BackupContext ctx = Context();
+    ASSERT_TRUE(BackupCompleteSystem(ctx, destination, TBackupContentOptions{}, true))
+        << testing::PrintToString(ui.texts());
+  }
+  const std::string b = root + "/b/";
+  fs::create_directories(b);
+  fs::copy(server, b + "server/", fs::copy_options::recursive);
+  fs::copy(install, b + "install/", fs::copy_options::recursive);
+  server = b + "server/";
+  install = b + "install/";
+  data = server + "datazen/";
+  useFolders();
+  storeFolderKeys();
+  const std::string bBackups = b + "backups/";
+  c->settings.DatabaseBackupPath = bBackups;
+  user().writeString("General", "DatabaseBackupPath", bBackups);
+  writeFile(data + "T0.DBF", "b's own");
+  user().writeString("General", "Colour", "b's own");
+  ui.clear();
+  state = BackupRunState{};
+
+  BackupContext ctx = Context();
+  ASSERT_TRUE(RestoreCompleteSystem(ctx, destination, true)) << testing::PrintToString(ui.texts());
+  EXPECT_EQ(readFile(data + "T0.DBF"), "changed");  // A's table, in B's data folder
+  platform::UserSettings onDisk;  // what the next start would read
+  EXPECT_EQ(onDisk.readString("General", "ServerDirectory"), server);
+  EXPECT_EQ(onDisk.readString("General", "InstallDirectory"), install);
+  EXPECT_EQ(onDisk.readString("General", "DataDirectory"), data);
+  EXPECT_EQ(onDisk.readString("General", "DatabaseBackupPath"), bBackups);
+  EXPECT_EQ(onDisk.readString("General", "Colour"), "red");  // the rest comes from A's archive
+  EXPECT_EQ(onDisk.readString("Toolset", "SuperUser"), "kept");
 }
 
 TEST_F(RestoreTest, WithoutTheConfigurationTheSettingsStayAndAnOlderVersionIsMarked) {

@@ -465,6 +465,17 @@ TEST_F(PocPrintLibraryTest, TheStandInDrawsTheFormsAndTheAddendum) {
   EXPECT_EQ(text.find("78701-"), std::string::npos) << text;
   EXPECT_NE(text.find("DALLAS, TX"), std::string::npos) << text;
   EXPECT_EQ(text.find("DALLAS, TX -"), std::string::npos) << text;
+  // A ZIP+4 prints as the form shows it.
+  db->AddRow("BCPOC", {{"T_POCNUM", "7"}, {"T_PCN", "PCN7"}, {"T_PTLNAME", "LEE"}, {"T_HAS486", "F"},
+                       {"T_PTCITY", "AUSTIN"}, {"T_PTSTATE", "TX"}, {"T_PTZIP", "787011234"}});
+  {
+    auto zipPlus4 = request(7);
+    zipPlus4.Head.DataDir.Set(data);
+    zipPlus4.Head.CodeBaseHandle = static_cast<std::int32_t>(table.EngineHandle());
+    zipPlus4.FormsToPrint = common::kPocForm485Only;
+    ASSERT_EQ(CallPlanOfCarePrintLibrary(core, zipPlus4, true), 0) << ui.texts().front();
+    EXPECT_NE(pdfText(root + "/private/print/POC-7-0.pdf").find("AUSTIN, TX 78701-1234"), std::string::npos);
+  }
   // Form 485 alone leaves out the 486 and its narratives.
   r.FormsToPrint = common::kPocForm485Only;
   ASSERT_EQ(CallPlanOfCarePrintLibrary(core, r, true), 0);

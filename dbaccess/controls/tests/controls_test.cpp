@@ -256,30 +256,48 @@ TEST_F(ControlsForm, CancelRestoresTheRecord) {
     EXPECT_TRUE(otherHandle()->RecordLock());
 }
 
-// Another handle holds the record lock: at the first keystroke (interactive)
-// or at save (non-interactive) the message shows and the typed text goes.
+// Another handle holds the record lock at the first keystroke (interactive):
+// the message shows and the typed text goes.
 TEST_F(ControlsForm, LockRefusalAbortsTheEdit) {
-    for (TLockingMethod method : {TLockingMethod::lmInteractive, TLockingMethod::lmNonInteractive}) {
-        ui.clear();
-        master->LockingMethod = method;
-        open();
-        auto o = otherHandle();
-        ASSERT_TRUE(o->RecordLock());
-        int denied = 0;
-        master->OnLockDenied = [&](TCBMaster*) { ++denied; };
-        typeInto(name, "Q");
-        if (method == TLockingMethod::lmNonInteractive) {
-            EXPECT_TRUE(master->Editing());
-            master->SaveButtonClick();
-        }
-        EXPECT_EQ(ui.texts(), std::vector<std::string>{kEditAborted});
-        EXPECT_EQ(denied, 1);
-        EXPECT_FALSE(master->Editing());
-        EXPECT_FALSE(master->RecordLocked());
-        EXPECT_EQ(name->Text(), "SMITH");
-        o->Unlock();
-        EXPECT_EQ(otherHandle()->FieldAsString("NAME"), "SMITH");
-    }
+    master->LockingMethod = TLockingMethod::lmInteractive;
+    open();
+    auto o = otherHandle();
+    ASSERT_TRUE(o->RecordLock());
+    int denied = 0;
+    master->OnLockDenied = [&](TCBMaster*) { ++denied; };
+    typeInto(name, "Q");
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{kEditAborted});
+    EXPECT_EQ(denied, 1);
+    EXPECT_FALSE(master->Editing());
+    EXPECT_FALSE(master->RecordLocked());
+    EXPECT_EQ(name->Text(), "SMITH");
+    o->Unlock();
+    EXPECT_EQ(otherHandle()->FieldAsString("NAME"), "SMITH");
+}
+
+// At save (non-interactive) a refused lock writes nothing, says the record is
+// in use and keeps the edit with the typed text; the next save goes through.
+TEST_F(ControlsForm, LockRefusedAtSaveKeepsTheTypedValues) {
+    master->LockingMethod = TLockingMethod::lmNonInteractive;
+    open();
+    auto o = otherHandle();
+    ASSERT_TRUE(o->RecordLock());
+    int denied = 0;
+    master->OnLockDenied = [&](TCBMaster*) { ++denied; };
+    typeInto(name, "Q");
+    ASSERT_TRUE(master->Editing());
+    master->SaveButtonClick();
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{kSaveLockRefusedText});
+    EXPECT_EQ(denied, 1);
+    EXPECT_TRUE(master->Editing());
+    EXPECT_FALSE(master->RecordLocked());
+    EXPECT_EQ(name->Text(), "SMITHQ");
+    o->Unlock();
+    EXPECT_EQ(otherHandle()->FieldAsString("NAME"), "SMITH");
+
+    master->SaveButtonClick();
+    EXPECT_FALSE(master->Editing());
+    EXPECT_EQ(otherHandle()->FieldAsString("NAME"), "SMITHQ");
 }
 
 TEST_F(ControlsForm, EventOrder) {
@@ -444,7 +462,7 @@ TEST_F(ControlsForm, KeepLockDecidesWhetherTheOwnersLockOutlivesTheEdit) {
 
 // After a save that went through, the controls are loaded again from the
 // record unless the owner asked to keep them as they are. A refused lock
-// always reloads them: the edit was aborted.
+// leaves them, and the edit, as the user left them.
 TEST_F(ControlsForm, NoRedisplayAfterGatherKeepsTheControlsAsGathered) {
     struct Case {
         bool noRedisplay;
@@ -452,7 +470,8 @@ TEST_F(ControlsForm, NoRedisplayAfterGatherKeepsTheControlsAsGathered) {
         const char* shown;
         int scattersAtSave;
     };
-    const Case cases[] = {{false, false, "FROMGATHER", 1}, {true, false, "GREEN", 0}, {true, true, "SMITH", 1}};
+    const Case cases[] = {{false, false, "FROMGATHER", 1}, {true, false, "GREEN", 0}, {true, true, "GREEN", 0},
+                          {false, true, "GREEN", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.noRedisplay) + " " + std::to_string(c.otherHoldsLock));
         ui.clear();
@@ -470,7 +489,7 @@ TEST_F(ControlsForm, NoRedisplayAfterGatherKeepsTheControlsAsGathered) {
         master->OnScatter = [&](TCBMaster*) { ++scatters; };
         master->SaveButtonClick();
         master->OnScatter = nullptr;
-        EXPECT_FALSE(master->Editing());
+        EXPECT_EQ(master->Editing(), c.otherHoldsLock);
         EXPECT_EQ(scatters, c.scattersAtSave);
         EXPECT_EQ(name->Text(), c.shown);
         EXPECT_EQ(otherHandle()->FieldAsString("NAME"), c.otherHoldsLock ? "SMITH" : "FROMGATHER");

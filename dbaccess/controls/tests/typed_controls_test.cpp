@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dbaccess/cb_values.h"
+#include "dbaccess/controls/cb_checkbox.h"
 #include "dbaccess/controls/cb_combobox.h"
 #include "dbaccess/controls/cb_master.h"
 #include "dbaccess/controls/cb_memo.h"
@@ -293,6 +294,29 @@ TEST_F(ControlsTyped, ComboBoxSelectsIgnoringCaseAndWritesItsText) {
     EXPECT_EQ(reread()->FieldAsString("NAME"), "Jones");
     list->SelectText("nobody");
     EXPECT_EQ(list->GetItemIndex(), -1);
+}
+
+// The record holds a name the list does not offer: a save that another
+// control causes keeps it; a choice the user makes is written.
+TEST_F(ControlsTyped, ListComboBoxKeepsAStoredValueItsListLacks) {
+    controls.push_back(std::make_unique<TCBComboBox>(nullptr, false));
+    auto* list = static_cast<TCBComboBox*>(controls.back().get());
+    list->FieldName = "NAME";
+    list->addItems({QStringLiteral("JONES"), QStringLiteral("BROWN")});
+    list->SetCBMaster(master.get());
+    auto* paid = add<TCBCheckBox>("PAID");
+    paid->show();
+    master->Activate();
+    EXPECT_EQ(list->GetItemIndex(), -1);
+    QTest::mouseClick(paid, Qt::LeftButton);
+    ASSERT_TRUE(master->Editing());
+    master->SaveButtonClick();
+    EXPECT_EQ(reread()->FieldAsString("NAME"), "SMITH");
+    EXPECT_TRUE(reread()->FieldAsBoolean("PAID"));
+
+    list->SetItemIndex(1);
+    master->SaveButtonClick();
+    EXPECT_EQ(reread()->FieldAsString("NAME"), "BROWN");
 }
 
 TEST_F(ControlsTyped, ReadOnlyComboBoxTakesNoInputThroughItsLineEditOrPopup) {

@@ -11,6 +11,7 @@
 
 #include "claims/operations/import/qt/import_report_form.h"
 #include "core/access_lock.h"
+#include "core/gui/desktop_documents.h"
 #include "core/gui/report_preview.h"
 #include "core/neighbour_services.h"
 #include "core/session_rights.h"
@@ -94,6 +95,29 @@ TEST_F(ClaimMenuInTheProgram, TheListTheLastImportReportAndTheActivityLogWork) {
     EXPECT_FALSE(std::filesystem::exists(install + "BCCLMACT.LOG"));
   }
   EXPECT_FALSE(core::SharedTable(core::kSharedBCClaim)->IsOpen()) << "closed with the menu that opened it";
+}
+
+// View, Claim Activity Log with no program to open the log: the user is told
+// what could not be opened.
+TEST_F(ClaimMenuInTheProgram, AnActivityLogNoProgramOpensIsNamed) {
+  std::ofstream(install + "BCCLMACT.LOG") << "01/05/2026 10:00:00: started\r\n";
+  std::vector<std::string> opened;
+  const auto saved = core::gui::SetDocumentOpener([&](const std::string& target) {
+    opened.push_back(target);
+    return false;
+  });
+  {
+    TfrmClaimMenu menu;
+    emit menu.MainMenu1->findChild<QMenu*>(QStringLiteral("View1"))->aboutToShow();
+    ui.clear();
+    menu.action("ClaimActivityLog1")->trigger();
+  }
+  core::gui::SetDocumentOpener(saved);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], install + "BCCLMACT.LOG");
+  ASSERT_EQ(ui.texts().size(), 1u);
+  EXPECT_EQ(ui.texts()[0], "Unable to open " + install +
+                               "BCCLMACT.LOG. No program on this workstation is set up to open this file.");
 }
 
 // The Process button checks the user's right, then starts the run with the

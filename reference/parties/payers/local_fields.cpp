@@ -1,5 +1,6 @@
 #include "reference/parties/payers/local_fields.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace reference::parties::payers {
@@ -34,8 +35,14 @@ bool AnyLocalFieldInUse(const std::vector<core::TLocalFieldAssignmentInfo>& defi
 
 double LocalFieldScale(int pixelsPerInch) { return pixelsPerInch > 100 ? pixelsPerInch / 96.0 : 1.0; }
 
+int LocalFieldMaxLength(int siteLength, int columnWidth) {
+  const int length = siteLength > 0 ? siteLength : 40;
+  return columnWidth > 0 ? std::min(length, columnWidth) : length;
+}
+
 LocalFieldsLayout LayOutLocalFields(const std::vector<core::TLocalFieldAssignmentInfo>& definitions, int editWidth,
-                                    int firstTop, int buttonHeight, int pixelsPerInch) {
+                                    int firstTop, int buttonHeight, int pixelsPerInch,
+                                    const std::array<int, kLocalFieldCount>& columnWidths) {
   LocalFieldsLayout layout;
   for (int n = 1; n <= kLocalFieldCount; ++n) {
     LocalFieldSlot& slot = layout.Slots[static_cast<std::size_t>(n - 1)];
@@ -45,8 +52,8 @@ LocalFieldsLayout LayOutLocalFields(const std::vector<core::TLocalFieldAssignmen
     if (d.Caption.empty()) continue;
     slot.Visible = true;
     slot.Caption = d.Caption;
-    slot.MaxLength = d.Length > 0 ? d.Length : 40;
-    slot.Width = core::GetLocalFieldEditWidth(d.Length, editWidth, pixelsPerInch);
+    slot.MaxLength = LocalFieldMaxLength(d.Length, columnWidths[static_cast<std::size_t>(n - 1)]);
+    slot.Width = core::GetLocalFieldEditWidth(d.Length > 0 ? slot.MaxLength : d.Length, editWidth, pixelsPerInch);
     layout.LastUsed = n;
   }
   const int step = static_cast<int>(std::lround(28 * LocalFieldScale(pixelsPerInch)));

@@ -39,8 +39,14 @@ struct LocalFieldsLayout {
   int ClientHeight = 0;
 };
 
-// editWidth: the edits' design width; firstTop: the top of the first edit.
+// The characters a local field's edit takes: the site's length (40 when it
+// gives none), never more than the column keeps (columnWidth 0: not known).
+int LocalFieldMaxLength(int siteLength, int columnWidth);
+
+// editWidth: the edits' design width; firstTop: the top of the first edit;
+// columnWidths: the widths of the set's six columns (0: not known).
 LocalFieldsLayout LayOutLocalFields(const std::vector<core::TLocalFieldAssignmentInfo>& definitions, int editWidth,
-                                    int firstTop, int buttonHeight, int pixelsPerInch);
+                                    int firstTop, int buttonHeight, int pixelsPerInch,
+                                    const std::array<int, kLocalFieldCount>& columnWidths = {});
 
 }  // namespace reference::parties::payers

@@ -118,7 +118,7 @@ void TfrmLocalFields::showEvent(QShowEvent* event) {
   if (activated_) return;
   const LocalFieldsLayout layout =
       LayOutLocalFields(LocalFieldDefinitions(FieldSet), cbeFieldLocal[0]->width(), cbeFieldLocal[0]->y(),
-                        BtnOK->sizeHint().height(), logicalDpiY());
+                        BtnOK->sizeHint().height(), logicalDpiY(), ColumnWidths);
   for (int n = 0; n < kLocalFieldCount; ++n) {
     const LocalFieldSlot& slot = layout.Slots[static_cast<std::size_t>(n)];
     dbaccess::TCBEdit* e = cbeFieldLocal[static_cast<std::size_t>(n)];
@@ -506,8 +506,10 @@ void TfrmPayUp::OpenLocalFields(int focusField) {
   d.FieldSet = LocalFieldSet::Payer;
   d.setWindowTitle(QStringLiteral("Payer Local Fields"));
   const std::vector<std::string> texts = payer_.LocalFieldTexts();
+  dbaccess::TCBTable& table = payer_.Frame().Table();
   for (int n = 0; n < kLocalFieldCount; ++n) {
     d.Values[static_cast<std::size_t>(n)] = texts[static_cast<std::size_t>(n)];
+    if (table.IsOpen()) d.ColumnWidths[static_cast<std::size_t>(n)] = table.FieldLength("PAYLOCAL" + std::to_string(n + 1));
     QMenu* menu = core::gui::PopupMenuOf(Edit(("cbeLocal" + std::to_string(n + 1)).c_str()));
     d.PopupMenus[static_cast<std::size_t>(n)] = menu == core::gui::EditPopupMenu() ? nullptr : menu;
   }

@@ -57,6 +57,7 @@ class TfrmLocalFields : public QDialog {
   LocalFieldSet FieldSet = LocalFieldSet::Payer;
   std::array<std::string, kLocalFieldCount> Values{};
   std::array<QMenu*, kLocalFieldCount> PopupMenus{};
+  std::array<int, kLocalFieldCount> ColumnWidths{};  // of the record's columns; 0: not known
   int FocusField = -1;  // 0-5
   bool UpdateRight = true;
 

@@ -246,8 +246,9 @@ TfrmProvUpdate::TfrmProvUpdate(ProviderFormCore& provider, QWidget* parent)
       lblLocal[static_cast<std::size_t>(n)]->setVisible(used);
       e->setVisible(used);
       if (used) {
-        e->setMaxLength(info.Length);
-        e->setMaximumWidth(core::GetLocalFieldEditWidth(info.Length, 300, logicalDpiY()));
+        const int length = payers::LocalFieldMaxLength(info.Length, table.IsOpen() ? table.FieldLength(c.Field) : 0);
+        e->setMaxLength(length);
+        e->setMaximumWidth(core::GetLocalFieldEditWidth(info.Length > 0 ? length : info.Length, 300, logicalDpiY()));
       }
       continue;
     }

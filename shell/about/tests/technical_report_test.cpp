@@ -152,6 +152,7 @@ TEST_F(ShellAboutTechnicalReport, CommandLineReportBeforeSettingsAreLoaded) {
 TEST_F(ShellAboutTechnicalReport, MissingDataFolderForcesAllThreeFolders) {
   std::filesystem::remove_all(data);
   c->folders.DataDir = data;
+  c->modes.TechReportQuiet = true;  // the start-up switch, which ends the program
   const std::string header = BuildTechnicalReport(*c, options);
   const std::string program = c->programFolder();
   EXPECT_TRUE(has(header, "\r\n  Data Dir = " + data + "\r\n  Forced Server Dir = " + program +
@@ -159,6 +160,22 @@ TEST_F(ShellAboutTechnicalReport, MissingDataFolderForcesAllThreeFolders) {
                               "Datazen/\r\n"));
   EXPECT_EQ(c->folders.InstallDir, program);
   EXPECT_TRUE(std::filesystem::exists(program + "TECHZN32.TXT"));
+}
+
+TEST_F(ShellAboutTechnicalReport, ReportInARunningSessionKeepsItsFolders) {
+  // A dropped share: the server folder is gone while the program runs.
+  std::filesystem::remove_all(server);
+  const core::Folders before = c->folders;
+  const std::string header = BuildTechnicalReport(*c, options);
+  const std::string program = c->programFolder();
+  EXPECT_TRUE(has(header, "\r\n  Server Dir = " + before.ServerDir));
+  EXPECT_TRUE(has(header, "\r\n  Forced Server Dir = " + program + "\r\n"));
+  EXPECT_EQ(c->folders.ServerDir, before.ServerDir);
+  EXPECT_EQ(c->folders.InstallDir, before.InstallDir);
+  EXPECT_EQ(c->folders.DataDir, before.DataDir);
+  EXPECT_EQ(c->folders.PrivateDir, before.PrivateDir);
+  // The report goes where the session's install folder is.
+  EXPECT_TRUE(std::filesystem::exists(before.InstallDir + "TECHZN32.TXT"));
 }
 
 TEST_F(ShellAboutTechnicalReport, ConfigurationBlocks) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -206,6 +207,26 @@ TEST_F(ShellDataCommMenus, Ansi835ButtonsNeedAccessAndAProgram) {
   form.cmdUB92->click();
   EXPECT_EQ(startedWith(), std::vector<std::string>{"-inst"});
   EXPECT_TRUE(form.Busy());
+}
+
+// The silent report archive runs first; the one-second guard against a
+// double click starts after it, not while it runs.
+TEST_F(ShellDataCommMenus, Ansi835WaitTimerStartsAfterTheArchiveRun) {
+  auto& s = core::core().settings;
+  s.AllowAnsi835AccessUB92 = true;
+  s.AnsiUB92Path = "\"" + script + "\" -inst";
+  s.RunReportManagerSilentAnsi835 = true;
+  s.SkipRunReportManagerSilentEmptyMailboxAnsi835 = false;
+  const std::string archiver = dir + "archiver.sh";
+  std::ofstream(archiver) << "#!/bin/sh\nsleep 1.5\n";
+  ::chmod(archiver.c_str(), 0755);
+  s.ReportManagerLaunchPathUB92 = archiver;
+  shell::TfrmANSI form(core::core());
+  form.cmdUB92->click();
+  EXPECT_EQ(startedWith(), std::vector<std::string>{"-inst"});
+  EXPECT_TRUE(form.Busy());
+  EXPECT_TRUE(form.WaitTimer->isActive());
+  EXPECT_GT(form.WaitTimer->remainingTime(), 0);
 }
 
 }  // namespace

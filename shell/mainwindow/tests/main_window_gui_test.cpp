@@ -25,6 +25,7 @@
 #include "admin/schedule/schedule_state.h"
 #include "core/access_lock.h"
 #include "core/core_state.h"
+#include "core/gui/desktop_documents.h"
 #include "core/gui/input_query_form.h"
 #include "core/settings_io.h"
 #include "core/sharedtables/global_lists.h"
@@ -286,6 +287,29 @@ TEST_F(ShellMainWindowGui, HiddenEmailButtonConsumesItsShortcut) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::AltModifier);
   QApplication::sendEvent(window.SpeedPanel, &press);
   EXPECT_TRUE(ui.texts().empty());
+  window.close();
+}
+
+// Send E-Mail with no mail program: the user is told what could not be opened.
+TEST_F(ShellMainWindowGui, SendEMailWithNoMailProgramSaysSo) {
+  core::settings().MailAddress = "support@example.com";
+  std::vector<std::string> opened;
+  const auto saved = core::gui::SetDocumentOpener([&](const std::string& target) {
+    opened.push_back(target);
+    return false;
+  });
+  TfrmMenu window;
+  window.show();
+  auto* email = window.findChild<QToolButton*>(QStringLiteral("cmdEmail"));
+  ASSERT_NE(email, nullptr);
+  ui.clear();
+  QTest::mouseClick(email, Qt::LeftButton);
+  core::gui::SetDocumentOpener(saved);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].rfind("mailto:support@example.com", 0), 0u) << opened[0];
+  ASSERT_EQ(ui.texts().size(), 1u);
+  EXPECT_EQ(ui.texts()[0], "Unable to open a new e-mail message to support@example.com. No e-mail program is set up "
+                           "on this workstation to send it.");
   window.close();
 }
 

@@ -224,6 +224,17 @@ TEST_F(ShellPreferencesDialog, ValidationFailureSwitchesPageFocusesAndStaysOpen)
        "AcrobatReader",
        "The specified Adobe Acrobat Reader does not exist. Select a valid Acrobat Reader (version 4.0 or later) or "
        "cancel the operation."},
+      {"a bar in a Data Comm button caption, which the next start would split",
+       [](TfrmOrbConfig& d) {
+         d.ConfigPageControl->setCurrentIndex(kPageDataComm);
+         d.cbeDName[0]->setFocus();
+         d.cbeDName[0]->end(false);
+         QTest::keyClicks(d.cbeDName[0], QStringLiteral("|Now"));
+         d.ConfigPageControl->setCurrentIndex(kPageGeneral);
+       },
+       kPageDataComm, "cbeD1Name",
+       "A Data Comm button caption cannot contain the '|' character. Remove it from the caption of Option 1 or "
+       "cancel the changes."},
   };
   c->settings.AcrobatAllowVersion301 = false;
   for (const auto& tc : cases) {
@@ -249,6 +260,7 @@ TEST_F(ShellPreferencesDialog, ValidationFailureSwitchesPageFocusesAndStaysOpen)
     }
     EXPECT_EQ(c->settings.PurgeXmitArchiveDays, before.PurgeXmitArchiveDays);
     EXPECT_EQ(c->settings.AutoTabInForms, before.AutoTabInForms);
+    EXPECT_EQ(c->settings.DataCommSlots[0].Caption, before.DataCommSlots[0].Caption);
     dialog.BtnCancel->click();
   }
 }

@@ -5,12 +5,14 @@
 #include <QMenu>
 #include <QUrl>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "core/test_support.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
 #include "shell/support/help_and_links.h"
 
 namespace shell {
@@ -152,6 +154,32 @@ TEST_F(ShellSupportHelpMenu, HelpPagesAndMissingHelp) {
   EXPECT_FALSE(OpenWebHelpLink(2));
   EXPECT_EQ(ui.texts().back(), kDocumentNotOpenedText);
 
+}
+
+// The demo installation as scripts/demo-install makes it: Help Topics opens
+// its help index, with no message.
+TEST_F(ShellSupportHelpMenu, TheDemosHelpTopicsPageIsFound) {
+  const platform::ScopedInteraction scoped(ui);
+  const std::string demo = root + "/demo";
+  const auto quoted = [](const std::string& text) {
+    std::string q = "'";
+    for (const char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+  };
+  const std::string command = quoted(kestr::testing::kDemoInstall) + " " + quoted(demo) + " " +
+                              quoted(kestr::testing::kBinFolder) + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  core::folders().InstallDir = demo + "/install/";
+  HelpTopics();
+  EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
+  ASSERT_EQ(catcher.urls.size(), 1);
+  const std::string page = catcher.urls[0].toLocalFile().toStdString();
+  EXPECT_EQ(page, demo + "/install/Help/Kestr32/index.html");
+  const std::string text = core::test_support::readFile(page);
+  EXPECT_NE(text.find("<title>Kestr32 Help Topics</title>"), std::string::npos);
+  InitializeHelp();
+  EXPECT_TRUE(Help().htmlHelp);
+  FinalizeHelp();
 }
 
 }  // namespace

@@ -28,6 +28,22 @@ TEST(LocalFieldsLayout, OnlyCaptionedFieldsShowAndTheButtonsSitBelowTheLastOne) 
   EXPECT_FALSE(AnyLocalFieldInUse(std::vector<core::TLocalFieldAssignmentInfo>(6)));
 }
 
+TEST(LocalFieldsLayout, AnEditTakesNoMoreThanItsColumnKeeps) {
+  std::vector<core::TLocalFieldAssignmentInfo> defs(6);
+  defs[0] = {"CLAIM OFFICE", 60};
+  defs[1] = {"REGION", 5};
+  defs[2] = {"PLAN", 0};
+  std::array<int, kLocalFieldCount> widths{};
+  widths.fill(40);
+  const LocalFieldsLayout l = LayOutLocalFields(defs, 300, 10, 25, 96, widths);
+  EXPECT_EQ(l.Slots[0].MaxLength, 40);
+  EXPECT_EQ(l.Slots[0].Width, core::GetLocalFieldEditWidth(40, 300, 96));
+  EXPECT_EQ(l.Slots[1].MaxLength, 5);
+  EXPECT_EQ(l.Slots[2].MaxLength, 40);
+  widths[2] = 20;
+  EXPECT_EQ(LayOutLocalFields(defs, 300, 10, 25, 96, widths).Slots[2].MaxLength, 20);
+}
+
 TEST(LocalFieldsLayout, FieldReferencesOfTheThreeSets) {
   EXPECT_EQ(LocalFieldReference(LocalFieldSet::Payer, 2), "PAYER->PAYLOCAL2");
   EXPECT_EQ(LocalFieldReference(LocalFieldSet::Provider, 6), "BCPROV->P_LOCAL6");

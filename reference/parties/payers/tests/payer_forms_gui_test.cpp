@@ -176,6 +176,41 @@ TEST_F(PayerFormsGui, ALocalFieldErrorOpensTheEditorOnThatField) {
   EXPECT_EQ(FieldOfRow("PAYER", 1, "PAYLOCAL2"), "Y");
 }
 
+// A site length beyond the column's width: the editor takes only what the
+// 40-wide PAYLOCAL1 keeps, and that is what the save stores.
+TEST_F(PayerFormsGui, TheLocalFieldsEditorTakesNoMoreThanTheColumnKeeps) {
+  core::LocalFields().sections[static_cast<std::size_t>(core::LocalFieldSection::Payer)][0] = {"CLAIM OFFICE", 60};
+  const std::string typed(45, 'A');
+  bool shown = false;
+  SetPayerDialogExec([&](QDialog& d) {
+    if (auto* lf = dynamic_cast<TfrmLocalFields*>(&d)) {
+      lf->show();
+      QApplication::processEvents();
+      EXPECT_EQ(lf->cbeFieldLocal[0]->maxLength(), 40);
+      lf->cbeFieldLocal[0]->setFocus();
+      lf->cbeFieldLocal[0]->selectAll();
+      QTest::keyClicks(lf->cbeFieldLocal[0], QString::fromStdString(typed));
+      EXPECT_EQ(lf->cbeFieldLocal[0]->text().size(), 40);
+      shown = true;
+      lf->accept();
+      return 1;
+    }
+    return 0;
+  });
+  frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& w) {
+    auto& form = static_cast<TfrmPayUp&>(w);
+    form.show();
+    QApplication::processEvents();
+    form.BtnLocalFieldsClick();
+    form.BtnSaveWithErrorsClick();
+    EXPECT_TRUE(form.Payer().Frame().Saved);
+    return 1;
+  });
+  ShowPayer(1, true);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(FieldOfRow("PAYER", 1, "PAYLOCAL1"), std::string(40, 'A'));
+}
+
 TEST_F(PayerFormsGui, SelectPayerReturnsTheChosenRow) {
   SetPayerDialogExec([&](QDialog& d) {
     auto& s = static_cast<TfrmPayerSelect&>(d);

@@ -118,6 +118,29 @@ TEST_F(ProviderFormsGui, TheInstitutionalFormOnEachPageSavesAChange) {
   EXPECT_EQ(common::Trim(FieldOfRow("BCPROV", 1, "P_PYNPI")), "12345");
 }
 
+// A site length beyond the 40-wide P_LOCAL1: the local field takes 40.
+TEST_F(ProviderFormsGui, ALocalFieldTakesNoMoreThanItsColumnKeeps) {
+  core::LocalFields().sections[static_cast<std::size_t>(core::LocalFieldSection::Provider)][0] = {"BILLING OFFICE",
+                                                                                                   60};
+  frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& w) {
+    auto& form = static_cast<TfrmProvUpdate&>(w);
+    form.show();
+    QApplication::processEvents();
+    form.PageControl1->setCurrentWidget(form.tabLocalFields);
+    auto* local = form.Edit("cbeLocal1");
+    EXPECT_EQ(local->maxLength(), 40);
+    local->setFocus();
+    local->selectAll();
+    QTest::keyClicks(local, QString(45, QChar('B')));
+    EXPECT_EQ(local->text().size(), 40);
+    form.BtnSaveClick();
+    EXPECT_TRUE(form.Provider().Frame().Saved);
+    return 1;
+  });
+  ShowProviderUB92(1, true);
+  EXPECT_EQ(FieldOfRow("BCPROV", 1, "P_LOCAL1"), std::string(40, 'B'));
+}
+
 // The zips are masked edits: typed with 9 digits, 5 digits and nothing, the
 // row holds their digits, on both forms.
 TEST_F(ProviderFormsGui, TypedZipsAreStoredAsTheirDigits) {
