@@ -3,6 +3,7 @@
 #include "platform/paths/paths.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -111,8 +112,18 @@ std::vector<pid_t> orphans;
 
 // A child nobody waits for any more is reaped the moment it ends, by a
 // thread of its own that only waits, so it never stays a zombie.
+// This code may live in a library the program loads and unloads (the print
+// and request libraries link it too): a waiting thread must not outlive the
+// code it runs, so the module that starts one is kept loaded from then on.
+void keepThisModuleLoaded() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&keepThisModuleLoaded), &info) == 0 || info.dli_fname == nullptr) return;
+  if (void* self = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) ::dlclose(self);
+}
+
 void reapWhenItEnds(pid_t pid) {
   try {
+    keepThisModuleLoaded();
     std::thread([pid] {
       while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
       }
