@@ -420,4 +420,22 @@ CarriedName CheckCarriedName(std::string_view folder, std::string_view carried,
   return result;
 }
 
+std::optional<std::string> SetAsideDamaged(const std::string& path, std::string* reason) {
+  constexpr int kTries = 100;
+  for (int n = 1; n <= kTries; ++n) {
+    const std::string aside = path + ".DAMAGED" + (n == 1 ? std::string() : std::to_string(n));
+    const int error = renameNoReplace(path, aside);
+    if (error == 0) {
+      SyncFolderOf(path);
+      return aside;
+    }
+    if (error != EEXIST) {
+      setReason(reason, "Cannot set " + quotedName(path) + " aside: " + errnoText(error) + ".");
+      return std::nullopt;
+    }
+  }
+  setReason(reason, "Cannot set " + quotedName(path) + " aside: too many damaged files are set aside already.");
+  return std::nullopt;
+}
+
 }  // namespace platform

@@ -152,4 +152,11 @@ struct CarriedName {
 CarriedName CheckCarriedName(std::string_view folder, std::string_view carried,
                              const std::function<bool(std::string_view name)>& ofRunPattern = {});
 
+// Sets a damaged journal (or marker) aside: renames what stands at path,
+// a link or anything else included (the name moves, never its target), to
+// "<name>.DAMAGED", or "<name>.DAMAGED2" ... when that is taken, so the
+// next start does not find it again and the file stays to be looked at.
+// The new path, or nullopt (with *reason) when it cannot be moved.
+std::optional<std::string> SetAsideDamaged(const std::string& path, std::string* reason = nullptr);
+
 }  // namespace platform
