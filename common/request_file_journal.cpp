@@ -184,12 +184,7 @@ bool RequestFileJournal::RollBack(const RowUndo& undo) {
 
 bool IsRequestFileName(std::string_view name) {
   // The program's own files are never a run's request file.
-  static constexpr std::string_view kOwnKinds[] = {".DBF", ".DBT", ".MDX", ".NDX", ".JNL", ".INI", ".CTL",
-                                                   ".LOG", ".SWP", ".STG", ".PLN", ".LCK", ".UNSENT"};
-  if (!platform::isPlainFileName(name)) return false;
-  for (const std::string_view kind : kOwnKinds)
-    if (platform::endsWithIgnoringAsciiCase(name, kind)) return false;
-  return true;
+  return platform::isPlainFileName(name) && !platform::IsProgramsOwnKindOfFile(name);
 }
 
 DeadRunRecovery RecoverDeadRequestFileRun(const std::string& path, const std::string& requestFolder,

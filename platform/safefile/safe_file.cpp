@@ -378,6 +378,14 @@ ReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes) {
 
 // ---- Names carried in files --------------------------------------------
 
+bool IsProgramsOwnKindOfFile(std::string_view name) {
+  static constexpr std::string_view kOwnKinds[] = {".DBF", ".DBT", ".MDX", ".NDX", ".JNL", ".INI", ".CTL",
+                                                   ".LOG", ".SWP", ".STG", ".PLN", ".LCK", ".UNSENT", ".DAMAGED"};
+  for (const std::string_view kind : kOwnKinds)
+    if (endsWithIgnoringAsciiCase(name, kind)) return true;
+  return false;
+}
+
 CarriedName CheckCarriedName(std::string_view folder, std::string_view carried,
                              const std::function<bool(std::string_view name)>& ofRunPattern) {
   CarriedName result;

@@ -143,6 +143,12 @@ struct CarriedName {
   std::string reason;  // why it was refused
 };
 
+// True for a name of the program's own kinds of file: tables, memo files
+// and indexes, journals, settings and control files, logs, staging and
+// plan files, markers, files set aside. A name a run's output may carry is
+// never one of these.
+bool IsProgramsOwnKindOfFile(std::string_view name);
+
 // Checks a name a file carries against the folder it must lie in: either a
 // plain name or a path whose folder part is that folder; no '\', no "..",
 // no control character; the name accepted by ofRunPattern (null: any plain
