@@ -163,7 +163,7 @@ bool SafeTemporary::Write(std::string_view bytes) {
   return false;
 }
 
-bool SafeTemporary::finish(bool replace) {
+bool SafeTemporary::finish(bool replace, bool keepOpen) {
   if (fd_ < 0) {
     if (reason_.empty()) reason_ = "Cannot write " + quotedName(finalPath_) + ": no temporary.";
     return false;
@@ -174,14 +174,15 @@ bool SafeTemporary::finish(bool replace) {
     return false;
   }
   // The lock goes with the close; the rename follows at once.
-  ::close(fd_);
-  fd_ = -1;
+  if (!keepOpen) {
+    ::close(fd_);
+    fd_ = -1;
+  }
   const int error = replace ? (::rename(path_.c_str(), finalPath_.c_str()) == 0 ? 0 : errno)
                             : renameNoReplace(path_, finalPath_);
   if (error != 0) {
     reason_ = "Cannot write " + quotedName(finalPath_) + ": " + errnoText(error) + ".";
-    ::unlink(path_.c_str());
-    path_.clear();
+    Discard();
     return false;
   }
   path_.clear();
@@ -192,6 +193,8 @@ bool SafeTemporary::finish(bool replace) {
 bool SafeTemporary::Commit() { return finish(true); }
 
 bool SafeTemporary::CommitNoReplace() { return finish(false); }
+
+bool SafeTemporary::CommitNoReplaceKeepingOpen() { return finish(false, true); }
 
 void SafeTemporary::Discard() {
   if (fd_ >= 0) {
@@ -425,6 +428,50 @@ CarriedName CheckCarriedName(std::string_view folder, std::string_view carried,
     return refuse("cannot be looked at: " + errnoText(errno));
   }
   result.ok = true;
+  return result;
+}
+
+CarriedName CheckCarriedPath(const std::vector<std::string>& folders, std::string_view carried,
+                             const std::function<bool(std::string_view name)>& ofRunPattern) {
+  CarriedName result;
+  const auto refuse = [&](const std::string& why) {
+    result.reason = "The name " + quotedName(carried) + " " + why + ".";
+    return result;
+  };
+  if (folders.empty() || carried.empty()) return refuse("is empty");
+  if (hasControlCharacter(carried)) return refuse("holds a control character");
+  if (carried.find('\\') != std::string_view::npos) return refuse("holds a '\\'");
+  for (std::size_t start = 0; start <= carried.size();) {
+    std::size_t slash = carried.find('/', start);
+    if (slash == std::string_view::npos) slash = carried.size();
+    if (carried.substr(start, slash - start) == "..") return refuse("leads out of its folder");
+    start = slash + 1;
+  }
+  const std::string path = carried.front() == '/' ? std::string(carried) : folderPath(folders.front()) + std::string(carried);
+  const std::string name = fileNameOf(path), folder = folderOf(path);
+  if (!isPlainFileName(name)) return refuse("is not a file name");
+  bool within = false;
+  for (const std::string& root : folders) {
+    const std::string top = folderPath(root);
+    if (top.empty() || folder.size() < top.size() || folder.compare(0, top.size(), top) != 0) continue;
+    within = true;
+    for (std::size_t at = folder.find('/', top.size()); within && at != std::string::npos; at = folder.find('/', at + 1)) {
+      struct stat st {};
+      within = ::lstat(folder.substr(0, at).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (within) break;
+  }
+  if (!within) return refuse("does not lie in the folders it must");
+  if (ofRunPattern && !ofRunPattern(name)) return refuse("is not one this run makes");
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return refuse("is " + kindOf(st) + ", not the program's file");
+    result.exists = true;
+  } else if (errno != ENOENT) {
+    return refuse("cannot be looked at: " + errnoText(errno));
+  }
+  result.ok = true;
+  result.path = path;
   return result;
 }
 

@@ -61,13 +61,17 @@ class SafeTemporary {
   bool Commit();
   // As Commit, but only when nothing stands at the final name yet.
   bool CommitNoReplace();
+  // As CommitNoReplace, but the descriptor (and the writer's lock) stays
+  // open on the file now under the final name, until Discard, Release or
+  // the destructor closes it (none of them removes it then).
+  bool CommitNoReplaceKeepingOpen();
   // Removes the temporary.
   void Discard();
   // Closes it and leaves it on disk under its name (the caller renames it).
   std::string Release();
 
  private:
-  bool finish(bool replace);
+  bool finish(bool replace, bool keepOpen = false);
   int fd_ = -1;
   std::string path_, finalPath_, reason_;
 };
@@ -156,6 +160,14 @@ bool IsProgramsOwnKindOfFile(std::string_view name);
 // regular file or nothing. A link, a FIFO, a folder or a device there is
 // refused, as is a name leading anywhere else.
 CarriedName CheckCarriedName(std::string_view folder, std::string_view carried,
+                             const std::function<bool(std::string_view name)>& ofRunPattern = {});
+
+// As CheckCarriedName for a name that may lie below its folder: a path
+// (relative names are taken in folders[0]) whose folder is one of folders
+// or lies below one, each step below it a real folder, not a link; no '\',
+// no "..", no control character; the file name accepted by ofRunPattern;
+// and a regular file or nothing there.
+CarriedName CheckCarriedPath(const std::vector<std::string>& folders, std::string_view carried,
                              const std::function<bool(std::string_view name)>& ofRunPattern = {});
 
 // Sets a damaged journal (or marker) aside: renames what stands at path,
