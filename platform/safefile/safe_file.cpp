@@ -95,7 +95,18 @@ bool hasControlCharacter(std::string_view s) {
   return false;
 }
 
+std::function<bool(const std::string&)>& temporaryFailure() {
+  static std::function<bool(const std::string&)> fails;
+  return fails;
+}
+
 }  // namespace
+
+namespace testing {
+void SetTemporaryFailure(std::function<bool(const std::string& finalPath)> fails) {
+  temporaryFailure() = std::move(fails);
+}
+}  // namespace testing
 
 // ---- Temporaries -------------------------------------------------------
 
@@ -128,6 +139,10 @@ bool SafeTemporary::Create(const std::string& finalPath, unsigned mode) {
   const std::string name = fileNameOf(finalPath);
   if (!isPlainFileName(name) || finalPath.find('\0') != std::string::npos) {
     reason_ = "Cannot write " + quotedName(finalPath) + ": it is not a file name.";
+    return false;
+  }
+  if (temporaryFailure() && temporaryFailure()(finalPath)) {
+    reason_ = "Cannot write " + quotedName(finalPath) + ": " + errnoText(ENOSPC) + ".";
     return false;
   }
   const std::string folder = folderOf(finalPath);

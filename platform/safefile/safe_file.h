@@ -177,4 +177,11 @@ CarriedName CheckCarriedPath(const std::vector<std::string>& folders, std::strin
 // The new path, or nullopt (with *reason) when it cannot be moved.
 std::optional<std::string> SetAsideDamaged(const std::string& path, std::string* reason = nullptr);
 
+namespace testing {
+// A test's way to fail the making of a temporary (as a full disk would):
+// while set, SafeTemporary::Create fails for each final path it returns
+// true for. Null: none.
+void SetTemporaryFailure(std::function<bool(const std::string& finalPath)> fails);
+}  // namespace testing
+
 }  // namespace platform
