@@ -145,13 +145,15 @@ constexpr std::size_t kMaxJournalBytes = 1u << 20;
 
 // Empty when every entry is one a swap makes: its staged and live files in
 // the journal's folder or below one of the roots, no step leading up, no
-// link on the way or at either name. Else what was found.
+// link on the way or at the staged name. Else what was found.
 std::string damageOf(const std::vector<Recorded>& entries, const std::string& journal,
                      const std::vector<std::string>& roots) {
   for (const Recorded& r : entries) {
     if (r.staged == r.live || r.live == journal || r.staged == journal) return r.live + " is the swap's own file.";
-    for (const std::string* path : {&r.staged, &r.live})
-      if (const CarriedName checked = CheckCarriedPath(roots, *path); !checked.ok) return checked.reason;
+    // The staged file is moved in as the table: never a link or a FIFO. The
+    // live name is only renamed over, which replaces whatever stands there.
+    if (const CarriedName checked = CheckCarriedPath(roots, r.staged); !checked.ok) return checked.reason;
+    if (const CarriedName checked = CheckCarriedPath(roots, r.live, {}, false); !checked.ok) return checked.reason;
   }
   return {};
 }

@@ -74,8 +74,8 @@ enum class SwapRecovery {
 //
 // The journal is outside input: it must be a regular file (a link, a FIFO or
 // anything too large is refused), and each entry's staged and live files
-// regular files (or missing) of plain names, no ".." or link on the way, in
-// the journal's folder or below it (or below one of `folders`). A journal naming anything
+// plain names, no ".." or link on the way, the staged one a regular file (or
+// missing), in the journal's folder or below it (or below one of `folders`). A journal naming anything
 // else is set aside as damaged ("<journal>.DAMAGED"), no file is moved, and
 // FileSetSwapError says what was found; the next call finds no journal.
 SwapRecovery FinishFileSetSwap(const std::string& journal);

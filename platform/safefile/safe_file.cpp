@@ -447,7 +447,7 @@ CarriedName CheckCarriedName(std::string_view folder, std::string_view carried,
 }
 
 CarriedName CheckCarriedPath(const std::vector<std::string>& folders, std::string_view carried,
-                             const std::function<bool(std::string_view name)>& ofRunPattern) {
+                             const std::function<bool(std::string_view name)>& ofRunPattern, bool mustBeRegular) {
   CarriedName result;
   const auto refuse = [&](const std::string& why) {
     result.reason = "The name " + quotedName(carried) + " " + why + ".";
@@ -480,7 +480,7 @@ CarriedName CheckCarriedPath(const std::vector<std::string>& folders, std::strin
   if (ofRunPattern && !ofRunPattern(name)) return refuse("is not one this run makes");
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return refuse("is " + kindOf(st) + ", not the program's file");
+    if (mustBeRegular && !S_ISREG(st.st_mode)) return refuse("is " + kindOf(st) + ", not the program's file");
     result.exists = true;
   } else if (errno != ENOENT) {
     return refuse("cannot be looked at: " + errnoText(errno));

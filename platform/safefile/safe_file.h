@@ -166,9 +166,11 @@ CarriedName CheckCarriedName(std::string_view folder, std::string_view carried,
 // (relative names are taken in folders[0]) whose folder is one of folders
 // or lies below one, each step below it a real folder, not a link; no '\',
 // no "..", no control character; the file name accepted by ofRunPattern;
-// and a regular file or nothing there.
+// and a regular file or nothing there (anything, when !mustBeRegular: a
+// name that is only ever renamed over, which replaces what stands there).
 CarriedName CheckCarriedPath(const std::vector<std::string>& folders, std::string_view carried,
-                             const std::function<bool(std::string_view name)>& ofRunPattern = {});
+                             const std::function<bool(std::string_view name)>& ofRunPattern = {},
+                             bool mustBeRegular = true);
 
 // Sets a damaged journal (or marker) aside: renames what stands at path,
 // a link or anything else included (the name moves, never its target), to
