@@ -419,7 +419,9 @@ bool FinishTableSwaps(const std::string& live, FolderListings* seen) {
 bool WriteFileDurably(const std::string& path, const std::string& bytes, FolderListings* seen) {
   BeforeFileOperation("write", path);
   const std::string folder = platform::folderOf(path);
-  // A temporary of a fresh name of its own, never a link planted at a known one.
+  // A temporary of a fresh name of its own, never a link planted at a known
+  // one; those a killed run left go first.
+  if (!platform::ClearDeadTemporaries(path).empty() && seen) seen->forget(folder);
   platform::SafeTemporary temp;
   bool ok = temp.Create(path, 0666) && temp.Write(bytes);
   if (ok) {
