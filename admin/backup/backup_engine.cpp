@@ -29,6 +29,7 @@
 #include "platform/fileswap/file_set_swap.h"
 #include "platform/fileversion/file_version.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 #include "platform/profile/profile.h"
 #include "platform/usersettings/user_settings.h"
 #include "platform/zip/zip_stream.h"
@@ -609,7 +610,7 @@ class Staging {
 
  private:
   bool Note(const std::string& line) {
-    const int fd = ::open(list_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = platform::OpenRegularForWrite(list_, platform::OpenForWrite::append);
     if (fd < 0) return false;
     const std::string text = (noted_ || header_.empty() ? std::string() : header_ + "\n") + line + "\n";
     const bool ok = platform::writeAll(fd, text) && ::fsync(fd) == 0;
@@ -906,49 +907,102 @@ bool RestorePending(const core::Folders& folders) {
 }
 
 namespace {
-std::vector<std::pair<std::string, std::string>> ReadStagingList(const std::string& path, std::string* header) {
+
+// A list names a staged file for each file of the backup.
+constexpr std::size_t kMaxStagingListBytes = 16u << 20;
+
+// The name Staging::Create gives: "RST<pid>_<n>.TMP".
+bool IsStagedName(std::string_view name) {
+  if (name.size() < 10 || name.substr(0, 3) != "RST" || name.substr(name.size() - 4) != ".TMP") return false;
+  const std::string_view middle = name.substr(3, name.size() - 7);
+  const std::size_t bar = middle.find('_');
+  if (bar == 0 || bar == std::string_view::npos || bar + 1 == middle.size()) return false;
+  for (std::size_t i = 0; i < middle.size(); ++i)
+    if (i != bar && (middle[i] < '0' || middle[i] > '9')) return false;
+  return true;
+}
+
+// What a staging list holds, read as outside input: each line's staged file
+// must be of a staging's name and both files lie in the folders the list
+// serves (or below them), no step leading out, no link on the way or at
+// either name. A list that names anything else is damaged: *damage says
+// what it named and nothing of it may be touched.
+struct StagingList {
+  bool present = false;
+  std::string header, damage;
   std::vector<std::pair<std::string, std::string>> pairs;
-  std::string text;
-  if (platform::readWholeFile(path, text).status != platform::ProfileStatus::ok) return pairs;
+};
+
+StagingList ReadStagingList(const std::string& path, const std::vector<std::string>& folders) {
+  StagingList list;
+  const platform::ReadResult read = platform::ReadRegularFile(path, kMaxStagingListBytes);
+  if (read.status == platform::ReadStatus::missing) return list;
+  list.present = true;
+  if (!read.ok()) {
+    list.damage = read.reason;
+    return list;
+  }
+  const std::string& text = read.bytes;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(start, end - start);
+    const bool whole = end < text.size();
     start = end + 1;
     if (!line.empty() && line.front() == '#') {
-      if (header) *header = line.substr(1);
+      list.header = line.substr(1);
       continue;
     }
     const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    const std::string staged = line.substr(0, tab);
-    // Only names a staging made.
-    if (platform::fileNameOf(staged).rfind("RST", 0) != 0) continue;
-    pairs.emplace_back(staged, line.substr(tab + 1));
+    // A line cut short by a kill names nothing yet.
+    if (tab == std::string::npos || !whole) continue;
+    const auto staged = platform::CheckCarriedPath(folders, line.substr(0, tab), IsStagedName);
+    const auto live = platform::CheckCarriedPath(folders, line.substr(tab + 1));
+    if (!staged.ok || !live.ok || platform::fileNameOf(live.path) == platform::fileNameOf(path)) {
+      list.damage = !staged.ok ? staged.reason : !live.ok ? live.reason : "The list names itself.";
+      return list;
+    }
+    list.pairs.emplace_back(staged.path, live.path);
   }
-  return pairs;
+  return list;
 }
+
+// A damaged list goes aside, once, its files left as they are.
+std::string SetAsideDamagedList(const std::string& path, const std::string& damage) {
+  std::string why;
+  const auto aside = platform::SetAsideDamaged(path, &why);
+  return "The restore's list " + path + " is damaged: " + damage + " " +
+         (aside ? "It was set aside as " + *aside + "; no file was moved or removed." : why);
+}
+
+std::vector<std::string> SharedFolders(const core::Folders& folders) {
+  return {platform::folderPath(folders.DataDir), platform::folderPath(folders.ServerDir)};
+}
+// The install folder, and the folder of the per-user store a restore brings.
+std::vector<std::string> LocalFolders(const core::Folders& folders) {
+  return {platform::folderPath(folders.InstallDir),
+          platform::folderOf(platform::userSettingsFileFor(platform::kProductKeyPath))};
+}
+
 }  // namespace
 
 bool RecoverInterruptedRestore(const core::Folders& folders, std::string* error) {
   try {
-    if (platform::FinishFileSetSwap(RestoreJournalPath(folders)) == platform::SwapRecovery::InProgress) {
+    if (platform::FinishFileSetSwap(RestoreJournalPath(folders), SharedFolders(folders)) ==
+        platform::SwapRecovery::InProgress) {
       if (error) *error = "A restore is running on another workstation.";
       return false;
     }
-    platform::FinishFileSetSwap(InstallJournalPath(folders));
+    platform::FinishFileSetSwap(InstallJournalPath(folders), LocalFolders(folders));
     // This workstation's install folder: finished when the shared swap put
     // this restore's token in place, else its staged files go.
-    std::string id;
-    const auto plan = ReadStagingList(InstallPlanPath(folders), &id);
-    if (platform::fileExists(InstallPlanPath(folders))) {
-      std::string token;
-      const bool committed = !id.empty() &&
-                             platform::readWholeFile(CommitTokenPath(folders), token).status ==
-                                 platform::ProfileStatus::ok &&
-                             token == id;
-      for (const auto& [staged, live] : plan) {
+    const StagingList plan = ReadStagingList(InstallPlanPath(folders), LocalFolders(folders));
+    if (!plan.damage.empty()) throw std::runtime_error(SetAsideDamagedList(InstallPlanPath(folders), plan.damage));
+    if (plan.present) {
+      const platform::ReadResult token = platform::ReadRegularFile(CommitTokenPath(folders), 4096);
+      const bool committed = !plan.header.empty() && token.ok() && token.bytes == plan.header;
+      for (const auto& [staged, live] : plan.pairs) {
         if (!platform::fileExists(staged)) continue;
         if (committed) {
           if (std::rename(staged.c_str(), live.c_str()) != 0) throw std::runtime_error("Could not rename " + staged);
@@ -960,7 +1014,9 @@ bool RecoverInterruptedRestore(const core::Folders& folders, std::string* error)
       if (committed) ::unlink(CommitTokenPath(folders).c_str());
     }
     // Staged files of the shared folders from a run killed before its swap.
-    for (const auto& [staged, live] : ReadStagingList(StagingListPath(folders), nullptr)) ::unlink(staged.c_str());
+    const StagingList shared = ReadStagingList(StagingListPath(folders), SharedFolders(folders));
+    if (!shared.damage.empty()) throw std::runtime_error(SetAsideDamagedList(StagingListPath(folders), shared.damage));
+    for (const auto& [staged, live] : shared.pairs) ::unlink(staged.c_str());
     ::unlink(StagingListPath(folders).c_str());
     return true;
   } catch (const std::exception& e) {

@@ -177,6 +177,18 @@ EditRollBack RollBackInterruptedEdit(const RecordSetContext& ctx, std::string_vi
   } else {
     const bool shadow = RestorePending(ctx, h.TableName, number) ||
                         RecordSetHeaderExists(ctx, h.TableName, h.TagName, RecordSetKey(-number));
+    // What the journal held, for the log: an edit under way, or something
+    // no edit writes (an empty or foreign file is settled as an edit under
+    // way, its shadow copy, if any, being the only copy of the document).
+    const bool known = !lines->empty() && stage == stageText(EditStage::Editing);
+    std::string found = "its edit" + by + " did not end (the program was stopped during it)";
+    if (lines->empty()) {
+      found = "its edit journal was empty";
+    } else if (!known) {
+      std::string shown;
+      for (const char c : stage.substr(0, 40)) shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+      found = "its edit journal holds no stage an edit writes (\"" + shown + "\")";
+    }
     if (shadow) {
       if (!lock.present()) {
         // Without its header row there is nothing to put the copy back onto.
@@ -188,10 +200,16 @@ EditRollBack RollBackInterruptedEdit(const RecordSetContext& ctx, std::string_vi
       }
       if (!detail::RestoreSet(ctx, *kind, routine, number, lock.data())) return EditRollBack::Failed;
     }
-    // No copy and no restore under way: the restore had finished.
-    done = ": its edit" + by +
-           " did not end (the program was stopped during it); its unsaved changes were rolled back to the "
-           "document as it was before the edit.";
+    // No copy and no restore under way: a roll-back had finished, or there
+    // never was a copy; either way the document stands as it is.
+    if (shadow)
+      done = ": " + found + "; its unsaved changes were rolled back to the document as it was before the edit.";
+    else if (!lock.present())
+      done = ": " + found + "; the document is no longer there and there was no shadow copy, so nothing was "
+             "rolled back. The journal was removed.";
+    else
+      done = ": " + found + "; there was no shadow copy to roll back from, so the document was left as it "
+             "stands. The journal was removed.";
   }
   if (!journal.remove()) {
     detail::LogStepFailure(ctx, *kind, routine, number, "removing the edit journal", "");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "core/recordsets/claim_record_sets.h"
 #include "core/recordsets/record_set_fixture.h"
 
@@ -20,6 +23,27 @@ class EditSessions : public RecordSetTest {
     for (const auto& [table, rows] : set(kClaimTablesUB92, number))
       if (!rows.empty()) return false;
     return true;
+  }
+  // The activity log's message that starts with `start`, its pieces joined
+  // again (the log writes a long message over several lines).
+  std::string loggedMessage(const std::string& start) const {
+    std::istringstream lines(activityLog(true));
+    std::string line, message;
+    bool in = false;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::size_t stamp = line.find("M: ");
+      const std::string text = stamp == std::string::npos ? line : line.substr(stamp + 3);
+      if (text.rfind(start, 0) == 0) {
+        message = text;
+        in = true;
+      } else if (in && text.rfind("  ", 0) == 0) {
+        message += " " + text.substr(2);
+      } else {
+        in = false;
+      }
+    }
+    return message;
   }
   // An edit of n under its journal: copy made, header and a line changed.
   void editUnder(long n, EditStage stage) {
@@ -104,6 +128,58 @@ TEST_F(EditSessions, TheOnlyCopyOfAnUnfinishedEditIsNeverDropped) {
   EXPECT_EQ(set(kClaimTablesUB92, 5), original);
   EXPECT_TRUE(emptyAt(-5));
   EXPECT_TRUE(journals().empty());
+}
+
+// A journal another program left or damaged, or one of an edit whose copy
+// is gone: the claim stays and the journal goes, and the log says what was
+// found and done, never that changes were rolled back when there was no
+// copy to roll them back from.
+TEST_F(EditSessions, AForeignOrShadowLessJournalSaysWhatWasFoundAndDone) {
+  const struct {
+    const char* name;
+    const char* text;
+    bool claim, shadow;
+    const char* logged;
+  } cases[] = {
+      {"garbage", "\x01garbage here\n", true, false,
+       "its edit journal holds no stage an edit writes (\"?garbage here\"); there was no shadow copy to roll back "
+       "from, so the document was left as it stands. The journal was removed."},
+      {"empty", "", true, false,
+       "its edit journal was empty; there was no shadow copy to roll back from, so the document was left as it "
+       "stands."},
+      {"an unknown stage", "REWINDING\nby TESTER\n", true, false, "holds no stage an edit writes (\"REWINDING\")"},
+      {"an edit without its shadow copy", "EDITING\nby TESTER\n", true, false,
+       "its edit by TESTER did not end (the program was stopped during it); there was no shadow copy to roll back "
+       "from"},
+      {"a claim that is gone", "EDITING\nby TESTER\n", false, false,
+       "the document is no longer there and there was no shadow copy, so nothing was rolled back."},
+      {"an unknown stage over a shadow copy", "REWINDING\n", true, true,
+       "holds no stage an edit writes (\"REWINDING\"); its unsaved changes were rolled back to the document as it "
+       "was before the edit."},
+  };
+  long n = 30;
+  for (const auto& k : cases) {
+    ++n;
+    SCOPED_TRACE(k.name);
+    if (k.claim) addSet(kClaimTablesUB92, n, 1);
+    if (k.shadow) {
+      ASSERT_TRUE(PreserveClaimUB92(ctx, n));
+      openCallerTable("BCCLAIM", "CLM_ALL", n);
+      ASSERT_EQ(f4assign(d4field(caller, "STATUS"), "CLN"), 0);
+      ASSERT_EQ(d4flush(caller), 0);
+      d4close(caller);
+      caller = 0;
+    }
+    const auto before = set(kClaimTablesUB92, n);
+    std::ofstream(ctx.dataDir + "BCCLAIM_EDIT_" + std::to_string(n) + ".JNL", std::ios::binary) << k.text;
+    EXPECT_EQ(RollBackInterruptedEdits(ctx), 1);
+    if (!k.shadow) EXPECT_EQ(set(kClaimTablesUB92, n), before);
+    EXPECT_TRUE(emptyAt(-n));
+    EXPECT_TRUE(journals().empty());
+    const std::string message = loggedMessage("Claim " + std::to_string(n) + ": ");
+    EXPECT_NE(message.find(k.logged), std::string::npos) << message;
+    if (!k.shadow) EXPECT_EQ(message.find("were rolled back"), std::string::npos) << message;
+  }
 }
 
 }  // namespace

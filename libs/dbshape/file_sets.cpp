@@ -15,6 +15,7 @@
 
 #include "platform/fileswap/file_set_swap.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 
 namespace dbshape {
 namespace {
@@ -42,14 +43,19 @@ bool removeFile(const std::string& path, FolderListings* seen = nullptr) {
 // Copies src into a new file `staged` and forces it to disk.
 bool copyToStaged(const std::string& src, const std::string& staged) {
   BeforeFileOperation("copy", staged);
-  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO at the source's name must not hold the open.
+  const int in = ::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return false;
   struct stat st {};
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(in);
     return false;
   }
-  const int out = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+  // Made afresh, never through what stands at its name: a link planted there
+  // goes (the link itself), and one planted again meanwhile fails the copy.
+  ::unlink(staged.c_str());
+  const int out = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (out < 0) {
     ::close(in);
     return false;
@@ -412,21 +418,21 @@ bool FinishTableSwaps(const std::string& live, FolderListings* seen) {
 
 bool WriteFileDurably(const std::string& path, const std::string& bytes, FolderListings* seen) {
   BeforeFileOperation("write", path);
-  const std::string temp = path + ".$TMP";
   const std::string folder = platform::folderOf(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  bool ok = fd >= 0 && platform::writeAll(fd, bytes) && ::fsync(fd) == 0;
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
-  if (fd >= 0 && (!ok || !renameOver(temp, path))) {
-    ::unlink(temp.c_str());
-    ok = false;
+  // A temporary of a fresh name of its own, never a link planted at a known
+  // one; those a killed run left go first.
+  if (!platform::ClearDeadTemporaries(path).empty() && seen) seen->forget(folder);
+  platform::SafeTemporary temp;
+  bool ok = temp.Create(path, 0666) && temp.Write(bytes);
+  if (ok) {
+    BeforeFileOperation("rename", path);
+    ok = temp.Commit();
   }
   if (seen) {
     if (!ok) {
       seen->forget(folder);
       return false;
     }
-    seen->removed(temp);
     seen->added(path);
   }
   return ok && syncFolder(folder);

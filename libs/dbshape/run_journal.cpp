@@ -1,11 +1,13 @@
 #include "libs/dbshape/run_journal.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <sstream>
 
 #include "libs/dbshape/file_sets.h"
+#include "platform/safefile/safe_file.h"
 
 namespace dbshape {
 namespace {
@@ -82,19 +84,22 @@ bool WriteJournal(const std::string& path, const RunJournal& journal, FolderList
   return WriteFileDurably(path, JournalText(journal), seen);
 }
 
-std::optional<RunJournal> ReadJournal(const std::string& path, bool& damaged) {
+std::optional<RunJournal> ReadJournal(const std::string& path, bool& damaged, std::string* reason) {
   damaged = false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    damaged = ::access(path.c_str(), F_OK) == 0;
+  // A journal names a few hundred folders and tables at most.
+  constexpr std::size_t kMaxJournalBytes = 4u << 20;
+  platform::ReadResult read = platform::ReadRegularFile(path, kMaxJournalBytes);
+  if (read.status == platform::ReadStatus::missing) {
+    struct stat st {};
+    damaged = ::lstat(path.c_str(), &st) == 0;
     return std::nullopt;
   }
-  std::string text;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
-  auto j = ParseJournal(text);
+  if (!read.ok()) {
+    damaged = true;
+    if (reason) *reason = read.reason;
+    return std::nullopt;
+  }
+  auto j = ParseJournal(read.bytes);
   if (!j) damaged = true;
   return j;
 }

@@ -36,8 +36,10 @@ std::optional<RunJournal> ParseJournal(const std::string& text);
 
 bool WriteJournal(const std::string& path, const RunJournal& journal, FolderListings* seen = nullptr);
 // nullopt when there is none; an unreadable or damaged journal reads as
-// `damaged` so that the run refuses to start over it.
-std::optional<RunJournal> ReadJournal(const std::string& path, bool& damaged);
+// `damaged` so that the run refuses to start over it. It is read as a
+// regular file of at most a journal's size, without blocking or following a
+// link; *reason (when given) says what was found instead.
+std::optional<RunJournal> ReadJournal(const std::string& path, bool& damaged, std::string* reason = nullptr);
 bool RemoveJournal(const std::string& path);
 
 }  // namespace dbshape

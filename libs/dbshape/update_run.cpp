@@ -1,5 +1,7 @@
 #include "libs/dbshape/update_run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "libs/dbshape/version_table.h"
 #include "platform/fileversion/file_version.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 
 namespace dbshape {
 namespace {
@@ -435,12 +438,72 @@ bool UpdateRun::finishSwapPhase() {
   return true;
 }
 
+namespace {
+
+// A folder entry as the run writes it: "" or plain names each ending in '/'.
+bool plainEntry(const std::string& entry) {
+  if (entry.empty()) return true;
+  if (entry.back() != '/' || entry.front() == '/') return false;
+  for (std::size_t start = 0; start < entry.size();) {
+    const std::size_t slash = entry.find('/', start);
+    if (!platform::isPlainFileName(entry.substr(start, slash - start))) return false;
+    for (const char c : entry.substr(start, slash - start))
+      if (static_cast<unsigned char>(c) < 0x20) return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
+// Each folder of the entry that is there below `top` is a folder, not a link.
+bool reachedWithoutLink(const std::string& top, const std::string& entry) {
+  for (std::size_t at = entry.find('/'); at != std::string::npos; at = entry.find('/', at + 1)) {
+    struct stat st {};
+    if (::lstat((top + entry.substr(0, at)).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string UpdateRun::journalDamage(const RunJournal& journal) const {
+  const auto folderDamage = [&](const std::string& entry) -> std::string {
+    if (!plainEntry(entry)) return "the folder \"" + entry + "\" does not lie below the data folder";
+    for (const std::string* top : {&folders_.data, &folders_.work, &folders_.backup})
+      if (!reachedWithoutLink(*top, entry)) return "the folder \"" + entry + "\" is reached through a link";
+    return {};
+  };
+  for (const JournalStep& s : journal.applied) {
+    const StepDescription* step = findStep(s.number);
+    if (step == nullptr) return "step " + std::to_string(s.number) + " is not a step of this update";
+    for (const JournalFolder& f : s.folders)
+      if (std::string found = folderDamage(f.entry); !found.empty()) return found;
+    for (const std::string& added : s.added) {
+      const std::string entry = platform::folderOf(added), base = platform::fileNameOf(added);
+      if (std::string found = folderDamage(entry); !found.empty()) return found;
+      const bool ofStep = std::any_of(step->tables.begin(), step->tables.end(), [&](const StepTable& t) {
+        return platform::equalsIgnoringAsciiCase(t.name, base);
+      });
+      if (!platform::isPlainFileName(base) || !ofStep)
+        return "the table \"" + added + "\" is not one step " + std::to_string(s.number) + " adds";
+    }
+  }
+  return {};
+}
+
 bool UpdateRun::FinishInterruptedRun() {
   bool damaged = false;
-  auto found = ReadJournal(JournalPath(), damaged);
-  if (damaged) {
-    failure_ = "The journal of an interrupted structure update (" + JournalPath() +
-               ") cannot be read; the backups under " + folders_.backup + " are kept.";
+  std::string reason;
+  auto found = ReadJournal(JournalPath(), damaged, &reason);
+  if (found && reason.empty()) reason = journalDamage(*found);
+  if (damaged || !reason.empty()) {
+    // Set aside once, its files left as they are: the next run starts afresh.
+    failure_ = "The journal of an interrupted structure update (" + JournalPath() + ") cannot be used";
+    if (!reason.empty()) failure_ += ": " + reason;
+    std::string why;
+    const auto aside = platform::SetAsideDamaged(JournalPath(), &why);
+    failure_ += aside ? ". It was set aside as " + *aside + "; no table was changed, and the backups under " +
+                            folders_.backup + " are kept."
+                      : ". " + why + " The backups under " + folders_.backup + " are kept.";
     return false;
   }
   if (!found) return true;

@@ -84,6 +84,10 @@ class UpdateRun {
   bool cleanBackupLocation(const std::string& location, const std::string& table, const std::vector<std::string>& exts);
   std::vector<JournalFolder> folderList(const StepDescription& step);
   bool saveJournal();
+  // Empty when every folder and table the journal names is one the run
+  // makes: a step of the catalogue, a folder below the data folder reached
+  // without a link, a table of the step's own. Else what was found.
+  std::string journalDamage(const RunJournal& journal) const;
   // Restores every applied step, highest number first; the tables and
   // folders it could not put back are listed in `left`.
   void RollBackUpdateSteps(std::vector<std::string>& left);

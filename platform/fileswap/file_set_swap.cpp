@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 
 namespace platform {
 
@@ -112,21 +113,6 @@ struct Recorded {
   long long size = 0;
 };
 
-std::string readAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return {};
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  return text;
-}
-
 bool parseJournal(const std::string& text, const std::string& folder, std::vector<Recorded>& out) {
   std::istringstream in(text);
   std::string line;
@@ -154,18 +140,25 @@ void removeJournal(const std::string& journal) {
   syncFolder(folderForSync(journal));
 }
 
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
+// A journal names a few files of one table or one restore.
+constexpr std::size_t kMaxJournalBytes = 1u << 20;
+
+// Empty when every entry is one a swap makes: its staged and live files in
+// the journal's folder or below one of the roots, no step leading up, no
+// link on the way or at the staged name. Else what was found.
+std::string damageOf(const std::vector<Recorded>& entries, const std::string& journal,
+                     const std::vector<std::string>& roots) {
+  for (const Recorded& r : entries) {
+    if (r.staged == r.live || r.live == journal || r.staged == journal) return r.live + " is the swap's own file.";
+    // The staged file is moved in as the table: never a link or a FIFO. The
+    // live name is only renamed over, which replaces whatever stands there.
+    if (const CarriedName checked = CheckCarriedPath(roots, r.staged); !checked.ok) return checked.reason;
+    if (const CarriedName checked = CheckCarriedPath(roots, r.live, {}, false); !checked.ok) return checked.reason;
   }
-  return true;
+  return {};
 }
+
+std::vector<std::string> defaultRoots(const std::string& journal) { return {folderForSync(journal)}; }
 
 }  // namespace
 
@@ -179,11 +172,24 @@ bool FileSetSwapPending(const std::string& journal) { return exists(journal); }
 
 void SetFileSetSwapStepHook(std::function<void(int step)> hook) { stepHook() = std::move(hook); }
 
-SwapRecovery FinishFileSetSwap(const std::string& journal) {
-  if (!exists(journal)) return SwapRecovery::NoJournal;
-  Fd fd(::open(journal.c_str(), O_RDWR | O_CLOEXEC));
+SwapRecovery FinishFileSetSwap(const std::string& journal) { return FinishFileSetSwap(journal, defaultRoots(journal)); }
+
+SwapRecovery FinishFileSetSwap(const std::string& journal, const std::vector<std::string>& folders) {
+  struct stat at {};
+  if (::lstat(journal.c_str(), &at) != 0) return SwapRecovery::NoJournal;
+  // Set aside, once: the next open finds no journal and the files as they are.
+  const auto damaged = [&](const std::string& found) {
+    std::string why;
+    const auto aside = SetAsideDamaged(journal, &why);
+    return FileSetSwapError("The file set swap journal " + journal + " is damaged: " + found + " " +
+                            (aside ? "It was set aside as " + *aside + "; no file was moved." : why));
+  };
+  ReadStatus status = ReadStatus::unreadable;
+  std::string reason;
+  Fd fd(OpenRegularForRead(journal, kMaxJournalBytes, &status, &reason, true));
   if (fd.get() < 0) {
-    if (errno == ENOENT) return SwapRecovery::NoJournal;  // finished meanwhile
+    if (status == ReadStatus::missing) return SwapRecovery::NoJournal;  // finished meanwhile
+    if (status == ReadStatus::notRegular || status == ReadStatus::tooLarge) throw damaged(reason);
     throw FileSetSwapError(systemError("Could not open", journal));
   }
   if (!lockNow(fd.get())) return SwapRecovery::InProgress;
@@ -195,8 +201,10 @@ SwapRecovery FinishFileSetSwap(const std::string& journal) {
 
   std::vector<Recorded> entries;
   const std::string folder = folderOf(toSlashes(journal));
-  if (!parseJournal(readAll(fd.get()), folder, entries))
+  const auto text = ReadOpenFile(fd.get(), kMaxJournalBytes);
+  if (!text || !parseJournal(*text, folder, entries))
     throw FileSetSwapError("The file set swap journal " + journal + " cannot be read.");
+  if (const std::string found = damageOf(entries, journal, folders); !found.empty()) throw damaged(found);
 
   bool begun = false;
   bool complete = true;
@@ -228,8 +236,11 @@ SwapRecovery FinishFileSetSwap(const std::string& journal) {
 
 void SwapFileSet(const std::string& journal, const std::vector<FileSwapEntry>& entries, StagedFiles stagedFiles) {
   if (entries.empty()) return;
-  // A swap left over from an earlier run comes first.
-  if (FinishFileSetSwap(journal) == SwapRecovery::InProgress)
+  // A swap left over from an earlier run comes first: its files lie where
+  // this one's do.
+  std::vector<std::string> roots = defaultRoots(journal);
+  for (const FileSwapEntry& e : entries) roots.push_back(folderForSync(toSlashes(e.live)));
+  if (FinishFileSetSwap(journal, roots) == SwapRecovery::InProgress)
     throw FileSetSwapError("The files of " + journal + " are being replaced by another run.");
   const std::string folder = folderOf(toSlashes(journal));
   std::string text = std::string(kJournalHeader) + "\n";
@@ -245,22 +256,19 @@ void SwapFileSet(const std::string& journal, const std::vector<FileSwapEntry>& e
   if (stagedFiles == StagedFiles::toFlush)
     for (const FileSwapEntry& e : entries) syncFile(e.staged);
 
-  // The journal is complete on disk before its name appears.
-  const std::string temp = journal + ".TMP";
-  Fd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (fd.get() < 0) throw FileSetSwapError(systemError("Could not create", temp));
-  if (!lockNow(fd.get())) throw FileSetSwapError("The files of " + journal + " are being replaced by another run.");
-  if (::ftruncate(fd.get(), 0) != 0 || !writeAll(fd.get(), text) || ::fsync(fd.get()) != 0) {
-    const std::string message = systemError("Could not write", temp);
-    ::unlink(temp.c_str());
-    throw FileSetSwapError(message);
+  // The journal is complete on disk before its name appears, written to a
+  // temporary of its own that no link at any name can redirect. It stays
+  // open, locked, while the swap runs; a journal another run put in place
+  // meanwhile is never replaced.
+  ClearDeadTemporaries(journal);
+  SafeTemporary temp;
+  if (!temp.Create(journal, 0660)) throw FileSetSwapError(temp.reason());
+  if (!lockNow(temp.fd())) throw FileSetSwapError("The files of " + journal + " are being replaced by another run.");
+  if (!temp.Write(text)) throw FileSetSwapError(temp.reason());
+  if (!temp.CommitNoReplaceKeepingOpen()) {
+    if (exists(journal)) throw FileSetSwapError("The files of " + journal + " are being replaced by another run.");
+    throw FileSetSwapError(temp.reason());
   }
-  if (::rename(temp.c_str(), journal.c_str()) != 0) {
-    const std::string message = systemError("Could not rename " + temp + " to", journal);
-    ::unlink(temp.c_str());
-    throw FileSetSwapError(message);
-  }
-  syncFolder(folderForSync(journal));
 
   for (std::size_t i = 0; i < entries.size(); ++i) {
     step(static_cast<int>(i));

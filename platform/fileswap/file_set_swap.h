@@ -71,7 +71,15 @@ enum class SwapRecovery {
 // journal. Cheap when there is none (one stat of the journal's path).
 // Throws FileSetSwapError when the journal cannot be read or a recorded file
 // is missing so that neither the old nor the new set can be made whole.
+//
+// The journal is outside input: it must be a regular file (a link, a FIFO or
+// anything too large is refused), and each entry's staged and live files
+// plain names, no ".." or link on the way, the staged one a regular file (or
+// missing), in the journal's folder or below it (or below one of `folders`). A journal naming anything
+// else is set aside as damaged ("<journal>.DAMAGED"), no file is moved, and
+// FileSetSwapError says what was found; the next call finds no journal.
 SwapRecovery FinishFileSetSwap(const std::string& journal);
+SwapRecovery FinishFileSetSwap(const std::string& journal, const std::vector<std::string>& folders);
 
 // True when the journal's path exists (a swap is pending or running).
 bool FileSetSwapPending(const std::string& journal);

@@ -95,7 +95,18 @@ bool hasControlCharacter(std::string_view s) {
   return false;
 }
 
+std::function<bool(const std::string&)>& temporaryFailure() {
+  static std::function<bool(const std::string&)> fails;
+  return fails;
+}
+
 }  // namespace
+
+namespace testing {
+void SetTemporaryFailure(std::function<bool(const std::string& finalPath)> fails) {
+  temporaryFailure() = std::move(fails);
+}
+}  // namespace testing
 
 // ---- Temporaries -------------------------------------------------------
 
@@ -128,6 +139,10 @@ bool SafeTemporary::Create(const std::string& finalPath, unsigned mode) {
   const std::string name = fileNameOf(finalPath);
   if (!isPlainFileName(name) || finalPath.find('\0') != std::string::npos) {
     reason_ = "Cannot write " + quotedName(finalPath) + ": it is not a file name.";
+    return false;
+  }
+  if (temporaryFailure() && temporaryFailure()(finalPath)) {
+    reason_ = "Cannot write " + quotedName(finalPath) + ": " + errnoText(ENOSPC) + ".";
     return false;
   }
   const std::string folder = folderOf(finalPath);
@@ -163,7 +178,7 @@ bool SafeTemporary::Write(std::string_view bytes) {
   return false;
 }
 
-bool SafeTemporary::finish(bool replace) {
+bool SafeTemporary::finish(bool replace, bool keepOpen) {
   if (fd_ < 0) {
     if (reason_.empty()) reason_ = "Cannot write " + quotedName(finalPath_) + ": no temporary.";
     return false;
@@ -174,14 +189,15 @@ bool SafeTemporary::finish(bool replace) {
     return false;
   }
   // The lock goes with the close; the rename follows at once.
-  ::close(fd_);
-  fd_ = -1;
+  if (!keepOpen) {
+    ::close(fd_);
+    fd_ = -1;
+  }
   const int error = replace ? (::rename(path_.c_str(), finalPath_.c_str()) == 0 ? 0 : errno)
                             : renameNoReplace(path_, finalPath_);
   if (error != 0) {
     reason_ = "Cannot write " + quotedName(finalPath_) + ": " + errnoText(error) + ".";
-    ::unlink(path_.c_str());
-    path_.clear();
+    Discard();
     return false;
   }
   path_.clear();
@@ -192,6 +208,8 @@ bool SafeTemporary::finish(bool replace) {
 bool SafeTemporary::Commit() { return finish(true); }
 
 bool SafeTemporary::CommitNoReplace() { return finish(false); }
+
+bool SafeTemporary::CommitNoReplaceKeepingOpen() { return finish(false, true); }
 
 void SafeTemporary::Discard() {
   if (fd_ >= 0) {
@@ -378,6 +396,14 @@ ReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes) {
 
 // ---- Names carried in files --------------------------------------------
 
+bool IsProgramsOwnKindOfFile(std::string_view name) {
+  static constexpr std::string_view kOwnKinds[] = {".DBF", ".DBT", ".MDX", ".NDX", ".JNL", ".INI", ".CTL",
+                                                   ".LOG", ".SWP", ".STG", ".PLN", ".LCK", ".UNSENT", ".DAMAGED"};
+  for (const std::string_view kind : kOwnKinds)
+    if (endsWithIgnoringAsciiCase(name, kind)) return true;
+  return false;
+}
+
 CarriedName CheckCarriedName(std::string_view folder, std::string_view carried,
                              const std::function<bool(std::string_view name)>& ofRunPattern) {
   CarriedName result;
@@ -418,6 +444,68 @@ CarriedName CheckCarriedName(std::string_view folder, std::string_view carried,
   }
   result.ok = true;
   return result;
+}
+
+CarriedName CheckCarriedPath(const std::vector<std::string>& folders, std::string_view carried,
+                             const std::function<bool(std::string_view name)>& ofRunPattern, bool mustBeRegular) {
+  CarriedName result;
+  const auto refuse = [&](const std::string& why) {
+    result.reason = "The name " + quotedName(carried) + " " + why + ".";
+    return result;
+  };
+  if (folders.empty() || carried.empty()) return refuse("is empty");
+  if (hasControlCharacter(carried)) return refuse("holds a control character");
+  if (carried.find('\\') != std::string_view::npos) return refuse("holds a '\\'");
+  for (std::size_t start = 0; start <= carried.size();) {
+    std::size_t slash = carried.find('/', start);
+    if (slash == std::string_view::npos) slash = carried.size();
+    if (carried.substr(start, slash - start) == "..") return refuse("leads out of its folder");
+    start = slash + 1;
+  }
+  const std::string path = carried.front() == '/' ? std::string(carried) : folderPath(folders.front()) + std::string(carried);
+  const std::string name = fileNameOf(path), folder = folderOf(path);
+  if (!isPlainFileName(name)) return refuse("is not a file name");
+  bool within = false;
+  for (const std::string& root : folders) {
+    const std::string top = folderPath(root);
+    if (top.empty() || folder.size() < top.size() || folder.compare(0, top.size(), top) != 0) continue;
+    within = true;
+    for (std::size_t at = folder.find('/', top.size()); within && at != std::string::npos; at = folder.find('/', at + 1)) {
+      struct stat st {};
+      within = ::lstat(folder.substr(0, at).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (within) break;
+  }
+  if (!within) return refuse("does not lie in the folders it must");
+  if (ofRunPattern && !ofRunPattern(name)) return refuse("is not one this run makes");
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (mustBeRegular && !S_ISREG(st.st_mode)) return refuse("is " + kindOf(st) + ", not the program's file");
+    result.exists = true;
+  } else if (errno != ENOENT) {
+    return refuse("cannot be looked at: " + errnoText(errno));
+  }
+  result.ok = true;
+  result.path = path;
+  return result;
+}
+
+std::optional<std::string> SetAsideDamaged(const std::string& path, std::string* reason) {
+  constexpr int kTries = 100;
+  for (int n = 1; n <= kTries; ++n) {
+    const std::string aside = path + ".DAMAGED" + (n == 1 ? std::string() : std::to_string(n));
+    const int error = renameNoReplace(path, aside);
+    if (error == 0) {
+      SyncFolderOf(path);
+      return aside;
+    }
+    if (error != EEXIST) {
+      setReason(reason, "Cannot set " + quotedName(path) + " aside: " + errnoText(error) + ".");
+      return std::nullopt;
+    }
+  }
+  setReason(reason, "Cannot set " + quotedName(path) + " aside: too many damaged files are set aside already.");
+  return std::nullopt;
 }
 
 }  // namespace platform

@@ -61,13 +61,17 @@ class SafeTemporary {
   bool Commit();
   // As Commit, but only when nothing stands at the final name yet.
   bool CommitNoReplace();
+  // As CommitNoReplace, but the descriptor (and the writer's lock) stays
+  // open on the file now under the final name, until Discard, Release or
+  // the destructor closes it (none of them removes it then).
+  bool CommitNoReplaceKeepingOpen();
   // Removes the temporary.
   void Discard();
   // Closes it and leaves it on disk under its name (the caller renames it).
   std::string Release();
 
  private:
-  bool finish(bool replace);
+  bool finish(bool replace, bool keepOpen = false);
   int fd_ = -1;
   std::string path_, finalPath_, reason_;
 };
@@ -143,6 +147,12 @@ struct CarriedName {
   std::string reason;  // why it was refused
 };
 
+// True for a name of the program's own kinds of file: tables, memo files
+// and indexes, journals, settings and control files, logs, staging and
+// plan files, markers, files set aside. A name a run's output may carry is
+// never one of these.
+bool IsProgramsOwnKindOfFile(std::string_view name);
+
 // Checks a name a file carries against the folder it must lie in: either a
 // plain name or a path whose folder part is that folder; no '\', no "..",
 // no control character; the name accepted by ofRunPattern (null: any plain
@@ -151,5 +161,29 @@ struct CarriedName {
 // refused, as is a name leading anywhere else.
 CarriedName CheckCarriedName(std::string_view folder, std::string_view carried,
                              const std::function<bool(std::string_view name)>& ofRunPattern = {});
+
+// As CheckCarriedName for a name that may lie below its folder: a path
+// (relative names are taken in folders[0]) whose folder is one of folders
+// or lies below one, each step below it a real folder, not a link; no '\',
+// no "..", no control character; the file name accepted by ofRunPattern;
+// and a regular file or nothing there (anything, when !mustBeRegular: a
+// name that is only ever renamed over, which replaces what stands there).
+CarriedName CheckCarriedPath(const std::vector<std::string>& folders, std::string_view carried,
+                             const std::function<bool(std::string_view name)>& ofRunPattern = {},
+                             bool mustBeRegular = true);
+
+// Sets a damaged journal (or marker) aside: renames what stands at path,
+// a link or anything else included (the name moves, never its target), to
+// "<name>.DAMAGED", or "<name>.DAMAGED2" ... when that is taken, so the
+// next start does not find it again and the file stays to be looked at.
+// The new path, or nullopt (with *reason) when it cannot be moved.
+std::optional<std::string> SetAsideDamaged(const std::string& path, std::string* reason = nullptr);
+
+namespace testing {
+// A test's way to fail the making of a temporary (as a full disk would):
+// while set, SafeTemporary::Create fails for each final path it returns
+// true for. Null: none.
+void SetTemporaryFailure(std::function<bool(const std::string& finalPath)> fails);
+}  // namespace testing
 
 }  // namespace platform

@@ -24,7 +24,9 @@
 #include "platform/delphi/format_date_time.h"
 #include "platform/engine/include/engine4.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 #include "prepare/recovery/interrupted_run_marker.h"
+#include "prepare/run/ansi_translation.h"
 #include "prepare/run/default_submitter_sequence.h"
 #include "prepare/run/prepare_family.h"
 #include "prepare/run/prepared_claim_status.h"
@@ -122,11 +124,22 @@ void ResetRows(const run::PrepareFamily& family, TCBTable& process, InterruptedR
   }
 }
 
+// A name a run's output or split file may carry: never one of the program's own files.
+bool IsRunOutputName(std::string_view name) {
+  return platform::isPlainFileName(name) && !platform::IsProgramsOwnKindOfFile(name);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Renames a file that was never sent so that nothing sends it; an earlier
-// file set aside under the same name gives way.
+// file set aside under the same name gives way. Only a regular file of the
+// run's goes: never a link, or what one points to.
 void SetAside(const std::string& path, InterruptedRunRepair& r) {
   const std::string resolved = platform::resolvePath(path);
-  if (!platform::fileExists(resolved)) return;
+  if (!IsRegularFile(resolved)) return;
   if (!core::recordsets::FileStepAllowed() || std::rename(resolved.c_str(), (resolved + kUnsentFileSuffix).c_str()) != 0)
     throw std::runtime_error("Unable to rename " + resolved);
   ++r.FilesSetAside;
@@ -151,7 +164,7 @@ std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(platform::resolvePath(folder), ec))
-    if (entry.is_regular_file(ec)) names.insert(entry.path().filename().string());
+    if (std::filesystem::is_regular_file(entry.symlink_status(ec))) names.insert(entry.path().filename().string());
   return names;
 }
 
@@ -164,13 +177,13 @@ void SetAsideSplitFiles(const InterruptedRunMarker& m, InterruptedRunRepair& r) 
     const std::set<std::string> present(m.SplitPresent.begin(), m.SplitPresent.end());
     names.clear();
     for (const std::string& name : FilesIn(folder))
-      if (!present.count(name) && !name.ends_with(kUnsentFileSuffix)) names.push_back(name);
+      if (!present.count(name) && IsRunOutputName(name)) names.push_back(name);
   }
-  for (const std::string& name : names) SetAside(folder + platform::fileNameOf(name), r);
+  for (const std::string& name : names) SetAside(folder + name, r);
 }
 
 void RemoveCommitCopies(const core::Core& core, const run::PrepareFamily& family, const std::string& logName) {
-  if (logName.empty() || logName.find('/') != std::string::npos || logName.find('\\') != std::string::npos) return;
+  if (logName.empty() || !platform::isPlainFileName(logName)) return;
   const std::string folder = core.folders.DataDir + family.logTable + "/";
   for (const char kind : {'D', 'I'}) {
     const std::string detail = core::XmitDetailFileName(logName, kind);
@@ -199,7 +212,53 @@ bool PutBackSubmitterSequence(core::Core& core, const run::PrepareFamily& family
   return true;
 }
 
+// The folders the program keeps its own files in: never a split folder.
+bool IsProgramFolder(const core::Core& core, const std::string& folder) {
+  for (const std::string& own : {core.folders.DataDir, core.folders.ServerDir, core.folders.InstallDir,
+                                 core.folders.PrivateDir, core.folders.ProgramDir})
+    if (!own.empty() && platform::samePath(own, folder)) return true;
+  return false;
+}
+
 }  // namespace
+
+std::string InterruptedRunMarkerDamage(const core::Core& core, const run::PrepareFamily& family,
+                                       const InterruptedRunMarker& marker) {
+  const auto refused = [](const std::string& what, const platform::CarriedName& name) {
+    return name.ok ? std::string() : what + ": " + name.reason;
+  };
+  // The sentences below follow "The recovery file is damaged: ".
+  if (!marker.OutputFileName.empty()) {
+    const auto output = platform::CheckCarriedName(core.folders.ServerDir, marker.OutputFileName, IsRunOutputName);
+    if (!output.ok) return refused("Its output file", output);
+    // The file found whatever its case must be a file of the run's too.
+    const std::string resolved = platform::resolvePath(output.path);
+    if (resolved != output.path) {
+      const auto found = platform::CheckCarriedName(core.folders.ServerDir, platform::fileNameOf(resolved), IsRunOutputName);
+      if (!found.ok) return refused("Its output file", found);
+    }
+  }
+  if (!marker.TransmitLogFileName.empty()) {
+    const auto logName = platform::CheckCarriedName(core.folders.DataDir + family.logTable + "/",
+                                                    marker.TransmitLogFileName, IsRunOutputName);
+    if (!logName.ok) return refused("Its transmission log file", logName);
+  }
+  if (!marker.SplitFolder.empty()) {
+    std::string configured;
+    const std::string folder = platform::folderPath(marker.SplitFolder);
+    if (PrepareSplitFolder(core, family, configured) != run::SplitFolderStatus::Ready ||
+        !platform::samePath(configured, folder))
+      return "Its split folder \"" + marker.SplitFolder + "\" is not the split folder of the settings (\"" +
+             configured + "\").";
+    if (IsProgramFolder(core, folder))
+      return "Its split folder \"" + marker.SplitFolder + "\" is a folder of the program's own files.";
+    for (const std::string& name : marker.SplitFiles) {
+      const auto split = platform::CheckCarriedName(folder, name, IsRunOutputName);
+      if (!split.ok) return refused("A split file", split);
+    }
+  }
+  return {};
+}
 
 std::string ProcessTableFile(const core::Core& core, const run::PrepareFamily& family, const char* extension) {
   return platform::resolvePath(core.folders.DataDir + family.processTable + extension);
@@ -237,6 +296,8 @@ bool InterruptedRunWasLogged(const run::PrepareFamily& family, const Interrupted
 InterruptedRunRepair RepairInterruptedRun(core::Core& core, const run::PrepareFamily& family,
                                           const InterruptedRunMarker& marker, TCBTable& processTable) {
   InterruptedRunRepair r;
+  if (const std::string damage = InterruptedRunMarkerDamage(core, family, marker); !damage.empty())
+    throw std::runtime_error("The recovery file is damaged: " + damage);
   // The partial output a killed library left under its temporary name.
   if (!marker.OutputFileName.empty() && marker.OutputFileName.find('/') == std::string::npos)
     prepcore::RemoveAbandonedOutputFiles(platform::resolvePath(core.folders.ServerDir + marker.OutputFileName));

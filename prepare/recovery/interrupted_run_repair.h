@@ -42,6 +42,15 @@ struct InterruptedRunRepair {
 bool InterruptedRunWasLogged(const run::PrepareFamily& family, const InterruptedRunMarker& marker,
                              std::string& logFileName);
 
+// Empty when every name the marker carries is one its run can have made: an
+// output file directly in the server folder, split files directly in the
+// split folder of the settings (not a folder of the program's own files),
+// none of them a link or one of the program's own files. Else what was
+// found ("Its output file: The name ... leads out of its folder."), and the
+// marker is damaged: nothing it names may be touched.
+std::string InterruptedRunMarkerDamage(const core::Core& core, const run::PrepareFamily& family,
+                                       const InterruptedRunMarker& marker);
+
 // Does the repair over the run's process table, open. Throws on any
 // failure of the tables or files (a record locked elsewhere included); what
 // was done stays done. The marker and the process table are the caller's.

@@ -11,6 +11,7 @@
 #include "dbaccess/cb_table.h"
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 #include "prepare/recovery/interrupted_run_marker.h"
 #include "prepare/recovery/interrupted_run_repair.h"
 #include "prepare/run/prepare_family.h"
@@ -34,6 +35,8 @@ class PrepareRecovery {
     Log("");
     Log("System detected need for " + kind_ + " claim prepare recovery");
     marker_ = ReadInterruptedRunMarker(run::PrepareRecoveryFilePath(core_, family_));
+    if (const std::string damage = InterruptedRunMarkerDamage(core_, family_, marker_); !damage.empty())
+      return SetAsideDamagedMarker(damage);
     details_ = PrepareRecoveryDetailsText(marker_);
     // 4 to 6
     const PrepareRecoveryChoice choice = OpenProcessTable() ? Reversible() : Unconfirmed();
@@ -44,6 +47,20 @@ class PrepareRecovery {
 
  private:
   void Log(const std::string& line) { core::WriteActivityLog(core_, family_.activityLog, line); }
+
+  // A marker that names what its run cannot have made is not acted on: it
+  // goes aside, once, with the files, claims and tables left as they are.
+  bool SetAsideDamagedMarker(const std::string& damage) {
+    const std::string marker = run::PrepareRecoveryFilePath(core_, family_);
+    std::string why;
+    const auto aside = platform::SetAsideDamaged(marker, &why);
+    const std::string done = aside ? "It was set aside as " + *aside + "; no claim was reset and no file renamed."
+                                   : why;
+    const std::string text = "The " + kind_ + " claim prepare recovery file is damaged: " + damage + " " + done;
+    Log("ERROR: " + text);
+    s_.interaction.message(text + " " + core::ComposeSupportContactText(core_.settings), MessageKind::error);
+    return true;
+  }
 
   PrepareRecoveryChoice Ask(PrepareRecoveryMode mode, PrepareRecoveryChoice silent) {
     return ask_ ? s_.host.ShowPrepareRecoveryOptions(family_.institutional, mode, marker_.UserID, details_) : silent;

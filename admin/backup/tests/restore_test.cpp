@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "admin/backup/backup_engine.h"
 #include "admin/backup/backup_roots.h"
@@ -17,6 +18,7 @@
 #include "platform/fileswap/file_set_swap.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/planted_files.h"
 #include "platform/usersettings/user_settings.h"
 #include "platform/zip/zip_stream.h"
 
@@ -470,6 +472,65 @@ TEST_F(RestoreTest, AKilledRestoreLeavesTheFoldersAsBeforeOrAsAfter) {
   }
   EXPECT_GE(asBefore, 6);
   EXPECT_GE(asAfter, 10);
+}
+
+// The restore's lists are outside input: a plant at a list's name, or a
+// list naming files outside the folders, sets the list aside, removes and
+// renames nothing, and the call ends; the next start goes on.
+TEST_F(RestoreTest, APlantedOrForeignStagingListIsSetAsideAndNothingTouched) {
+  using platform::testing::Plant;
+  const platform::testing::Outside outside(root + "/outside");
+  const std::string outsideStaged = outside.folder() + "RST1_1.TMP";
+  const std::string stagingList = data + kRestoreStagingListFile;
+  const std::string plan = install + "private/RESTORE.PLN";
+  fs::create_directories(install + "private");
+  struct Case {
+    std::string name;
+    std::string list;  // which list
+    std::optional<Plant> plant;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"a link out at the staging list", stagingList, Plant::linkOut, ""},
+      {"a FIFO at the staging list", stagingList, Plant::fifo, ""},
+      {"a link to a FIFO at the staging list", stagingList, Plant::linkToFifo, ""},
+      {"a link to /dev/zero at the staging list", stagingList, Plant::linkToDevZero, ""},
+      {"a staged file outside, by its whole name", stagingList, {}, outsideStaged + "\t" + data + "T0.DBF\n"},
+      {"a staged file outside, by a name leading out", stagingList, {}, data + "../outside/RST1_1.TMP\t" + data + "T0.DBF\n"},
+      {"a table as the staged file", stagingList, {}, data + "T0.DBF\t" + data + "T2.DBF\n"},
+      {"a FIFO at the plan", plan, Plant::fifo, ""},
+      {"a committed plan moving one outside file over another", plan, {},
+       "#RUN\n" + outsideStaged + "\t" + outside.file() + "\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    writeFile(outsideStaged, "outside staged");
+    fs::remove(k.list + ".DAMAGED");
+    if (k.plant)
+      platform::testing::PlantAt(k.list, *k.plant, outside);
+    else
+      writeFile(k.list, k.text);
+    writeFile(data + "RESTORE.CMT", "RUN");
+    const auto code = platform::testing::RunWithDeadline([&] {
+      std::string error;
+      if (RecoverInterruptedRestore(c->folders, &error)) return 1;
+      return error.find("set aside") != std::string::npos ? 0 : 2;
+    });
+    ASSERT_TRUE(code.has_value()) << "the recovery did not end";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(outside.Unchanged());
+    EXPECT_EQ(readFile(outsideStaged), "outside staged");
+    Snapshot now = Take();
+    now.erase(data + "RESTORE.CMT");
+    now.erase(k.list + ".DAMAGED");
+    EXPECT_EQ(now, beforeRestore);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(k.list)));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(k.list + ".DAMAGED")));
+    std::string error;
+    EXPECT_TRUE(RecoverInterruptedRestore(c->folders, &error)) << error;
+    fs::remove(k.list + ".DAMAGED");
+    fs::remove(data + "RESTORE.CMT");
+  }
 }
 
 }  // namespace

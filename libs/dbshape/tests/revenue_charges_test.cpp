@@ -8,6 +8,7 @@
 #include "libs/dbshape/engine_context.h"
 #include "libs/dbshape/revenue_charges.h"
 #include "libs/dbshape/tests/dbshape_fixture.h"
+#include "platform/safefile/safe_file.h"
 
 namespace fs = std::filesystem;
 
@@ -109,7 +110,8 @@ TEST_F(DbshapeCharges, AFailedBackupLeavesNoDumpToRestore) {
   } cases[] = {
       {"the index is missing", [&] { fs::remove(data + "REVCODE.MDX"); },
        "Unable to open Revenue Codes reference file.", false},
-      {"the new dump cannot be written", [&] { fs::create_directory(dumpFile + ".$TMP"); },
+      {"the new dump cannot be written",
+       [&] { platform::testing::SetTemporaryFailure([&](const std::string& path) { return path == dumpFile; }); },
        "Unable to back up Revenue Codes charges data.", false},
       {"the old dump cannot be deleted",
        [&] {
@@ -128,6 +130,7 @@ TEST_F(DbshapeCharges, AFailedBackupLeavesNoDumpToRestore) {
     writeFile(dumpFile, "0450|1\r\n");
     c.breakIt();
     EXPECT_EQ(BackupCharges(folders), c.text);
+    platform::testing::SetTemporaryFailure({});
     EXPECT_EQ(fs::exists(dumpFile), c.dumpLeft);
     if (fs::exists(data + "REVCODE.MDX") && !c.dumpLeft) {
       EXPECT_EQ(RestoreCharges(folders), "");

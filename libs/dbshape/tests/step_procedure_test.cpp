@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <optional>
 
 #include "libs/dbshape/file_sets.h"
 #include "libs/dbshape/job_notices.h"
@@ -6,6 +7,8 @@
 #include "libs/dbshape/update_run.h"
 #include "libs/dbshape/updater_record.h"
 #include "platform/buffers/buffer_registry.h"
+#include "platform/safefile/safe_file.h"
+#include "platform/testing/planted_files.h"
 
 namespace fs = std::filesystem;
 
@@ -119,16 +122,95 @@ TEST_F(DbshapeStepProcedure, AJournalWriteThatFailsAfterAGoodOneStopsTheRun) {
   const std::string journal = install + "update/UPDATE.JNL";
   const Snapshot before = liveTables();
   int writes = 0;
+  // Every write of the journal after the first finds no room for its temporary.
   SetFileOperationHook([&](const char* what, const std::string& path) {
-    // A folder in the way of the temporary file fails every write after the first.
-    if (std::string(what) == "write" && path == journal && ++writes == 2) fs::create_directory(journal + ".$TMP");
+    if (std::string(what) == "write" && path == journal) ++writes;
   });
+  platform::testing::SetTemporaryFailure([&](const std::string& path) { return path == journal && writes >= 2; });
   std::string failure;
   EXPECT_EQ(runUpdate(steps(), kFrom150, &failure), -1);
   EXPECT_EQ(failure, "Update0150- Unable to copy updated files to data directory.");
   EXPECT_TRUE(liveTables() == before);
   EXPECT_FALSE(fs::exists(journal));
-  fs::remove(journal + ".$TMP");
+  platform::testing::SetTemporaryFailure({});
+}
+
+// The journal is outside input: a plant at its name, or a journal naming
+// folders or tables the run cannot have made, is set aside, once; no file it
+// names is removed, nothing outside changes, and the call ends.
+TEST_F(DbshapeStepProcedure, APlantedOrForeignJournalIsSetAsideAndNothingRemoved) {
+  using platform::testing::Plant;
+  fs::create_directories(data + "../../outside");
+  const platform::testing::Outside outside(fs::weakly_canonical(data + "../../outside").string());
+  for (const char* name : {"PAYROLL.DBF", "PAYROLL.MDX", "PAYROLL.DBF.$NEW"})
+    writeFile(outside.folder() + name, "payroll");
+  fs::create_directory_symlink(outside.folder(), data + "LINKED");
+  const std::string journal = install + "update/UPDATE.JNL";
+  const std::string head = "KESTR-UPDATE-JOURNAL 1\nphase rollback\nstep 175\napplied 175\n";
+  struct Case {
+    std::string name;
+    std::optional<Plant> plant;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"a link out at the journal", Plant::linkOut, ""},
+      {"a FIFO at the journal", Plant::fifo, ""},
+      {"a link to a FIFO at the journal", Plant::linkToFifo, ""},
+      {"a link to /dev/zero at the journal", Plant::linkToDevZero, ""},
+      {"a folder leading out", {}, head + "folder 1 ../../outside/\nadded bcrecnm\nend\n"},
+      {"an added table leading out", {}, head + "folder 1 \nadded ../../outside/PAYROLL\nend\n"},
+      {"an added table the step does not add", {}, head + "folder 1 \nadded PAYROLL\nend\n"},
+      {"a folder reached through a link", {}, head + "folder 1 LINKED/\nadded LINKED/bcrecnm\nend\n"},
+      {"a step the update does not have", {}, "KESTR-UPDATE-JOURNAL 1\nphase rollback\nstep 1\napplied 1\nend\n"},
+  };
+  const Snapshot before = liveTables();
+  UpdateFolders folders;
+  folders.server = server;
+  folders.install = install;
+  folders.data = data;
+  folders.work = install + "update/";
+  folders.backup = install + "update/backup/";
+  fs::create_directories(folders.work);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(journal + ".DAMAGED");
+    if (c.plant)
+      platform::testing::PlantAt(journal, *c.plant, outside);
+    else
+      writeFile(journal, c.text);
+    const auto code = platform::testing::RunWithDeadline([&] {
+      const EngineContext c4;
+      const std::vector<StepDescription> catalogue = steps();
+      UpdateRun run(folders, c4, catalogue);
+      if (run.FinishInterruptedRun()) return 1;
+      return run.FailureText().find("set aside") != std::string::npos ? 0 : 2;
+    });
+    ASSERT_TRUE(code.has_value()) << "the finishing did not end";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(outside.Unchanged());
+    for (const char* name : {"PAYROLL.DBF", "PAYROLL.MDX", "PAYROLL.DBF.$NEW"})
+      EXPECT_TRUE(fs::exists(outside.folder() + name)) << name;
+    EXPECT_TRUE(liveTables() == before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(journal + ".DAMAGED")));
+    const EngineContext c4;
+    const std::vector<StepDescription> catalogue = steps();
+    EXPECT_TRUE(UpdateRun(folders, c4, catalogue).FinishInterruptedRun()) << "once: the next run starts afresh";
+  }
+  fs::remove(data + "LINKED");
+}
+
+// The run's own temporaries are made afresh: a link planted at the name of
+// the journal's temporary or at a table's staged copy is not written through.
+TEST_F(DbshapeStepProcedure, TheRunsTemporariesNeverFollowAPlantedLink) {
+  fs::create_directories(root + "outside");
+  const platform::testing::Outside outside(root + "outside");
+  fs::create_directories(install + "update/backup");
+  platform::testing::PlantAt(install + "update/UPDATE.JNL.$TMP", platform::testing::Plant::linkOut, outside);
+  platform::testing::PlantAt(install + "update/backup/BCCPYMNT.DBF.$NEW", platform::testing::Plant::linkOut, outside);
+  std::string failure;
+  EXPECT_EQ(runUpdate(steps(), kFrom150, &failure), 0) << failure;
+  EXPECT_TRUE(outside.Unchanged());
 }
 
 // A value its new field cannot hold does not block the update: the number

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "platform/interaction/recording_interaction.h"
 #include "platform/profile/profile.h"
 #include "platform/safefile/safe_file.h"
+#include "platform/testing/planted_files.h"
 #include "prepare/recovery/interrupted_run_marker.h"
 #include "prepare/recovery/prepare_recovery.h"
 #include "prepare/recovery/tests/scripted_recovery_host.h"
@@ -36,6 +39,12 @@ using testing::Click;
 
 bool Exists(const std::string& path) { return fs::exists(path); }
 
+std::set<std::string> FileNames(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
 class PrepareRecoveryTest : public run::testing::PrepareRunFixture {
  protected:
   void SetUp() override {
@@ -45,6 +54,10 @@ class PrepareRecoveryTest : public run::testing::PrepareRunFixture {
     fs::create_directories(outgoing);
     for (const char* log : {"XBCLOG/DETAIL", "XBSLOG/DETAIL"}) fs::create_directories(data + log);
     core::test_support::writeFile(server + "KESTR32.INI", "[Claim]\r\n");
+    // The split folder the runs' markers name (read as the parameter of the program's own name).
+    core::test_support::writeFile(install + "KESTR32", "program");
+    c->settings.PrepareUB92Divide37OutputFolder = "%SERVER_DIR%\\mailbox\\outgoing";
+    c->settings.Prepare1500Divide37OutputFolder = "%SERVER_DIR%\\mailbox\\outgoing";
   }
 
   // An interrupted run of the kind: claims 1 and 2 marked, claim 3 never
@@ -495,6 +508,75 @@ TEST_F(PrepareRecoveryTest, ARecordLockedElsewhereStopsTheResetKeepingWhatWasDon
   ASSERT_TRUE(elsewhere.Seek("1"));
   EXPECT_TRUE(elsewhere.RecordLock());
   elsewhere.Close();
+}
+
+// The marker is outside input: another user of the data folder may write one
+// naming files that are not its run's, or plant something at a name it
+// gives. Such a marker is set aside once, with a message; nothing it names
+// is renamed, no claim is reset, nothing outside changes.
+TEST_F(PrepareRecoveryTest, AMarkerNamingWhatItsRunCannotHaveMadeIsSetAsideAndNothingTouched) {
+  using platform::testing::Plant;
+  const PrepareFamily& family = InstitutionalPrepare();
+  const platform::testing::Outside outside(server + "../outside");
+  const std::string outsideRelative = "../outside/OUTSIDE.DAT";
+  struct Case {
+    std::string name;
+    std::map<std::string, std::string> marker;
+    std::optional<Plant> plantAtOutput;
+  };
+  const std::vector<Case> cases = {
+      {"an output file outside, by a name leading out", {{"OutputFileName", outsideRelative}}, {}},
+      {"an output file outside, by its whole name", {{"OutputFileName", outside.file()}}, {}},
+      {"a table of the server folder as the output", {{"OutputFileName", "BCCLAIM.DBF"}}, {}},
+      {"a link out at the output's name", {}, Plant::linkOut},
+      {"a link to a FIFO at the output's name", {}, Plant::linkToFifo},
+      {"the data folder as the split folder",
+       {{"SplitFolder", data}, {"SplitPending", "1"}, {"SplitPresentCount", "0"}, {"SplitFileCount", "-"}, {"SplitFile1", "-"}},
+       {}},
+      {"a folder outside as the split folder", {{"SplitFolder", outside.folder()}, {"SplitFile1", "OUTSIDE.DAT"}}, {}},
+      {"a split file leading out", {{"SplitFile1", "../../outside/OUTSIDE.DAT"}}, {}},
+      {"a table as a split file", {{"SplitFile1", "BCCLAIM.DBF"}}, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Fresh();
+    fs::remove(Marker(family) + ".DAMAGED");
+    InterruptedRun(family, k.marker);
+    core::test_support::writeFile(server + "BCCLAIM.DBF", "a table in the server folder");
+    core::test_support::writeFile(outgoing + "BCCLAIM.DBF", "a table in the split folder");
+    if (k.plantAtOutput) platform::testing::PlantAt(server + Output(family), *k.plantAtOutput, outside);
+    // The data folder's files but the marker, which goes aside.
+    const auto dataFiles = [&] {
+      std::set<std::string> names = FileNames(data);
+      names.erase(family.recoveryMarker);
+      names.erase(std::string(family.recoveryMarker) + ".DAMAGED");
+      return names;
+    };
+    const std::set<std::string> dataBefore = dataFiles();
+
+    ASSERT_TRUE(Recover(family, false));
+    EXPECT_FALSE(Exists(Marker(family)));
+    EXPECT_TRUE(Exists(Marker(family) + ".DAMAGED"));
+    EXPECT_TRUE(outside.Unchanged());
+    EXPECT_EQ(Claim(family, 1), kMarked) << "no claim reset";
+    EXPECT_EQ(dataFiles(), dataBefore) << "nothing of the data folder renamed";
+    EXPECT_EQ(core::test_support::readFile(server + "BCCLAIM.DBF"), "a table in the server folder");
+    EXPECT_EQ(core::test_support::readFile(outgoing + "BCCLAIM.DBF"), "a table in the split folder");
+    EXPECT_TRUE(Exists(outgoing + "P1.837I"));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(server + Output(family))));
+    EXPECT_FALSE(Exists(server + Output(family) + ".UNSENT"));
+    EXPECT_TRUE(Logged(family, "ERROR: The Institutional claim prepare recovery file is damaged"));
+    ASSERT_EQ(ui.calls().size(), 1u);
+    EXPECT_NE(ui.calls()[0].text.find("no claim was reset and no file renamed"), std::string::npos)
+        << ui.calls()[0].text;
+    // Once: the next start finds no marker.
+    ui.clear();
+    ASSERT_TRUE(Recover(family, false));
+    EXPECT_TRUE(ui.calls().empty());
+    fs::remove(server + "BCCLAIM.DBF");
+    fs::remove(outgoing + "BCCLAIM.DBF");
+    fs::remove(server + Output(family));  // a plant must not take the next case's writes
+  }
 }
 
 TEST(PrepareRecoveryDetails, TheDetailsTextNamesTheRun) {
