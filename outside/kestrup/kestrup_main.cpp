@@ -110,7 +110,7 @@ bool buildClones(std::string& error) {
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::vector<kestrup::HistoryStep> history;
   return kestrup::ReadStructureHistory(programFolder() + "structure_history.txt", history, error) &&
-         kestrup::BuildCloneFolders(server, text, history, error);
+         kestrup::BuildCloneFolders(server, text, history, error, *stru);
 }
 
 }  // namespace
