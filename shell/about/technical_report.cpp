@@ -23,6 +23,7 @@
 #include "platform/delphi/format_date_time.h"
 #include "platform/fileversion/file_version.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 #include "platform/usersettings/user_settings.h"
 #include "shell/about/report_secrets.h"
 
@@ -65,20 +66,9 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 // Writes through a temporary file renamed over the target.
 bool replaceFile(const std::string& path, std::string_view bytes, std::string& error) {
-  const auto temp = platform::createTempFile(platform::folderOf(path), "~TR", ".TMP");
-  if (!temp) {
-    error = "Cannot create a file in " + platform::folderOf(path);
-    return false;
-  }
-  const int fd = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  bool ok = fd >= 0 && platform::writeAll(fd, bytes);
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
-  if (ok && std::rename(temp->c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    error = std::strerror(errno);
-    ::unlink(temp->c_str());
-  }
-  return ok;
+  // Made exclusively under a fresh name and written through its own
+  // descriptor, never reopened by name.
+  return platform::WriteFileDurably(path, bytes, platform::kSharedFileMode, &error);
 }
 
 bool folderMissing(const std::string& folder) { return folder.empty() || !platform::folderExists(folder); }
