@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 
@@ -23,6 +22,7 @@
 #include "platform/delphi/format_date_time.h"
 #include "platform/fileversion/file_version.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
 #include "platform/safefile/safe_file.h"
 #include "platform/usersettings/user_settings.h"
 #include "shell/about/report_secrets.h"
@@ -42,11 +42,9 @@ std::string titled(const std::string& title) { return kCrLf + title + kCrLf + un
 
 // The whole file, or nullopt when it cannot be opened.
 std::optional<std::string> readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
+  platform::ReadResult read = platform::ReadRegularFileFollowingLinks(path, platform::kTextFileReadCap);
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 // Lines split at LF with a CR before it dropped; a last line without LF counts.
