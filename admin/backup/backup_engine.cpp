@@ -28,7 +28,6 @@
 #include "platform/fileswap/file_set_swap.h"
 #include "platform/fileversion/file_version.h"
 #include "platform/paths/paths.h"
-#include "platform/safefile/safe_file.h"
 #include "platform/profile/profile.h"
 #include "platform/usersettings/user_settings.h"
 #include "platform/zip/zip_stream.h"
@@ -609,8 +608,7 @@ class Staging {
 
  private:
   bool Note(const std::string& line) {
-    // Only to the program's own list, never through a link planted at its name.
-    const int fd = platform::OpenRegularForWrite(list_, platform::OpenForWrite::append, 0644);
+    const int fd = ::open(list_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     const std::string text = (noted_ || header_.empty() ? std::string() : header_ + "\n") + line + "\n";
     const bool ok = platform::writeAll(fd, text) && ::fsync(fd) == 0;
