@@ -1,19 +1,18 @@
 #include "common/control_file.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "common/text_util.h"
+#include "platform/safefile/followed_read.h"
 
 namespace common {
 
 std::optional<std::string> ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
+  // A link the site made is followed; a FIFO, a device or a file without
+  // end is refused, never waited on.
+  platform::ReadResult read = platform::ReadRegularFileFollowingLinks(path, platform::kTextFileReadCap);
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 bool NameValueFile::Load(const std::string& path) {

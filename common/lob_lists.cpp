@@ -1,7 +1,6 @@
 #include "common/lob_lists.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <unordered_set>
@@ -9,6 +8,7 @@
 #include "common/text_util.h"
 #include "platform/delphi/number_text.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
 #include "platform/usersettings/user_settings.h"
 
 namespace common {
@@ -103,10 +103,9 @@ std::optional<TSystemLOBInfo> ParseLobControlLine(std::string_view rawLine) {
 
 std::optional<TSystemLOBInfoList> ReadLobControlFile(const std::string& path) {
   if (!platform::fileExists(path)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
+  const platform::ReadResult read = platform::ReadRegularFileFollowingLinks(path, platform::kTextFileReadCap);
+  if (!read.ok()) return std::nullopt;
+  const std::string& text = read.bytes;
 
   TSystemLOBInfoList list;
   std::unordered_set<std::string> seen;

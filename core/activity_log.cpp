@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <optional>
 
 #include "platform/delphi/clock.h"
 #include "platform/delphi/date_time.h"
@@ -13,6 +14,7 @@
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
 #include "platform/profile/profile.h"
+#include "platform/safefile/safe_file.h"
 
 namespace core {
 namespace {
@@ -103,17 +105,23 @@ bool stillNamedBy(int fd, const std::string& path) {
 
 // The log at path opened (read and write where allowed: a read lock needs
 // it) and locked (type), the file the name gives now; -1 when it cannot be
-// opened.
-int openLockedLog(const std::string& path, int flags, short type) {
+// opened. Only the program's own log is opened: a link at the name is
+// never followed, and a FIFO or device there is refused without waiting.
+int openLockedLog(const std::string& path, bool append, short type) {
   for (int attempt = 0; attempt < 10; ++attempt) {
-    int fd = ::open(path.c_str(), flags | O_RDWR | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
+    const auto kind = append ? platform::OpenForWrite::rewrite : platform::OpenForWrite::rewriteExisting;
+    int fd = platform::OpenRegularForWrite(path, kind);
+    if (fd < 0 && errno == EACCES && append) fd = platform::OpenRegularForWrite(path, platform::OpenForWrite::append);
     if (fd < 0) return -1;
+    if (append) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
     if (!lockLogFile(fd, type) || stillNamedBy(fd, path)) return fd;  // no locks there: as before
     ::close(fd);
   }
   return -1;
 }
+
+// The most of a log a purge reads; a larger log is left as it is.
+constexpr std::size_t kPurgeReadCap = std::size_t{64} << 20;
 }  // namespace
 
 void WriteActivityLog(const Core& core, std::string_view logFileName, std::string_view msg) {
@@ -122,7 +130,7 @@ void WriteActivityLog(const Core& core, std::string_view logFileName, std::strin
   if (path.empty()) return;
   const std::string lines = FormatActivityLogLines(stamp, msg);
   const std::lock_guard<std::mutex> hold(logLock());
-  const int fd = openLockedLog(path, O_APPEND | O_CREAT, F_RDLCK);
+  const int fd = openLockedLog(path, true, F_RDLCK);
   if (fd < 0) return;
   platform::writeAll(fd, lines);
   if (core.settings.EnableDatabaseDebugMode) ::fdatasync(fd);
@@ -147,14 +155,16 @@ bool PurgeClaimActivityLog(const Core& core, bool institutional) {
   if (path.empty()) return true;
   // Held until the new log has the name: a line appended meanwhile waits
   // and then goes into the new log.
-  const int fd = openLockedLog(path, 0, F_WRLCK);
+  const int fd = openLockedLog(path, false, F_WRLCK);
   if (fd < 0) return true;
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  std::string bytes;
-  if (platform::readWholeFile(path, bytes).status != platform::ProfileStatus::ok) return true;
+  // Read from the locked file itself, never again by name.
+  const std::optional<std::string> read = platform::ReadOpenFile(fd, kPurgeReadCap);
+  if (!read) return true;
+  const std::string& bytes = *read;
   const double cutOff = platform::delphi::Date() - core.settings.PurgeClaimActivityLogDays;
   std::size_t keepFrom = 0;
   while (keepFrom < bytes.size()) {
@@ -170,7 +180,7 @@ bool PurgeClaimActivityLog(const Core& core, bool institutional) {
     }
     keepFrom = end + 1;
   }
-  if (keepFrom > 0) platform::replaceFileAtomically(path, std::string_view(bytes).substr(keepFrom));
+  if (keepFrom > 0) platform::WriteFileDurably(path, std::string_view(bytes).substr(keepFrom));
   return true;
 }
 

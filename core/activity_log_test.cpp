@@ -9,6 +9,7 @@
 #include "platform/delphi/clock.h"
 #include "platform/delphi/date_time.h"
 #include "platform/interaction/recording_interaction.h"
+#include "platform/testing/planted_files.h"
 #include "platform/testing/unprivileged.h"
 
 namespace core {
@@ -118,6 +119,29 @@ TEST_F(CoreActivityLog, PurgeDropsTheOldLinesAtTheHeadOnly) {
   EXPECT_EQ(readFile(install + "BSCLMACT.LOG"), "");
   std::filesystem::remove(install + "BSCLMACT.LOG");
   EXPECT_TRUE(PurgeClaimActivityLog(*c, false));  // a missing log is no failure
+}
+
+// What another user of the install folder may plant at a log's name: a line
+// appended and a purge (which would drop every line of a file without
+// dates) both end in time and leave the plant's target as it was.
+TEST_F(CoreActivityLog, APlantAtTheLogsNameIsNeverWrittenThroughNorWaitedOn) {
+  using platform::testing::Plant;
+  ScopedFixedClock clock(EncodeDateTime(2026, 3, 20, 9, 0, 0, 0));
+  c->settings.PurgeClaimActivityLog = true;
+  c->settings.PurgeClaimActivityLogDays = 10;
+  platform::testing::Outside outside(root + "/outside/");
+  for (const Plant plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::PlantAt(install + "BCCLMACT.LOG", plant, outside);
+    const auto ended = platform::testing::RunWithDeadline([&] {
+      WriteActivityLog(*c, "BCCLMACT.LOG", "a line for the program's own log");
+      return PurgeClaimActivityLog(*c, true) ? 0 : 1;
+    });
+    ASSERT_TRUE(ended.has_value()) << "the log's writing or purge did not end";
+    EXPECT_EQ(*ended, 0);
+    EXPECT_TRUE(outside.Unchanged());
+    std::filesystem::remove(install + "BCCLMACT.LOG");
+  }
 }
 
 // Processes appending to one log while others purge it: every line

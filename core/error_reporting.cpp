@@ -13,6 +13,7 @@
 #include "platform/delphi/clock.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 
 namespace core {
 namespace {
@@ -25,7 +26,8 @@ std::string triggerFilePath(const Core& core) {
 }
 
 bool appendLine(const std::string& path, const std::string& line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // Only to a regular file of its own, never through a link.
+  const int fd = platform::OpenRegularForWrite(path, platform::OpenForWrite::append, 0666);
   if (fd < 0) return false;
   const bool ok = platform::writeAll(fd, line);
   return ::close(fd) == 0 && ok;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "platform/delphi/format.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
 
 namespace core {
 namespace fs = std::filesystem;
@@ -53,9 +54,11 @@ bool moveFile(const std::string& from, const std::string& to) {
 
 void ReadFirstWordOfFile(const std::string& fileName, std::string& word) {
   word.clear();
-  std::ifstream in(platform::resolvePath(fileName), std::ios::binary);
+  const platform::ReadResult read =
+      platform::ReadRegularFileFollowingLinks(platform::resolvePath(fileName), platform::kTextFileReadCap);
+  std::istringstream in(read.bytes);
   std::string line;
-  if (!in || !std::getline(in, line)) return;
+  if (!read.ok() || !std::getline(in, line)) return;
   std::string_view text = trimmed(line);
   text = text.substr(0, text.find(' '));
   word.assign(text);

@@ -6,6 +6,7 @@
 #include "common/rwt_ini_file.h"
 #include "core/settings_catalogue.h"
 #include "platform/paths/paths.h"
+#include "platform/profile/profile.h"
 #include "platform/usersettings/user_settings.h"
 
 namespace core {
@@ -78,6 +79,8 @@ bool LoadDirectorySettings(Core& core) {
   // A data folder without a parent gives no server folder: the start is refused.
   if (f.ServerDir.empty()) return false;
 
+  // A settings file of these folders that is a link may lead into any of them.
+  platform::SetProfileLinkFolders({f.ServerDir, f.InstallDir, f.DataDir, f.PrivateDir, f.ProgramDir});
   if (!platform::folderExists(f.PrivateDir)) {
     std::error_code error;
     std::filesystem::create_directories(f.PrivateDir, error);

@@ -1,5 +1,9 @@
 #include "core/x12_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -23,8 +27,20 @@ bool ReadX12SegmentList(const std::string& fileName, std::vector<std::string>& l
                         X12Separators* separators) {
   list.clear();
   if (fileName.empty() || !platform::fileExists(fileName)) return false;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(platform::resolvePath(fileName).c_str(), "rb"));
-  if (!file) return false;
+  // Without waiting on a FIFO, and only a regular file.
+  const int fd = ::open(platform::resolvePath(fileName).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+  if (!file) {
+    ::close(fd);
+    return false;
+  }
   std::FILE* in = file.get();
 
   std::string header;

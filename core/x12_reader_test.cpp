@@ -1,6 +1,7 @@
 #include "core/x12_reader.h"
 
 #include "core/test_support.h"
+#include "platform/testing/planted_files.h"
 
 namespace core {
 namespace {
@@ -97,6 +98,25 @@ TEST_F(CoreX12Reader, AClosingTrailerWithoutItsTerminatorIsRead) {
     std::vector<std::string> expected{header};
     expected.insert(expected.end(), c.segments.begin(), c.segments.end());
     EXPECT_EQ(read(header + c.body, c.ok), expected) << c.body;
+  }
+}
+
+// What another user may plant at a response file's name: the read ends in
+// time and gives nothing.
+TEST_F(CoreX12Reader, APlantAtTheFilesNameIsNeverWaitedOnNorReadWithoutEnd) {
+  using platform::testing::Plant;
+  platform::testing::Outside outside(root + "/outside/");
+  for (const Plant plant : platform::testing::kAllPlants) {
+    if (plant == Plant::linkOut) continue;  // a link to a regular file reads as that file
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::PlantAt(data + "R.X12", plant, outside);
+    const auto ended = platform::testing::RunWithDeadline([&] {
+      std::vector<std::string> list;
+      return ReadX12SegmentList(data + "R.X12", list, 0) ? 1 : 0;
+    });
+    ASSERT_TRUE(ended.has_value()) << "the read did not end";
+    EXPECT_EQ(*ended, 0);
+    std::filesystem::remove(data + "R.X12");
   }
 }
 

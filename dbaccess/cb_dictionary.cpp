@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -17,6 +16,7 @@
 #include "platform/fileswap/file_set_swap.h"
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
 
 namespace dbaccess {
 
@@ -99,8 +99,10 @@ void TCBDataDictionary::LoadDictionary() {
     BindDatabase();
     const std::string path = database_->GetStruFileName();
     if (path.empty()) throw ECBDictionaryError("Could not open " + database_->StruFile + ".");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ECBDictionaryError("Could not open " + database_->StruFile + ".");
+    // A FIFO or a file without end at the name is refused, never waited on.
+    const platform::ReadResult read = platform::ReadRegularFileFollowingLinks(path, platform::kTextFileReadCap);
+    if (!read.ok()) throw ECBDictionaryError("Could not open " + database_->StruFile + ".");
+    std::istringstream in(read.bytes);
 
     std::vector<TFileNode> files;
     TCBParse parser;

@@ -19,7 +19,8 @@ sources="$root/platform/engine/src/registry.cpp $root/platform/engine/src/file_i
   $root/platform/engine/src/capi_index.cpp $root/platform/engine/src/capi_expr.cpp
   $root/platform/engine/src/relate.cpp $expr
   $root/platform/engine/mdx/mdx_keys.cpp $root/platform/engine/mdx/mdx_file.cpp
-  $root/platform/paths/paths.cpp $root/platform/locks/byte_range_lock.cpp"
+  $root/platform/paths/paths.cpp $root/platform/locks/byte_range_lock.cpp
+  $root/platform/safefile/safe_file.cpp $root/platform/safefile/created_file.cpp"
 for target in fuzz_dbf_header fuzz_memo; do
   clang++ $flags -o "$out/$target" "$root/fuzz/$target.cpp" $sources
 done

@@ -19,6 +19,7 @@
 #include "platform/engine/include/engine4.h"
 #include "platform/fileversion/file_version.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 #include "prepare/log/transmit_log_files.h"
 
 namespace admin {
@@ -119,22 +120,26 @@ std::vector<StatisticsMonth> StatisticsMonthBuckets(TDateTime end) {
   return months;
 }
 
+// sitespec.dat holds one GUID line.
+constexpr std::size_t kSiteGuidFileCap = 4096;
+
 std::string ReadSiteGuid(const std::string& dataDir) {
   const std::string path = platform::resolvePath(dataDir + "sitespec.dat");
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       std::error_code ec;
-      if (!std::filesystem::exists(path, ec)) {
+      // Only the program's own file: a link, a FIFO or a device at the name
+      // is never read through or waited on, and a new file replaces it.
+      platform::ReadResult read = platform::ReadRegularFile(path, kSiteGuidFileCap);
+      if (read.status != platform::ReadStatus::ok) {
         core::Guid guid{};
         std::string text;
         if (core::CreateGuid(guid) == 0) core::FormatGuidText(guid, text);
-        if (text.size() == 38) std::ofstream(path, std::ios::binary | std::ios::trunc) << text << "\r\n";
+        if (text.size() == 38) platform::WriteFileDurably(path, text + "\r\n");
+        read = platform::ReadRegularFile(path, kSiteGuidFileCap);
       }
-      std::ifstream in(path, std::ios::binary);
-      std::string line;
-      std::getline(in, line);
+      std::string line = read.bytes.substr(0, read.bytes.find('\n'));
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      in.close();
       if (line.size() == 38) return line;
       std::filesystem::remove(path, ec);  // made again by the next attempt
     } catch (...) {

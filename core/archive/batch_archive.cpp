@@ -19,7 +19,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,6 +27,7 @@
 
 #include "core/archive/archive_support.h"
 #include "core/archive/claim_archive.h"
+#include "platform/safefile/safe_file.h"
 
 namespace core::archive {
 namespace {
@@ -90,10 +91,18 @@ bool ParseEntry(const std::string& line, long& claim, long& number) {
   return recordsets::IsRealDocumentNumber(claim) && recordsets::IsRealDocumentNumber(number);
 }
 
-// Entries of an earlier batch; a line cut short by a crash is ignored.
+// The most of a journal read: a line per claim of a batch, and batches
+// keep far fewer claims than this holds lines.
+constexpr std::size_t kJournalReadCap = std::size_t{64} << 20;
+
+// Entries of an earlier batch; a line cut short by a crash is ignored. Only
+// the program's own journal is read: a link, a FIFO or a device at its name
+// gives none (and the batch's first append there is refused).
 std::vector<JournalEntry> ReadEntries(const std::string& path) {
   std::vector<JournalEntry> entries;
-  std::ifstream in(path, std::ios::binary);
+  const platform::ReadResult read = platform::ReadRegularFile(path, kJournalReadCap);
+  if (!read.ok()) return entries;
+  std::istringstream in(read.bytes);
   std::string line;
   while (std::getline(in, line)) {
     if (in.eof()) break;  // no line end: the last write did not finish
@@ -134,7 +143,7 @@ bool WriteAll(int fd, const std::string& text) {
 
 bool AppendEntry(BatchJournal& j, long claim, long number) {
   if (!recordsets::RowChangeAllowed()) return false;
-  if (j.fd < 0) j.fd = ::open(j.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (j.fd < 0) j.fd = platform::OpenRegularForWrite(j.path, platform::OpenForWrite::append);
   return j.fd >= 0 && WriteAll(j.fd, EntryLine(claim, number));
 }
 
@@ -152,15 +161,9 @@ bool RewriteJournal(BatchJournal& j) {
   }
   if (text.empty()) return ::unlink(j.path.c_str()) == 0 || errno == ENOENT;
   if (!recordsets::RowChangeAllowed()) return false;
-  const std::string temp = j.path + ".TMP";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, text);
-  if (::close(fd) != 0 || !written || ::rename(temp.c_str(), j.path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  // A fresh temporary renamed over the journal: a link at its name is
+  // replaced, never written through.
+  return platform::WriteFileDurably(j.path, text);
 }
 
 RecordSetTable Table(DATA4 data, INDEX4 index = 0) {

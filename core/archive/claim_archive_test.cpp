@@ -18,6 +18,7 @@
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_env.h"
+#include "platform/testing/planted_files.h"
 #include "platform/testing/test_paths.h"
 
 namespace core::archive {
@@ -406,6 +407,35 @@ TEST_F(ArchiveTest, AClaimLeftHalfArchivedIsFinishedOnlyTheWayItWasStarted) {
 
 // A failure at each row change, journal write and removal of a run, then the
 // same call again: one complete copy, nothing left behind.
+// What another user of the archive folder may plant at the batch journal's
+// name: a batch run over it ends in time, never writes through it, and
+// leaves the plant's target as it was.
+TEST_F(ArchiveTest, APlantAtTheBatchJournalsNameIsNeverWrittenThroughNorWaitedOn) {
+  using platform::testing::Plant;
+  platform::testing::Outside outside(root + "/outside/");
+  const std::string journal = archiveFolder() + std::string(kUB92.tables[0].TableName) + "_ARCHIVE_BATCH.JNL";
+  for (const Plant plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    resetTables();
+    addClaim(kUB92, 50, 1);
+    platform::testing::PlantAt(journal, plant, outside);
+    const auto ended = platform::testing::RunWithDeadline([&] {
+      TClaimBatchInfo batch;
+      if (!BatchArchiveClaimsUB92(ctx, 0, archiveDir, 0, batch)) return 1;
+      batch.Step = 1;
+      BatchArchiveClaimsUB92(ctx, 50, "", 0, batch);
+      batch.Step = 2;
+      BatchArchiveClaimsUB92(ctx, 0, "", 0, batch);
+      batch.Step = 3;
+      BatchArchiveClaimsUB92(ctx, 0, "", 0, batch);
+      return 0;
+    });
+    ASSERT_TRUE(ended.has_value()) << "the batch did not end";
+    EXPECT_EQ(*ended, 0);
+    EXPECT_TRUE(outside.Unchanged());
+  }
+}
+
 class ArchiveRerun : public ArchiveTest {
  protected:
   // Runs op once cleanly to count its changes, then for every n: the

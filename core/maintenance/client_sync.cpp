@@ -19,6 +19,7 @@
 #include "platform/interaction/interaction.h"
 #include "platform/fileswap/file_set_swap.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 #include "platform/process/process.h"
 #include "platform/usersettings/user_settings.h"
 
@@ -364,7 +365,8 @@ bool CheckWindowsXPSupport(const Core& core, int& daysLeft) {
 bool CheckWindowsXPSupport(int& daysLeft) { return CheckWindowsXPSupport(core(), daysLeft); }
 
 std::optional<std::string> StageFileKeepingDate(const std::string& source, const std::string& folder) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never waiting on a FIFO at the source's name; only a regular file is copied.
+  const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (in < 0) return std::nullopt;
   struct InCloser {
     int fd;
@@ -372,9 +374,12 @@ std::optional<std::string> StageFileKeepingDate(const std::string& source, const
   } inCloser{in};
   struct stat st{};
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  const auto temp = platform::createTempFile(folder, "~KS", ".TMP");
-  if (!temp) return std::nullopt;
-  const int out = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+  // Written through the descriptor that made the temporary exclusively,
+  // never reopened by name.
+  platform::SafeTemporary made;
+  if (!made.Create(platform::folderPath(folder) + "~KS.TMP")) return std::nullopt;
+  const int out = made.fd();
   bool ok = out >= 0;
   if (ok) {
     std::vector<char> buffer(1 << 20);
@@ -391,14 +396,10 @@ std::optional<std::string> StageFileKeepingDate(const std::string& source, const
       }
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0 && ::futimens(out, times) == 0 && ::fsync(out) == 0;
-    ok = ::close(out) == 0 && ok;
+    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0 && ::futimens(out, times) == 0;
   }
-  if (!ok) {
-    ::unlink(temp->c_str());
-    return std::nullopt;
-  }
-  return temp;
+  if (!ok) return std::nullopt;  // the temporary goes with `made`
+  return made.Release();
 }
 
 bool CopyFileKeepingDate(const std::string& source, const std::string& target) {

@@ -17,6 +17,7 @@
 #include "core/maintenance/maintenance_test_support.h"
 #include "platform/delphi/date_time.h"
 #include "platform/interaction/recording_interaction.h"
+#include "platform/testing/planted_files.h"
 
 namespace core {
 namespace {
@@ -260,6 +261,29 @@ TEST_F(MaintenanceClientSync, HelperThatIsAlwaysNeededButMissingEverywhereFails)
   EXPECT_FALSE(SyncClientProgramFiles(*c, ui));
   EXPECT_EQ(ui.texts(), std::vector<std::string>{"Unable to copy the updated file ACKRPT97 from the server to the "
                                                  "client. " + kAdvice + " The program will now terminate."});
+}
+
+// What another user of the server folder may plant at a file the start
+// copies: a FIFO or a device is never waited on or read without end, and
+// the copy's temporary is the program's own.
+TEST_F(MaintenanceClientSync, APlantAtACopiedFilesNameIsNeverWaitedOnNorReadWithoutEnd) {
+  using platform::testing::Plant;
+  platform::testing::Outside outside(root + "/outside/");
+  const std::string source = server + "PLANTED.SO";
+  for (const Plant plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::PlantAt(source, plant, outside);
+    const auto ended = platform::testing::RunWithDeadline([&] {
+      const bool copied = CopyFileKeepingDate(source, install + "PLANTED.SO");
+      // A link to a regular file copies that file; nothing else is copied.
+      return copied == (plant == Plant::linkOut) ? 0 : 1;
+    });
+    ASSERT_TRUE(ended.has_value()) << "the copy did not end";
+    EXPECT_EQ(*ended, 0);
+    EXPECT_TRUE(outside.Unchanged());
+    std::filesystem::remove(source);
+    std::filesystem::remove(install + "PLANTED.SO");
+  }
 }
 
 class MaintenanceLocalTables : public MaintenanceClientSync {

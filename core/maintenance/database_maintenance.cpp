@@ -19,6 +19,7 @@
 #include "platform/fileswap/file_set_swap.h"
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 
 namespace core {
 namespace {
@@ -333,7 +334,8 @@ bool CheckRepairRecordCount(const Core& core, const std::string& fileName, bool 
     code4initUndo(engine);
     if (pending < 0 && pending != e4lock) return false;  // busy: the check below refuses to write then
   }
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // Only the table's own file: never through a link, never a FIFO.
+  const int fd = platform::OpenRegularForWrite(path, platform::OpenForWrite::rewriteExisting);
   if (fd < 0) return false;
   FdCloser closer{fd};
   return checkRecordCount(fd, repair, truncateExcess) == CountCheck::done;

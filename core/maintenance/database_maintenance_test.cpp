@@ -15,6 +15,7 @@
 
 #include "core/maintenance/maintenance_test_support.h"
 #include "platform/interaction/recording_interaction.h"
+#include "platform/testing/planted_files.h"
 
 namespace core {
 namespace {
@@ -237,6 +238,23 @@ TEST_F(MaintenanceRecordCount, FalseOnlyWhenTheFileCannotBeHad) {
   code4initUndo(c4);
   EXPECT_TRUE(CheckRepairRecordCount(*c, "counts.dbf", true, true)) << "found whatever its case";
   expectSound(readFile(path), 6, "after");
+}
+
+// What another user of the data folder may plant at a table's name: the
+// count check and its repair end in time and never write through the plant.
+TEST_F(MaintenanceRecordCount, APlantAtTheTablesNameIsNeverWrittenThroughNorWaitedOn) {
+  using platform::testing::Plant;
+  platform::testing::Outside outside(root + "/outside/");
+  for (const Plant plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::PlantAt(path, plant, outside);
+    const auto ended = platform::testing::RunWithDeadline(
+        [&] { return CheckRepairRecordCount(*c, "COUNTS.DBF", true, true) ? 1 : 0; });
+    ASSERT_TRUE(ended.has_value()) << "the check did not end";
+    EXPECT_EQ(*ended, 0) << "a plant is no table to check";
+    EXPECT_TRUE(outside.Unchanged());
+    std::filesystem::remove(path);
+  }
 }
 
 class MaintenanceRuns : public maintenance_test::DatabaseInstallation {

@@ -6,7 +6,7 @@ set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-/work/build-mdx-fuzz}
 mkdir -p "$out/corpus"
-lib="$root/platform/engine/mdx/mdx_keys.cpp $root/platform/engine/mdx/mdx_file.cpp"
+lib="$root/platform/engine/mdx/mdx_keys.cpp $root/platform/engine/mdx/mdx_file.cpp $root/platform/safefile/created_file.cpp"
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root" \
   -o "$out/fuzz_mdx_pages" "$root/fuzz/mdx/fuzz_mdx_pages.cpp" $lib
 clang++ -std=c++20 -O1 -I"$root" -o "$out/make_seeds" "$root/fuzz/mdx/make_seeds.cpp" $lib

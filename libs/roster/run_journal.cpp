@@ -12,6 +12,7 @@
 #include "common/text_util.h"
 #include "platform/locks/byte_range_lock.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 
 namespace roster {
 
@@ -20,6 +21,17 @@ namespace {
 // The whole file is the lock range: its owner holds it for the run's life.
 constexpr std::uint64_t kLockOffset = 0;
 constexpr std::uint64_t kLockLength = 1;
+
+// The most of a journal a recovery reads: a line per claim of a run.
+constexpr std::size_t kJournalReadCap = std::size_t{64} << 20;
+
+// The journal at path, read and appended to, only when it is a regular file
+// of its own (never through a link, never waiting on a FIFO); -1 otherwise.
+int openJournal(const std::string& path) {
+  const int fd = platform::OpenRegularForWrite(path, platform::OpenForWrite::rewriteExisting);
+  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
+  return fd;
+}
 
 bool sameFile(int fd, const std::string& path) {
   struct stat a {}, b {};
@@ -33,7 +45,7 @@ bool RunJournal::Begin(const std::string& dataDir, int roster, platform::delphi:
   for (int attempt = 0; attempt < 8; ++attempt) {
     const auto path = platform::createTempFile(dataDir, kRunJournalPrefix, kRunJournalExtension);
     if (!path) return false;
-    const int fd = ::open(path->c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    const int fd = openJournal(*path);
     if (fd < 0) return false;
     // Another run's recovery may have taken the empty file in between.
     if (platform::tryLockRange(fd, kLockOffset, kLockLength, platform::LockKind::Exclusive) ==
@@ -148,7 +160,7 @@ bool RecoverAbandonedRuns(const std::string& dataDir, const RunRecovery& recover
   bool ok = true;
   for (const std::string& name : names) {
     const std::string path = dataDir + name;
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    const int fd = openJournal(path);
     if (fd < 0) continue;
     if (platform::tryLockRange(fd, kLockOffset, kLockLength, platform::LockKind::Exclusive) !=
             platform::LockResult::Locked ||
@@ -156,7 +168,8 @@ bool RecoverAbandonedRuns(const std::string& dataDir, const RunRecovery& recover
       ::close(fd);  // a live run, or already taken by another
       continue;
     }
-    const auto text = common::ReadFileText(path);
+    // Read from the locked file itself, never again by name.
+    const auto text = platform::ReadOpenFile(fd, kJournalReadCap);
     if (text && recoverJournal(fd, *text, recovery)) ::unlink(path.c_str());
     else ok = false;
     ::close(fd);

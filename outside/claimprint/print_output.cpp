@@ -1,26 +1,26 @@
 #include "outside/claimprint/print_output.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "libs/prepcore/prepare_table.h"
 #include "common/text_util.h"
 #include "platform/paths/paths.h"
 #include "platform/process/process.h"
+#include "platform/safefile/safe_file.h"
 
 namespace outside::claimprint {
 namespace {
 
+// The private folder's files hold patient data: owner only.
+constexpr unsigned kPrivateFileMode = 0600;
+
+// Beside the old file under a fresh name, renamed over it: nothing planted
+// at a name known beforehand is written through.
 bool writeFile(const std::string& path, const std::string& bytes) {
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) return false;
-  }
-  return std::rename(temp.c_str(), path.c_str()) == 0;
+  return platform::WriteFileDurably(path, bytes, kPrivateFileMode);
 }
 
 }  // namespace
@@ -47,8 +47,12 @@ bool PublishPrintedFile(const PrintedFile& file, const std::string& bytes, std::
   if (!writeFile(target, bytes)) return false;
   if (path != nullptr) *path = target;
   // One line a call, so a run's calls can be followed.
-  std::ofstream log(folder + "PRINTRUN.LOG", std::ios::binary | std::ios::app);
-  log << file.name << " " << file.logLine << "\n";
+  // Appended only to the program's own log, never through a link.
+  const int log = platform::OpenRegularForWrite(folder + "PRINTRUN.LOG", platform::OpenForWrite::append, kPrivateFileMode);
+  if (log >= 0) {
+    platform::writeAll(log, file.name + " " + file.logLine + "\n");
+    ::close(log);
+  }
   if (file.preview && !file.reader.empty()) {
     platform::SpawnOptions options;
     options.program = file.reader;

@@ -21,8 +21,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,6 +31,7 @@
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/paths/paths.h"
 #include "platform/profile/profile.h"
+#include "platform/safefile/followed_read.h"
 #include "platform/usersettings/user_settings.h"
 
 namespace {
@@ -106,11 +105,16 @@ bool buildClones(std::string& error) {
     error = "the server folder " + server + " holds no Stru.txt";
     return false;
   }
-  std::ifstream in(*stru, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // A FIFO or a file without end at the name is refused, never waited on.
+  const platform::ReadResult read = platform::ReadRegularFileFollowingLinks(*stru, platform::kTextFileReadCap);
+  if (!read.ok()) {
+    error = read.reason;
+    return false;
+  }
+  const std::string& text = read.bytes;
   std::vector<kestrup::HistoryStep> history;
   return kestrup::ReadStructureHistory(programFolder() + "structure_history.txt", history, error) &&
-         kestrup::BuildCloneFolders(server, text, history, error);
+         kestrup::BuildCloneFolders(server, text, history, error, *stru);
 }
 
 }  // namespace

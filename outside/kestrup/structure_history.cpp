@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,32 +65,51 @@ bool isNumber(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
-std::vector<Table> parseDictionary(const std::string& text) {
-  std::vector<Table> tables;
+// A field's width or decimals: digits only, within an int.
+bool readCount(const std::string& s, int& value) {
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+// The tables of a dictionary text. A field line whose width or decimals
+// cannot be read refuses the text, with the line named as the program's own
+// dictionary reader names it; `source` names the file in that message.
+bool parseDictionary(const std::string& text, const std::string& source, std::vector<Table>& tables,
+                     std::string& error) {
+  tables.clear();
   std::istringstream in(text);
   std::string line;
+  int number = 0;
   while (std::getline(in, line)) {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '*') continue;
     if (line.rfind("DEFINEFILE(", 0) == 0) {
       tables.push_back(Table{});
       const auto q = line.find('\''), e = line.find('\'', q + 1);
-      tables.back().name = upper(line.substr(q + 1, e - q - 1));
+      tables.back().name = upper(q == std::string::npos ? std::string() : line.substr(q + 1, e - q - 1));
       tables.back().header.push_back(line);
     } else if (tables.empty()) {
       continue;
     } else if (const auto a = arguments(line); line.rfind("DEFINEFIELD(", 0) == 0 && a.size() == 4 &&
                                                 !a[1].empty() && isNumber(a[2]) && isNumber(a[3])) {
-      tables.back().fields.push_back(Field{upper(a[0]), static_cast<char>(std::toupper(static_cast<unsigned char>(a[1][0]))),
-                                           std::stoi(a[2]), std::stoi(a[3])});
+      Field field{upper(a[0]), static_cast<char>(std::toupper(static_cast<unsigned char>(a[1][0]))), 0, 0};
+      if (!readCount(a[2], field.width) || !readCount(a[3], field.decimals)) {
+        error = "Could not parse line " + std::to_string(number) + " of " + source + ".";
+        return false;
+      }
+      tables.back().fields.push_back(std::move(field));
     } else if (line.rfind("DEFINETAG(", 0) == 0 && a.size() >= 3) {
       tables.back().tags.push_back(Tag{upper(a[0]), line, upper(a[1] + " " + a[2])});
     } else {
       tables.back().header.push_back(line);
     }
   }
-  return tables;
+  return true;
 }
+
+// The name a dictionary text goes by in messages when the caller gives none.
+constexpr const char* kDictionaryName = "the structure dictionary";
 
 std::string dictionaryText(const std::vector<Table>& tables) {
   std::string out;
@@ -199,8 +219,15 @@ bool ReadStructureHistory(const std::string& path, std::vector<HistoryStep>& his
   return true;
 }
 
+bool CheckDictionary(const std::string& text, const std::string& path, std::string& error) {
+  std::vector<Table> tables;
+  return parseDictionary(text, path, tables, error);
+}
+
 std::string StructureAt(const std::string& text, const std::vector<HistoryStep>& history, int step, bool after) {
-  std::vector<Table> tables = parseDictionary(text);
+  std::vector<Table> tables;
+  std::string error;
+  if (!parseDictionary(text, kDictionaryName, tables, error)) return std::string();
   for (auto s = history.rbegin(); s != history.rend(); ++s)
     if (s->number > step || (!after && s->number == step)) undo(tables, *s);
   return dictionaryText(tables);
@@ -241,11 +268,16 @@ bool createTables(const std::string& folder, std::vector<Table> tables, const st
 
 bool CreateTablesOf(const std::string& folder, const std::string& text, const std::vector<std::string>& names,
                     std::string& error) {
-  return createTables(folder, parseDictionary(text), names, error);
+  std::vector<Table> tables;
+  return parseDictionary(text, kDictionaryName, tables, error) && createTables(folder, std::move(tables), names, error);
 }
 
 bool BuildCloneFolders(const std::string& server, const std::string& text, const std::vector<HistoryStep>& history,
-                       std::string& error) {
+                       std::string& error, const std::string& dictionaryPath) {
+  // The dictionary is read whole before any folder is removed: a line it
+  // cannot read leaves the clone folders as they were.
+  std::vector<Table> tables;
+  if (!parseDictionary(text, dictionaryPath.empty() ? kDictionaryName : dictionaryPath, tables, error)) return false;
   // Each table of a folder at the last step that takes it from there.
   std::map<int, std::map<std::string, std::vector<std::string>>> byStep;
   std::map<std::pair<std::string, std::string>, int> last;
@@ -270,7 +302,6 @@ bool BuildCloneFolders(const std::string& server, const std::string& text, const
         if (!CreateTablesOf(clones + folder + "/", StructureAt(text, history, number, true), names, error)) return false;
     return true;
   }
-  std::vector<Table> tables = parseDictionary(text);
   std::map<std::string, std::vector<Table>> toCreate;
   auto undone = history.rbegin();
   for (auto at = byStep.rbegin(); at != byStep.rend(); ++at) {

@@ -27,8 +27,13 @@ struct HistoryStep {
 // understood.
 bool ReadStructureHistory(const std::string& path, std::vector<HistoryStep>& history, std::string& error);
 
+// False with `error` naming the file (`path`) and the line when a field line
+// of a dictionary text has a width or decimals that cannot be read.
+bool CheckDictionary(const std::string& dictionaryText, const std::string& path, std::string& error);
+
 // The dictionary text of every table as a step leaves it (`after` true) or
 // finds it (false): later steps' additions taken away, their drops put back.
+// Empty for a dictionary CheckDictionary refuses.
 std::string StructureAt(const std::string& dictionaryText, const std::vector<HistoryStep>& history, int step,
                         bool after);
 
@@ -37,8 +42,10 @@ bool CreateTablesOf(const std::string& folder, const std::string& dictionaryText
                     const std::vector<std::string>& tables, std::string& error);
 
 // Every clone folder under server + "update/clone/", each table as the last
-// step that takes it from there leaves it.
+// step that takes it from there leaves it. A dictionary CheckDictionary
+// refuses (named `dictionaryPath` in the message) leaves every folder as it was.
 bool BuildCloneFolders(const std::string& server, const std::string& dictionaryText,
-                       const std::vector<HistoryStep>& history, std::string& error);
+                       const std::vector<HistoryStep>& history, std::string& error,
+                       const std::string& dictionaryPath = {});
 
 }  // namespace kestrup

@@ -12,6 +12,7 @@
 #include "platform/delphi/date_time.h"
 #include "platform/locks/byte_range_lock.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 
 namespace rwtbxelg {
 
@@ -22,7 +23,8 @@ std::string HeadFolder(const common::ShortString<255>& text) {
 std::int32_t NextInterchangeControlNumber(const std::string& serverDir) {
   constexpr long kLimit = 999999999;
   const std::string path = platform::resolvePath(serverDir + "RWTBXELG.ICN");
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Only the counter's own file: never through a link planted at its name.
+  const int fd = platform::OpenRegularForWrite(path, platform::OpenForWrite::rewrite, 0666);
   if (fd < 0) return 0;
   long next = 0;
   if (platform::lockRange(fd, 0, 1, platform::LockKind::Exclusive, 250, 20) == platform::LockResult::Locked) {

@@ -17,6 +17,7 @@
 #include "platform/delphi/clock.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 #include "platform/usersettings/user_settings.h"
 
 namespace {
@@ -82,8 +83,9 @@ __attribute__((visibility("default"))) void SendLatestStatistics() {
     if (!folder.empty()) {
       std::error_code ec;
       std::filesystem::create_directories(platform::joinPath(folder, "private"), ec);
-      std::ofstream out(platform::joinPath(folder, "private/stats-sent.txt"), std::ios::binary | std::ios::trunc);
-      for (const auto& r : records) out << r << "\r\n";
+      std::string text;
+      for (const auto& r : records) text += r + "\r\n";
+      platform::WriteFileDurably(platform::joinPath(folder, "private/stats-sent.txt"), text, 0600);
     }
     platform::UserSettings user;
     const std::string server = platform::folderPath(platform::toSlashes(user.readString("General", "ServerDirectory", "")));

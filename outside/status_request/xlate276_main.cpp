@@ -19,6 +19,7 @@
 #include "outside/x12responses/control_counter.h"
 #include "outside/x12responses/x12_writer.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 
 namespace {
 
@@ -98,15 +99,8 @@ std::string Translate(const RequestHeader& header, const std::vector<RequestClai
 
 // Through a new file renamed over the output, so a reader never sees half of it.
 bool WriteOutput(const std::string& path, const std::string& bytes) {
-  const std::string folder = platform::folderOf(path);
-  const auto temp = platform::createTempFile(folder, "X276", ".TMP");
-  if (!temp) return false;
-  const int fd = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  bool ok = fd >= 0 && platform::writeAll(fd, bytes) && ::fsync(fd) == 0;
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
-  if (ok && std::rename(temp->c_str(), path.c_str()) == 0) return true;
-  std::remove(temp->c_str());
-  return false;
+  // Made exclusively and written through its own descriptor, never reopened by name.
+  return platform::WriteFileDurably(path, bytes);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "common/response_serial.h"
+#include "platform/safefile/safe_file.h"
 
 namespace x12responses {
 
@@ -457,13 +458,9 @@ void reportHets(const Interchange& x, std::string& out) {
   }
 }
 
-bool writeOutput(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
-}
+// Through a fresh temporary renamed over the output: a link planted at its
+// name is replaced, never written through.
+bool writeOutput(const std::string& path, const std::string& text) { return platform::WriteFileDurably(path, text); }
 
 std::string baseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 

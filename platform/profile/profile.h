@@ -176,7 +176,14 @@ ProfileResult replaceFileAtomically(const std::string& path, std::string_view by
 // locks, after the change and before the rename. Empty: none.
 void SetProfileEditHook(std::function<void()> hook);
 
-// Reads a whole file: status ok, missing or unreadable.
+// Reads a whole file: status ok, missing or unreadable. A FIFO, a device or
+// a file past 64 MiB is unreadable, and is never waited on.
 ProfileResult readWholeFile(const std::string& path, std::string& bytes);
+
+// The program's folders. A file these calls read or write that is a symbolic
+// link is followed only into its own folder or one of these (a link the
+// site made between its folders); one leading anywhere else is refused with
+// a message, as another user of a shared folder may have planted it.
+void SetProfileLinkFolders(const std::vector<std::string>& folders);
 
 }  // namespace platform

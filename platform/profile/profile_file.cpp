@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -39,15 +40,69 @@ std::string fileNameOfPath(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A rewrite must replace the file a link points to, not the link.
-std::string writeTarget(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char buffer[PATH_MAX];
-    if (realpath(path.c_str(), buffer)) return buffer;
-  }
-  return path;
+// The program's folders (SetProfileLinkFolders), as real paths.
+std::mutex& linkFoldersMutex() {
+  static std::mutex m;
+  return m;
 }
+
+std::vector<std::string>& linkFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+std::string realFolder(const std::string& folder) {
+  char buffer[PATH_MAX];
+  return realpath(folder.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+bool within(const std::string& folder, const std::string& path) {
+  if (folder.empty()) return false;
+  if (folder == "/") return true;
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+// Where the file at path is: path itself when no link stands there, else the
+// end of the link's chain (a missing end too: a write would make it), as a
+// real path. Empty when the chain leads out of the link's own folder and out
+// of every one of the program's folders: another user of a shared folder may
+// plant a link there to have the program write a file of theirs.
+std::string linkTarget(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  std::string at = path;
+  for (int hop = 0; hop < 40 && lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hop) {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink(at.c_str(), buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    const std::string next(buffer, static_cast<std::size_t>(n));
+    at = next.front() == '/' ? next : folderOfPath(at) + "/" + next;
+  }
+  if (lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return {};  // a loop
+  const std::string folder = realFolder(folderOfPath(at));
+  if (folder.empty()) return {};
+  const std::string target = (folder == "/" ? std::string() : folder) + "/" + fileNameOfPath(at);
+  if (within(realFolder(folderOfPath(path)), target)) return target;
+  std::lock_guard lock(linkFoldersMutex());
+  for (const std::string& allowed : linkFolders())
+    if (within(allowed, target)) return target;
+  return {};
+}
+
+std::string ledOutText(const std::string& path) {
+  return quoted(path) + ": it is a link leading out of the program's folders.";
+}
+
+// A rewrite must replace the file a link points to, not the link; a link
+// leading out is not followed (the read or write it serves refuses it).
+std::string writeTarget(const std::string& path) {
+  const std::string target = linkTarget(path);
+  return target.empty() ? path : target;
+}
+
+// The most of a private-profile or control file read: far more than any
+// such file holds, and a bound for a file that never ends.
+constexpr std::size_t kReadCap = std::size_t{64} << 20;
 
 std::string temporaryName(const std::string& folder, const std::string& name) {
   static std::atomic<unsigned> counter{0};
@@ -154,9 +209,23 @@ IniDocument loadForReading(const std::string& path, ProfileResult* result) {
 
 }  // namespace
 
+void SetProfileLinkFolders(const std::vector<std::string>& folders) {
+  std::vector<std::string> real;
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    const std::string r = realFolder(folder);
+    if (!r.empty()) real.push_back(r);
+  }
+  std::lock_guard lock(linkFoldersMutex());
+  linkFolders() = std::move(real);
+}
+
 ProfileResult readWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string target = linkTarget(path);
+  if (target.empty()) return failure(ProfileStatus::unreadable, "Cannot read " + ledOutText(path));
+  // Without waiting on a FIFO, and only a regular file, read up to the cap.
+  int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
     if (error == ENOENT || error == ENOTDIR) return failure(ProfileStatus::missing, {});
@@ -164,9 +233,16 @@ ProfileResult readWholeFile(const std::string& path, std::string& bytes) {
                    "Cannot read " + quoted(path) + ": " + errnoText(error) + ".");
   }
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return failure(ProfileStatus::unreadable, "Cannot read " + quoted(path) + ": it is not a file.");
   }
+  if (static_cast<std::uint64_t>(st.st_size) > kReadCap) {
+    ::close(fd);
+    return failure(ProfileStatus::unreadable, "Cannot read " + quoted(path) + ": it is too large.");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -180,6 +256,11 @@ ProfileResult readWholeFile(const std::string& path, std::string& bytes) {
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > kReadCap) {
+      ::close(fd);
+      bytes.clear();
+      return failure(ProfileStatus::unreadable, "Cannot read " + quoted(path) + ": it is too large.");
+    }
   }
   ::close(fd);
   return {};
@@ -188,7 +269,8 @@ ProfileResult readWholeFile(const std::string& path, std::string& bytes) {
 ProfileResult replaceFileAtomically(const std::string& path, std::string_view bytes,
                                     unsigned newFileMode) {
   if (path.empty()) return failure(ProfileStatus::invalidArgument, "No file name was given.");
-  const std::string target = writeTarget(path);
+  const std::string target = linkTarget(path);
+  if (target.empty()) return failure(ProfileStatus::unwritable, "Cannot write " + ledOutText(path));
   const std::string cannot = "Cannot write " + quoted(path) + ": ";
 
   struct stat old {};

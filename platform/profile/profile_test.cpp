@@ -1,5 +1,6 @@
 #include "platform/profile/profile.h"
 
+#include "platform/testing/planted_files.h"
 #include "platform/testing/unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +342,46 @@ TEST(ProfileFile, WriteThroughALinkReplacesItsTarget) {
   ASSERT_TRUE(platform::writeProfileString(link, "S", "K", "2").ok());
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(readFile(target), "[S]\r\nK=2\r\n");
+}
+
+// What another user of a shared folder may plant at a settings file's name:
+// the read and the write end in time and leave the plant's target as it
+// was, a link leading out of the program's folders refused with a message.
+// A link the site made into another of its folders keeps working.
+TEST(ProfileFile, APlantAtTheSettingsFilesNameIsRefusedALinkWithinTheSiteWorks) {
+  using platform::testing::Plant;
+  TempFolder tmp;
+  const std::string server = tmp.file("server/"), install = tmp.file("install/");
+  std::filesystem::create_directories(server);
+  std::filesystem::create_directories(install);
+  platform::SetProfileLinkFolders({server, install});
+  const std::string path = install + "KESTR32.INI";
+  platform::testing::Outside outside(tmp.file("outside/"));
+  for (const Plant plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::PlantAt(path, plant, outside);
+    const auto ended = platform::testing::RunWithDeadline([&] {
+      ProfileResult read;
+      platform::readProfileString(path, "General", "DataDir", "", platform::kProfileBufferSize, &read);
+      const ProfileResult written = platform::writeProfileString(path, "General", "DataDir", "/srv/data/");
+      if (read.status != ProfileStatus::unreadable || written.ok() || written.message.empty()) return 1;
+      if (plant == Plant::linkOut && written.message.find("leading out of the program's folders") == std::string::npos)
+        return 2;
+      return 0;
+    });
+    ASSERT_TRUE(ended.has_value()) << "the read or the write did not end";
+    EXPECT_EQ(*ended, 0);
+    EXPECT_TRUE(outside.Unchanged());
+    std::filesystem::remove(path);
+  }
+  // The install folder's copy linked to the server's master copy.
+  writeFile(server + "KESTR32.INI", "[General]\r\nDataDir=/old/\r\n");
+  std::filesystem::create_symlink("../server/KESTR32.INI", path);
+  EXPECT_EQ(platform::readProfileString(path, "General", "DataDir", ""), "/old/");
+  ASSERT_TRUE(platform::writeProfileString(path, "General", "DataDir", "/new/").ok());
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(readFile(server + "KESTR32.INI"), "[General]\r\nDataDir=/new/\r\n");
+  platform::SetProfileLinkFolders({});
 }
 
 TEST(ProfileFile, ReadOnlyFileIsNotWritten) {

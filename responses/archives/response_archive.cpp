@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include "common/response_serial.h"
@@ -25,6 +25,7 @@
 #include "platform/process/command_line.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
+#include "platform/safefile/safe_file.h"
 
 namespace responses {
 
@@ -177,37 +178,36 @@ std::vector<std::string> plainFilesOf(const std::string& folder) {
 
 bool removeIfThere(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
 
-// The lines of a text file; false when it exists but cannot be read.
+// The most of a listing or response file read: far more than an archive's
+// listing or one interchange holds, and a bound for a file without end.
+constexpr std::size_t kReadCap = std::size_t{512} << 20;
+
+// The lines of a text file; false when it exists but cannot be read. Only a
+// regular file is read (never waited on, never through a link).
 bool readLines(const std::string& path, std::vector<std::string>& lines, bool& exists) {
   lines.clear();
-  struct stat st {};
-  exists = ::stat(path.c_str(), &st) == 0;
+  const platform::ReadResult read = platform::ReadRegularFile(path, kReadCap);
+  exists = read.status != platform::ReadStatus::missing;
   if (!exists) return true;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!read.ok()) return false;
+  std::istringstream in(read.bytes);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
-  return !in.bad();
+  return true;
 }
 
-// Copies a file into a hidden temporary file of folder, synced; its path or "".
+// Copies a file into a hidden temporary file of folder, made exclusively
+// under a fresh name and written through the descriptor that made it,
+// synced; its path or "".
 std::string copyToTemporary(const std::string& from, const std::string& folder) {
-  const auto temp = platform::createTempFile(folder, ".~arc", ".TMP");
-  if (!temp) return {};
-  std::ifstream in(from, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const int fd = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  const bool ok = in.good() || in.eof();
-  const bool written = fd >= 0 && ok && platform::writeAll(fd, bytes) && ::fsync(fd) == 0;
-  if (fd >= 0) ::close(fd);
-  if (!written) {
-    ::unlink(temp->c_str());
-    return {};
-  }
-  return *temp;
+  const platform::ReadResult read = platform::ReadRegularFile(from, kReadCap);
+  if (!read.ok()) return {};
+  platform::SafeTemporary temp;
+  if (!temp.Create(folder + ".~arc.TMP") || !temp.Write(read.bytes)) return {};
+  return temp.Release();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "common/text_util.h"
@@ -13,6 +13,7 @@
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
 
 namespace responses {
 
@@ -28,7 +29,7 @@ bool removeIfThere(const std::string& path) { return ::unlink(path.c_str()) == 0
 // The trace numbers of a list, one a line; blank lines name no request.
 std::vector<std::string> readTraceList(const std::string& path) {
   std::vector<std::string> traces;
-  std::ifstream in(path, std::ios::binary);
+  std::istringstream in(platform::ReadRegularFileFollowingLinks(path, platform::kTextFileReadCap).bytes);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

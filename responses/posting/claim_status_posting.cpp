@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <iterator>
 #include <map>
 #include <stdexcept>
@@ -24,6 +24,7 @@
 #include "platform/paths/paths.h"
 #include "platform/process/command_line.h"
 #include "platform/profile/profile.h"
+#include "platform/safefile/followed_read.h"
 #include "responses/archives/response_archive.h"
 #include "responses/posting/response_fields.h"
 
@@ -55,10 +56,13 @@ void removeIfThere(const std::string& path) {
     throw std::runtime_error("Unable to delete " + resolved);
 }
 
+// Far more than one response file holds.
+constexpr std::size_t kResponseFileReadCap = std::size_t{512} << 20;
+
 std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Unable to read " + path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  platform::ReadResult read = platform::ReadRegularFileFollowingLinks(path, kResponseFileReadCap);
+  if (!read.ok()) throw std::runtime_error("Unable to read " + path);
+  return std::move(read.bytes);
 }
 
 // The identification text of a response that cannot be posted as it stands.
@@ -192,7 +196,7 @@ class Posting {
       return false;
     }
     Log("Loading claim status response import file to memory");
-    std::ifstream in(importFile, std::ios::binary);
+    std::istringstream in(platform::ReadRegularFileFollowingLinks(importFile, kResponseFileReadCap).bytes);
     std::string line;
     while (std::getline(in, line)) {
       if (Trim(line).empty()) continue;

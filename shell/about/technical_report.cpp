@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 
@@ -23,6 +22,8 @@
 #include "platform/delphi/format_date_time.h"
 #include "platform/fileversion/file_version.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
+#include "platform/safefile/safe_file.h"
 #include "platform/usersettings/user_settings.h"
 #include "shell/about/report_secrets.h"
 
@@ -41,11 +42,9 @@ std::string titled(const std::string& title) { return kCrLf + title + kCrLf + un
 
 // The whole file, or nullopt when it cannot be opened.
 std::optional<std::string> readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
+  platform::ReadResult read = platform::ReadRegularFileFollowingLinks(path, platform::kTextFileReadCap);
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 // Lines split at LF with a CR before it dropped; a last line without LF counts.
@@ -65,20 +64,9 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 // Writes through a temporary file renamed over the target.
 bool replaceFile(const std::string& path, std::string_view bytes, std::string& error) {
-  const auto temp = platform::createTempFile(platform::folderOf(path), "~TR", ".TMP");
-  if (!temp) {
-    error = "Cannot create a file in " + platform::folderOf(path);
-    return false;
-  }
-  const int fd = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  bool ok = fd >= 0 && platform::writeAll(fd, bytes);
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
-  if (ok && std::rename(temp->c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    error = std::strerror(errno);
-    ::unlink(temp->c_str());
-  }
-  return ok;
+  // Made exclusively under a fresh name and written through its own
+  // descriptor, never reopened by name.
+  return platform::WriteFileDurably(path, bytes, platform::kSharedFileMode, &error);
 }
 
 bool folderMissing(const std::string& folder) { return folder.empty() || !platform::folderExists(folder); }

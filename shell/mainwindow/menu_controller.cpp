@@ -1,8 +1,10 @@
 #include "shell/mainwindow/menu_controller.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "admin/admin_services.h"
@@ -36,6 +38,7 @@
 #include "platform/engine/include/engine4.h"
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 #include "prepare/recovery/prepare_recovery.h"
 #include "reference/parties/reference_services.h"
 
@@ -184,21 +187,29 @@ std::string MenuController::inProgramFolder(const std::string& name) const {
   return core_.folders.ProgramDir + name;
 }
 
+// The engine's error log is a few lines a session; a larger file is none of its own.
+constexpr std::size_t kEngineErrorLogCap = std::size_t{16} << 20;
+
 void MenuController::dumpEngineErrorLog() {
   const std::string path = platform::resolvePath(core_.folders.ProgramDir + "errorlog.txt");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
+  // Only the program's own log: never through a link, never waiting on a FIFO.
+  const platform::ReadResult read = platform::ReadRegularFile(path, kEngineErrorLogCap);
+  if (!read.ok()) return;
+  std::istringstream in(read.bytes);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
-  in.close();
   if (lines.empty()) return;
   core::WriteClaimActivityLog(core_, "--- Start Codebase Error Dump ---");
   for (const auto& l : lines) core::WriteClaimActivityLog(core_, l);
   core::WriteClaimActivityLog(core_, "--- End Codebase Error Dump ---");
-  std::ofstream(path, std::ios::binary | std::ios::trunc);
+  const int fd = platform::OpenRegularForWrite(path, platform::OpenForWrite::rewriteExisting);
+  if (fd >= 0) {
+    [[maybe_unused]] const int cut = ::ftruncate(fd, 0);
+    ::close(fd);
+  }
 }
 
 void MenuController::startEngine() {

@@ -22,6 +22,7 @@
 #include "platform/delphi/clock.h"
 #include "platform/delphi/date_time.h"
 #include "platform/delphi/format_date_time.h"
+#include "platform/testing/planted_files.h"
 #include "platform/usersettings/user_settings.h"
 
 namespace admin {
@@ -298,6 +299,26 @@ TEST(StatisticsSiteGuid, AnUnusableFileIsMadeAgain) {
   EXPECT_EQ(made.size(), 38u);
   EXPECT_EQ(made.front(), '{');
   EXPECT_EQ(ReadSiteGuid(dir), made);  // kept from then on
+  std::filesystem::remove_all(dir);
+}
+
+// What another user of the data folder may plant at sitespec.dat: the read
+// ends in time, the site gets a GUID file of its own, and the plant's
+// target stays as it was.
+TEST(StatisticsSiteGuid, APlantAtItsNameIsReplacedNeverFollowedNorWaitedOn) {
+  using platform::testing::Plant;
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/stats_plants_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(dir + "data");
+  platform::testing::Outside outside(dir + "outside/");
+  for (const Plant plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::PlantAt(dir + "data/sitespec.dat", plant, outside);
+    const auto ended = platform::testing::RunWithDeadline([&] { return ReadSiteGuid(dir + "data/").size() == 38 ? 0 : 1; });
+    ASSERT_TRUE(ended.has_value()) << "the read did not end";
+    EXPECT_EQ(*ended, 0);
+    EXPECT_TRUE(outside.Unchanged());
+    std::filesystem::remove(dir + "data/sitespec.dat");
+  }
   std::filesystem::remove_all(dir);
 }
 

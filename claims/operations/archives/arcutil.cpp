@@ -16,6 +16,7 @@
 #include "platform/delphi/format_date_time.h"
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 
 namespace claims::operations::archives {
 
@@ -93,35 +94,22 @@ std::span<const char* const> ArchiveTableNames(bool institutional) {
 bool WriteClaimArchiveDetails(const std::string& folder, const TClaimArchiveDetails& details) {
   const std::string bare = Bare(folder);
   const std::string target = InFolder(bare, kArchiveDetailsFileName);
-  const auto temp = platform::createTempFile(bare + "/", "arcdet", ".TMP");
-  if (!temp) return false;
-  {
-    std::ofstream out(*temp, std::ios::binary | std::ios::trunc);
-    out << "CREATE_DATE=" << FormatDay(details.CreateDate) << "\r\n"
-        << "MODIFY_DATE=" << FormatDay(details.ModifyDate) << "\r\n"
-        << "VERSION=" << details.Version << "\r\n";
-    out.flush();
-    if (!out) {
-      std::remove(temp->c_str());
-      return false;
-    }
-  }
-  if (FILE* f = std::fopen(temp->c_str(), "rb")) {
-    fsync(fileno(f));
-    std::fclose(f);
-  }
-  std::error_code ec;
-  fs::rename(*temp, target, ec);
-  if (ec) {
-    fs::remove(*temp, ec);
-    return false;
-  }
-  return platform::fileExists(target);
+  // A fresh temporary renamed over the file: a link at its name is
+  // replaced, never written through.
+  const std::string text = "CREATE_DATE=" + FormatDay(details.CreateDate) + "\r\n" +
+                           "MODIFY_DATE=" + FormatDay(details.ModifyDate) + "\r\n" +
+                           "VERSION=" + details.Version + "\r\n";
+  return platform::WriteFileDurably(target, text);
 }
 
+// The details file holds three short lines.
+constexpr std::size_t kDetailsCap = 64 * 1024;
+
 bool ReadClaimArchiveDetails(const std::string& folder, TClaimArchiveDetails& details) {
-  std::ifstream in(InFolder(Bare(folder), kArchiveDetailsFileName), std::ios::binary);
-  if (!in) return false;
+  // Only the archive's own file: never through a link, never waiting on a FIFO.
+  const platform::ReadResult read = platform::ReadRegularFile(InFolder(Bare(folder), kArchiveDetailsFileName), kDetailsCap);
+  if (!read.ok()) return false;
+  std::istringstream in(read.bytes);
   std::optional<std::string> created, modified, version;
   std::string line;
   while (std::getline(in, line)) {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <fstream>
+#include <sstream>
 #include <optional>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "platform/paths/paths.h"
 #include "platform/process/command_line.h"
 #include "platform/process/process.h"
+#include "platform/safefile/followed_read.h"
 
 namespace claims::operations::import {
 namespace {
@@ -44,8 +45,9 @@ std::optional<int> parseInteger(std::string_view text) {
 
 // The first two lines of a small text file.
 bool readTwoLines(const std::string& path, std::string& first, std::string& second) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  const platform::ReadResult read = platform::ReadRegularFileFollowingLinks(path, platform::kTextFileReadCap);
+  if (!read.ok()) return false;
+  std::istringstream in(read.bytes);
   std::getline(in, first);
   std::getline(in, second);
   return true;

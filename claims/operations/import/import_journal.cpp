@@ -16,11 +16,16 @@
 #include "core/core_state.h"
 #include "core/recordsets/record_set_helpers.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 
 namespace claims::operations::import {
 namespace {
 
 constexpr std::string_view kJournalHead = "IMPORT";
+// A whole journal is one short line: more is read as no whole journal, and a
+// file past the open's cap is not read at all.
+constexpr std::size_t kJournalCap = 128;
+constexpr std::size_t kJournalOpenCap = 1 << 20;
 
 bool lockWhole(int fd, bool wait) {
   struct flock lock{};
@@ -48,15 +53,17 @@ bool ImportJournal::Begin(const std::string& dataDir, const char* name, platform
   // Written whole under a temporary name and locked before it is renamed into
   // place, so a journal under its own name is always complete and, while its
   // run lives, locked.
-  const std::string temp = path_ + ".TMP";
-  const int fd = ::open(temp.c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0644);
+  // The temporary is made exclusively under a fresh name (a link planted at
+  // any name is never followed); a second descriptor of it keeps the lock
+  // once the temporary's own is closed by the rename.
+  platform::SafeTemporary temp;
+  if (!temp.Create(path_)) return false;
+  const int fd = ::fcntl(temp.fd(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return false;
-  const std::string text = journalText(runStart, firstClaim);
-  const bool ok = lockWhole(fd, false) && platform::writeAll(fd, text) && ::fsync(fd) == 0 &&
-                  core::recordsets::FileStepAllowed() && std::rename(temp.c_str(), path_.c_str()) == 0;
+  const bool ok = lockWhole(fd, false) && temp.Write(journalText(runStart, firstClaim)) &&
+                  core::recordsets::FileStepAllowed() && temp.Commit();
   if (!ok) {
     ::close(fd);
-    std::remove(temp.c_str());
     return false;
   }
   fd_ = fd;
@@ -85,16 +92,25 @@ bool ParseImportJournal(const std::string& text, InterruptedImportRun& run) {
 bool EndInterruptedImportRun(const ImportEnvironment& env) {
   const std::string& dataDir = env.core.folders.DataDir;
   const std::string path = dataDir + env.kind.JournalName;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return true;
+  // Temporaries of runs that died before their journal stood.
+  platform::ClearDeadTemporaries(path);
+  // Opened without following a link or waiting on a FIFO; anything but a
+  // regular file at the name is no journal of a run (the next run's journal
+  // replaces it).
+  platform::ReadStatus status = platform::ReadStatus::missing;
+  std::string reason;
+  const int fd = platform::OpenRegularForRead(path, kJournalOpenCap, &status, &reason, true);
+  if (fd < 0) {
+    if (status != platform::ReadStatus::missing)
+      env.Log("The " + std::string(env.kind.Word) + " claim import journal " + path + " was passed over: " + reason);
+    return true;
+  }
   // A journal its run still holds belongs to a live run.
   if (!lockWhole(fd, false)) {
     ::close(fd);
     return true;
   }
-  std::string text(128, '\0');
-  const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
-  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  const std::string text = platform::ReadOpenFile(fd, kJournalCap).value_or(std::string());
   InterruptedImportRun run;
   if (!ParseImportJournal(text, run)) {
     // Nothing whole was written: the run never reached its table.

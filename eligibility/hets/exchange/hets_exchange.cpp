@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstring>
 #include <cstdio>
-#include <fstream>
 #include <thread>
 
 #include "common/text_util.h"
@@ -20,6 +19,7 @@
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
 #include "platform/process/process.h"
+#include "platform/safefile/followed_read.h"
 
 namespace eligibility::hets {
 
@@ -339,11 +339,11 @@ bool HETSTransfer::sendAndReceive() {
     view_.Status("Uploading Medicare HETS request file");
     log("Uploading the Medicare HETS request file.");
     const std::string requestFile = platform::resolvePath(RequestFilePath());
-    std::ifstream in(requestFile, std::ios::binary);
-    if (!in) {
+    const platform::ReadResult read = platform::ReadRegularFileFollowingLinks(requestFile, platform::kTextFileReadCap);
+    if (!read.ok()) {
       why = "Cannot open file \"" + RequestFilePath() + "\". No such file or directory";
     } else {
-      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string& bytes = read.bytes;
       if (connection_->SendAll(bytes, settings_.MaxWaitResponseMs, settings_.MaxTotalWaitResponseMs, why)) {
         view_.Status("Downloading Medicare HETS response file");
         log("Downloading the Medicare HETS response file.");

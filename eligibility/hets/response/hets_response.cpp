@@ -13,6 +13,7 @@
 #include "core/x12_reader.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/process/process.h"
+#include "platform/safefile/safe_file.h"
 
 namespace eligibility::hets {
 
@@ -26,11 +27,15 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The most of a reply or report read: far more than one reply holds.
+constexpr std::size_t kReadCap = std::size_t{64} << 20;
+
+// Only the program's own file: never through a link, never waiting on a FIFO.
 bool readAll(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+  platform::ReadResult read = platform::ReadRegularFile(path, kReadCap);
+  if (!read.ok()) return false;
+  out = std::move(read.bytes);
+  return true;
 }
 
 std::string trim(std::string s) {
@@ -42,7 +47,9 @@ std::string trim(std::string s) {
 
 std::vector<std::string> readLines(const std::string& path) {
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
+  std::string whole;
+  readAll(path, whole);
+  std::istringstream in(whole);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -86,29 +93,15 @@ bool StripMedicareHETSHeader(const std::string& FileName) {
   body.reserve(data.size() - from);
   for (std::size_t i = from; i < data.size(); ++i)
     if (data[i] != ETX) body.push_back(data[i]);
-  {
-    std::ofstream out(work, std::ios::binary | std::ios::trunc);
-    out.write(body.data(), static_cast<std::streamsize>(body.size()));
-    out.flush();
-    if (!out) {
-      std::remove(work.c_str());
-      return false;
-    }
-  }
-  // A rename replaces the response in one step: a kill leaves the old or the new.
-  if (std::rename(work.c_str(), FileName.c_str()) != 0) {
-    std::remove(work.c_str());
-    return false;
-  }
-  return true;
+  // A fresh temporary renamed over the response in one step: a kill leaves
+  // the old or the new, and nothing planted at a name is written through.
+  return platform::WriteFileDurably(FileName, body);
 }
 
 unsigned char ClassifyMedicareHETSResponse(const std::string& FileName) {
   {
-    std::ifstream in(FileName, std::ios::binary);
-    char head[4] = {};
-    in.read(head, 4);
-    if (in.gcount() == 4 && std::string(head, 4) == "HETS") return HETSResponseErrorText;
+    std::string whole;
+    if (readAll(FileName, whole) && whole.rfind("HETS", 0) == 0) return HETSResponseErrorText;
   }
   std::vector<std::string> segments;
   const bool ok = core::ReadX12SegmentList(FileName, segments, 10);
@@ -276,11 +269,7 @@ bool show271(TMedicareHETSRequestInfo& Info, const HETSResponseServices& s, cons
   {
     std::string text;
     for (const auto& l : lines) text += l + "\r\n";
-    const std::string tmp = report + ".new";
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out || std::rename(tmp.c_str(), report.c_str()) != 0) std::remove(tmp.c_str());
+    platform::WriteFileDurably(report, text);
   }
   std::string folder = s.ProgramDir.empty() ? s.InstallDir : s.ProgramDir;
   if (!folder.empty() && folder.back() != '/') folder += '/';

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "libs/roster/tests/roster_fixture.h"
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/interaction/recording_interaction.h"
+#include "platform/testing/planted_files.h"
 #include "platform/testing/test_paths.h"
 
 namespace roster {
@@ -629,6 +632,56 @@ TEST(RosterRunJournal, OnlyWholeLinesCount) {
   EXPECT_EQ(whole.runDate, 45200);
   EXPECT_TRUE(whole.reversalFailed);
   EXPECT_EQ(whole.attempts, 2);
+}
+
+// What another user of the data folder may plant at a run journal's name: a
+// link to a file outside (one that reads as a dead run's journal too), a
+// FIFO, a link to one, a link to /dev/zero. The recovery ends in time and
+// writes no retry mark through the link; the target stays as it was.
+TEST(RosterRunJournal, APlantAtAJournalsNameIsNeverWrittenThroughNorWaitedOn) {
+  using platform::testing::Plant;
+  const std::string root = std::filesystem::temp_directory_path().string() + "/roster_plants_" +
+                           std::to_string(::getpid()) + "/";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root + "data");
+  const std::string data = root + "data/", journal = data + "BSRSTRUN1.JNL";
+  platform::testing::Outside outside(root + "outside/");
+  const std::string outsideJournal = root + "outside/RUN.JNL";
+  const std::string journalText = "ROSTER=7\nDATE=45200\nCLAIM=101\n";
+  RunRecovery recovery;
+  recovery.rosterMarked = [](const AbandonedRun&) { return std::optional<bool>(false); };
+  recovery.reverse = [](long, platform::delphi::TDateTime, bool) { return ClaimReversal::failed; };
+  struct Case {
+    std::string name;
+    std::function<void()> plant;
+  };
+  std::vector<Case> cases{{"link to a journal outside", [&] {
+                             std::ofstream(outsideJournal, std::ios::binary) << journalText;
+                             std::filesystem::create_symlink(outsideJournal, journal);
+                           }}};
+  for (const Plant plant : platform::testing::kAllPlants)
+    cases.push_back({std::string(platform::testing::PlantName(plant)),
+                     [&, plant] { platform::testing::PlantAt(journal, plant, outside); }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(journal);
+    c.plant();
+    const auto ended = platform::testing::RunWithDeadline([&] {
+      RecoverAbandonedRuns(data, recovery);
+      return 0;
+    });
+    ASSERT_TRUE(ended.has_value()) << "the recovery did not end";
+    EXPECT_TRUE(outside.Unchanged());
+    if (std::filesystem::exists(outsideJournal)) {
+      EXPECT_EQ(platform::testing::PlainFileBytes(outsideJournal), journalText);
+    }
+  }
+  // The program's own journal of a dead run still gets its retry mark.
+  std::filesystem::remove(journal);
+  std::ofstream(journal, std::ios::binary) << journalText;
+  EXPECT_FALSE(RecoverAbandonedRuns(data, recovery));
+  EXPECT_EQ(platform::testing::PlainFileBytes(journal), journalText + "RETRY=YES\n");
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -153,3 +154,29 @@ TEST_F(KestrupOverTheDemo, ShowsWhatASucceededJobHasToTellAndGoesOn) {
 }
 
 }  // namespace
+
+// A field width or decimals past what the dictionary can hold: the update
+// stops with the file and line named, before any clone folder is removed.
+TEST_F(KestrupOverTheDemo, ADictionaryLineItCannotReadStopsTheUpdateBeforeTheClonesGo) {
+  const std::string stru = demo_ + "/server/Stru.txt";
+  const std::string original = readAll(stru);
+  const std::string kept = demo_ + "/server/update/clone/updt0036/KEPT.TXT";
+  fs::create_directories(fs::path(kept).parent_path());
+  const std::size_t at = original.find("\nDEFINEFIELD(") + 1;
+  const std::size_t line = std::count(original.begin(), original.begin() + at, '\n') + 1;
+  const std::string field = original.substr(at, original.find('\n', at) - at);
+  for (const std::string& bad : {"DEFINEFIELD('ID_1','N',99999999999,0)", "DEFINEFIELD('ID_1','N',10,2147483648)"}) {
+    SCOPED_TRACE(bad);
+    std::string text = original;
+    text.replace(at, field.size(), bad);
+    writeAll(stru, text);
+    writeAll(kept, "left by the last update");
+    const Outcome o = kestrup("update=4.2.0.0");
+    EXPECT_EQ(o.exitCode, 1) << o.output;
+    EXPECT_NE(o.output.find("Could not parse line " + std::to_string(line) + " of " + stru + "."), std::string::npos)
+        << o.output;
+    EXPECT_EQ(readAll(kept), "left by the last update");
+  }
+  writeAll(stru, original);
+  fs::remove(kept);
+}

@@ -15,6 +15,7 @@
 // n-th entry is then a descent, whatever the range. dBASE readers ignore
 // both; a tag without the mark (another writer's) gets it from a rebuild.
 #include "platform/engine/mdx/mdx.h"
+#include "platform/safefile/created_file.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -2602,7 +2603,9 @@ Status MdxFile::create(const std::string& path, std::string_view dataFileName,
   if (st != Status::ok) return st;
   std::unique_ptr<MdxFile> f(new MdxFile());
   FileCore& c = *f->core_;
-  c.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // The program's own file is written over in place; a link or anything
+  // else planted at the name is replaced first, never written through.
+  c.fd = platform::OpenCreatedFile(path, false, 0644);
   if (c.fd < 0) return Status::ioError;
   // Other processes' handles on the file this one replaces know that file
   // by its header, counter included: the new file's counter goes on from

@@ -14,6 +14,7 @@
 #include "engine4.h"
 #include "platform/engine/mdx/mdx.h"
 #include "platform/engine/src/file_io.h"
+#include "platform/safefile/created_file.h"
 
 namespace platform::engine {
 
@@ -200,7 +201,8 @@ int MemoFile::flush() {
 }
 
 int MemoFile::create(const std::string& path, std::string_view tableName) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A link or anything else planted at the name is replaced, never written through.
+  const int fd = platform::OpenCreatedFile(path, true, 0666);
   if (fd < 0) return e4create;
   unsigned char header[kDefaultBlock] = {};
   put32(header, 1);

@@ -24,6 +24,8 @@
 #include "platform/engine/src/registry.h"
 #include "platform/locks/byte_range_lock.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/created_file.h"
+#include "platform/safefile/safe_file.h"
 
 namespace platform::engine {
 
@@ -887,7 +889,11 @@ Data4* createTable(Code4* c4, const char* name, const std::vector<FieldDesc>& de
   if (auto existing = resolveCaseInsensitive(folder.empty() ? "./" : folder, fileName)) {
     if (c4->safety) return fail(c4, e4exists), nullptr;
     // Replacing a table somebody has open would pull it from under them.
-    const int probe = openLockFd(*existing);
+    // Only a regular file there is looked at: a link or a FIFO planted at
+    // the name is replaced below, never opened.
+    struct stat st {};
+    const bool regular = ::lstat(existing->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const int probe = regular ? openLockFd(*existing) : -1;
     const bool inUse =
         probe >= 0 && tryLockRange(probe, kOpenLockByte, 1, LockKind::Exclusive) != LockResult::Locked;
     if (probe >= 0) ::close(probe);
@@ -896,7 +902,9 @@ Data4* createTable(Code4* c4, const char* name, const std::vector<FieldDesc>& de
   }
   stampToday(header);
   const std::string bytes = buildHeader(header) + kEndMark;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // The table's own file is taken over; a link or anything else planted at
+  // the name is replaced, never truncated or written through.
+  const int fd = platform::OpenCreatedFile(path, true, 0666);
   if (fd < 0) return fail(c4, e4create), nullptr;
   const bool ok =
       writeAll(fd, bytes.data(), bytes.size(), 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
@@ -1621,8 +1629,12 @@ namespace {
 int compressByCopy(Data4* d) {
   DbfFile& file = *d->file;
   const std::string memoPath = file.memo->path();
-  const std::string temp = memoPath + ".TMP";
-  if (int rc = MemoFile::create(temp, baseName(file.path))) return rc;
+  // Under a fresh name made exclusively, beside the memo file: nothing
+  // planted at a name known beforehand receives the memo texts.
+  platform::SafeTemporary made;
+  if (!made.Create(memoPath, 0666)) return e4create;
+  const std::string temp = made.Release();
+  if (int rc = MemoFile::create(temp, baseName(file.path))) return ::unlink(temp.c_str()), rc;
   MemoFile fresh;
   if (int rc = fresh.open(temp, false, false)) return ::unlink(temp.c_str()), rc;
   std::vector<char> rec(file.header.recordLen);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/usage_statistics.h"
+#include "platform/testing/planted_files.h"
 #include "responses/archives/tests/archive_fixture.h"
 
 namespace responses::testing {
@@ -109,6 +110,29 @@ TEST_F(ResponseArchives, AStagedFileThatCannotBeRemovedIsArchivedOnce) {
   EXPECT_EQ(posted, 1);
   ASSERT_TRUE(Archive(kStatus).Load(true));
   EXPECT_EQ(FilesIn(StatusArchive()), (Names{"RU240604.001"}));
+}
+
+// What another user of the private folder may plant at the cached
+// listing's name: reading the listing ends in time and leaves the plant's
+// target as it was.
+TEST_F(ResponseArchives, APlantAtTheListingsNameIsNeverFollowedNorWaitedOn) {
+  using platform::testing::Plant;
+  Stage(kAck, "A.X12", ReadText(TestDataFile("ACK997A.X12")));
+  ASSERT_TRUE(Archive(kAck).Load());
+  platform::testing::Outside outside(server + "../outside/");
+  const std::string listing = Archive(kAck).ListingFile();
+  for (const Plant plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::PlantAt(listing, plant, outside);
+    const auto ended = platform::testing::RunWithDeadline([&] {
+      std::vector<ListingEntry> entries;
+      Archive(kAck).ReadArchiveListing(entries);
+      return 0;
+    });
+    ASSERT_TRUE(ended.has_value()) << "the listing's read did not end";
+    EXPECT_TRUE(outside.Unchanged());
+    fs::remove(listing);
+  }
 }
 
 TEST_F(ResponseArchives, AutoPostPostsFilesThatHoldResponses) {

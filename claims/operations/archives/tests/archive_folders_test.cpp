@@ -7,6 +7,7 @@
 #include "claims/operations/archives/tests/archive_fixture.h"
 #include "core/settings.h"
 #include "platform/delphi/clock.h"
+#include "platform/testing/planted_files.h"
 
 namespace claims::operations::archives {
 namespace {
@@ -220,6 +221,33 @@ TEST_F(ArchiveFolders, DetailsAreReadByName) {
   EXPECT_EQ(filesIn(folder), std::vector<std::string>{kArchiveDetailsFileName});
   EXPECT_EQ(core::test_support::readFile(folder + kArchiveDetailsFileName),
             "CREATE_DATE=01/02/2025\r\nMODIFY_DATE=03/04/2025\r\nVERSION=9.8.7.6\r\n");
+}
+
+// What another user of an archive folder may plant at its details file's
+// name: the read gives nothing, the write puts the program's own file in its
+// place, both in time, and the plant's target stays as it was.
+TEST_F(ArchiveFolders, APlantAtTheDetailsFilesNameIsReplacedNeverFollowedNorWaitedOn) {
+  using platform::testing::Plant;
+  const std::string folder = data + "det/";
+  fs::create_directories(folder);
+  platform::testing::Outside outside(data + "../outside/");
+  for (const Plant plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::PlantAt(folder + kArchiveDetailsFileName, plant, outside);
+    const auto ended = platform::testing::RunWithDeadline([&] {
+      TClaimArchiveDetails d;
+      if (ReadClaimArchiveDetails(folder, d)) return 1;
+      return WriteClaimArchiveDetails(folder, TClaimArchiveDetails{EncodeDate(2025, 1, 2), EncodeDate(2025, 3, 4), "9.8.7.6"})
+                 ? 0
+                 : 2;
+    });
+    ASSERT_TRUE(ended.has_value()) << "the details' read or write did not end";
+    EXPECT_EQ(*ended, 0);
+    EXPECT_EQ(platform::testing::PlainFileBytes(folder + kArchiveDetailsFileName),
+              "CREATE_DATE=01/02/2025\r\nMODIFY_DATE=03/04/2025\r\nVERSION=9.8.7.6\r\n");
+    EXPECT_TRUE(outside.Unchanged());
+    fs::remove(folder + kArchiveDetailsFileName);
+  }
 }
 
 TEST_F(ArchiveFolders, FoldersResolveIgnoringCase) {

@@ -13,6 +13,7 @@
 #include "claims/operations/import/tests/import_fixture.h"
 #include "core/recordsets/claim_record_sets.h"
 #include "core/recordsets/record_set_helpers.h"
+#include "platform/testing/planted_files.h"
 
 namespace claims::operations::import {
 namespace {
@@ -105,6 +106,37 @@ TEST_F(InterruptedRun, AJournalItsRunStillHoldsIsLeftAlone) {
   EXPECT_EQ(parsed.firstClaim, 101);
   for (const char* cut : {"IMPORT|46000.5|10", "IMPORT|46000.5|101|EN", "", "OTHER|1|1|END"})
     EXPECT_FALSE(ParseImportJournal(cut, parsed)) << cut;
+}
+
+// What another user of the data folder may plant at the journal's name or
+// at the temporary name it once had: the journal is written beside it and
+// renamed over it, never through it, and the next run's look at the journal
+// ends in time and leaves the plant's target as it was.
+TEST_F(InterruptedRun, APlantAtTheJournalsNamesIsNeverFollowedNorWaitedOn) {
+  using platform::testing::Plant;
+  const std::string journalPath = data + kind().JournalName;
+  platform::testing::Outside outside(data + "../outside/");
+  for (const Plant plant : platform::testing::kAllPlants) {
+    for (const std::string& at : {journalPath, journalPath + ".TMP"}) {
+      SCOPED_TRACE(std::string(platform::testing::PlantName(plant)) + " at " + at);
+      platform::testing::PlantAt(at, plant, outside);
+      const ImportEnvironment env = environment();
+      const auto ended = platform::testing::RunWithDeadline([&] { return EndInterruptedImportRun(env) ? 0 : 1; });
+      ASSERT_TRUE(ended.has_value()) << "the look at the journal did not end";
+      EXPECT_EQ(*ended, 0);
+      const auto begun = platform::testing::RunWithDeadline([&] {
+        ImportJournal journal;
+        if (!journal.Begin(data, kind().JournalName, 46000.5, 101)) return 1;
+        const auto text = platform::testing::PlainFileBytes(journalPath);
+        return text && text->starts_with("IMPORT|") ? 0 : 2;
+      });
+      ASSERT_TRUE(begun.has_value()) << "the journal's writing did not end";
+      EXPECT_EQ(*begun, 0);
+      EXPECT_TRUE(outside.Unchanged());
+      std::filesystem::remove(at);
+      std::filesystem::remove(journalPath);
+    }
+  }
 }
 
 }  // namespace

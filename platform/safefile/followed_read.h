@@ -1,0 +1,22 @@
+// Reads of files the site may reach through its own links (control files,
+// settings kept in another of its folders): the link is followed, but what
+// it leads to must be a regular file, opened without waiting on a FIFO and
+// read up to a cap, so that a link to a FIFO or to /dev/zero neither hangs
+// the program nor fills its memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/safefile/safe_file.h"
+
+namespace platform {
+
+// As ReadRegularFile, but a symbolic link at the name is followed.
+ReadResult ReadRegularFileFollowingLinks(const std::string& path, std::size_t maxBytes);
+
+// The cap of the reads of text files the program keeps (control files,
+// lists, small records): far more than any of them holds.
+inline constexpr std::size_t kTextFileReadCap = std::size_t{64} << 20;
+
+}  // namespace platform
