@@ -747,3 +747,33 @@ TEST_F(ProgramSession, FieldsKeyedIntoTheirControlsAreSavedAndShownAgain) {
 
 }  // namespace
 }  // namespace claims::professional::form::qt
+
+namespace claims::professional::form::qt {
+namespace {
+
+using testing_support::ProgramSession;
+
+// A claim whose COB entry was never on keeps the COB values its payer row
+// holds through a Save: nothing of the COB frames is stored.
+TEST_F(ProgramSession, ASaveOfAClaimWhoseCobEntryWasNeverOnKeepsThePayersCobValues) {
+  addRow("BSCLAIM", {{"CLAIM", "7"}, {"STATUS", "ERR"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_PCN", "KEYED007"},
+                     {"C_PATLNAME", "SMITH"}, {"C_PATFNAME", "ANN"}, {"MEDIA", "P"}, {"C_COBIND", "N"}});
+  addRow("BSCPAYER", {{"CP_CLAIM", "7"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "04412"}, {"CP_PAYLOB", "MCB"},
+                      {"CP_OTAF", "12.34"}, {"CP_REMRK1", "MA01"}, {"CP_ZROPAY", "Y"}});
+  addRow("BSLINES", {{"CLAIM", "7"}, {"LINE", "1"}, {"L_FROM", "20261201"}, {"L_HCPCS", "99213"},
+                     {"L_CHARGES", "100"}, {"L_UNITS", "1"}});
+  whenShown([](TfrmClaimEntry1500& form) {
+    type(form, "tabPatient", "PatFName", "BETH");
+    click(form, "BtnSave");
+    if (form.isVisible()) click(form, "BtnSaveWithErrors");
+  });
+  claims::professional::ClaimEntry::ShowClaim(7, false, false, false, false, false, nullptr);
+  EXPECT_EQ(storedOf(7, "C_PATFNAME"), "BETH");
+  EXPECT_EQ(storedOf(7, "C_COBIND"), "N");
+  EXPECT_EQ(storedWhere("BSCPAYER", "CP_CLAIM", 7, "CP_OTAF"), "12.34");
+  EXPECT_EQ(storedWhere("BSCPAYER", "CP_CLAIM", 7, "CP_REMRK1"), "MA01");
+  EXPECT_EQ(storedWhere("BSCPAYER", "CP_CLAIM", 7, "CP_ZROPAY"), "Y");
+}
+
+}  // namespace
+}  // namespace claims::professional::form::qt
