@@ -403,6 +403,26 @@ TEST_F(ProgramEntry, CancelAnsweredYesUndoesTheEdit) {
   EXPECT_EQ(liveRows("BCLINES", "CLAIM", shownNumber).first, 0);
 }
 
+// Each open of the kept form takes keys as the first does: the field's exit
+// writes the line when the user leaves it, and Cancel puts it back.
+TEST_F(ProgramEntry, EveryOpenOfTheKeptFormWritesALeftFieldAndCancelPutsItBack) {
+  for (int open = 0; open < 2; ++open) {
+    SCOPED_TRACE(open);
+    ran_ = false;
+    std::string written;
+    whileShown([&](TfrmClaimEntryUB92& shown) {
+      keyLineTotal(shown, open == 0 ? "55" : "66");
+      written = storedWhere("BCLINES", "CLAIM", 1001, "L_TOTCHGS");
+      ui.answerNext(platform::ModalResult::yes);
+      click(shown, "BtnClose");
+    });
+    EXPECT_FALSE(ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr));
+    EXPECT_TRUE(ran_);
+    EXPECT_EQ(written, open == 0 ? "55.00" : "66.00");
+    EXPECT_EQ(liveRows("BCLINES", "CLAIM", 1001, "L_TOTCHGS"), std::make_pair(1, 10.0));
+  }
+}
+
 // With the database debug checks on, the first open of the form checks the
 // codes table once its tables are open: the claim opens, on a kept form too.
 TEST_F(ProgramEntry, DebugModeOpensTheClaimAtTheFirstOpenAndAgain) {
