@@ -103,7 +103,7 @@ TEST_F(ClaimLines, ACombinationRenumbersThePointersOfTheLinesThatHoldThem) {
       code.clear();
     };
     pageLinesDown(form);
-    form.view().showPage("tabPatient");
+    form.view().showPage("tabLineDetail");
     ASSERT_TRUE(form.view().setFocus("DiagCode2"));
     QTest::keyClick(form.view().widget("DiagCode2"), Qt::Key_F2);
     QApplication::processEvents();
