@@ -6,10 +6,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -773,6 +776,39 @@ TEST_F(ProgramSession, ASaveOfAClaimWhoseCobEntryWasNeverOnKeepsThePayersCobValu
   EXPECT_EQ(storedWhere("BSCPAYER", "CP_CLAIM", 7, "CP_OTAF"), "12.34");
   EXPECT_EQ(storedWhere("BSCPAYER", "CP_CLAIM", 7, "CP_REMRK1"), "MA01");
   EXPECT_EQ(storedWhere("BSCPAYER", "CP_CLAIM", 7, "CP_ZROPAY"), "Y");
+}
+
+// On a 1280x800 screen (or a smaller one) the form opens within the screen
+// with a claim loaded, Save, Cancel and the other bottom buttons in view; the
+// pages scroll instead.
+TEST_F(ProgramSession, TheFormFitsA1280By800ScreenWithItsButtonsInView) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->availableGeometry();
+  QRect frame;
+  std::string outside;
+  bool scrolls = false;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    frame = form.frameGeometry();
+    for (const char* b : {"BtnSave", "BtnClose", "BtnRecalculate", "BtnErrorList"}) {
+      QWidget* w = form.view().widget(b);
+      if (!w || w->isHidden()) continue;
+      if (!form.rect().contains(QRect(w->mapTo(&form, QPoint(0, 0)), w->size()))) outside += std::string(b) + " ";
+    }
+    auto* pages = form.findChild<QScrollArea*>(QStringLiteral("PageControl1Area"));
+    scrolls = pages && pages->widget() == form.view().widget("PageControl1");
+    click(form, "BtnClose");
+    if (form.isVisible()) {
+      ui.answerNext(platform::ModalResult::yes);
+      click(form, "BtnClose");
+    }
+  });
+  claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
+  EXPECT_TRUE(area.contains(frame)) << frame.width() << "x" << frame.height();
+  EXPECT_LE(frame.width(), 1280);
+  EXPECT_LE(frame.height(), 800);
+  EXPECT_EQ(outside, "");
+  EXPECT_TRUE(scrolls);
 }
 
 }  // namespace
