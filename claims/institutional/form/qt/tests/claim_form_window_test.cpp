@@ -403,6 +403,30 @@ TEST_F(ProgramEntry, CancelAnsweredYesUndoesTheEdit) {
   EXPECT_EQ(liveRows("BCLINES", "CLAIM", shownNumber).first, 0);
 }
 
+// A stored value wider than its box shows its start after the load: the
+// address reads from its house number.
+TEST_F(ProgramEntry, AWideStoredValueShowsItsStart) {
+  const DATA4 d = d4open(other, (data + "BCCLAIM").c_str());
+  ASSERT_EQ(d4top(d), 0);
+  f4assign(d4field(d, "C_PATADDR1"), "1200 OAK LANE NORTH WEST APARTMENT 12B");
+  d4close(d);
+  int cursor = -1;
+  std::string text;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    shown.view().showPage("tabPatient");
+    QApplication::processEvents();
+    auto* edit = qobject_cast<QLineEdit*>(shown.view().widget("PatAddr1"));
+    ASSERT_NE(edit, nullptr);
+    cursor = edit->cursorPosition();
+    text = edit->text().toStdString();
+    ui.answerNext(platform::ModalResult::yes);
+    click(shown, "BtnClose");
+  });
+  ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr);
+  EXPECT_EQ(text.rfind("1200 OAK LANE", 0), 0u) << text;
+  EXPECT_EQ(cursor, 0);
+}
+
 // Each open of the kept form takes keys as the first does: the field's exit
 // writes the line when the user leaves it, and Cancel puts it back.
 TEST_F(ProgramEntry, EveryOpenOfTheKeptFormWritesALeftFieldAndCancelPutsItBack) {
