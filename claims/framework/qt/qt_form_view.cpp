@@ -82,9 +82,11 @@ void QtFormView::setValue(std::string_view control, std::string_view text) {
   const std::string s(text);
   if (auto* n = dynamic_cast<dbaccess::TCBNumEdit*>(w))
     n->ShowText(s);  // a stored value wider than its edit is shown whole
-  else if (auto* e = dynamic_cast<dbaccess::TCBEdit*>(w))
+  else if (auto* e = dynamic_cast<dbaccess::TCBEdit*>(w)) {
     e->SetText(s);
-  else if (auto* m = dynamic_cast<dbaccess::TCBMemo*>(w))
+    // A value wider than its box shows its start, as one keyed and left does.
+    if (!e->hasFocus()) e->setCursorPosition(0);
+  } else if (auto* m = dynamic_cast<dbaccess::TCBMemo*>(w))
     m->SetText(s);
   else if (auto* c = dynamic_cast<dbaccess::TCBComboBox*>(w))
     c->setCurrentText(QString::fromStdString(s));

@@ -5,8 +5,10 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QLayout>
 #include <QRect>
 #include <QScreen>
+#include <QScrollArea>
 #include <utility>
 
 #include "claims/framework/cycle/claim_host_form.h"
@@ -23,6 +25,27 @@ inline void PlaceInWorkArea(QWidget& window) {
     window.move(area.x() + (area.width() - window.width()) / 2, area.y() + (area.height() - window.height()) / 2);
   else
     window.setGeometry(area.x(), area.y(), area.width() - 8, area.height() - 8);
+}
+
+// The widget (a form's page control) put in a scroll area in its place in its
+// parent's layout: a screen smaller than the pages scrolls them, and what
+// lies beside them (the buttons below) stays in view.
+inline QScrollArea* ScrollInPlace(QWidget* widget) {
+  QWidget* parent = widget ? widget->parentWidget() : nullptr;
+  if (!parent || !parent->layout()) return nullptr;
+  auto* area = new QScrollArea(parent);
+  area->setObjectName(widget->objectName() + QStringLiteral("Area"));
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setFocusPolicy(Qt::NoFocus);  // the focus stays with the form's controls
+  QLayoutItem* replaced = parent->layout()->replaceWidget(widget, area);
+  if (!replaced) {
+    delete area;
+    return nullptr;
+  }
+  delete replaced;
+  area->setWidget(widget);
+  return area;
 }
 
 // The form's modal loop, placed as above; a window already shown is left alone.

@@ -184,6 +184,20 @@ void AddCodeRows(ControlTable& t, const std::string& page, char type, int first,
   }
 }
 
+// The headings of the four code grids of a page, in the grid row above them:
+// the words of their code selections' captions.
+void AddCodeHeadings(ControlTable& t, const std::string& page, int gridRow, const std::string& suffix) {
+  const struct {
+    const char* name;
+    const char* caption;
+    int column, span;
+  } grids[] = {{"lblCondCodes", "Condition Codes", 0, 2}, {"lblOccCodes", "Occurrence Codes", 2, 3},
+               {"lblSpanCodes", "Span Codes", 5, 4}, {"lblValueCodes", "Value Codes", 9, 3}};
+  for (const auto& g : grids)
+    t.add({.name = g.name + suffix, .cls = ControlClass::Label, .parent = page, .place = {gridRow, g.column, 1, g.span},
+           .caption = g.caption});
+}
+
 void AddCodeAnchors(PageLayout& p) {
   p.anchor("CondCodeSurrogateFirstLine", "C_CCCSZ");
   p.anchor("CondCodeSurrogateFirstEmptyLine", "C_CCCSN");
@@ -250,6 +264,7 @@ void AddPatientPage(ControlTable& t) {
          .handlers = kData});
   p.skipRows(1);
   const int codes = p.row();
+  AddCodeHeadings(t, p.page(), codes - 1, "");
   AddCodeRows(t, p.page(), 'C', 1, 10, codes, 1);
   AddCodeRows(t, p.page(), 'O', 1, 8, codes, 3);
   AddCodeRows(t, p.page(), 'S', 1, 4, codes, 6);
@@ -645,10 +660,11 @@ void AddExtendedGeneralPages(ControlTable& t) {
 
   PageLayout q(t, "tabExtPatient2");
   q.newRow();
-  AddCodeRows(t, q.page(), 'C', 11, 16, 0, 1);
-  AddCodeRows(t, q.page(), 'O', 9, 16, 0, 3);
-  AddCodeRows(t, q.page(), 'S', 5, 10, 0, 6);
-  AddCodeRows(t, q.page(), 'V', 13, 16, 0, 10);
+  AddCodeHeadings(t, q.page(), 0, "2");
+  AddCodeRows(t, q.page(), 'C', 11, 16, 1, 1);
+  AddCodeRows(t, q.page(), 'O', 9, 16, 1, 3);
+  AddCodeRows(t, q.page(), 'S', 5, 10, 1, 6);
+  AddCodeRows(t, q.page(), 'V', 13, 16, 1, 10);
   PageLayout alt(t, "tabExtPatient2", 10);
   alt.field("AltFL11", "FL 11", "C_FL11");
   alt.field("AltFL31", "FL 31", "C_FL31");

@@ -89,6 +89,10 @@ constexpr TablePrefix kTablePrefixes[] = {{"CP_", "BCCPAYER->"}, {"L_", "BCLINES
 
 }  // namespace
 
+std::string LineLimitReachedText(int limit) {
+  return "This claim is at the line limit of its LOB (Max = " + std::to_string(limit) + "): no further line can be added.";
+}
+
 std::string LineDeleteQuestion(int n, bool withAdjudication) {
   std::string text = "Ready to delete line item " + std::to_string(n) + " on this claim?";
   if (withAdjudication)
@@ -664,6 +668,14 @@ bool KeyboardCommands::tabPaging(bool forward) {
   const std::string here = active();
   document::LineList& lines = ctx_.copy().lines;
   if (forward && here == "NonCovChgs8") {
+    // At the LOB's line limit there is no next line to page to: paging would
+    // land on this same line and what is keyed next would overwrite it.
+    // The Tab leaves the grid instead.
+    const int limit = lines.layout().limit;
+    if (lines.top() + document::kLinesShown >= limit) {
+      ui_.message(LineLimitReachedText(limit), platform::MessageKind::information);
+      return false;
+    }
     lines.pendingTabTarget = "Revcd8";
     return true;
   }

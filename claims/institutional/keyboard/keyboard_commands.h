@@ -121,6 +121,9 @@ std::unique_ptr<KeyboardCommands> RegisterKeyboardCommands(form::InstitutionalFo
                                                            platform::UserInteraction& interaction,
                                                            KeyboardServices services = {});
 
+// What Tab out of the last line says when the claim holds as many lines as
+// its LOB allows.
+std::string LineLimitReachedText(int limit);
 // The confirmation of an F7 row delete (n the 1-based row).
 std::string LineDeleteQuestion(int n, bool withAdjudication);
 

@@ -224,6 +224,9 @@ bool ProfessionalDocument::Position(bool create) {
   const int row = binding.rowIndex;
   const int line = currentLine < 0 ? 0 : currentLine;
   const std::int32_t claimNo = claim;
+  // A line field without a row part is a detail of the current line: the
+  // table stands on that line's row, whatever row was reached last.
+  if (kind == kLine && !binding.hasRow) return PositionLine(line, create);
   if (!binding.hasRow && kind != kName) return true;
   switch (kind) {
     case kHeader:
@@ -442,7 +445,12 @@ void ProfessionalDocument::Refresh(TCBTable& t) {
   LineRecord* current = line < copy.lines.size() ? &copy.lines[line] : nullptr;
   switch (binding.tableCode) {
     case kLine:
-      copy.lines[row].values.Read(t);
+      // A line field without a row part is a detail of the current line.
+      if (binding.hasRow) {
+        if (row < copy.lines.size()) copy.lines[row].values.Read(t);
+      } else if (current) {
+        current->values.Read(t);
+      }
       break;
     case kLineExt:
       if (current) current->ext.Read(t);

@@ -159,10 +159,6 @@ void PatientPage(Builder& b) {
   b.header("PinProvRecSeq", "Seq", ControlClass::NumEdit, p, 7, 2, "C_PINPRSEQ");
   b.header("PinProvType", "Type", ControlClass::Edit, p, 7, 4, "C_PINTYPE");
   ProviderDetails(b, p);
-  b.label("lblDiagCodes", p, 8, 0, "Diagnosis Codes", 6);
-  for (int i = 1; i <= 12; ++i)
-    b.header("DiagCode" + std::to_string(i), std::to_string(i) + ".", ControlClass::Edit, p, 9 + (i - 1) / 3,
-             ((i - 1) % 3) * 2, "C_DIAG" + std::to_string(i), 15);
   b.header("DiagVS", "ICD Versions", ControlClass::Edit, p, 13, 0, "C_DIAGVS");
   b.header("TotalTotChgs", "Total Charges", ControlClass::NumEdit, p, 14, 0, "C_TOTCHGS").decimals = 2;
   b.header("TotalAmountPaid", "Amount Paid", ControlClass::NumEdit, p, 14, 2, "C_AMTPAID").decimals = 2;
@@ -274,12 +270,24 @@ void ExtPayerPage(Builder& b) {
   b.page(std::string(cobframes::kSecondaryCobPage), "PageControlExtPayer", "COB Info (Secondary)");
 }
 
+// Diagnosis codes first..last in a row after their label, bound to the header.
+void DiagnosisCodes(Builder& b, const std::string& parent, int first, int last, std::string caption) {
+  b.label("lblDiagCodes" + std::to_string(first), parent, 0, 0, std::move(caption), 2);
+  for (int i = first; i <= last; ++i)
+    b.header("DiagCode" + std::to_string(i), std::to_string(i) + ".", ControlClass::Edit, parent, 0,
+             2 + (i - first) * 2, "C_DIAG" + std::to_string(i), 15, 7);
+}
+
 void LinesPage(Builder& b) {
   const std::string p(kLinesPage);
   b.pages("PageControlLines", p, 0);
   const std::string items(kLineItemsPage);
   b.page(items, "PageControlLines", "Line Item Details");
-  b.panel("ScrollBoxLines", items, 0);
+  // Diagnoses 1-8 above the lines they point at; 9-12 sit on "Ext. Pat/Gen
+  // (2)", where Tab out of a filled diagnosis 8 jumps.
+  b.panel("PanelDiagCodes", items, 0);
+  DiagnosisCodes(b, "PanelDiagCodes", 1, 8, "Diagnosis Codes (1 - 8):");
+  b.panel("ScrollBoxLines", items, 1);
   const std::string box = "ScrollBoxLines";
   const char* heads[] = {"From", "Thru", "POS", "EMG", "HCPCS", "M1", "M2", "Diag", "Charges", "Units",
                          "EP", "FP", "AT", "Rendering", "Seq"};
@@ -324,7 +332,7 @@ void LinesPage(Builder& b) {
          .tagGroupStep = 1});
   }
   b.t.addRows(stem);
-  b.panel("PanelLineButtons", items, 1);
+  b.panel("PanelLineButtons", items, 2);
   b.button("BtnLinesUp", "PanelLineButtons", 0, 0, "Up");
   b.button("BtnLinesPageUp", "PanelLineButtons", 0, 1, "Page Up");
   b.button("BtnLinesDown", "PanelLineButtons", 0, 2, "Down");
@@ -626,6 +634,8 @@ ControlTable Build() {
   ButtonPanel(b);
   // The recurring groups' pages and controls (those not already here).
   recurring::AddRecurringControls(b.t);
+  b.panel("PanelDiagCodesExt", "tabExtPatient2", 4);
+  DiagnosisCodes(b, "PanelDiagCodesExt", 9, 12, "Diagnosis Codes (9 - 12):");
   FacilityAddress(b);
   MiscPatient(b);
   ConditionCodes(b);

@@ -122,7 +122,7 @@ void AddRecurringControls(ControlTable& table) {
 
   // The second referring physician, the supervising provider, the assistant
   // surgeon, and the claim's paperwork, notes and tooth status.
-  a.page("tabExtPatient2", "Ext. Patient Info 2");
+  a.page("tabExtPatient2", "Ext. Pat/Gen (2)");
   a.panel("ScrollBoxExtPatient2", "tabExtPatient2", 0);
   const std::string box = "ScrollBoxExtPatient2";
   int r = 0;

@@ -7,6 +7,7 @@
 #include "claims/framework/screen_position.h"
 #include "claims/framework/typed_store.h"
 #include "claims/payer_select/sub_payer_select.h"
+#include "claims/professional/cobframes/cob_frames.h"
 #include "claims/professional/form/claim_form_1500.h"
 #include "claims/save/claim_checks.h"
 #include "common/lob_lists.h"
@@ -268,9 +269,24 @@ void ProfessionalClaimSave::BuildControlLists() {
   AddFrameAndCertificateLists();
 }
 
+// Whether a control of the form's table lies on one of the COB frames' pages:
+// those are listed from the frames themselves, in COB mode only.
+bool ProfessionalClaimSave::OnCobFrame(const ControlSpec& c) const {
+  const ControlSpec* at = &c;
+  for (int depth = 0; at && !at->parent.empty() && depth < 16; ++depth) {
+    const std::string_view parent = at->parent;
+    if (parent == cobframes::kPrimaryCobPage || parent == cobframes::kSecondaryCobPage ||
+        parent == cobframes::kLineCobPage)
+      return true;
+    at = table_.find(parent);
+  }
+  return false;
+}
+
 void ProfessionalClaimSave::BuildTableLists() {
   for (const ControlSpec& c : table_.controls()) {
     if (!cs::ControlIsEditOrMemo(c.cls)) continue;
+    if (OnCobFrame(c)) continue;
     if (cs::ControlIsBound(c)) {
       if (c.name == "LOB")
         lists_.header.insert(lists_.header.begin(), &c);

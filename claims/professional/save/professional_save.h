@@ -117,6 +117,7 @@ class ProfessionalClaimSave : public ::claims::save::FormSave {
   // The lists as the control table alone makes them: the same for every claim.
   std::optional<Lists> tableLists_;
   void BuildTableLists();
+  bool OnCobFrame(const framework::ControlSpec& c) const;
   // The COB frames' and the certificate's controls, which come with the claim.
   void AddFrameAndCertificateLists();
   // The service line pass's controls of row 1 by field, the same for every claim.

@@ -25,6 +25,7 @@
 #include "edits/edit_engine.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
+#include "platform/qtgui/window_activation.h"
 
 namespace attachments::medical::qt {
 namespace {
@@ -71,6 +72,7 @@ class MedFormGui : public core::testing::MainDatabase {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
         return;
       }
+      EXPECT_TRUE(platform::testing::activateAsWindowManager(form));
       look(*form);
       QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
     });
@@ -268,7 +270,7 @@ TEST_F(MedFormChecksGui, TypedAmbulanceZipsAreStoredAsTheirDigits) {
     QTimer::singleShot(0, [&] {
       auto* form = dynamic_cast<TfrmMedicalAttachUB92*>(QApplication::activeModalWidget());
       ASSERT_NE(form, nullptr);
-      form->activateWindow();
+      EXPECT_TRUE(platform::testing::activateAsWindowManager(form));
       claims::framework::testing_support::TypeIntoControl(form->view(), MedicalAttachmentControls(),
                                                           "AmbPickupZip", k.typed);
       // The findings of a bare ambulance row open their list: closed as the

@@ -27,6 +27,7 @@
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
+#include "platform/qtgui/window_activation.h"
 
 namespace attachments::plan_of_care::qt {
 namespace {
@@ -89,6 +90,7 @@ class PocFormGui : public core::testing::MainDatabase {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
         return;
       }
+      EXPECT_TRUE(platform::testing::activateAsWindowManager(form));
       look(*form);
       looked = true;
       ui.answerNext(platform::ModalResult::yes);
@@ -169,7 +171,7 @@ TEST_F(PocFormGui, TypedZipsAreStoredAsTheirDigits) {
     QTimer::singleShot(0, [&] {
       auto* form = dynamic_cast<TfrmPlanOfCareUB92*>(QApplication::activeModalWidget());
       ASSERT_NE(form, nullptr);
-      form->activateWindow();
+      EXPECT_TRUE(platform::testing::activateAsWindowManager(form));
       for (const char* zip : {"PatZip", "PhysZip"})
         claims::framework::testing_support::TypeIntoControl(form->view(), form::PlanOfCareControls(), zip, k.typed);
       saved = ::attachments::testing::SaveShown(*form, ui);

@@ -282,6 +282,9 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
       return picked ? picked->text().toStdString() : std::string();
     };
   }
+  // The pages scroll when the screen is smaller than they are (a claim's
+  // pages are taller than a 1280x800 screen); the buttons stay in view.
+  framework::qt::ScrollInPlace(view_->widget("PageControl1"));
   resize(1180, 760);
 }
 

@@ -211,7 +211,7 @@ TEST_F(KeyboardTest, AltF3PutsTheFieldTokenOnTheClipboard) {
     const char* page;
     const char* control;
     const char* token;
-  } cases[] = {{"tabPatient", "DiagCode1", "BSCLAIM->C_DIAG1"},
+  } cases[] = {{"tabLineDetail", "DiagCode1", "BSCLAIM->C_DIAG1"},
                {"tabLineDetail", "ProcCode1", "BSLINES->L_HCPCS"},
                {"tabPayer", "PayerID2", "BSCPAYER->CP_PAYID"},
                {"tabLineDetailExt2", "LinePurSvcsID", "BSRECID->ID_ID"},
@@ -224,7 +224,7 @@ TEST_F(KeyboardTest, AltF3PutsTheFieldTokenOnTheClipboard) {
     EXPECT_EQ(keys().ports.clipboard, k.token);
   }
   // The desktop's chord has a second one.
-  view->showPage("tabPatient");
+  view->showPage("tabLineDetail");
   view->setFocus("DiagCode2");
   press(vkF3, ssCtrl | ssShift);
   EXPECT_EQ(keys().ports.clipboard, "BSCLAIM->C_DIAG2");

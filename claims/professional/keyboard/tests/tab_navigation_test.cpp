@@ -46,7 +46,7 @@ TEST_P(TabGroups, TabJumpsOverTheEmptyRestOfAGroup) {
   ASSERT_TRUE(openWithLines(2));
   for (const auto& [control, text] : k.texts) view->setValue(control, text);
   const std::string from = k.from;
-  view->showPage(from.rfind("DiagCode", 0) == 0 ? "tabPatient" : "tabLineDetail");
+  view->showPage("tabLineDetail");
   ASSERT_TRUE(view->setFocus(from));
   press(vkTab, k.shift);
   EXPECT_EQ(view->activeControl(), k.lands);
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeyboardTest, WithTabGroupsOffOnlyThePagingRemains) {
   ASSERT_TRUE(openWithLines(8));
   keys().tab.enableTabControlGroups = false;
-  view->showPage("tabPatient");
+  view->showPage("tabLineDetail");
   view->setFocus("DiagCode3");
   press(vkTab);
   EXPECT_EQ(view->activeControl(), "DiagCode4");
@@ -88,7 +88,7 @@ TEST_F(KeyboardTest, WhileTheErrorFlashRunsTheErrorWalkTakesTheTab) {
   EXPECT_EQ(form->paging().lineTop(), 1);
   EXPECT_EQ(view->activeControl(), "ServDateFrom6");
   // An empty diagnosis jumps its group as without the flash.
-  view->showPage("tabPatient");
+  view->showPage("tabLineDetail");
   view->setFocus("DiagCode3");
   press(vkTab);
   EXPECT_EQ(view->activeControl(), "ServDateFrom1");
@@ -110,7 +110,7 @@ TEST_F(KeyboardTest, WhileTheErrorFlashRunsTheErrorWalkTakesTheTab) {
     if (std::string_view(from) == "RendPhys6") {
       onLines(from);
     } else {
-      view->showPage("tabPatient");
+      view->showPage("tabLineDetail");
       view->setFocus(from);
     }
     // (Leaving PCN checked it again and took its entry away.)

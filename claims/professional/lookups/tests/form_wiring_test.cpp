@@ -44,7 +44,7 @@ TEST_F(FormTest, TheFormRunsTheLineAndLookupHandlers) {
   entry->ports.reads.findIcdCode = [](const lines::TICDSelectionOptions& o, const std::string& code) {
     return o.Version == 1 && code == "4019";
   };
-  view->showPage("tabPatient");
+  view->showPage("tabLineDetail");
   type("DiagCode1", "4019");
   form->ControlEvent("DiagCode1", framework::ControlEvent::Change);
   view->setFocus("DiagCode2");

@@ -30,6 +30,7 @@
 #include "eligibility/entry/tests/request_tables.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
+#include "platform/qtgui/window_activation.h"
 
 namespace eligibility::entry::qt {
 namespace {
@@ -70,6 +71,7 @@ class RequestFormGui : public testing_support::RequestTables {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
         return;
       }
+      EXPECT_TRUE(platform::testing::activateAsWindowManager(form));
       look(*form);
       QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
     });
@@ -168,6 +170,7 @@ TEST_F(RequestFormGui, TypedZipsAreStoredAsTheirDigits) {
         ADD_FAILURE() << "no request form shown";
         return;
       }
+      EXPECT_TRUE(platform::testing::activateAsWindowManager(form));
       work(*form);
     });
   };

@@ -24,6 +24,7 @@
 #include "eligibility/quick/qt/lite_form_qt.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
+#include "platform/qtgui/window_activation.h"
 
 namespace eligibility::quick::qt {
 namespace {
@@ -71,6 +72,7 @@ class LiteFormGui : public entry::testing_support::RequestTables {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
         return;
       }
+      EXPECT_TRUE(platform::testing::activateAsWindowManager(form));
       look(*form);
       QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
     });

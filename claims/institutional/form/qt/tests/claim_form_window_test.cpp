@@ -15,6 +15,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "claims/document/testing/lob_control_file.h"
 #include "claims/institutional/claim_entry_services.h"
@@ -401,6 +403,88 @@ TEST_F(ProgramEntry, CancelAnsweredYesUndoesTheEdit) {
   EXPECT_EQ(abandonDefaults().size(), 1u);
   EXPECT_EQ(liveRows("BCCLAIM", "CLAIM", shownNumber).first, 0);
   EXPECT_EQ(liveRows("BCLINES", "CLAIM", shownNumber).first, 0);
+}
+
+// Each code grid of both code pages has its heading above its first row.
+TEST_F(ProgramEntry, TheCodeGridsHaveTheirHeadings) {
+  struct Grid {
+    const char* page;
+    const char* heading;
+    const char* firstCode;
+    const char* caption;
+  };
+  const Grid grids[] = {{"tabPatient", "lblCondCodes", "CondCode1", "Condition Codes"},
+                        {"tabPatient", "lblOccCodes", "OccCode1", "Occurrence Codes"},
+                        {"tabPatient", "lblSpanCodes", "SpanCode1", "Span Codes"},
+                        {"tabPatient", "lblValueCodes", "ValueCode1", "Value Codes"},
+                        {"tabExtPatient2", "lblCondCodes2", "CondCode11", "Condition Codes"},
+                        {"tabExtPatient2", "lblOccCodes2", "OccCode9", "Occurrence Codes"},
+                        {"tabExtPatient2", "lblSpanCodes2", "SpanCode5", "Span Codes"},
+                        {"tabExtPatient2", "lblValueCodes2", "ValueCode13", "Value Codes"}};
+  std::vector<std::string> wrong;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    for (const Grid& g : grids) {
+      shown.view().showPage(g.page);
+      QApplication::processEvents();
+      QWidget* heading = shown.view().widget(g.heading);
+      QWidget* code = shown.view().widget(g.firstCode);
+      if (!heading || !code || !heading->isVisible() || shown.view().value(g.heading) != g.caption) {
+        wrong.push_back(std::string(g.heading) + " missing");
+        continue;
+      }
+      const QRect h(heading->mapTo(&shown, QPoint(0, 0)), heading->size());
+      const QRect c(code->mapTo(&shown, QPoint(0, 0)), code->size());
+      if (h.bottom() > c.top() || h.right() < c.left() || h.left() > c.right()) wrong.push_back(g.heading);
+    }
+    ui.answerNext(platform::ModalResult::yes);
+    click(shown, "BtnClose");
+  });
+  ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
+// A stored value wider than its box shows its start after the load: the
+// address reads from its house number.
+TEST_F(ProgramEntry, AWideStoredValueShowsItsStart) {
+  const DATA4 d = d4open(other, (data + "BCCLAIM").c_str());
+  ASSERT_EQ(d4top(d), 0);
+  f4assign(d4field(d, "C_PATADDR1"), "1200 OAK LANE NORTH WEST APARTMENT 12B");
+  d4close(d);
+  int cursor = -1;
+  std::string text;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    shown.view().showPage("tabPatient");
+    QApplication::processEvents();
+    auto* edit = qobject_cast<QLineEdit*>(shown.view().widget("PatAddr1"));
+    ASSERT_NE(edit, nullptr);
+    cursor = edit->cursorPosition();
+    text = edit->text().toStdString();
+    ui.answerNext(platform::ModalResult::yes);
+    click(shown, "BtnClose");
+  });
+  ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr);
+  EXPECT_EQ(text.rfind("1200 OAK LANE", 0), 0u) << text;
+  EXPECT_EQ(cursor, 0);
+}
+
+// Each open of the kept form takes keys as the first does: the field's exit
+// writes the line when the user leaves it, and Cancel puts it back.
+TEST_F(ProgramEntry, EveryOpenOfTheKeptFormWritesALeftFieldAndCancelPutsItBack) {
+  for (int open = 0; open < 2; ++open) {
+    SCOPED_TRACE(open);
+    ran_ = false;
+    std::string written;
+    whileShown([&](TfrmClaimEntryUB92& shown) {
+      keyLineTotal(shown, open == 0 ? "55" : "66");
+      written = storedWhere("BCLINES", "CLAIM", 1001, "L_TOTCHGS");
+      ui.answerNext(platform::ModalResult::yes);
+      click(shown, "BtnClose");
+    });
+    EXPECT_FALSE(ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr));
+    EXPECT_TRUE(ran_);
+    EXPECT_EQ(written, open == 0 ? "55.00" : "66.00");
+    EXPECT_EQ(liveRows("BCLINES", "CLAIM", 1001, "L_TOTCHGS"), std::make_pair(1, 10.0));
+  }
 }
 
 // With the database debug checks on, the first open of the form checks the

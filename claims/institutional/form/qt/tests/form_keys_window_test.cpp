@@ -331,6 +331,14 @@ TEST_F(FormKeysWindow, JumpsReturnsAndSkipsFollowTheFormsTabOrder) {
         {"CALL", Qt::Key_Tab, none, "tabLines", "HCPCS1"}}},
       {"condition codes and back", "tabPatient", "CondCode10",
        {{"01", Qt::Key_Tab, none, "tabExtPatient2", "CondCode11"}, {"", Qt::Key_Tab, none, "tabPatient", "OccCode1"}}},
+      {"additional condition codes through to the last and back", "tabPatient", "CondCode10",
+       {{"01", Qt::Key_Tab, none, "tabExtPatient2", "CondCode11"},
+        {"02", Qt::Key_Tab, none, "tabExtPatient2", "CondCode12"},
+        {"03", Qt::Key_Tab, none, "tabExtPatient2", "CondCode13"},
+        {"04", Qt::Key_Tab, none, "tabExtPatient2", "CondCode14"},
+        {"05", Qt::Key_Tab, none, "tabExtPatient2", "CondCode15"},
+        {"06", Qt::Key_Tab, none, "tabExtPatient2", "CondCode16"},
+        {"07", Qt::Key_Tab, none, "tabPatient", "OccCode1"}}},
       {"value codes on", "tabPatient", "ValueAmt12", {{"", Qt::Key_Tab, none, "tabExtPatient2", "ValueCode13"}}},
       {"other diagnoses and back", "tabDiagnosis", "ODiag17",
        {{"A01", Qt::Key_Tab, none, "tabDiagnosis2", "ODiag18"}, {"", Qt::Key_Tab, none, "tabDiagnosis", "ECode1"}}},
@@ -354,6 +362,27 @@ TEST_F(FormKeysWindow, JumpsReturnsAndSkipsFollowTheFormsTabOrder) {
     });
     EXPECT_EQ(seen, expected);
   }
+}
+
+// At the LOB's line limit (eight lines here) Tab out of the last line says so,
+// once, and leaves the grid: what is keyed next does not land on line 8.
+TEST_F(FormKeysWindow, TabAtTheLineLimitSaysSoAndKeepsTheLastLine) {
+  addLines(8);
+  std::string afterTab, line8;
+  show([&](TfrmClaimEntryUB92& shown) {
+    FocusOn(shown, "tabLines", "NonCovChgs8");
+    ui.clear();
+    Press(Qt::Key_Tab);
+    afterTab = FocusedName();
+    QTest::keyClicks(QApplication::focusWidget(), "0450");
+    Press(Qt::Key_Tab);
+    line8 = ShownText(shown, "Revcd8");
+  });
+  EXPECT_NE(afterTab, "Revcd8");
+  EXPECT_EQ(line8, "0250");
+  int said = 0;
+  for (const std::string& t : ui.texts()) said += t.find("line limit") != std::string::npos;
+  EXPECT_EQ(said, 1);
 }
 
 // A physician keyed by ID fills the role's reference IDs: the NPI, its own ID

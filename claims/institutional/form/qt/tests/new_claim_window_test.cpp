@@ -24,6 +24,7 @@
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/qt_user_interaction.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/qtgui/window_activation.h"
 
 namespace claims::institutional::form::qt {
 namespace {
@@ -66,8 +67,7 @@ class NewClaimWindow : public document::testing_support::DocumentTest {
         return;
       }
       ran = true;
-      QApplication::setActiveWindow(form);
-      EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+      EXPECT_TRUE(platform::testing::activateAsWindowManager(form));
       work(*form);
       ui.answerNext(platform::ModalResult::yes);  // abandon it (a box answers for itself)
       form->close();

@@ -27,6 +27,7 @@
 #include "core/core_state.h"
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/qtgui/window_activation.h"
 
 namespace claims::institutional::form::qt::testing_support {
 
@@ -186,6 +187,7 @@ class ProgramEntry : public ClaimFormWindow {
       return;
     }
     ran_ = true;
+    EXPECT_TRUE(platform::testing::activateAsWindowManager(shown));
     shownWork_(*shown);
     QApplication::processEvents();
     if (shown->isVisible()) {

@@ -6,10 +6,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -743,6 +746,69 @@ TEST_F(ProgramSession, FieldsKeyedIntoTheirControlsAreSavedAndShownAgain) {
     // A number shows right-aligned in its field's width.
     EXPECT_EQ(QString::fromStdString(shownAgain).trimmed().toStdString(), typed);
   }
+}
+
+}  // namespace
+}  // namespace claims::professional::form::qt
+
+namespace claims::professional::form::qt {
+namespace {
+
+using testing_support::ProgramSession;
+
+// A claim whose COB entry was never on keeps the COB values its payer row
+// holds through a Save: nothing of the COB frames is stored.
+TEST_F(ProgramSession, ASaveOfAClaimWhoseCobEntryWasNeverOnKeepsThePayersCobValues) {
+  addRow("BSCLAIM", {{"CLAIM", "7"}, {"STATUS", "ERR"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_PCN", "KEYED007"},
+                     {"C_PATLNAME", "SMITH"}, {"C_PATFNAME", "ANN"}, {"MEDIA", "P"}, {"C_COBIND", "N"}});
+  addRow("BSCPAYER", {{"CP_CLAIM", "7"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "04412"}, {"CP_PAYLOB", "MCB"},
+                      {"CP_OTAF", "12.34"}, {"CP_REMRK1", "MA01"}, {"CP_ZROPAY", "Y"}});
+  addRow("BSLINES", {{"CLAIM", "7"}, {"LINE", "1"}, {"L_FROM", "20261201"}, {"L_HCPCS", "99213"},
+                     {"L_CHARGES", "100"}, {"L_UNITS", "1"}});
+  whenShown([](TfrmClaimEntry1500& form) {
+    type(form, "tabPatient", "PatFName", "BETH");
+    click(form, "BtnSave");
+    if (form.isVisible()) click(form, "BtnSaveWithErrors");
+  });
+  claims::professional::ClaimEntry::ShowClaim(7, false, false, false, false, false, nullptr);
+  EXPECT_EQ(storedOf(7, "C_PATFNAME"), "BETH");
+  EXPECT_EQ(storedOf(7, "C_COBIND"), "N");
+  EXPECT_EQ(storedWhere("BSCPAYER", "CP_CLAIM", 7, "CP_OTAF"), "12.34");
+  EXPECT_EQ(storedWhere("BSCPAYER", "CP_CLAIM", 7, "CP_REMRK1"), "MA01");
+  EXPECT_EQ(storedWhere("BSCPAYER", "CP_CLAIM", 7, "CP_ZROPAY"), "Y");
+}
+
+// On a 1280x800 screen (or a smaller one) the form opens within the screen
+// with a claim loaded, Save, Cancel and the other bottom buttons in view; the
+// pages scroll instead.
+TEST_F(ProgramSession, TheFormFitsA1280By800ScreenWithItsButtonsInView) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->availableGeometry();
+  QRect frame;
+  std::string outside;
+  bool scrolls = false;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    frame = form.frameGeometry();
+    for (const char* b : {"BtnSave", "BtnClose", "BtnRecalculate", "BtnErrorList"}) {
+      QWidget* w = form.view().widget(b);
+      if (!w || w->isHidden()) continue;
+      if (!form.rect().contains(QRect(w->mapTo(&form, QPoint(0, 0)), w->size()))) outside += std::string(b) + " ";
+    }
+    auto* pages = form.findChild<QScrollArea*>(QStringLiteral("PageControl1Area"));
+    scrolls = pages && pages->widget() == form.view().widget("PageControl1");
+    click(form, "BtnClose");
+    if (form.isVisible()) {
+      ui.answerNext(platform::ModalResult::yes);
+      click(form, "BtnClose");
+    }
+  });
+  claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
+  EXPECT_TRUE(area.contains(frame)) << frame.width() << "x" << frame.height();
+  EXPECT_LE(frame.width(), 1280);
+  EXPECT_LE(frame.height(), 800);
+  EXPECT_EQ(outside, "");
+  EXPECT_TRUE(scrolls);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
 #include <string>
 
 #include "claims/professional/form/qt/tests/program_session.h"
@@ -43,11 +44,12 @@ class ClaimLines : public ProgramSession {
     QApplication::processEvents();
     EXPECT_EQ(form.view().value("lblLN1"), "7");
   }
-  std::string storedLine(int line, const char* field) {
+  std::string storedLine(int line, const char* field) { return storedLine(8, line, field); }
+  std::string storedLine(long claim, int line, const char* field) {
     const DATA4 d = d4open(other, (data + "BSLINES").c_str());
     std::string value;
     for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1))
-      if (!d4deleted(d) && f4long(d4field(d, "CLAIM")) == 8 && f4long(d4field(d, "LINE")) == line)
+      if (!d4deleted(d) && f4long(d4field(d, "CLAIM")) == claim && f4long(d4field(d, "LINE")) == line)
         value = f4str(d4field(d, field));
     d4close(d);
     value.erase(value.find_last_not_of(' ') + 1);
@@ -101,7 +103,7 @@ TEST_F(ClaimLines, ACombinationRenumbersThePointersOfTheLinesThatHoldThem) {
       code.clear();
     };
     pageLinesDown(form);
-    form.view().showPage("tabPatient");
+    form.view().showPage("tabLineDetail");
     ASSERT_TRUE(form.view().setFocus("DiagCode2"));
     QTest::keyClick(form.view().widget("DiagCode2"), Qt::Key_F2);
     QApplication::processEvents();
@@ -175,6 +177,65 @@ TEST_F(ClaimLines, ACodeTypedAfterAPickedOneGetsItsUnit) {
   claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
   settings.Enable1500AutoFillUnitsField = false;
   EXPECT_NE(units2.find("1.00"), std::string::npos) << units2;
+}
+
+// A second line keyed into claim 6 (line 1: 12/01/2026, 99213, 100.00, one
+// unit) with the code's auto-advance, and a modifier on its extended page:
+// paging shows line 1 as stored, and the totals sum both lines.
+TEST_F(ClaimLines, ASecondLineKeyedWithAutoAdvanceLeavesTheFirstAsItIs) {
+  ASSERT_TRUE(core::core().settings.AutoTabInForms);
+  std::map<std::string, std::string> row1AfterPaging, row1AfterModifier;
+  const auto row1 = [](TfrmClaimEntry1500& form) {
+    std::map<std::string, std::string> values;
+    for (const char* c : {"ServDateFrom1", "ProcCode1", "Charges1", "Units1"}) values[c] = form.view().value(c);
+    return values;
+  };
+  const auto key = [](TfrmClaimEntry1500& form, const char* control, const char* text) {
+    QWidget* w = form.view().widget(control);
+    ASSERT_NE(w, nullptr) << control;
+    QTest::mouseClick(w, Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::keyClick(w, Qt::Key_Home);
+    QTest::keyClicks(w, text);
+    QApplication::processEvents();
+    if (QApplication::focusWidget() == w) QTest::keyClick(w, Qt::Key_Tab);
+    QApplication::processEvents();
+  };
+  whenShown([&](TfrmClaimEntry1500& form) {
+    form.view().showPage("tabLineDetail");
+    QApplication::processEvents();
+    key(form, "ServDateFrom2", "12022026");
+    key(form, "ProcCode2", "99214");
+    key(form, "Charges2", "80.25");
+    key(form, "Units2", "2");
+    click(form, "BtnLinesPageDown");
+    click(form, "BtnLinesPageUp");
+    row1AfterPaging = row1(form);
+    ASSERT_TRUE(form.view().setFocus("Units2"));
+    QApplication::processEvents();
+    form.view().showPage("tabLineDetailExt");
+    QApplication::processEvents();
+    key(form, "Mod3", "AA");
+    form.view().showPage("tabLineDetail");
+    QApplication::processEvents();
+    row1AfterModifier = row1(form);
+    click(form, "BtnRecalculate");
+    click(form, "BtnSave");
+    if (form.isVisible()) click(form, "BtnSaveWithErrors");
+  });
+  claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
+  for (const auto* shown : {&row1AfterPaging, &row1AfterModifier}) {
+    EXPECT_EQ(shown->at("ServDateFrom1"), "12/01/2026");
+    EXPECT_EQ(shown->at("ProcCode1"), "99213");
+    EXPECT_NE(shown->at("Charges1").find("100.00"), std::string::npos) << shown->at("Charges1");
+    EXPECT_NE(shown->at("Units1").find("1.00"), std::string::npos) << shown->at("Units1");
+  }
+  EXPECT_EQ(storedLine(6, 2, "L_HCPCS"), "99214");
+  EXPECT_EQ(storedLine(6, 2, "L_UNITS"), "2.00");
+  EXPECT_EQ(storedLine(6, 2, "L_MOD3"), "AA");
+  EXPECT_EQ(storedLine(6, 1, "L_MOD3"), "");
+  EXPECT_EQ(storedOf(6, "C_TOTUNITS"), "3.00");
+  EXPECT_EQ(storedOf(6, "C_TOTCHGS"), "180.25");
 }
 
 }  // namespace

@@ -64,25 +64,42 @@ TEST_F(HeaderEvents, ClearingAPayerEmptiesEveryPageOfItsReferenceIds) {
   EXPECT_EQ(liveRefIds(6), 0);
 }
 
-// Diagnoses 9-12 follow diagnosis 8 on its own page: Tab out of a filled
-// DiagCode8 goes on to DiagCode9 there. The version indicators are hidden.
-TEST_F(HeaderEvents, TabOutOfDiagnosisEightGoesOnToDiagnosisNine) {
-  std::string page, focused;
+// Diagnoses 1-8 sit above the lines on "Line Item Details", 9-12 on "Ext.
+// Pat/Gen (2)": Tab out of a filled DiagCode8 jumps to DiagCode9 there, and
+// Tab out of a keyed DiagCode12 comes back to the first line's service date. The
+// version indicators are hidden.
+TEST_F(HeaderEvents, TabOutOfDiagnosisEightJumpsToNineAndTwelveComesBackToTheLines) {
+  std::string pageOf8, pageOf9, focused, page, backTo, backPage, backSubPage;
   bool versionsShown = true;
   whenShown([&](TfrmClaimEntry1500& form) {
-    type(form, "tabPatient", "DiagCode8", "I10");
+    form.view().showPage("tabLines");
+    type(form, "tabLineDetail", "DiagCode8", "I10");
+    pageOf8 = form.view().currentPage("PageControl1") + "/" + form.view().currentPage("PageControlLines");
     QTest::keyClick(form.view().widget("DiagCode8"), Qt::Key_Tab);
     QApplication::processEvents();
     focused = form.view().activeControl();
     page = form.view().currentPage("PageControl1");
     versionsShown = !form.view().widget("DiagVS")->isHidden();
+    for (const char* d : {"DiagCode9", "DiagCode10", "DiagCode11", "DiagCode12"}) {
+      ASSERT_EQ(form.view().activeControl(), d);
+      QTest::keyClicks(form.view().widget(d), "J449");
+      QTest::keyClick(form.view().widget(d), Qt::Key_Tab);
+      QApplication::processEvents();
+    }
+    backTo = form.view().activeControl();
+    backPage = form.view().currentPage("PageControl1");
+    backSubPage = form.view().currentPage("PageControlLines");
     ui.answerNext(platform::ModalResult::yes);
     click(form, "BtnClose");
   });
   claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
+  EXPECT_EQ(pageOf8, "tabLines/tabLineDetail");
   EXPECT_EQ(focused, "DiagCode9");
-  EXPECT_EQ(page, "tabPatient");
+  EXPECT_EQ(page, "tabExtPatient2");
   EXPECT_FALSE(versionsShown);
+  EXPECT_EQ(backTo, "ServDateFrom1");
+  EXPECT_EQ(backPage, "tabLines");
+  EXPECT_EQ(backSubPage, "tabLineDetail");
 }
 
 // COB switched on shows the current line's stored COB amounts, and leaving

@@ -12,6 +12,7 @@
 
 #include "claims/professional/form/qt/tests/program_session.h"
 #include "claims/professional/lookups/entry_registration.h"
+#include "platform/qtgui/window_activation.h"
 
 namespace claims::professional::form::qt {
 namespace {
@@ -166,8 +167,7 @@ TEST_F(LookupKeys, TheNewClaimsPcnOpensThePatientSelectionOnceTheFocusReachesIt)
         ADD_FAILURE() << "no claim form shown";
         return;
       }
-      QApplication::setActiveWindow(form);
-      EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+      EXPECT_TRUE(platform::testing::activateAsWindowManager(form));
       lookups::ProfessionalEntryHandlers* handlers = lookups::RegisteredEntryHandlers(form->logic().context());
       ASSERT_NE(handlers, nullptr);
       lookups::LookupDialogs& d = handlers->lookup.dialogs;

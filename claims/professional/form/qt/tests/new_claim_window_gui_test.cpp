@@ -18,6 +18,7 @@
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
+#include "platform/qtgui/window_activation.h"
 
 namespace claims::professional::form::qt {
 namespace {
@@ -37,8 +38,7 @@ class NewClaimWindow : public testing_support::ProgramForm {
         return;
       }
       ran = true;
-      QApplication::setActiveWindow(form);
-      EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+      EXPECT_TRUE(platform::testing::activateAsWindowManager(form));
       work(*form);
       ui.answerNext(platform::ModalResult::yes);  // abandon it
       form->close();

@@ -25,6 +25,7 @@
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
+#include "platform/qtgui/window_activation.h"
 
 namespace claims::professional::form::qt::testing_support {
 
@@ -74,6 +75,7 @@ class ProgramEntry : public ProgramForm {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
         return;
       }
+      EXPECT_TRUE(platform::testing::activateAsWindowManager(form));
       look(*form);
       QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
     });
@@ -119,6 +121,7 @@ class ProgramSession : public ProgramEntry {
         ui.message(texts, platform::MessageKind::error, "error list");
         return -1;
       };
+      EXPECT_TRUE(platform::testing::activateAsWindowManager(form));
       work(*form);
       QApplication::processEvents();
       if (form->isVisible()) {
