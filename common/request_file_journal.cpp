@@ -11,6 +11,7 @@
 
 #include "platform/locks/byte_range_lock.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 
 namespace common {
 
@@ -21,15 +22,11 @@ constexpr const char* kFileKey = "FILE=";
 constexpr const char* kBeforeKey = "BEFORE=";
 constexpr const char* kNoteKey = "NOTE=";
 
+// A journal holds a line or two for each request of its run.
+constexpr std::size_t kMaxJournalBytes = 64u << 20;
+
 void (*g_stepHook)(long) = nullptr;
 long g_steps = 0;
-
-void syncFolderOf(const std::string& path) {
-  const int dir = ::open(platform::folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  ::fsync(dir);
-  ::close(dir);
-}
 
 std::string identityText(const FileIdentity& id) {
   if (!id.exists) return "NONE";
@@ -43,18 +40,6 @@ FileIdentity parseIdentity(const std::string& text) {
   if (std::sscanf(text.c_str(), "%llu %llu %lld %lld", &id.device, &id.inode, &id.size, &id.modifiedNs) == 4)
     id.exists = true;
   return id;
-}
-
-std::optional<std::string> readAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-    if (n < 0) return std::nullopt;
-    if (n == 0) return text;
-    text.append(buffer, static_cast<std::size_t>(n));
-    at += n;
-  }
 }
 
 // Only whole lines count: a line without its end was cut short.
@@ -79,24 +64,36 @@ std::optional<RequestFileRun> parseJournal(const std::string& text) {
   return run;
 }
 
-// The rows put back, then the run's file, then the journal.
-bool rollBack(int fd, const std::string& path, const RowUndo& undo) {
-  const auto text = readAll(fd);
+// The rows put back, then the run's file, then the journal. A journal read
+// at a recovery names its file by a name that must be of a request file
+// directly in requestFolder; one naming anything else is damaged (*damage
+// says what it named) and nothing is done.
+bool rollBack(int fd, const std::string& path, const RowUndo& undo, const std::string* requestFolder = nullptr,
+              std::string* damage = nullptr) {
+  const auto text = platform::ReadOpenFile(fd, kMaxJournalBytes);
   if (!text) return false;
-  const auto run = parseJournal(*text);
+  auto run = parseJournal(*text);
   if (run) {
+    if (requestFolder != nullptr) {
+      const platform::CarriedName named = platform::CheckCarriedName(*requestFolder, run->requestFile, IsRequestFileName);
+      if (!named.ok) {
+        if (damage != nullptr) *damage = named.reason;
+        return false;
+      }
+      run->requestFile = named.path;
+    }
     if (undo && !undo(*run)) return false;
     const FileIdentity now = IdentityOf(run->requestFile);
     if (now.exists && !(now == run->before)) {
       JournalStep();
       if (::unlink(run->requestFile.c_str()) != 0 && errno != ENOENT) return false;
-      syncFolderOf(run->requestFile);
+      platform::SyncFolderOf(run->requestFile);
     }
   }
   // A journal without its head never got as far as the file.
   JournalStep();
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
-  syncFolderOf(path);
+  platform::SyncFolderOf(path);
   return true;
 }
 
@@ -153,7 +150,7 @@ bool RequestFileJournal::Begin(const std::string& path, const std::string& reque
     ::close(fd);
     return false;
   }
-  syncFolderOf(path);
+  platform::SyncFolderOf(path);
   fd_ = fd;
   path_ = path;
   return true;
@@ -171,7 +168,7 @@ bool RequestFileJournal::Commit() {
   if (fd_ < 0) return false;
   JournalStep();
   const bool removed = ::unlink(path_.c_str()) == 0;
-  if (removed) syncFolderOf(path_);
+  if (removed) platform::SyncFolderOf(path_);
   ::close(fd_);
   fd_ = -1;
   return removed;
@@ -185,17 +182,50 @@ bool RequestFileJournal::RollBack(const RowUndo& undo) {
   return done;
 }
 
-DeadRunRecovery RecoverDeadRequestFileRun(const std::string& path, const RowUndo& undo) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno == ENOENT ? DeadRunRecovery::none : DeadRunRecovery::failed;
+bool IsRequestFileName(std::string_view name) {
+  // The program's own files are never a run's request file.
+  static constexpr std::string_view kOwnKinds[] = {".DBF", ".DBT", ".MDX", ".NDX", ".JNL", ".INI", ".CTL",
+                                                   ".LOG", ".SWP", ".STG", ".PLN", ".LCK", ".UNSENT"};
+  if (!platform::isPlainFileName(name)) return false;
+  for (const std::string_view kind : kOwnKinds)
+    if (platform::endsWithIgnoringAsciiCase(name, kind)) return false;
+  return true;
+}
+
+DeadRunRecovery RecoverDeadRequestFileRun(const std::string& path, const std::string& requestFolder,
+                                          const RowUndo& undo, std::string* found) {
+  platform::ReadStatus status = platform::ReadStatus::unreadable;
+  std::string reason;
+  const int fd = platform::OpenRegularForRead(path, kMaxJournalBytes, &status, &reason, true);
+  const auto setAside = [&](const std::string& what) {
+    std::string why;
+    const auto aside = platform::SetAsideDamaged(path, &why);
+    if (found != nullptr)
+      *found = what + (aside ? " The journal was set aside as \"" + *aside + "\"; no file was removed and no row put back."
+                             : " " + why);
+    return DeadRunRecovery::damaged;
+  };
+  if (fd < 0) {
+    if (status == platform::ReadStatus::missing) return DeadRunRecovery::none;
+    if (status == platform::ReadStatus::notRegular || status == platform::ReadStatus::tooLarge)
+      return setAside(reason);
+    return DeadRunRecovery::failed;
+  }
   DeadRunRecovery result = DeadRunRecovery::live;
+  std::string damage;
   if (platform::tryLockRange(fd, kLockOffset, kLockLength, platform::LockKind::Exclusive) ==
       platform::LockResult::Locked) {
     // Another recovery may have finished it between the open and the lock.
     if (!sameFile(fd, path))
       result = DeadRunRecovery::none;
+    else if (rollBack(fd, path, undo, &requestFolder, &damage))
+      result = DeadRunRecovery::rolledBack;
     else
-      result = rollBack(fd, path, undo) ? DeadRunRecovery::rolledBack : DeadRunRecovery::failed;
+      result = damage.empty() ? DeadRunRecovery::failed : DeadRunRecovery::damaged;
+  }
+  if (result == DeadRunRecovery::damaged) {
+    // Set aside under the lock, so no other recovery acts on it meanwhile.
+    setAside("The journal \"" + path + "\" names a request file it cannot have made: " + damage);
   }
   ::close(fd);
   return result;

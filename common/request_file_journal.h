@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace common {
@@ -66,10 +67,21 @@ enum class DeadRunRecovery {
   live,       // its run is still going: left alone
   rolledBack, // its rows put back and its file removed
   failed,     // the rows could not all be put back: the journal stays
+  damaged,    // not a journal its run can have written: set aside, nothing done
 };
 
-// Rolls back the run of a journal left at path by a run that is gone.
-DeadRunRecovery RecoverDeadRequestFileRun(const std::string& path, const RowUndo& undo);
+// True for a name a run may give its request file: a plain name, not one of
+// the program's own tables, journals, settings or logs.
+bool IsRequestFileName(std::string_view name);
+
+// Rolls back the run of a journal left at path by a run that is gone. The
+// journal must be a regular file, and the request file it names one of a
+// request file's names directly in requestFolder (a link there, or a name
+// leading elsewhere, is not the run's): otherwise the journal is set aside
+// as damaged, no file is removed and no row put back, and *found (when
+// given) says what was found and done.
+DeadRunRecovery RecoverDeadRequestFileRun(const std::string& path, const std::string& requestFolder,
+                                          const RowUndo& undo, std::string* found = nullptr);
 
 // The tab-separated fields of a note, blank ones kept.
 std::vector<std::string> NoteFields(const std::string& note);

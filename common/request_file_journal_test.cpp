@@ -10,9 +10,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/testing/planted_files.h"
 
 namespace common {
 namespace {
@@ -68,17 +71,17 @@ TEST_F(RequestFileJournalTest, ALiveRunIsLeftAloneAndADeadOneRolledBack) {
   }
   char byte = 0;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  EXPECT_EQ(RecoverDeadRequestFileRun(journal, recording()), DeadRunRecovery::live);
+  EXPECT_EQ(RecoverDeadRequestFileRun(journal, dir, recording()), DeadRunRecovery::live);
   EXPECT_TRUE(undone.empty());
   EXPECT_EQ(read(file), "THIS RUN");
   (void)!::write(go[1], "x", 1);
   waitpid(child, nullptr, 0);
 
-  EXPECT_EQ(RecoverDeadRequestFileRun(journal, recording()), DeadRunRecovery::rolledBack);
+  EXPECT_EQ(RecoverDeadRequestFileRun(journal, dir, recording()), DeadRunRecovery::rolledBack);
   EXPECT_EQ(undone, (std::vector<std::string>{"row 1", "row 2"}));
   EXPECT_FALSE(fs::exists(file));  // the run's file goes
   EXPECT_FALSE(fs::exists(journal));
-  EXPECT_EQ(RecoverDeadRequestFileRun(journal, recording()), DeadRunRecovery::none);
+  EXPECT_EQ(RecoverDeadRequestFileRun(journal, dir, recording()), DeadRunRecovery::none);
 }
 
 TEST_F(RequestFileJournalTest, TheFileThatStoodBeforeTheRunStaysAndAFailedUndoKeepsTheJournal) {
@@ -92,10 +95,10 @@ TEST_F(RequestFileJournalTest, TheFileThatStoodBeforeTheRunStaysAndAFailedUndoKe
     EXPECT_FALSE(other.Begin(journal, file));
   }
   undoWorks = false;
-  EXPECT_EQ(RecoverDeadRequestFileRun(journal, recording()), DeadRunRecovery::failed);
+  EXPECT_EQ(RecoverDeadRequestFileRun(journal, dir, recording()), DeadRunRecovery::failed);
   EXPECT_TRUE(fs::exists(journal));
   undoWorks = true;
-  EXPECT_EQ(RecoverDeadRequestFileRun(journal, recording()), DeadRunRecovery::rolledBack);
+  EXPECT_EQ(RecoverDeadRequestFileRun(journal, dir, recording()), DeadRunRecovery::rolledBack);
   EXPECT_EQ(read(file), "EARLIER");
 }
 
@@ -116,7 +119,7 @@ TEST_F(RequestFileJournalTest, OnlyWholeLinesCountAndACommitLeavesNothingToRecov
     write(file, "THIS RUN");
     write(journal, c.text);
     undone.clear();
-    EXPECT_EQ(RecoverDeadRequestFileRun(journal, recording()), DeadRunRecovery::rolledBack);
+    EXPECT_EQ(RecoverDeadRequestFileRun(journal, dir, recording()), DeadRunRecovery::rolledBack);
     EXPECT_EQ(undone, c.notes);
     EXPECT_EQ(fs::exists(file), !c.fileRemoved);
     EXPECT_FALSE(fs::exists(journal));
@@ -125,8 +128,71 @@ TEST_F(RequestFileJournalTest, OnlyWholeLinesCountAndACommitLeavesNothingToRecov
   ASSERT_TRUE(j.Begin(journal, file));
   ASSERT_TRUE(j.Note("row 1"));
   ASSERT_TRUE(j.Commit());
-  EXPECT_EQ(RecoverDeadRequestFileRun(journal, recording()), DeadRunRecovery::none);
+  EXPECT_EQ(RecoverDeadRequestFileRun(journal, dir, recording()), DeadRunRecovery::none);
   EXPECT_TRUE(fs::exists(file));
+}
+
+// A journal is outside input: another user of the folder may plant one, or
+// plant something at its name. What it names is removed only when it is a
+// request file directly in the run's folder; anything else sets the journal
+// aside, removes nothing, puts no row back and says what it found.
+TEST_F(RequestFileJournalTest, APlantedOrForeignJournalIsSetAsideAndNothingRemoved) {
+  using platform::testing::Plant;
+  const platform::testing::Outside outside(dir + "../" + fs::path(dir).parent_path().filename().string() + "-outside");
+  const std::string outsideFolder = outside.folder();
+  write(dir + "BCELGRQ.DBF", "TABLE");
+  write(dir + "KESTR32.INI", "[SETTINGS]");
+  const struct Case {
+    std::string name;
+    std::optional<Plant> plantAtJournal;
+    std::string named;                   // the request file the journal names
+    std::optional<Plant> plantAtNamed;   // planted at the named file
+  } cases[] = {
+      {"a link out at the journal", Plant::linkOut, "", {}},
+      {"a FIFO at the journal", Plant::fifo, "", {}},
+      {"a link to a FIFO at the journal", Plant::linkToFifo, "", {}},
+      {"a link to /dev/zero at the journal", Plant::linkToDevZero, "", {}},
+      {"a file outside, by its whole name", {}, outside.file(), {}},
+      {"a file outside, by a name leading out", {}, dir + "../" + fs::path(outsideFolder).parent_path().filename().string() + "/OUTSIDE.DAT", {}},
+      {"the request table", {}, dir + "BCELGRQ.DBF", {}},
+      {"the settings file", {}, dir + "KESTR32.INI", {}},
+      {"a link out at the request file's name", {}, file, Plant::linkOut},
+      {"a FIFO at the request file's name", {}, file, Plant::fifo},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(journal);
+    fs::remove(journal + ".DAMAGED");
+    fs::remove(file);
+    if (c.plantAtJournal)
+      platform::testing::PlantAt(journal, *c.plantAtJournal, outside);
+    else
+      write(journal, "FILE=" + c.named + "\nBEFORE=NONE\nNOTE=row 1\n");
+    if (c.plantAtNamed) platform::testing::PlantAt(c.named, *c.plantAtNamed, outside);
+    undone.clear();
+    const auto code = platform::testing::RunWithDeadline([&] {
+      std::string found;
+      const auto result = RecoverDeadRequestFileRun(journal, dir, recording(), &found);
+      if (result != DeadRunRecovery::damaged) return 1;
+      if (found.find("set aside") == std::string::npos) return 2;
+      return undone.empty() ? 0 : 3;
+    });
+    ASSERT_TRUE(code.has_value()) << "the recovery did not end";
+    EXPECT_EQ(*code, 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(journal + ".DAMAGED")));
+    EXPECT_TRUE(outside.Unchanged());
+    EXPECT_EQ(read(dir + "BCELGRQ.DBF"), "TABLE");
+    EXPECT_EQ(read(dir + "KESTR32.INI"), "[SETTINGS]");
+    if (c.plantAtNamed) EXPECT_TRUE(fs::exists(fs::symlink_status(c.named)));
+  }
+  // A journal of the run's own making still rolls back.
+  fs::remove_all(outsideFolder);
+  fs::remove(file);
+  write(file, "THIS RUN");
+  write(journal, "FILE=" + file + "\nBEFORE=NONE\nNOTE=row 1\n");
+  EXPECT_EQ(RecoverDeadRequestFileRun(journal, dir, recording()), DeadRunRecovery::rolledBack);
+  EXPECT_FALSE(fs::exists(file));
 }
 
 }  // namespace

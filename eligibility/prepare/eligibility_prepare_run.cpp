@@ -120,9 +120,11 @@ std::string EligibilityPrepareJournalPath(const EligibilityPrepareKind& kind, co
 
 common::DeadRunRecovery RecoverInterruptedEligibilityPrepare(const EligibilityPrepareKind& kind, CODE4 session,
                                                              DATA4 requestTable, const std::string& dataDir,
+                                                             const std::string& serverDir,
                                                              const std::function<void(std::string_view)>& log) {
-  const common::DeadRunRecovery result =
-      common::RecoverDeadRequestFileRun(EligibilityPrepareJournalPath(kind, dataDir), [&](const common::RequestFileRun& run) {
+  std::string found;
+  const common::DeadRunRecovery result = common::RecoverDeadRequestFileRun(
+      EligibilityPrepareJournalPath(kind, dataDir), serverDir, [&](const common::RequestFileRun& run) {
         if (log)
           log(std::string("Rolling back an unfinished ") + kind.word +
               " eligibility/benefit request prepare operation (request file " + run.requestFile + ")");
@@ -133,7 +135,10 @@ common::DeadRunRecovery RecoverInterruptedEligibilityPrepare(const EligibilityPr
         if (!run.notes.empty()) d4unlock(requestTable);
         code4errorCode(session, 0);
         return done;
-      });
+      }, &found);
+  if (result == common::DeadRunRecovery::damaged && log)
+    log(std::string("ERROR: The journal of an unfinished ") + kind.word +
+        " eligibility/benefit request prepare operation is damaged. " + found);
   if (result == common::DeadRunRecovery::failed && log)
     log(std::string("ERROR: Unable to roll back an unfinished ") + kind.word +
         " eligibility/benefit request prepare operation; it is tried again at the next run.");
@@ -479,7 +484,7 @@ bool EligibilityPrepareRun::RunEligibilityRequestPrepare(TEligibilityPrepareRequ
 
   // A run that died half-way is rolled back first: its file goes, its requests wait again.
   const auto log = [this](std::string_view text) { host_.Log(text); };
-  if (RecoverInterruptedEligibilityPrepare(kind_, session_, requests_, folders_.data, log) ==
+  if (RecoverInterruptedEligibilityPrepare(kind_, session_, requests_, folders_.data, folders_.server, log) ==
       common::DeadRunRecovery::live) {
     host_.Show("Another eligibility/benefit request prepare operation is still in progress. Please try again "
                "later.",

@@ -84,9 +84,12 @@ std::string EligibilityPrepareJournalPath(const EligibilityPrepareKind& kind, co
 // Rolls back a run of the kind that died after it began to write its request
 // file: the requests it moved go back to "EL" as they were, and the file it
 // wrote goes. requestTable: an open request table. A run still going
-// elsewhere is left alone. Each request put back is logged through log.
+// elsewhere is left alone. Each request put back is logged through log. A
+// journal naming anything but a request file in serverDir is set aside
+// untouched, and the log says what it named.
 common::DeadRunRecovery RecoverInterruptedEligibilityPrepare(const EligibilityPrepareKind& kind, CODE4 session,
                                                              DATA4 requestTable, const std::string& dataDir,
+                                                             const std::string& serverDir,
                                                              const std::function<void(std::string_view)>& log);
 
 class EligibilityPrepareRun {

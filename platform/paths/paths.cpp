@@ -73,7 +73,9 @@ std::string normalisedText(std::string_view path) {
     return out;
 }
 
-std::uint64_t randomBits() {
+}  // namespace
+
+std::uint64_t randomNameBits() {
     thread_local std::mt19937_64 generator = [] {
         std::random_device device;
         std::seed_seq seed{device(), device(), static_cast<unsigned>(::getpid()),
@@ -82,8 +84,6 @@ std::uint64_t randomBits() {
     }();
     return generator();
 }
-
-}  // namespace
 
 std::string toSlashes(std::string_view path) {
     std::string out(path);
@@ -216,7 +216,7 @@ std::optional<std::string> createTempFile(std::string_view folder, std::string_v
     static constexpr char kHex[] = "0123456789ABCDEF";
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::uint64_t bits = randomBits();
+        std::uint64_t bits = randomNameBits();
         std::string path = dir;
         path += prefix;
         for (int i = 0; i < 8; ++i, bits >>= 4) path += kHex[bits & 0xF];

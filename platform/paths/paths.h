@@ -3,6 +3,7 @@
 // and a file name inside a folder is found whatever its case.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ int renameReleasingReplaced(const std::string& from, const std::string& to);
 
 // The machine's host name ("" when it cannot be read).
 std::string hostName();
+
+// Random bits for a new file name (seeded per thread from the system's
+// random source and the process).
+std::uint64_t randomNameBits();
 
 // A new, unused file name in `folder` made of prefix + random part + extension
 // (extension with its dot, e.g. ".TMP"). The file is created empty so the name

@@ -132,8 +132,9 @@ std::string ClaimStatusRequestJournalPath(const core::Core& core, const StatusRe
 }
 
 common::DeadRunRecovery RecoverInterruptedClaimStatusRequest(core::Core& core, const StatusRequestFamily& family) {
+  std::string found;
   const common::DeadRunRecovery result = common::RecoverDeadRequestFileRun(
-      ClaimStatusRequestJournalPath(core, family), [&](const common::RequestFileRun& run) {
+      ClaimStatusRequestJournalPath(core, family), core.folders.ServerDir, [&](const common::RequestFileRun& run) {
         LogClaimStatusActivity(core, family,
                                std::string("Rolling back an unfinished ") + family.kindWord +
                                    " claim status request prepare operation (request file " + run.requestFile + ")");
@@ -146,7 +147,11 @@ common::DeadRunRecovery RecoverInterruptedClaimStatusRequest(core::Core& core, c
         } catch (...) {
         }
         return done;
-      });
+      }, &found);
+  if (result == common::DeadRunRecovery::damaged)
+    LogClaimStatusActivity(core, family,
+                           std::string("ERROR: The journal of an unfinished ") + family.kindWord +
+                               " claim status request prepare operation is damaged. " + found);
   if (result == common::DeadRunRecovery::failed)
     LogClaimStatusActivity(core, family,
                            std::string("ERROR: Unable to roll back an unfinished ") + family.kindWord +

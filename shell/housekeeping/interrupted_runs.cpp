@@ -30,6 +30,7 @@ void recoverEligibilityPrepare(core::Core& core, bool institutional) {
     return;  // the next run, or the next start, tries again
   }
   eligibility::RecoverInterruptedEligibilityPrepare(kind, session, requests, core.folders.DataDir,
+                                                    core.folders.ServerDir,
                                                     [&](std::string_view text) {
                                                       core::WriteActivityLog(core, kind.activityLog, text);
                                                     });

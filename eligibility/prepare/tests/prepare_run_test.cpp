@@ -422,7 +422,7 @@ TEST_F(PrepareRunTest, AKilledRunIsFoundWholeOrNotAtAllAndEveryRequestIsSentOnce
     ASSERT_NE(requests, 0);
     std::vector<std::string> logged;
     const auto recovery = RecoverInterruptedEligibilityPrepare(
-        kind, session, requests, site.dataDir(), [&](std::string_view t) { logged.emplace_back(t); });
+        kind, session, requests, site.dataDir(), site.serverDir(), [&](std::string_view t) { logged.emplace_back(t); });
     EXPECT_TRUE(recovery == common::DeadRunRecovery::none || recovery == common::DeadRunRecovery::rolledBack);
     EXPECT_FALSE(fs::exists(EligibilityPrepareJournalPath(kind, site.dataDir())));
     std::map<long, std::pair<std::string, std::string>> rows;  // location, trace
