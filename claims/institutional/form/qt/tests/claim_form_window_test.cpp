@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <filesystem>
@@ -477,6 +478,9 @@ TEST_F(ProgramEntry, AltQAnsweredNoKeepsTheClaimOpenAndWithdrawsTheStop) {
 TEST_F(ProgramEntry, AKillJustAfterSaveReturnedLeavesTheClaimAsSaved) {
   addCleanClaim();
   const std::uint8_t slot = framework::InstitutionalClaimKind().SharedSlot;
+  // No painting thread of the pool outlives into the child (a fork keeps
+  // the pool's record of it, not the thread): it makes its own.
+  QThreadPool::globalInstance()->waitForDone();
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

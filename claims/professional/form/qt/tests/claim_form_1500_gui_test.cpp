@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "claims/document/testing/lob_control_file.h"
@@ -623,6 +624,9 @@ TEST_F(ProgramSession, SaveClosesAsSavedAndCancelPutsTheSavedClaimBack) {
 // just after Save returned (the form closed as saved) is found as saved by
 // the next start, its backup copy and journal gone.
 TEST_F(ProgramSession, AKillJustAfterSaveReturnedLeavesTheClaimAsSaved) {
+  // No painting thread of the pool outlives into the child (a fork keeps
+  // the pool's record of it, not the thread): it makes its own.
+  QThreadPool::globalInstance()->waitForDone();
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
