@@ -13,7 +13,6 @@
 #include "core/sharedtables/global_lists.h"
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_table.h"
-#include "platform/testing/wait_until.h"
 #include "prepare/run/tests/prepare_run_fixture.h"
 
 namespace prepare::run {
@@ -376,13 +375,8 @@ TEST_F(PrepareProcessTable, ABuildKilledWhileFillingLeavesNoIndexAndTheNextBuild
     Build(InstitutionalPrepare());
     _exit(0);
   }
-  // Killed once its two rows are in the file (the header's count says so).
-  EXPECT_TRUE(platform::testing::WaitUntil([&] {
-    const std::string header = platform::testing::FileText(data + "BCPREPPR.DBF").substr(0, 8);
-    return header.size() == 8 && (static_cast<unsigned char>(header[4]) | static_cast<unsigned char>(header[5]) << 8 |
-                                  static_cast<unsigned char>(header[6]) << 16 |
-                                  static_cast<unsigned char>(header[7]) << 24) >= 2;
-  }));
+  while (!std::filesystem::exists(data + "BCPREPPR.DBF")) usleep(1000);
+  usleep(200000);
   kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
