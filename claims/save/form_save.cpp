@@ -319,7 +319,10 @@ bool FormSave::CancelButtonClick(bool forceClose) {
 }
 
 void FormSave::SaveAccepted(bool silent) {
-  if (framework::ClaimSession* const s = session ? session() : nullptr) s->Saved = true;
+  if (framework::ClaimSession* const s = session ? session() : nullptr) {
+    s->Saved = true;
+    if (s->KeepSaved) s->KeepSaved();
+  }
   if (!silent && endEdit) endEdit();
 }
 

@@ -81,9 +81,9 @@ class FormSave {
 
  protected:
   EditStatusButtons ApplyEditStatus(const EditStatusInput& in);
-  // The end of a save that wrote the claim: the session is saved and the
-  // master panel leaves edit mode, so that the close that follows asks
-  // nothing. A processing run's save keeps its findings for the run (the
+  // The end of a save that wrote the claim: the session is saved, its edit
+  // stands from here on (the cycle's journal says so), and the master panel
+  // leaves edit mode, so that the close that follows asks nothing. A processing run's save keeps its findings for the run (the
   // edit ends with the session).
   void SaveAccepted(bool silent);
   std::string Value(std::string_view control) const;

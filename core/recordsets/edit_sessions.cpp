@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <utility>
@@ -48,6 +49,19 @@ bool writeStage(const RecordSetContext& ctx, std::string_view headerTable, long 
   if (journal.write({std::string(stageText(stage)), sessionLine(ctx)})) return true;
   detail::LogStepFailure(ctx, *kind, routine, number, "writing the edit journal", "");
   return false;
+}
+
+// What writers of number's journals killed before their rename left.
+void clearDeadTemporaries(const RecordSetContext& ctx, std::string_view headerTable, long number) {
+  const std::string table(headerTable);
+  const auto name = [&](std::string_view op, long n) {
+    return table + "_" + std::string(op) + "_" + std::to_string(n) + ".JNL";
+  };
+  const std::string finals[] = {name(kEditJournal, number), name(kCopyJournal, -number), name(kCopyJournal, number),
+                                name(kRestoreJournal, number)};
+  ClearDeadJournalTemporaries(ctx.dataDir, [&](std::string_view final) {
+    return std::find(std::begin(finals), std::end(finals), final) != std::end(finals);
+  });
 }
 
 std::string document(const RecordSetKind& kind, long number) {
@@ -126,9 +140,12 @@ bool EndEditSession(const RecordSetContext& ctx, std::string_view headerTable, l
   const RecordSetKind* kind = kindOf(headerTable);
   if (kind == nullptr) return true;
   RecordSetJournal journal(ctx, headerTable, kEditJournal, number);
-  if (journal.remove()) return true;
-  detail::LogStepFailure(ctx, *kind, "EndEditSession", number, "removing the edit journal", "");
-  return false;
+  if (!journal.remove()) {
+    detail::LogStepFailure(ctx, *kind, "EndEditSession", number, "removing the edit journal", "");
+    return false;
+  }
+  clearDeadTemporaries(ctx, headerTable, number);
+  return true;
 }
 
 bool EditSessionOpen(const RecordSetContext& ctx, std::string_view headerTable, long number) {
@@ -215,6 +232,7 @@ EditRollBack RollBackInterruptedEdit(const RecordSetContext& ctx, std::string_vi
     detail::LogStepFailure(ctx, *kind, routine, number, "removing the edit journal", "");
     return EditRollBack::Failed;
   }
+  clearDeadTemporaries(ctx, headerTable, number);
   LogRecordSetFailure(ctx, kind->institutional, subject + done);
   return EditRollBack::RolledBack;
 }
@@ -241,6 +259,16 @@ int RollBackInterruptedEdits(const RecordSetContext& ctx) {
   int settled = 0;
   for (const auto& [table, number] : found)
     if (RollBackInterruptedEdit(ctx, table, number) == EditRollBack::RolledBack) ++settled;
+  // What writers killed before their rename left: the temporaries of the
+  // documents' journals and of the tables' pack journals.
+  ClearDeadJournalTemporaries(ctx.dataDir, [](std::string_view final) {
+    const auto endsWith = [&](std::string_view tail) {
+      return final.size() > tail.size() && final.substr(final.size() - tail.size()) == tail;
+    };
+    if (endsWith(".PCK")) return true;
+    const auto at = final.find('_');
+    return endsWith(".JNL") && at != std::string_view::npos && kindOf(final.substr(0, at)) != nullptr;
+  });
   return settled;
 }
 

@@ -1,12 +1,20 @@
 #include "core/recordsets/edit_sessions.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include <fstream>
 #include <sstream>
 
 #include "core/recordsets/claim_record_sets.h"
 #include "core/recordsets/record_set_fixture.h"
+#include "platform/safefile/safe_file.h"
 
 namespace core::recordsets {
 namespace {
@@ -92,6 +100,55 @@ TEST_F(EditSessions, EachStageIsSettledAsItsEditWouldHaveEnded) {
         << activityLog(true);
   }
   EXPECT_EQ(RollBackInterruptedEdits(ctx), 0);
+}
+
+// What writers killed before their rename left goes at the next start: the
+// temporaries of the documents' journals (both kinds, of the layer's shape
+// and of the fixed name before it) and of a table's pack journal. A
+// temporary whose writer is at work and the files of other names stay.
+TEST_F(EditSessions, TheNextStartClearsTheTemporariesOfWritersThatAreGone) {
+  const pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const std::string of = "." + std::to_string(dead) + ".0a1b2c3d4e5f6a7b.tmp";
+  const std::vector<std::string> gone{"BCCLAIM_EDIT_5.JNL" + of, "BSCLAIM_EDIT_6.JNL" + of, "BCCLAIM_COPY_-5.JNL" + of,
+                                      "BCCLAIM_EDIT_8.JNL.tmp",  "BSCLAIM_COPY_-9.JNL.tmp",  "BCLINES.PCK" + of};
+  const std::vector<std::string> others{"NOTOURS.TXT" + of, "BCCLAIM_EDIT_5.JNL.notes", "OTHER_EDIT_5.JNL" + of};
+  for (const auto& names : {gone, others})
+    for (const std::string& name : names) std::ofstream(ctx.dataDir + name) << "EDITING\n";
+  platform::SafeTemporary live;
+  ASSERT_TRUE(live.Create(ctx.dataDir + "BCCLAIM_EDIT_7.JNL")) << live.reason();
+  RollBackInterruptedEdits(ctx);
+  for (const std::string& name : gone) EXPECT_FALSE(std::filesystem::exists(ctx.dataDir + name)) << name;
+  for (const std::string& name : others) EXPECT_TRUE(std::filesystem::exists(ctx.dataDir + name)) << name;
+  EXPECT_TRUE(std::filesystem::exists(live.path()));
+
+  // The next settling of a document clears its own, and only its own.
+  const std::vector<std::string> ofTwelve{"BCCLAIM_EDIT_12.JNL" + of, "BCCLAIM_COPY_-12.JNL" + of,
+                                          "BCCLAIM_RESTORE_12.JNL.tmp"};
+  for (const std::string& name : ofTwelve) std::ofstream(ctx.dataDir + name) << "EDITING\n";
+  std::ofstream(ctx.dataDir + "BCCLAIM_EDIT_13.JNL" + of) << "EDITING\n";
+  ASSERT_TRUE(BeginEditSession(ctx, "BCCLAIM", 12));
+  ASSERT_TRUE(EndEditSession(ctx, "BCCLAIM", 12));
+  for (const std::string& name : ofTwelve) EXPECT_FALSE(std::filesystem::exists(ctx.dataDir + name)) << name;
+  EXPECT_TRUE(std::filesystem::exists(ctx.dataDir + "BCCLAIM_EDIT_13.JNL" + of));
+}
+
+// A journal is written through a fresh temporary of its writer's own: a
+// link planted at a name a writer once used leads nowhere.
+TEST_F(EditSessions, AJournalIsNeverWrittenThroughALinkAtATemporarysName) {
+  const std::string outside = ctx.dataDir + "../outside.txt";
+  std::ofstream(outside) << "PAYROLL\n";
+  std::filesystem::create_symlink(outside, ctx.dataDir + "BCCLAIM_EDIT_5.JNL.tmp");
+  ASSERT_TRUE(BeginEditSession(ctx, "BCCLAIM", 5));
+  std::ifstream in(outside);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "PAYROLL");
+  EXPECT_TRUE(EndEditSession(ctx, "BCCLAIM", 5));
+  EXPECT_TRUE(std::filesystem::exists(outside));
+  std::filesystem::remove(outside);
 }
 
 TEST_F(EditSessions, ACopyStoppedHalfWayIsDroppedAndTheClaimKept) {

@@ -1,5 +1,6 @@
 #include "core/recordsets/record_set_helpers.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "core/activity_log.h"
 #include "core/core_state.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 
 namespace core::recordsets {
 
@@ -473,23 +475,54 @@ bool RecordSetJournal::write(const std::vector<std::string>& lines) {
   if (!RowChangeAllowed()) return fail("journal could not be written");
   std::string text;
   for (const auto& l : lines) text += l + "\n";
-  const std::string tmp = path_ + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("journal could not be written");
-  const bool ok = platform::writeAll(fd, text) && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok || ::rename(tmp.c_str(), path_.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return fail("journal could not be written");
-  }
-  // The rename itself is on disk before the step it announces begins.
-  const std::string folder = nameAt_ == 0 ? std::string(".") : path_.substr(0, nameAt_);
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  // A fresh temporary of this writer's own, never through a link; the rename
+  // and the folder are on disk before the step it announces begins.
+  platform::SafeTemporary temp;
+  if (!temp.Create(path_) || !temp.Write(text) || !temp.Commit()) return fail("journal could not be written");
   return true;
+}
+
+namespace {
+
+// The final name a temporary of a journal writer stands for: the layer's
+// "<final>.<pid>.<hex>.tmp", or "<final>.tmp" of the writers before it.
+std::string finalNameOfTemporary(const std::string& name) {
+  constexpr std::string_view tail = ".tmp";
+  if (name.size() <= tail.size() || name.compare(name.size() - tail.size(), tail.size(), tail) != 0) return "";
+  const std::string bare = name.substr(0, name.size() - tail.size());
+  const auto hexAt = bare.rfind('.');
+  const auto pidAt = hexAt == std::string::npos || hexAt == 0 ? std::string::npos : bare.rfind('.', hexAt - 1);
+  if (pidAt != std::string::npos && platform::IsTemporaryNameFor(name, bare.substr(0, pidAt)))
+    return bare.substr(0, pidAt);
+  return bare;
+}
+
+}  // namespace
+
+int ClearDeadJournalTemporaries(const std::string& dataDir, const std::function<bool(std::string_view)>& ours) {
+  const std::string folder = dataDir.empty() ? "./" : dataDir;
+  std::vector<std::string> finals, legacy;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      const std::string final = finalNameOfTemporary(name);
+      if (final.empty() || !ours(final)) continue;
+      if (name == final + ".tmp") legacy.push_back(name);
+      else if (std::find(finals.begin(), finals.end(), final) == finals.end()) finals.push_back(final);
+    }
+    ::closedir(dir);
+  }
+  int removed = 0;
+  for (const std::string& final : finals)
+    removed += static_cast<int>(platform::ClearDeadTemporaries(folder + final).size());
+  // The fixed name of the writers before the layer: no writer uses it now.
+  for (const std::string& name : legacy) {
+    struct stat st {};
+    const std::string path = folder + name;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+  }
+  if (!legacy.empty()) platform::SyncFolderOf(folder + legacy.front());
+  return removed;
 }
 
 bool RecordSetJournal::remove() {

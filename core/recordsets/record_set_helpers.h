@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -241,6 +242,12 @@ class RecordSetJournal {
   std::string path_;
   std::size_t nameAt_ = 0;  // where the file name starts in path_
 };
+
+// Removes what journal writers that are gone left in the data folder: the
+// temporaries of the final names ours accepts (a journal's "<TABLE>_<OP>_<N>.JNL",
+// the pack's "<TABLE>.PCK") whose writer no longer runs and holds no lock,
+// and the fixed "<final>.tmp" of the writers before them. How many went.
+int ClearDeadJournalTemporaries(const std::string& dataDir, const std::function<bool(std::string_view)>& ours);
 
 // The operation names of the journals.
 inline constexpr std::string_view kRestoreJournal = "RESTORE";

@@ -13,6 +13,7 @@
 #include "core/datacomm_tables.h"
 #include "core/program_command.h"
 #include "core/sharedtables/main_database_fixture.h"
+#include "platform/testing/wait_until.h"
 
 namespace core {
 namespace {
@@ -399,7 +400,8 @@ TEST_F(ScheduledRuns, TheProgramIsStartedInItsFolderWithoutWaiting) {
   const std::string folder = root + "/comm/";
   WriteProgram(folder + "SENDCLM", "pwd > out.tmp; echo \"$@\" >> out.tmp; mv out.tmp out.txt\n");
   ASSERT_TRUE(StartProgramWithoutWaiting(folder + "SENDCLM", "-a \"two words\"", folder, kShowNormal));
-  for (int i = 0; i < 1000 && !std::filesystem::exists(folder + "out.txt"); ++i) ::usleep(10000);
+  // The program renames its file into place once written: there is whole.
+  platform::testing::WaitUntil([&] { return std::filesystem::exists(folder + "out.txt"); });
   std::ifstream in(folder + "out.txt");
   std::string pwd, args;
   std::getline(in, pwd);

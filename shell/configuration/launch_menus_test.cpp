@@ -9,6 +9,7 @@
 
 #include "core/datacomm_file.h"
 #include "core/settings.h"
+#include "platform/testing/wait_until.h"
 #include "shell/configuration/recorded_installation_test.h"
 
 namespace shell::configuration {
@@ -184,18 +185,18 @@ TEST(ShellConfigurationDataCommMenu, MessagesAndLogCaption) {
 
 class ShellConfigurationLaunch : public test_support::RecordedInstallation {
  protected:
-  // A program that writes its arguments, one a line, into `out`.
+  // A program that writes its arguments, one a line, into `out`: whole, as
+  // it renames the file it wrote to that name.
   std::string makeProgram(const std::string& name, const std::string& out) {
     const std::string path = root + "/" + name;
-    core::test_support::writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + out + "'\n");
+    core::test_support::writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + out +
+                                            ".part' && mv '" + out + ".part' '" + out + "'\n");
     ::chmod(path.c_str(), 0755);
     return path;
   }
+  // What the program wrote, once its file is there (and so whole).
   static std::string waitForFile(const std::string& path) {
-    for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    platform::testing::WaitUntil([&] { return std::filesystem::exists(path); });
     return core::test_support::readFile(path);
   }
   core::DataCommSources sources{[](const std::string&) { return std::optional<core::DataCommSubmitter>(); },

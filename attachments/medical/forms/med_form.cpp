@@ -373,7 +373,10 @@ bool MedicalAttachmentForm::BtnSaveClick(bool withErrors) {
   if (saved) {
     state_.saved = true;
     panel_.EndEdit();
-    if (visible_ && !state_.saveOnOpen) Close();
+    if (visible_ && !state_.saveOnOpen) {
+      SaveStands();
+      Close();
+    }
   }
   return saved;
 }

@@ -384,6 +384,7 @@ void PlanOfCareForm::FormActivate() {
   if (state_.quickSave) {
     state_.quickSave = false;
     if (Save()) {
+      SaveStands();
       if (ports_.postClose) ports_.postClose();
       else Close();
     }

@@ -3,6 +3,8 @@
 // before each call and reads the outcome back from it afterwards.
 #pragma once
 
+#include <functional>
+
 #include "claims/framework/cycle/claim_write_gate.h"
 #include "platform/engine/include/engine4.h"
 
@@ -43,6 +45,11 @@ struct ClaimSession {
 
   // Set by ForceCloseClaimForm: the cancel handler abandons changes without asking.
   bool ForceClose = false;
+
+  // Set by the cycle while a backup copy waits: once a save has written
+  // everything, and before the form says saved or closes as saved, the form
+  // calls it, and from then on the edit stands whatever stops the program.
+  std::function<void()> KeepSaved;
 
   // Every write of the form passes here.
   ClaimWriteGate Gate;

@@ -21,6 +21,7 @@ struct ClaimEditCycle::Call {
   rs::RecordSetContext ctx;
   bool listTable = false;
   bool backup = false;  // a copy at -number waits to be settled
+  bool kept = false;    // the journal says the saved edit stands
   bool purgeOnCancel = false;
   bool newClaim = false;
   bool abandoned = false;  // undone and unlocked already
@@ -148,12 +149,46 @@ bool ClaimEditCycle::undoAsCancel(const Call& call) const {
   const DATA4 d = call.header.data;
   if (call.newClaim) return call.number == 0 || kind_.Remove(call.ctx, call.number, d, false);
   if (!call.backup) return true;
+  // A save the user was told of stands: only its copy is left to drop.
+  if (call.kept)
+    return kind_.Discard(call.ctx, call.number) && rs::EndEditSession(call.ctx, kind_.HeaderTable, call.number);
   const bool undone =
       call.purgeOnCancel
           ? rs::MarkEditSession(call.ctx, kind_.HeaderTable, call.number, rs::EditStage::Purging) &&
                 kind_.Cleanup(call.ctx, call.number) && kind_.Remove(call.ctx, call.number, d, false)
           : kind_.Restore(call.ctx, call.number, d);
   return undone && rs::EndEditSession(call.ctx, kind_.HeaderTable, call.number);
+}
+
+bool ClaimEditCycle::beginBackup(Call& call) const {
+  const long n = call.number;
+  const char* const table = kind_.HeaderTable;
+  // From here until the edit is settled, a stop of the program leaves the
+  // journal that has the claim put back as it was.
+  if (!rs::BeginEditSession(call.ctx, table, n)) return false;
+  if (!kind_.Preserve(call.ctx, n)) {
+    // A part copy is taken over by the next one; the journal goes.
+    rs::EndEditSession(call.ctx, table, n);
+    return false;
+  }
+  if (!rs::MarkEditSession(call.ctx, table, n, rs::EditStage::Editing)) {
+    if (kind_.Discard(call.ctx, n)) rs::EndEditSession(call.ctx, table, n);
+    return false;
+  }
+  call.backup = true;
+  return true;
+}
+
+bool ClaimEditCycle::keep(Call& call) const {
+  if (call.kept) return true;
+  // The form may leave the header's last changes in the record buffer: a
+  // kept header is on disk before the journal says the edit stands.
+  if (d4flush(call.header.data) < 0) {
+    code4errorCode(call.header.code, 0);
+    return false;
+  }
+  call.kept = rs::MarkEditSession(call.ctx, kind_.HeaderTable, call.number, rs::EditStage::Keeping);
+  return call.kept;
 }
 
 ClaimEditCycle::Earlier ClaimEditCycle::rollBackInterrupted(const Call& call) const {
@@ -245,24 +280,10 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
       databaseError(kind_.Texts->RestoreFailed);
       return endCall(false);
     }
-    // From here until the edit is settled, a stop of the program leaves the
-    // journal that has the claim put back as it was.
-    if (!rs::BeginEditSession(call.ctx, kind_.HeaderTable, claimNo)) {
+    if (!beginBackup(call)) {
       databaseError(kind_.Texts->PreserveFailed);
       return endCall(false);
     }
-    if (!kind_.Preserve(call.ctx, claimNo)) {
-      // A part copy is taken over by the next one; the journal goes.
-      rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo);
-      databaseError(kind_.Texts->PreserveFailed);
-      return endCall(false);
-    }
-    if (!rs::MarkEditSession(call.ctx, kind_.HeaderTable, claimNo, rs::EditStage::Editing)) {
-      if (kind_.Discard(call.ctx, claimNo)) rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo);
-      databaseError(kind_.Texts->PreserveFailed);
-      return endCall(false);
-    }
-    call.backup = true;
   }
 
   session_ = ClaimSession{};
@@ -274,6 +295,11 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
   session_.Header = call.header;
   session_.ClaimNumber = claimNo;
   session_.Gate.Open(readOnly, useListTable);
+  // What the user is told was saved stands from then on.
+  if (call.backup)
+    session_.KeepSaved = [this, &call] {
+      if (!keep(call)) databaseError(kind_.Texts->DiscardFailed);
+    };
   form_->SetCancelRunVisible(showCancelRun);
   active_ = &session_;
 
@@ -291,12 +317,14 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
   } catch (...) {
     active_ = nullptr;
     session_.RunList = nullptr;
+    session_.KeepSaved = nullptr;
     abandon(call, "an error ended the form");
     trace("ShowClaim (" + name + "): Exit");
     throw;
   }
   active_ = nullptr;
   session_.RunList = nullptr;
+  session_.KeepSaved = nullptr;
   const bool result = !session_.Cancelled;
 
   if (!prepared) {
@@ -311,7 +339,7 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
   return endCall(result);
 }
 
-void ClaimEditCycle::settleShown(const Call& call) {
+void ClaimEditCycle::settleShown(Call& call) {
   const long n = call.number;
   if (session_.Cancelled && session_.ForceClose)
     logLine(std::string(kind_.Texts->Document) + " " + std::to_string(n) +
@@ -333,7 +361,7 @@ void ClaimEditCycle::settleShown(const Call& call) {
   const auto mark = [&](rs::EditStage stage) { return rs::MarkEditSession(call.ctx, table, n, stage); };
   bool settled = false;
   if (session_.Saved) {
-    settled = mark(rs::EditStage::Keeping) && kind_.Discard(call.ctx, n);
+    settled = keep(call) && kind_.Discard(call.ctx, n);
     if (!settled) databaseError(kind_.Texts->DiscardFailed);
   } else if (session_.Cancelled && call.purgeOnCancel) {
     if (!mark(rs::EditStage::Purging) || !kind_.Cleanup(call.ctx, n))
@@ -466,6 +494,19 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
     d4unlock(d);
     return endCall(refused);
   }
+  // The silent save writes rows and header as the form's does: under the
+  // same journal and copy, so that a run stopped at any write leaves the
+  // claim as it was or as the run left it.
+  if (rs::RestorePending(call.ctx, kind_.HeaderTable, claimNo) && !kind_.Restore(call.ctx, claimNo, d)) {
+    logLine(kind_.Texts->RestoreFailed);
+    d4unlock(d);
+    return endCall(kProcessSystemError);
+  }
+  if (!beginBackup(call)) {
+    logLine(kind_.Texts->PreserveFailed);
+    d4unlock(d);
+    return endCall(kProcessSystemError);
+  }
 
   session_ = ClaimSession{};
   session_.ExistingClaim = true;
@@ -480,9 +521,11 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
   // A claim whose preparation fails is a system error: the run must not
   // count it as clean.
   std::uint8_t result = kProcessSystemError;
+  bool prepared = false;
   try {
     ExitUndo exitUndo(*this, call);
-    if (form_->InitializeForm(session_)) {
+    prepared = form_->InitializeForm(session_);
+    if (prepared) {
       session_.AlreadyActivated = true;
       session_.SaveWithErrors = true;
       session_.ForceClose = false;
@@ -510,13 +553,24 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
     active_ = nullptr;
     session_.Silent = session_.Interactive = false;
     session_.RunList = nullptr;
-    if (!call.abandoned) d4unlock(d);
+    abandon(call, "an error ended its processing");
     trace("ProcessClaim (" + name + "): Exit");
     throw;
   }
   active_ = nullptr;
   session_.Silent = session_.Interactive = false;
   session_.RunList = nullptr;
+  if (!prepared) {
+    // Whatever the failed preparation wrote goes; the claim is as it was.
+    if (!(kind_.Restore(call.ctx, claimNo, d) && rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo)))
+      logLine(kind_.Texts->RestoreFailed);
+  } else if (!keep(call)) {
+    // The next reader puts the claim back as it was.
+    logLine(kind_.Texts->DiscardFailed);
+    result = kProcessSystemError;
+  } else if (!kind_.Discard(call.ctx, claimNo) || !rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo)) {
+    logLine(kind_.Texts->DiscardFailed);  // the outcome stands; the copy goes at the next start
+  }
   d4unlock(d);
 
   if (interactive && (result == kProcessNonFatal || result == kProcessFatal)) {

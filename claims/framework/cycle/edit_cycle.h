@@ -94,8 +94,13 @@ class ClaimEditCycle {
   // not end is rolled back from its copy (or its settling completed).
   enum class Earlier { none, rolledBack, purged, failed };
   Earlier rollBackInterrupted(const Call& call) const;
+  // The journal and the backup copy of the locked claim, before any row of
+  // the call is written. False: none was made.
+  bool beginBackup(Call& call) const;
+  // The edit stands from here on: the header on disk, then the journal.
+  bool keep(Call& call) const;
   void abandon(Call& call, const std::string& why);
-  void settleShown(const Call& call);
+  void settleShown(Call& call);
   void writeStatus(const Call& call, const char* status) const;
 
   const ClaimKindDescription& kind_;

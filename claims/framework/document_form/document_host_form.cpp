@@ -151,13 +151,16 @@ void DocumentHostForm::AttachDocumentButtons(HandlerBinder& handlers, std::funct
                                              const std::function<bool()>& saveWithErrorsHook,
                                              const std::function<void()>& errorListHook, bool& saved) {
   handlers.Attach("BtnSave", ControlEvent::Click, [this, save = std::move(save)](std::string_view) {
-    if (save()) Close();
+    if (!save()) return;
+    SaveStands();
+    Close();
   });
   handlers.Attach("BtnSaveWithErrors", ControlEvent::Click,
                   [this, hook = &saveWithErrorsHook, done = &saved](std::string_view) {
                     if (*hook && (*hook)()) {
                       *done = true;
                       panel_.EndEdit();
+                      SaveStands();
                       Close();
                     }
                   });

@@ -98,6 +98,11 @@ class DocumentHostForm : public ClaimHostForm {
   virtual void RunModal();
   virtual void CloseWindow() {}
   virtual DocumentEnding Ending() const = 0;
+  // A save has written everything and the form is about to close as saved:
+  // from here on the edit stands whatever stops the program.
+  void SaveStands() {
+    if (session_ && session_->KeepSaved) session_->KeepSaved();
+  }
 
   // The close query's steps: a close without changes, the question before
   // changes are abandoned (true to abandon), and what abandoning does

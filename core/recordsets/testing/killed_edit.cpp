@@ -78,6 +78,14 @@ std::vector<std::string> JournalsIn(const std::string& dataDir) {
   return out;
 }
 
+std::vector<std::string> TemporariesIn(const std::string& dataDir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dataDir))
+    if (e.path().extension() == ".tmp") out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 ::testing::AssertionResult BeforeThenAfter(const std::vector<DocumentRows>& states, const DocumentRows& before,
                                            const DocumentRows& after) {
   bool saved = false;
@@ -198,6 +206,7 @@ PausedEdit::~PausedEdit() {
     states.push_back(DocumentAt(run.dataDir, run.headerTable, n));
     EXPECT_TRUE(NothingAt(run.dataDir, run.headerTable, -n));
     EXPECT_TRUE(JournalsIn(run.dataDir).empty());
+    EXPECT_EQ(TemporariesIn(run.dataDir), std::vector<std::string>{});  // a killed writer's go with its document
     if (run.afterReader) run.afterReader(n, before, states.back());
   }
   return BeforeThenAfter(states, before, after);

@@ -34,6 +34,8 @@ DocumentRows DocumentAt(const std::string& dataDir, std::string_view headerTable
 bool NothingAt(const std::string& dataDir, std::string_view headerTable, long number);
 // The journal files (*.JNL) of the folder.
 std::vector<std::string> JournalsIn(const std::string& dataDir);
+// The temporary files (*.tmp) of the folder.
+std::vector<std::string> TemporariesIn(const std::string& dataDir);
 
 // What the kills left, one state a step, runs as before the edit up to the
 // save and as after it from there on, and never anything else.

@@ -29,7 +29,9 @@
  *   memo-file append lock: byte L - 2;
  *   index lock: byte L - 3, held exclusively while a writer changes a
  *   record of a shared table that has index files, from its unique tests
- *   to its last index page (it may wait for the memo-file append lock
+ *   to its last index page (on a shared table without index files, around
+ *   the record's write alone, and shared around each record read without
+ *   a lock, so that such a read never meets a record half written) (it may wait for the memo-file append lock
  *   under it, which is held only around one memo allocation), and shared
  *   while a reader seeks or walks a tag where it cannot read without it
  *   (see Write order); held only for the length of one call;

@@ -487,7 +487,7 @@ int Tag4::computeKey(expr::RecordView& view, const expr::EvalContext& ctx, std::
 // ---- locking ----
 
 IndexLock::IndexLock(DbfFile& file, bool write, bool force) : file_(file) {
-  if (file.exclusive || !file.index || (file.deferring() && !force)) return;
+  if (file.exclusive || (file.deferring() && !force)) return;
   // Held only for the length of one call; a writer may wait for the memo
   // append lock under it (held only around one memo allocation), nothing else.
   const bool exclusive = write && !file.readOnly;
@@ -498,6 +498,9 @@ IndexLock::IndexLock(DbfFile& file, bool write, bool force) : file_(file) {
   }
   held_ = counted_ = true;
   file.indexLocksHeld += 1;
+  // A table without index files: the byte alone keeps its unlocked
+  // readers off a record while it is written.
+  if (!file.index) return;
   for (auto& index : file.index->files)
     if (int rc = index->refresh()) status_ = rc;
   if (status_ || file.readOnly || !file.index->anyMarked()) return;

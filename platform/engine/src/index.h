@@ -146,7 +146,9 @@ class IndexSet {
 
 // Shared files: the index lock (byte kIndexLockByte of the .DBF) around
 // every use of the index files, with refresh() after taking it (and the
-// repair of a file a stopped writer left marked). Exclusive files, and a
+// repair of a file a stopped writer left marked); on a table without index
+// files the same byte around each record write and each unlocked record
+// read, so that no reader meets a record half written. Exclusive files, and a
 // shared file whose writes wait under the file lock, need none (force:
 // take it all the same, for writing the waiting changes out).
 class IndexLock {

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "engine4.h"
@@ -170,10 +172,16 @@ int PackJournal::create(const std::string& dbfPath, int dbfFd) {
   path_ = packJournalPath(dbfPath);
   struct stat st {};
   const mode_t mode = ::fstat(dbfFd, &st) == 0 ? (st.st_mode & 0666) : 0660;
-  // Made under a name of its own and locked before it takes the journal's
-  // name, so that nobody finds it there unlocked.
-  const std::string temp = path_ + "." + std::to_string(::getpid()) + ".tmp";
-  fd_ = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+  // Made under a fresh name of its own ("<TABLE>.PCK.<pid>.<hex>.tmp", the
+  // shape of the program's other temporaries, so that what a packer killed
+  // before its rename left is told apart and cleared at the next start) and
+  // locked before it takes the journal's name, so that nobody finds it
+  // there unlocked.
+  std::random_device random;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%08x%08x", random(), random());
+  const std::string temp = path_ + "." + std::to_string(::getpid()) + "." + hex + ".tmp";
+  fd_ = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd_ < 0) return e4create;
   if (tryLockRange(fd_, 0, 1, LockKind::Exclusive) != LockResult::Locked ||
       ::rename(temp.c_str(), path_.c_str()) != 0) {

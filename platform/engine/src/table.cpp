@@ -290,7 +290,7 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
   std::uint64_t after = 0;
   const bool fromMapping = stamped && static_cast<std::size_t>(n) * len <= kChunkBytes;
   std::optional<IndexLock> unstamped;
-  if (!stamped && file.index && !file.indexLocksHeld) unstamped.emplace(file, false);
+  if (!stamped && !file.indexLocksHeld) unstamped.emplace(file, false);
   if ((unstamped && unstamped->status()) || (stamped && !file.index->unlockedStamp(true, now)) ||
       !((fromMapping && file.readMappedRun(first, n, d->ahead.data(), bufferStampOf(now))) ||
         readAll(file.fd, d->ahead.data(), static_cast<std::size_t>(n) * len, file.recordOffset(first))) ||
@@ -533,7 +533,7 @@ int DbfFile::readStamped(std::uint32_t rec, char* out, std::uint64_t stamp) {
 }
 
 int DbfFile::readRecordWhole(std::uint32_t rec, char* out) {
-  if (!index || exclusive || deferring() || indexLocksHeld) return readRecord(rec, out);
+  if (exclusive || deferring() || indexLocksHeld) return readRecord(rec, out);
   const IndexLock lock(*this, false);
   if (lock.status()) return lock.status();
   return readRecord(rec, out);
@@ -621,11 +621,10 @@ int DbfFile::writeOut() {
   // mark, the records, the count (nobody else can append under our file
   // lock), the index pages and the counter, the mark cleared.
   std::optional<IndexLock> lock;
-  if (index) {
-    lock.emplace(*this, true, true);
-    if (lock->status()) return lock->status();
+  lock.emplace(*this, true, true);
+  if (lock->status()) return lock->status();
+  if (index)
     if (int rc = index->beginWrite()) return rc;
-  }
   if (pendingCount) {
     const std::size_t bytes = static_cast<std::size_t>(pendingCount) * header.recordLen;
     pending[bytes] = kEndMark;
@@ -1183,7 +1182,7 @@ int appendRecord(Data4* d) {
     if (rc == 0 && file.recordOffset(file.header.count + 1) + file.header.recordLen + 1 > kMaxTableSize)
       rc = e4write;
     std::optional<IndexLock> lock;
-    if (rc == 0 && index) {
+    if (rc == 0) {
       lock.emplace(file, true);
       rc = lock->status();
     }
@@ -1202,7 +1201,7 @@ int appendRecord(Data4* d) {
       }
     }
     if (rc == 0 && index) rc = index->apply(*d, rec);
-    if (lock && lock->status() == 0) {
+    if (index && lock && lock->status() == 0) {
       const int frc = index->flush();
       if (rc == 0) rc = frc;
     }
@@ -1266,12 +1265,12 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
   std::optional<IndexLock> lock;
   std::vector<char>& old = d->oldRecord;  // scratch: the record as it stands
   const bool ownMemoRefs = file.memo && !otherRecord;
-  if (rc == 0 && index) {
+  if (rc == 0) {
+    // Without index files too: readers without locks wait for the record.
     lock.emplace(file, true);
     rc = lock->status();
-    old.resize(file.header.recordLen);
-    if (rc == 0) rc = readForWrite(d, rec, old.data());
-  } else if (rc == 0 && ownMemoRefs) {
+  }
+  if (rc == 0 && (index || ownMemoRefs)) {
     old.resize(file.header.recordLen);
     rc = readForWrite(d, rec, old.data());
   }
@@ -1290,7 +1289,7 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
   // The old memos are freed only behind the record that no longer names them.
   if (rc == 0) releaseMemos(d, rec, replaced);
   if (rc == 0 && index) rc = index->apply(*d, rec);
-  if (lock && lock->status() == 0 && !file.exclusive && !file.deferring()) {
+  if (index && lock && lock->status() == 0 && !file.exclusive && !file.deferring()) {
     const int frc = index->flush();
     if (rc == 0) rc = frc;
   }

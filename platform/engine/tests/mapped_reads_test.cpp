@@ -434,14 +434,20 @@ TEST(MappedReadsWhileWritten, SeeksStepsAndGoesLandOnWholeRowsOfTheirKeys) {
       }
       const long rec = d4recNo(d);
       std::string last = trimmedField(d, "KEY");
+      long lastRec = rec;
       for (int step = 0; step < 3; ++step) {
         const int skipped = d4skip(d, 1);
         ASSERT_TRUE(skipped == 0 || skipped == r4eof) << key << ": " << skipped;
         if (skipped) break;
         ASSERT_EQ(wrongRow(d), "") << "step after " << key;
+        // A step goes forward in the tag: to a later key, or (after a zap
+        // and refill between the steps) to the same key's new row, which
+        // lies further on in the same key's entries.
         const std::string next = trimmedField(d, "KEY");
-        ASSERT_LT(last, next) << "step after " << key;
+        ASSERT_LE(last, next) << "step after " << key;
+        if (next == last) ASSERT_GT(d4recNo(d), lastRec) << "step after " << key << " stayed on its row";
         last = next;
+        lastRec = d4recNo(d);
       }
       if (d4go(d, rec) == 0) ASSERT_EQ(wrongRow(d), "") << "go " << rec;
     }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -49,10 +50,11 @@ bool movesKey(long step) { return step % 2 == 0; }
 // Table `name` (upper case: NAME.DBF) of `rows` rows, each with its key
 // and its old name, and whatever more(d, rec) assigns.
 std::string makeTable(const TempDir& dir, const std::string& name = "WB", const FIELD4INFO* fields = kFields,
-                      long rows = kRows, const std::function<void(DATA4, long)>& more = nullptr) {
+                      long rows = kRows, const std::function<void(DATA4, long)>& more = nullptr,
+                      const TAG4INFO* tags = kTags) {
   Context c4;
   code4accessMode(c4, 1);
-  DATA4 d = d4create(c4, dir.file(name).c_str(), fields, kTags);
+  DATA4 d = d4create(c4, dir.file(name).c_str(), fields, tags);
   EXPECT_NE(d, 0u);
   for (long rec = 1; rec <= rows; ++rec) {
     d4appendStart(d, 0);
@@ -297,12 +299,13 @@ bool someoneWaitsForIndexLock(ino_t inode) {
 // A write-back of row `rec` caught halfway, as a writer in another process
 // leaves it while it works: the index lock held, the mark set, the first
 // part of the row written. done() writes the rest, moves the counter and
-// clears the mark, in that order, then lets the lock go.
+// clears the mark, in that order, then lets the lock go. A table without
+// index files (mdx "") has its writer hold the same byte, and no more.
 class HalfWrittenRow {
  public:
   HalfWrittenRow(const std::string& dbf, const std::string& mdx, long rec) {
     dbf_ = open(dbf.c_str(), O_RDWR | O_CLOEXEC);
-    mdx_ = open(mdx.c_str(), O_RDWR | O_CLOEXEC);
+    if (!mdx.empty()) mdx_ = open(mdx.c_str(), O_RDWR | O_CLOEXEC);
     EXPECT_TRUE(setIndexLock(dbf_, F_WRLCK));
     const std::string bytes = readFile(dbf);
     const unsigned headerLen = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
@@ -315,20 +318,24 @@ class HalfWrittenRow {
     const std::string name = row_.substr(1 + 10, 12);
     const std::string stamp = stampOf(rec, 1, name.substr(0, name.find_last_not_of(' ') + 1));
     row_.replace(1 + 10 + 12 + 8, stamp.size(), stamp);
-    const std::string counter = readFile(mdx).substr(kMdxChangeCounter, 4);
-    std::memcpy(&counter_, counter.data(), 4);
-    putAt(mdx_, "WRIT", kMdxWriteMark);
+    if (mdx_ >= 0) {
+      const std::string counter = readFile(mdx).substr(kMdxChangeCounter, 4);
+      std::memcpy(&counter_, counter.data(), 4);
+      putAt(mdx_, "WRIT", kMdxWriteMark);
+    }
     putAt(dbf_, row_.substr(0, row_.size() / 2), at_);
   }
   ~HalfWrittenRow() {
-    close(mdx_);
+    if (mdx_ >= 0) close(mdx_);
     close(dbf_);
   }
   void done() {
     putAt(dbf_, row_.substr(row_.size() / 2), at_ + static_cast<off_t>(row_.size() / 2));
-    const std::uint32_t moved = counter_ + 1;  // little-endian, as the machine
-    putAt(mdx_, std::string(reinterpret_cast<const char*>(&moved), 4), kMdxChangeCounter);
-    putAt(mdx_, std::string(4, '\0'), kMdxWriteMark);
+    if (mdx_ >= 0) {
+      const std::uint32_t moved = counter_ + 1;  // little-endian, as the machine
+      putAt(mdx_, std::string(reinterpret_cast<const char*>(&moved), 4), kMdxChangeCounter);
+      putAt(mdx_, std::string(4, '\0'), kMdxWriteMark);
+    }
     EXPECT_TRUE(setIndexLock(dbf_, F_UNLCK));
   }
 
@@ -350,31 +357,26 @@ struct ReadDuringWrite {
 void PrintTo(const ReadDuringWrite& read, std::ostream* os) { *os << read.name; }
 
 class RowBeingWritten : public ::testing::TestWithParam<ReadDuringWrite> {};
+class RowOfATableWithoutIndexBeingWritten : public ::testing::TestWithParam<ReadDuringWrite> {};
 
-}  // namespace
-
-// A reader without locks that meets a row half written waits for its
-// writer and reads the row whole, however it reaches it.
-TEST_P(RowBeingWritten, IsReadWholeOnceItsWriterIsDone) {
-  TempDir dir;
-  const long rec = 57;
-  const std::string path = makeTable(dir, "WIDE", kWideFields, kBackRows, [](DATA4 d, long r) {
-    f4assign(d4field(d, "STAMP"), stampOf(r, 0, oldName(r)).c_str());
-  });
+// The reader's side of a row caught half written: it waits for the writer
+// (seen waiting for the byte), and reads the row whole once it is done.
+void ReadsWholeOnceTheWriterIsDone(const std::string& path, const std::string& mdx, const ReadDuringWrite& read,
+                                   long rec) {
   Context c4;
   setSharedWaiting(c4);
   DATA4 d = d4open(c4, path.c_str());
   ASSERT_NE(d, 0u);
-  GetParam().before(d, rec);
+  read.before(d, rec);
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
-  HalfWrittenRow writer(path, dir.file("WIDE.MDX"), rec);
+  HalfWrittenRow writer(path, mdx, rec);
   std::atomic<bool> finished{false};
   int rc = -1;
   long latest = 0;
   std::string wrong;
   std::thread reader([&] {
-    rc = GetParam().read(d, rec);
+    rc = read.read(d, rec);
     if (rc == 0) wrong = wholeRow(d, &latest);
     finished = true;
   });
@@ -388,6 +390,31 @@ TEST_P(RowBeingWritten, IsReadWholeOnceItsWriterIsDone) {
   d4close(d);
 }
 
+}  // namespace
+
+// A reader without locks that meets a row half written waits for its
+// writer and reads the row whole, however it reaches it.
+TEST_P(RowBeingWritten, IsReadWholeOnceItsWriterIsDone) {
+  TempDir dir;
+  const long rec = 57;
+  const std::string path = makeTable(dir, "WIDE", kWideFields, kBackRows, [](DATA4 d, long r) {
+    f4assign(d4field(d, "STAMP"), stampOf(r, 0, oldName(r)).c_str());
+  });
+  ReadsWholeOnceTheWriterIsDone(path, dir.file("WIDE.MDX"), GetParam(), rec);
+}
+
+// A shared table without index files keeps the same rule: its writers hold
+// the byte around each record, and a reader without locks waits for it.
+TEST_P(RowOfATableWithoutIndexBeingWritten, IsReadWholeOnceItsWriterIsDone) {
+  TempDir dir;
+  const long rec = 57;
+  const std::string path = makeTable(
+      dir, "WIDE", kWideFields, kBackRows,
+      [](DATA4 d, long r) { f4assign(d4field(d, "STAMP"), stampOf(r, 0, oldName(r)).c_str()); }, nullptr);
+  ASSERT_FALSE(std::filesystem::exists(dir.file("WIDE.MDX")));
+  ReadsWholeOnceTheWriterIsDone(path, "", GetParam(), rec);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     WriteBackReaders, RowBeingWritten,
     ::testing::Values(
@@ -398,4 +425,20 @@ INSTANTIATE_TEST_SUITE_P(
                         [](DATA4 d, long) { return d4skip(d, 1); }},
         ReadDuringWrite{"ThroughATag", [](DATA4 d, long) { d4tagSelect(d, d4tag(d, "BY_KEY")); },
                         [](DATA4 d, long rec) { return d4seek(d, keyOf(rec).c_str()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteBackReaders, RowOfATableWithoutIndexBeingWritten,
+    ::testing::Values(
+        ReadDuringWrite{"ByNumber", [](DATA4, long) {}, [](DATA4 d, long rec) { return d4go(d, rec); }},
+        ReadDuringWrite{"ByNumberWithoutReadAhead", [](DATA4 d, long) { d4optimize(d, 0); },
+                        [](DATA4 d, long rec) { return d4go(d, rec); }},
+        // (A window read ahead before the write may show the row as it was:
+        // whole, as any reader without locks may see it late.)
+        ReadDuringWrite{"NextInRecordOrderWithoutReadAhead",
+                        [](DATA4 d, long rec) {
+                          d4optimize(d, 0);
+                          d4go(d, rec - 1);
+                        },
+                        [](DATA4 d, long) { return d4skip(d, 1); }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -682,6 +683,32 @@ TEST_F(PocKilledEdit, AtEveryRowWriteTheNextStartOrOpenFindsThePlanAsBeforeOrAsS
   EXPECT_NE(activityLog().find("Plan of care " + std::to_string(lastBefore) + ": its edit by TESTER"),
             std::string::npos)
       << activityLog();
+}
+
+// Once the form has accepted the Save, the edit stands: killed just after
+// Save returned, the next start finds the plan as saved.
+TEST_F(PocKilledEdit, AKillJustAfterSaveReturnedLeavesThePlanAsSaved) {
+  addPlan(7);
+  db->header->Close();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    reopenHeader();
+    script = [](HeadlessPocForm& f) {
+      edit(f);
+      ::kill(::getpid(), SIGKILL);
+    };
+    show(7);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  reopenHeader();
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  core::recordsets::RollBackInterruptedEdits(ctx());
+  EXPECT_EQ(headerField(7, "T_PTLNAME"), "SMITH");
+  EXPECT_TRUE(kill::NothingAt(data, "BCPOC", -7));
+  EXPECT_TRUE(kill::JournalsIn(data).empty());
 }
 
 TEST_F(PocKilledEdit, APlanEditedByALiveSessionIsLeftToIt) {

@@ -36,12 +36,14 @@ using Edit = std::function<void(Doc&, ClaimSession&)>;
 
 // The claim form as far as the cycle and the rows go: the real document
 // over the session's header, loaded at initialisation; the edit stands in
-// for the user and the Save.
+// for the user and the Save, the silent edit for a processing run's save
+// with the outcome its findings give.
 template <class Doc>
 class DocumentHost : public ClaimHostForm {
  public:
-  DocumentHost(core::Core& core, platform::UserInteraction& ui, dbaccess::TCBTable& header, const Edit<Doc>& edit)
-      : core_(core), ui_(ui), header_(header), edit_(edit) {}
+  DocumentHost(core::Core& core, platform::UserInteraction& ui, dbaccess::TCBTable& header, const Edit<Doc>& edit,
+               const Edit<Doc>& silent, const ClaimValidationOutcome& outcome)
+      : core_(core), ui_(ui), header_(header), edit_(edit), silent_(silent), outcome_(outcome) {}
   bool InitializeForm(ClaimSession& s) override {
     doc_ = std::make_unique<Doc>(core_, ui_);
     doc_->header = &header_;
@@ -53,8 +55,10 @@ class DocumentHost : public ClaimHostForm {
   void ShowModal(ClaimSession& s) override {
     if (edit_) edit_(*doc_, s);
   }
-  void SaveSilently(ClaimSession&) override {}
-  ClaimValidationOutcome ValidationOutcome() const override { return {}; }
+  void SaveSilently(ClaimSession& s) override {
+    if (silent_) silent_(*doc_, s);
+  }
+  ClaimValidationOutcome ValidationOutcome() const override { return outcome_; }
   void UnInitializeForm(ClaimSession&, bool) override {
     if (doc_) doc_->tables.Close(false);
     doc_.reset();
@@ -70,6 +74,8 @@ class DocumentHost : public ClaimHostForm {
   platform::UserInteraction& ui_;
   dbaccess::TCBTable& header_;
   const Edit<Doc>& edit_;
+  const Edit<Doc>& silent_;
+  const ClaimValidationOutcome& outcome_;
   std::unique_ptr<Doc> doc_;
 };
 
@@ -148,8 +154,10 @@ class KilledClaimEdit : public core::testing::MainDatabase, public ::testing::Wi
     env.listHeader = [] { return ClaimHeaderHandle{}; };
     env.createForm = [this]() -> std::unique_ptr<ClaimHostForm> {
       if (institutional())
-        return std::make_unique<DocumentHost<institutional::document::InstitutionalDocument>>(*c, ui, header, ub92);
-      return std::make_unique<DocumentHost<professional::document::ProfessionalDocument>>(*c, ui, header, prof);
+        return std::make_unique<DocumentHost<institutional::document::InstitutionalDocument>>(*c, ui, header, ub92,
+                                                                                            silentUb92, outcome);
+      return std::make_unique<DocumentHost<professional::document::ProfessionalDocument>>(*c, ui, header, prof,
+                                                                                          silentProf, outcome);
     };
     cycle = std::make_unique<ClaimEditCycle>(GetParam().kind(), env);
   }
@@ -222,6 +230,15 @@ class KilledClaimEdit : public core::testing::MainDatabase, public ::testing::Wi
     run.openHandles = [this] { openHeader(); };
     return run;
   }
+  std::string storedOf(long n, const char* field) {
+    const DATA4 d = d4open(other, (data + headerName()).c_str());
+    d4tagSelect(d, d4tag(d, "C_CLAIM"));
+    std::string value;
+    if (rs::SeekFirstLiveRow(d, rs::RecordSetKey(n))) value = f4str(d4field(d, field));
+    d4close(d);
+    code4errorCode(other, 0);
+    return value.substr(0, value.find_last_not_of(' ') + 1);
+  }
   bool lockedElsewhere(long n) {
     const DATA4 d = d4open(other, (data + headerName()).c_str());
     d4tagSelect(d, d4tag(d, "C_CLAIM"));
@@ -236,6 +253,9 @@ class KilledClaimEdit : public core::testing::MainDatabase, public ::testing::Wi
   dbaccess::TCBTable header;
   Edit<institutional::document::InstitutionalDocument> ub92;
   Edit<professional::document::ProfessionalDocument> prof;
+  Edit<institutional::document::InstitutionalDocument> silentUb92;
+  Edit<professional::document::ProfessionalDocument> silentProf;
+  ClaimValidationOutcome outcome;
   std::unique_ptr<ClaimEditCycle> cycle;
 };
 
@@ -303,6 +323,36 @@ TEST_P(KilledClaimEdit, ACancelWithPurgeKilledAtEveryRowWriteLeavesTheClaimAsBef
         EXPECT_TRUE(kill::NothingAt(data, headerName(), n));
         rs::RollBackInterruptedEdits(ctx());
       }
+    };
+    EXPECT_TRUE(kill::KilledAtEveryStep(run));
+  }
+}
+
+// A processing run's silent save writes rows, the header and then the status
+// its findings give: killed at any of those writes, the next start or open
+// finds the claim as it was or wholly as the run left it.
+TEST_P(KilledClaimEdit, AProcessingRunKilledAtEveryRowWriteLeavesTheClaimAsBeforeOrAsProcessed) {
+  silentUb92 = EditUB92;
+  silentProf = Edit1500;
+  outcome = {true, true};  // fatal findings: the run stores ERF after the save
+  for (const NextReader next : {NextReader::start, NextReader::open}) {
+    SCOPED_TRACE(static_cast<int>(next));
+    kill::KillEveryStep run = killRun(next == NextReader::start ? 50000 : 60000);
+    run.edit = [&](long n) {
+      openHeader();
+      EXPECT_EQ(cycle->ProcessClaim(n, false, nullptr), kProcessFatal);
+    };
+    run.saved = [&](long n, const kill::DocumentRows& before, const kill::DocumentRows& after) {
+      EXPECT_NE(after, before);
+      EXPECT_EQ(storedOf(n, "STATUS"), "ERF");
+      EXPECT_TRUE(kill::NothingAt(data, headerName(), -n));
+      EXPECT_TRUE(kill::JournalsIn(data).empty());
+    };
+    run.nextReader = [&](long n) {
+      if (next == NextReader::start)
+        rs::RollBackInterruptedEdits(ctx());
+      else
+        EXPECT_TRUE(openUnchanged(n));
     };
     EXPECT_TRUE(kill::KilledAtEveryStep(run));
   }

@@ -19,6 +19,7 @@
 #include "core/recordsets/testing/killed_edit.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "platform/delphi/clock.h"
+#include "platform/testing/wait_until.h"
 
 namespace claims::operations::printing {
 namespace {
@@ -512,7 +513,8 @@ TEST_F(ClaimPrintRunTest, TheLibraryPrintsWhateverTableAnswersToTheAlias) {
 TEST_F(ClaimPrintRunTest, PreviewHandsTheSheetToTheReader) {
   addClaim(3, "CLN", "E", "Lane");
   const std::string reader = install + "ACRORD32";
-  std::ofstream(reader) << "#!/bin/sh\necho \"$1\" > \"$1.seen\"\n";
+  // A reader slow to write what it was handed, as on a loaded machine.
+  std::ofstream(reader) << "#!/bin/sh\n: > \"$1.seen\"\nsleep 0.3\necho \"$1\" >> \"$1.seen\"\n";
   fs::permissions(reader, fs::perms::owner_all);
   dbaccess::TCBTable session;
   session.DataBaseName = core::kMainDataBaseName;
@@ -526,11 +528,8 @@ TEST_F(ClaimPrintRunTest, PreviewHandsTheSheetToTheReader) {
   r.AcrobatExePath.Set(reader);
   ASSERT_EQ(CallUB92PrintLibrary(*c, r, true), kPrintDone);
   const std::string seen = install + "private/print/UB92-3-1.pdf.seen";
-  for (int i = 0; i < 200 && !fs::exists(seen); ++i) usleep(20000);  // the reader runs on its own
-  std::ifstream in(seen);
-  std::string named;
-  std::getline(in, named);
-  EXPECT_EQ(named, install + "private/print/UB92-3-1.pdf");
+  // The reader runs on its own: its file may exist before its line is in.
+  EXPECT_EQ(platform::testing::WaitForLine(seen), install + "private/print/UB92-3-1.pdf\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/testing/wait_until.h"
 #include "outside/hetsserver/loopback_hets_server.h"
 #include "platform/interaction/recording_interaction.h"
 
@@ -233,7 +234,7 @@ TEST_F(HETSExchange, ARefusedPortUsesEveryTryAndOpensTheClientOnce) {
   EXPECT_GE(view.pumped, 6);
   EXPECT_EQ(ui.texts(), std::vector<std::string>{kNoConnection});
   // The opener does not wait; the stand-in writes its note soon after.
-  for (int i = 0; i < 200 && vpnuiRecord().empty(); ++i) ::usleep(10000);
+  platform::testing::WaitUntil([&] { return vpnuiRecord().find('\n') != std::string::npos; });
   EXPECT_EQ(vpnuiRecord(), "opened 0\n");
 }
 
@@ -449,7 +450,7 @@ TEST_F(HETSExchange, TheClientProgramIsReapedWhenItEnds) {
   ASSERT_GT(pid, 0);
   // The stand-in ends as soon as it has written its note; a zombie would keep its /proc entry.
   const std::string entry = "/proc/" + std::to_string(pid);
-  for (int i = 0; i < 500 && fs::exists(entry); ++i) ::usleep(10000);
+  platform::testing::WaitUntil([&] { return !fs::exists(entry); });
   EXPECT_FALSE(fs::exists(entry)) << readFile(entry + "/stat");
 }
 

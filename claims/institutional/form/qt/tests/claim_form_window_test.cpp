@@ -2,6 +2,10 @@
 // page and sub-page drawn to test-output, a new claim keyed by keyboard
 // alone, and a read-only open that changes nothing.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,6 +16,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <filesystem>
@@ -24,6 +29,8 @@
 #include "claims/framework/cycle/claim_kind.h"
 #include "claims/framework/qt/testing/key_into_control.h"
 #include "core/core_state.h"
+#include "core/recordsets/edit_sessions.h"
+#include "core/recordsets/testing/killed_edit.h"
 #include "core/sharedtables/shared_tables.h"
 #include "core/gui/lookup_menus.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
@@ -547,6 +554,42 @@ TEST_F(ProgramEntry, AltQAnsweredNoKeepsTheClaimOpenAndWithdrawsTheStop) {
   EXPECT_EQ(abandonDefaults().size(), 2u);
   EXPECT_TRUE(open);
   EXPECT_FALSE(stopKept);
+}
+
+// Once the form has accepted the Save, the edit stands: a program killed
+// just after Save returned (the form closed as saved) is found as saved by
+// the next start, its backup copy and journal gone.
+TEST_F(ProgramEntry, AKillJustAfterSaveReturnedLeavesTheClaimAsSaved) {
+  addCleanClaim();
+  const std::uint8_t slot = framework::InstitutionalClaimKind().SharedSlot;
+  // No painting thread of the pool outlives into the child (a fork keeps
+  // the pool's record of it, not the thread): it makes its own.
+  QThreadPool::globalInstance()->waitForDone();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Handles of the child's own: its locks go with it.
+    core::CloseSharedTable(slot);
+    if (!core::OpenSharedTable(slot)) _exit(2);
+    core::core().CodeBaseSession = core::SharedTable(slot)->EngineHandle();
+    whileShown([](TfrmClaimEntryUB92& shown) {
+      shown.view().showPage("tabPatient");
+      if (!shown.view().setFocus("MedRec")) _exit(4);
+      QApplication::processEvents();
+      QTest::keyClicks(QApplication::focusWidget(), "MR1002");
+      QTest::mouseClick(shown.view().widget("BtnSave"), Qt::LeftButton);
+      ::kill(::getpid(), SIGKILL);
+    });
+    ClaimEntry::ShowClaim(1002, false, false, false, false, false, nullptr);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  core::RollBackInterruptedEdits(core::core());
+  EXPECT_EQ(storedWhere("BCCLAIM", "CLAIM", 1002, "C_MEDREC"), "MR1002");
+  EXPECT_EQ(liveRows("BCLINES", "CLAIM", -1002).first, 0);
+  EXPECT_TRUE(core::recordsets::testing_support::JournalsIn(data).empty());
 }
 
 // Save closes the form as saved without the abandon question; ShowClaim

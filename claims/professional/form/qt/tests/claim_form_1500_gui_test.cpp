@@ -3,6 +3,10 @@
 // (screenshots in the test output folder), and the paging and keys reaching
 // the form through its widgets.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "claims/document/testing/lob_control_file.h"
@@ -27,6 +32,8 @@
 #include "claims/professional/dmeframe/cmn_forms.h"
 #include "claims/professional/dmeframe/cmn_question_pages.h"
 #include "core/control_lists.h"
+#include "core/recordsets/edit_sessions.h"
+#include "core/recordsets/testing/killed_edit.h"
 #include "core/sharedtables/shared_tables.h"
 #include "core/table_catalogue.h"
 #include "core/create_tables.h"
@@ -614,6 +621,37 @@ TEST_F(ProgramSession, SaveClosesAsSavedAndCancelPutsTheSavedClaimBack) {
   EXPECT_EQ(shown, "JONES");
   EXPECT_EQ(abandonQuestions(), 1);
   EXPECT_EQ(storedOf(6, "C_PATLNAME"), "JONES");
+}
+
+// Once the form has accepted the Save, the edit stands: a program killed
+// just after Save returned (the form closed as saved) is found as saved by
+// the next start, its backup copy and journal gone.
+TEST_F(ProgramSession, AKillJustAfterSaveReturnedLeavesTheClaimAsSaved) {
+  // No painting thread of the pool outlives into the child (a fork keeps
+  // the pool's record of it, not the thread): it makes its own.
+  QThreadPool::globalInstance()->waitForDone();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Handles of the child's own: its locks go with it.
+    core::CloseSharedTable(core::kSharedBSClaim);
+    if (!core::OpenSharedTable(core::kSharedBSClaim)) _exit(2);
+    core::core().CodeBaseSession = core::SharedTable(core::kSharedBSClaim)->EngineHandle();
+    whenShown([](TfrmClaimEntry1500& form) {
+      type(form, "tabPatient", "PatLName", "JONES");
+      click(form, "BtnSave");
+      ::kill(::getpid(), SIGKILL);
+    });
+    claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  core::RollBackInterruptedEdits(core::core());
+  EXPECT_EQ(storedOf(6, "C_PATLNAME"), "JONES");
+  EXPECT_EQ(liveClaims(-6), 0);
+  EXPECT_TRUE(core::recordsets::testing_support::JournalsIn(data).empty());
 }
 
 // A new claim saved (with its findings) is kept and its number returned; the
