@@ -494,19 +494,6 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
     d4unlock(d);
     return endCall(refused);
   }
-  // The silent save writes rows and header as the form's does: under the
-  // same journal and copy, so that a run stopped at any write leaves the
-  // claim as it was or as the run left it.
-  if (rs::RestorePending(call.ctx, kind_.HeaderTable, claimNo) && !kind_.Restore(call.ctx, claimNo, d)) {
-    logLine(kind_.Texts->RestoreFailed);
-    d4unlock(d);
-    return endCall(kProcessSystemError);
-  }
-  if (!beginBackup(call)) {
-    logLine(kind_.Texts->PreserveFailed);
-    d4unlock(d);
-    return endCall(kProcessSystemError);
-  }
 
   session_ = ClaimSession{};
   session_.ExistingClaim = true;
@@ -521,11 +508,9 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
   // A claim whose preparation fails is a system error: the run must not
   // count it as clean.
   std::uint8_t result = kProcessSystemError;
-  bool prepared = false;
   try {
     ExitUndo exitUndo(*this, call);
-    prepared = form_->InitializeForm(session_);
-    if (prepared) {
+    if (form_->InitializeForm(session_)) {
       session_.AlreadyActivated = true;
       session_.SaveWithErrors = true;
       session_.ForceClose = false;
@@ -553,24 +538,13 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
     active_ = nullptr;
     session_.Silent = session_.Interactive = false;
     session_.RunList = nullptr;
-    abandon(call, "an error ended its processing");
+    if (!call.abandoned) d4unlock(d);
     trace("ProcessClaim (" + name + "): Exit");
     throw;
   }
   active_ = nullptr;
   session_.Silent = session_.Interactive = false;
   session_.RunList = nullptr;
-  if (!prepared) {
-    // Whatever the failed preparation wrote goes; the claim is as it was.
-    if (!(kind_.Restore(call.ctx, claimNo, d) && rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo)))
-      logLine(kind_.Texts->RestoreFailed);
-  } else if (!keep(call)) {
-    // The next reader puts the claim back as it was.
-    logLine(kind_.Texts->DiscardFailed);
-    result = kProcessSystemError;
-  } else if (!kind_.Discard(call.ctx, claimNo) || !rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo)) {
-    logLine(kind_.Texts->DiscardFailed);  // the outcome stands; the copy goes at the next start
-  }
   d4unlock(d);
 
   if (interactive && (result == kProcessNonFatal || result == kProcessFatal)) {
