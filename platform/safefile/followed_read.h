@@ -15,6 +15,12 @@ namespace platform {
 // As ReadRegularFile, but a symbolic link at the name is followed.
 ReadResult ReadRegularFileFollowingLinks(const std::string& path, std::size_t maxBytes);
 
+// The first count bytes (or fewer, when the file is shorter) of a regular
+// file of any size, the link at the name followed as the engine follows
+// one: a table's or an archive's header. Not ok for a FIFO, a device or a
+// folder, which are never waited on.
+ReadResult ReadHeadFollowingLinks(const std::string& path, std::size_t count);
+
 // The cap of the reads of text files the program keeps (control files,
 // lists, small records): far more than any of them holds.
 inline constexpr std::size_t kTextFileReadCap = std::size_t{64} << 20;
