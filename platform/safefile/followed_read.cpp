@@ -9,11 +9,6 @@
 
 namespace platform {
 
-namespace {
-
-// Opens path following a link, without waiting on a FIFO, and checks that
-// it is a regular file: the descriptor (blocking again), or -1 with result's
-// status and reason set.
 int OpenRegularFollowingLinks(const std::string& path, ReadResult& result, struct stat& st) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -31,8 +26,6 @@ int OpenRegularFollowingLinks(const std::string& path, ReadResult& result, struc
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
-
-}  // namespace
 
 ReadResult ReadRegularFileFollowingLinks(const std::string& path, std::size_t maxBytes) {
   ReadResult result;

@@ -5,12 +5,20 @@
 // the program nor fills its memory.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 
 #include "platform/safefile/safe_file.h"
 
 namespace platform {
+
+// Opens path for reading, a symbolic link at the name followed, without
+// waiting on a FIFO, and checks that it is a regular file (its stat in st):
+// the descriptor, made blocking again, or -1 with refused's status and
+// reason set.
+int OpenRegularFollowingLinks(const std::string& path, ReadResult& refused, struct stat& st);
 
 // As ReadRegularFile, but a symbolic link at the name is followed.
 ReadResult ReadRegularFileFollowingLinks(const std::string& path, std::size_t maxBytes);
