@@ -15,6 +15,7 @@
 #include "dbaccess/row_write_hook.h"
 #include "platform/fileswap/file_set_swap.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
 
 namespace dbaccess {
 
@@ -31,10 +32,11 @@ void eraseLink(std::vector<TCBSourceLink*>& list, TCBSourceLink* link) {
 
 // Byte 28 of a dBASE IV header marks a table that has a production index.
 bool HasProductionIndexFlag(const char* dataFile) {
+    // Read as the engine opened it (a site link followed), but a FIFO or a
+    // device put there since is never waited on.
     if (!dataFile) return false;
-    std::ifstream in(dataFile, std::ios::binary);
-    char header[29] = {};
-    return in.read(header, sizeof header) && header[28] != 0;
+    const platform::ReadResult header = platform::ReadHeadFollowingLinks(dataFile, 29);
+    return header.ok() && header.bytes.size() == 29 && header.bytes[28] != 0;
 }
 
 }  // namespace

@@ -11,9 +11,13 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "edits/ncci/ncci_text.h"
 #include "edits/ncci_state.h"
+#include "platform/safefile/followed_read.h"
+#include "platform/safefile/safe_file.h"
 #include "platform/zip/zip_archive.h"
 
 namespace edits {
@@ -64,8 +68,10 @@ bool FileExists(const std::string& path) {
 }  // namespace
 
 bool NcciClientCopyDue(const std::string& source, const std::string& copy) {
+  // Anything but a regular file at the copy's name (a link, a FIFO planted
+  // there) is replaced by a fresh copy, never taken for one.
   struct stat c;
-  if (::stat(copy.c_str(), &c) != 0) return true;
+  if (::lstat(copy.c_str(), &c) != 0 || !S_ISREG(c.st_mode)) return true;
   struct stat s;
   if (::stat(source.c_str(), &s) != 0) return false;
   int sy = 0, sd = 0, cy = 0, cd = 0;
@@ -73,28 +79,33 @@ bool NcciClientCopyDue(const std::string& source, const std::string& copy) {
   return sy != cy || sd != cd;
 }
 
+// The private folder is shared with whoever signs on at the workstation:
+// the copy is made under a fresh name, never through a link planted there,
+// and renamed into place; the server's archive is read only when it is a
+// regular file (a site link to one followed), never waited on.
 bool CopyFileKeepingTime(const std::string& source, const std::string& target) {
-  const std::string temporary = target + ".$$$";
-  std::error_code ec;
-  std::filesystem::remove(temporary, ec);
-  if (!std::filesystem::copy_file(source, temporary, std::filesystem::copy_options::overwrite_existing, ec)) {
-    std::filesystem::remove(temporary, ec);
-    return false;
+  platform::ReadResult refused;
+  struct stat s {};
+  const int in = platform::OpenRegularFollowingLinks(source, refused, s);
+  if (in < 0) return false;
+  platform::SafeTemporary temporary;
+  bool ok = temporary.Create(target);
+  std::vector<char> chunk(std::size_t{1} << 16);
+  while (ok) {
+    const ssize_t n = ::read(in, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = temporary.Write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
   }
-  struct stat s;
-  bool ok = ::stat(source.c_str(), &s) == 0;
+  ::close(in);
   if (ok) {
     const struct timespec times[2] = {s.st_atim, s.st_mtim};
-    ok = ::utimensat(AT_FDCWD, temporary.c_str(), times, 0) == 0;
+    ok = ::futimens(temporary.fd(), times) == 0;
   }
-  if (ok) {
-    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    ok = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-  }
-  if (ok) ok = std::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) std::filesystem::remove(temporary, ec);
-  return ok;
+  return ok && temporary.Commit();
 }
 
 TThreadNcciEditLoad::TThreadNcciEditLoad(Setup setup, NcciLoaderState& state)

@@ -15,6 +15,7 @@
 #include "edits/ncci_state.h"
 #include "edits/tests/edit_fixture.h"
 #include "edits/tests/ncci_text_builder.h"
+#include "platform/testing/planted_files.h"
 
 namespace edits {
 namespace {
@@ -279,6 +280,33 @@ TEST_F(NcciLoaderTest, AClientCopyIsRefreshedOnlyWhenItsDayDiffers) {
   Load(state, true);
   EXPECT_FALSE(state.NcciDataLoaded);
   EXPECT_EQ(lines, std::vector<std::string>{"Warning: Bypassing EXT edit load (unable to copy file to client)"});
+}
+
+// The private copy's folder is shared at the workstation: what is planted
+// at the copy's name or at the old fixed temporary name is replaced or left,
+// never written through, and the copy is still made.
+TEST_F(NcciLoaderTest, APlantAtTheClientCopyIsReplacedNeverWrittenThrough) {
+  using platform::testing::Plant;
+  ASSERT_TRUE(testing::WriteNcciArchive(Archive(), NcciText().Build(), "pw"));
+  const platform::testing::Outside outside(install + "outside/");
+  std::filesystem::create_directories(install + "private");
+  for (const std::string& name : {PrivateCopy(), PrivateCopy() + ".$$$"}) {
+    for (const Plant plant : platform::testing::kAllPlants) {
+      SCOPED_TRACE(name + " " + std::string(platform::testing::PlantName(plant)));
+      std::filesystem::remove(PrivateCopy());
+      platform::testing::PlantAt(name, plant, outside);
+      const auto ended = platform::testing::RunWithDeadline([&] {
+        NcciLoaderState state;
+        Load(state, true);
+        return state.NcciDataLoaded ? 0 : 1;
+      });
+      ASSERT_TRUE(ended.has_value()) << "the load did not end";
+      EXPECT_EQ(*ended, 0);
+      EXPECT_TRUE(outside.Unchanged());
+      EXPECT_TRUE(platform::testing::PlainFileBytes(PrivateCopy()).has_value());
+      std::filesystem::remove(name);
+    }
+  }
 }
 
 TEST_F(NcciLoaderTest, TheEngineStartsOneLoaderAndKeepsItsDataToProgramEnd) {

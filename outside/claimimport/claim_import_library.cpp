@@ -1,7 +1,7 @@
 #include "outside/claimimport/claim_import_library.h"
 
 #include <atomic>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +11,7 @@
 #include "platform/delphi/clock.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
 
 namespace outside::claimimport {
 namespace {
@@ -73,8 +74,11 @@ bool Run::readInput(std::vector<std::string>& lines, std::int32_t& failure) {
   const std::string folder = platform::folderPath(request_.Head.ServerDir.Get() + kind_.FolderName);
   const auto path = platform::resolveCaseInsensitive(folder, name);
   if (!path) return false;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return false;
+  // The server folder is shared: a link, a FIFO or a device at the name is
+  // refused, and no more is read than a claim file can hold.
+  const platform::ReadResult read = platform::ReadRegularFile(*path, platform::kTextFileReadCap);
+  if (!read.ok()) return false;
+  std::istringstream in(read.bytes);
   for (std::string line; std::getline(in, line);) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     const std::size_t start = line.find_first_not_of(" \t");

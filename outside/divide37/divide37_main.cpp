@@ -12,9 +12,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "platform/safefile/safe_file.h"
 
 namespace {
 
@@ -127,19 +130,15 @@ int main(int argc, char** argv) {
     int count = 0;
     for (const std::string& s : all) count += Starts(s, "ST") ? 1 : 0;
     const fs::path target = folder / (name + extension);
-    const fs::path temp = folder / (name + extension + ".TMP");
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      out << isa << "~\n" << gs << "~\n";
-      for (const std::string& s : all) out << s << "~\n";
-      out << "GE*" << count << "*1~\nIEA*1*" << (Elements(isa).size() > 13 ? Elements(isa)[13] : "000000001")
-          << "~\n";
-      out.close();
-      if (!out) return 3;
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) return 3;
+    std::ostringstream out;
+    out << isa << "~\n" << gs << "~\n";
+    for (const std::string& s : all) out << s << "~\n";
+    out << "GE*" << count << "*1~\nIEA*1*" << (Elements(isa).size() > 13 ? Elements(isa)[13] : "000000001")
+        << "~\n";
+    // The folder is shared: the part is made under a fresh name, never
+    // through a link planted there, and renamed into place.
+    platform::SafeTemporary temp;
+    if (!temp.Create(target.string()) || !temp.Write(out.str()) || !temp.Commit()) return 3;
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "core/create_tables.h"
+#include "platform/safefile/followed_read.h"
 
 namespace kestrup {
 namespace {
@@ -171,11 +172,14 @@ void undo(std::vector<Table>& tables, const HistoryStep& step) {
 
 bool ReadStructureHistory(const std::string& path, std::vector<HistoryStep>& history, std::string& error) {
   history.clear();
-  std::ifstream in(path);
-  if (!in) {
+  // The install folder is shared: a link, a FIFO or a device at the name is
+  // refused, and no more is read than a history can hold.
+  const platform::ReadResult read = platform::ReadRegularFile(path, platform::kTextFileReadCap);
+  if (!read.ok()) {
     error = "The structure history " + path + " cannot be read.";
     return false;
   }
+  std::istringstream in(read.bytes);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {

@@ -26,6 +26,7 @@
 
 #include "outside/claimimport/claim_file_format.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 
 namespace {
 
@@ -41,14 +42,11 @@ std::string cut(const std::string& line, const Column& c) {
   return text;
 }
 
+// The import folder is shared: the status file and the intermediate file
+// are made under fresh names, never through a link planted at theirs, and
+// renamed into place.
 bool writeStatus(const std::string& file, std::size_t total, std::size_t done) {
-  const std::string temp = file + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << total << "\r\n" << done << "\r\n";
-    if (!out) return false;
-  }
-  return std::rename(temp.c_str(), file.c_str()) == 0;
+  return platform::WriteFileDurably(file, std::to_string(total) + "\r\n" + std::to_string(done) + "\r\n");
 }
 
 }  // namespace
@@ -101,9 +99,8 @@ int main(int argc, char** argv) {
   if (stall) {
     for (;;) pause();
   }
-  const std::string temp = output + ".tmp";
-  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-  if (!out) return 4;
+  platform::SafeTemporary out;
+  if (!out.Create(output)) return 4;
   const auto field = [&](const char* name, const std::string& line) {
     const auto found = columns.find(name);
     return found == columns.end() ? std::string() : cut(line, found->second);
@@ -114,11 +111,9 @@ int main(int argc, char** argv) {
                                                 field("TOB", l),   field("PCN", l),   field("LAST", l),
                                                 field("FIRST", l), field("INIT", l),  field("FROM", l),
                                                 field("THRU", l),  field("CHARGES", l)};
-    out << outside::claimimport::FormatClaimLine(claim) << "\r\n";
+    if (!out.Write(outside::claimimport::FormatClaimLine(claim) + "\r\n")) return 4;
     if (slowMs > 0) usleep(static_cast<useconds_t>(slowMs) * 1000);
     writeStatus(status, lines.size(), i + 1);
   }
-  out.close();
-  if (!out || std::rename(temp.c_str(), output.c_str()) != 0) return 4;
-  return 0;
+  return out.Commit() ? 0 : 4;
 }

@@ -23,6 +23,7 @@
 #include "common/ansi_control_check.h"
 #include "outside/x12responses/control_counter.h"
 #include "platform/charset/one_line_text.h"
+#include "platform/safefile/safe_file.h"
 
 namespace {
 
@@ -154,8 +155,7 @@ int main(int, char** argv) {
   out << "GE*" << set << '*' << number << "~\n";
   out << "IEA*1*" << control9 << "~\n";
 
-  std::ofstream file("ANSI837.DAT", std::ios::binary | std::ios::trunc);
-  file << out.str();
-  file.close();
-  return file ? 0 : 3;
+  // The folder is shared: the 837 is made under a fresh name, never through
+  // a link planted at its name, and renamed into place.
+  return platform::WriteFileDurably("ANSI837.DAT", out.str()) ? 0 : 3;
 }

@@ -9,29 +9,35 @@
 
 namespace platform {
 
-ReadResult ReadRegularFileFollowingLinks(const std::string& path, std::size_t maxBytes) {
-  ReadResult result;
+int OpenRegularFollowingLinks(const std::string& path, ReadResult& result, struct stat& st) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
     result.status = error == ENOENT || error == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable;
     if (result.status != ReadStatus::missing) result.reason = "Cannot read \"" + path + "\": " + std::strerror(error) + ".";
-    return result;
+    return -1;
   }
-  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     result.status = ReadStatus::notRegular;
     result.reason = "Cannot read \"" + path + "\": it is not a file.";
-    return result;
+    return -1;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+ReadResult ReadRegularFileFollowingLinks(const std::string& path, std::size_t maxBytes) {
+  ReadResult result;
+  struct stat st {};
+  const int fd = OpenRegularFollowingLinks(path, result, st);
+  if (fd < 0) return result;
   if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
     ::close(fd);
     result.status = ReadStatus::tooLarge;
     result.reason = "Cannot read \"" + path + "\": it is too large.";
     return result;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto bytes = ReadOpenFile(fd, maxBytes);
   ::close(fd);
   if (!bytes) {
@@ -41,6 +47,37 @@ ReadResult ReadRegularFileFollowingLinks(const std::string& path, std::size_t ma
   }
   result.status = ReadStatus::ok;
   result.bytes = std::move(*bytes);
+  return result;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+ReadResult ReadHeadFollowingLinks(const std::string& path, std::size_t count) {
+  ReadResult result;
+  struct stat st {};
+  const int fd = OpenRegularFollowingLinks(path, result, st);
+  if (fd < 0) return result;
+  std::string bytes(count, '\0');
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, count - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      result.status = ReadStatus::unreadable;
+      result.reason = "Cannot read \"" + path + "\": " + std::strerror(error) + ".";
+      return result;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  result.status = ReadStatus::ok;
+  result.bytes = std::move(bytes);
   return result;
 }
 

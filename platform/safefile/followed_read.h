@@ -5,6 +5,8 @@
 // the program nor fills its memory.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 
@@ -12,8 +14,20 @@
 
 namespace platform {
 
+// Opens path for reading, a symbolic link at the name followed, without
+// waiting on a FIFO, and checks that it is a regular file (its stat in st):
+// the descriptor, made blocking again, or -1 with refused's status and
+// reason set.
+int OpenRegularFollowingLinks(const std::string& path, ReadResult& refused, struct stat& st);
+
 // As ReadRegularFile, but a symbolic link at the name is followed.
 ReadResult ReadRegularFileFollowingLinks(const std::string& path, std::size_t maxBytes);
+
+// The first count bytes (or fewer, when the file is shorter) of a regular
+// file of any size, the link at the name followed as the engine follows
+// one: a table's or an archive's header. Not ok for a FIFO, a device or a
+// folder, which are never waited on.
+ReadResult ReadHeadFollowingLinks(const std::string& path, std::size_t count);
 
 // The cap of the reads of text files the program keeps (control files,
 // lists, small records): far more than any of them holds.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
 #include "platform/testing/planted_files.h"
 
 namespace {
@@ -60,6 +61,28 @@ TEST_F(SafeFileTest, ReadRefusesEveryPlantAndEndsInTime) {
     EXPECT_EQ(*code, 0);
     EXPECT_TRUE(outside_->Unchanged());
   }
+}
+
+// A header read follows a link as the engine does, but only to a regular
+// file: a FIFO, a link to one and /dev/zero are refused at once.
+TEST_F(SafeFileTest, HeadReadFollowsALinkToAFileButRefusesEveryOtherPlant) {
+  for (const Plant plant : kAllPlants) {
+    SCOPED_TRACE(std::string(PlantName(plant)));
+    const std::string path = data_ + "BCCLAIM.DBF";
+    PlantAt(path, plant, *outside_);
+    const auto code = RunWithDeadline([&] {
+      const auto head = platform::ReadHeadFollowingLinks(path, 7);
+      if (plant == Plant::linkOut) return head.ok() && head.bytes == Outside::kBytes.substr(0, 7) ? 0 : 1;
+      return head.status == platform::ReadStatus::notRegular && !head.reason.empty() ? 0 : 1;
+    });
+    ASSERT_TRUE(code.has_value()) << "the read did not end";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(outside_->Unchanged());
+    std::filesystem::remove(path);
+  }
+  writeText(data_ + "SHORT.DBF", "PK");
+  EXPECT_EQ(platform::ReadHeadFollowingLinks(data_ + "SHORT.DBF", 29).bytes, "PK");
+  EXPECT_EQ(platform::ReadHeadFollowingLinks(data_ + "NONE.DBF", 29).status, platform::ReadStatus::missing);
 }
 
 TEST_F(SafeFileTest, ReadTakesARegularFileUpToItsCap) {

@@ -19,6 +19,7 @@
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
 #include "platform/process/process.h"
+#include "platform/safefile/followed_read.h"
 #include "platform/zip/zip_archive.h"
 #include "prepare/log/transmit_log_files.h"
 #include "prepare/log/transmit_log_row.h"
@@ -38,11 +39,11 @@ std::string SupportText(const core::Core& core) { return core::ComposeSupportCon
 void Error(const std::string& text) { platform::currentInteraction().message(text, MessageKind::error); }
 
 // The first two bytes; nullopt when they cannot be read.
+// A FIFO or a device at the archive's name is never waited on.
 std::optional<std::string> Signature(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[2];
-  if (!in.read(head, 2)) return std::nullopt;
-  return std::string(head, 2);
+  const platform::ReadResult head = platform::ReadHeadFollowingLinks(path, 2);
+  if (!head.ok() || head.bytes.size() != 2) return std::nullopt;
+  return head.bytes;
 }
 
 // The packer of the install folder (else the program folder's stand-in).

@@ -1,5 +1,7 @@
 // The record converters over a few rows of tables at the structures of
 // their steps, and the converter steps over whole installations.
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 
@@ -9,6 +11,7 @@
 #include "libs/dbshape/record_converters.h"
 #include "libs/dbshape/tests/dbshape_fixture.h"
 #include "outside/kestrup/structure_history.h"
+#include "platform/testing/planted_files.h"
 #include "platform/testing/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +90,30 @@ class Converters : public Installation {
 };
 
 const std::vector<std::string> kId{"ID_CLAIM", "ID_TYPE", "ID_SEQB", "ID_SEQC", "ID_ID", "ID_IDTP"};
+
+// The structure history lies in the shared install folder: a link, a FIFO
+// or a device planted at its name is refused at once, never read from.
+TEST(StructureHistoryRead, APlantAtItsNameIsRefusedAndNeverWaitedOn) {
+  const std::string root = fs::temp_directory_path().string() + "/history_plants_" + std::to_string(::getpid()) + "/";
+  fs::create_directories(root + "install");
+  const platform::testing::Outside outside(root + "outside/");
+  const std::string path = root + "install/structure_history.txt";
+  for (const auto plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::PlantAt(path, plant, outside);
+    const auto ended = platform::testing::RunWithDeadline([&] {
+      std::vector<kestrup::HistoryStep> history;
+      std::string error;
+      const bool read = kestrup::ReadStructureHistory(path, history, error);
+      return !read && error.find("cannot be read") != std::string::npos ? 0 : 1;
+    });
+    ASSERT_TRUE(ended.has_value()) << "the read did not end";
+    EXPECT_EQ(*ended, 0);
+    EXPECT_TRUE(outside.Unchanged());
+    fs::remove(path);
+  }
+  fs::remove_all(root);
+}
 
 TEST(UpinFormat, TakesOneToThreeLettersAndDigitsToSix) {
   for (const auto& [text, expected] : std::vector<std::pair<std::string, bool>>{

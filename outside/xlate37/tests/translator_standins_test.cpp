@@ -8,6 +8,7 @@
 
 #include "common/ansi_control_check.h"
 #include "platform/process/process.h"
+#include "platform/testing/planted_files.h"
 
 namespace {
 
@@ -169,6 +170,45 @@ TEST_F(TranslatorStandIns, TheSplitWritesOneFilePerPayerAndClearsOnlyItsType) {
   EXPECT_EQ(Run("DIVIDE37", {input}), 1);
   EXPECT_EQ(Run("DIVIDE37", {(folder / "MISSING").string(), out}), 2);
   EXPECT_EQ(Run("DIVIDE37", {input, out, "/OTHER"}), 1);
+}
+
+// The folders the stand-ins write in are shared: what another user planted
+// at the name of a file they write (a link out, a FIFO, a link to a FIFO or
+// to /dev/zero) is replaced by the file, never written through or waited on.
+TEST_F(TranslatorStandIns, APlantAtTheNameOfAWrittenFileIsReplacedNeverWrittenThrough) {
+  using platform::testing::Plant;
+  const platform::testing::Outside outside((folder / "outside").string());
+  WriteInput("01HEADER\r\n" + PayerRecord("PAYA") + "\r\n", true);
+  ASSERT_EQ(Run("XLATE37U"), 0);
+  const std::string x12 = ReadFile(folder / "ANSI837.DAT");
+  const std::string input = (folder / "IN837.DAT").string(), out = (folder / "out").string();
+  { std::ofstream(input, std::ios::binary) << x12; }
+  { std::ofstream(folder / "PMRPH.MAP", std::ios::binary) << "PRINT.TXT\nFIELD PCN 1 6\nFIELD CHARGES 8 5\n"; }
+  { std::ofstream(folder / "PRINT.TXT", std::ios::binary) << "PCN001 10.00\r\n"; }
+  const struct {
+    const char* program;
+    std::vector<std::string> arguments;
+    fs::path written;
+  } writers[] = {
+      {"XLATE37U", {}, folder / "ANSI837.DAT"},
+      {"DIVIDE37", {input, out}, folder / "out" / "PAYA.837I"},
+      {"PMXLATER", {"PMRPH.MAP"}, folder / "PMRPH.OUT"},
+      {"PMXLATER", {"PMRPH.MAP"}, folder / "PMRPH.STA"},
+  };
+  for (const auto& writer : writers) {
+    for (const Plant plant : platform::testing::kAllPlants) {
+      SCOPED_TRACE(writer.written.filename().string() + " " + std::string(platform::testing::PlantName(plant)));
+      platform::testing::PlantAt(writer.written.string(), plant, outside);
+      const auto ended = platform::testing::RunWithDeadline([&] { return Run(writer.program, writer.arguments); });
+      ASSERT_TRUE(ended.has_value()) << "the write did not end";
+      EXPECT_EQ(*ended, 0);
+      EXPECT_TRUE(outside.Unchanged());
+      const auto bytes = platform::testing::PlainFileBytes(writer.written.string());
+      ASSERT_TRUE(bytes.has_value()) << "the plant still stands";
+      EXPECT_FALSE(bytes->empty());
+      fs::remove(writer.written);
+    }
+  }
 }
 
 }  // namespace

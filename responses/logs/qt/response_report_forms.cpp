@@ -1,13 +1,13 @@
 #include "responses/logs/qt/response_report_forms.h"
 
-
-#include <fstream>
+#include <sstream>
 
 #include "core/core_state.h"
 #include "core/gui/desktop_documents.h"
 #include "platform/delphi/clock.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/qttext/qttext.h"
+#include "platform/safefile/followed_read.h"
 #include "responses/reports/qt/report_design.h"
 #include "responses/reports/qt/report_printer.h"
 
@@ -30,9 +30,14 @@ const char* FormTitle(ResponseKind kind) {
   return "ANSI-271 Eligibility Benefit Report";
 }
 
+// The report text lies in the shared private folder: a link, a FIFO or a
+// device planted at its name is refused (an empty report), never waited on
+// or read without end.
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
+  const platform::ReadResult read = platform::ReadRegularFile(path, platform::kTextFileReadCap);
+  if (!read.ok()) return lines;
+  std::istringstream in(read.bytes);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

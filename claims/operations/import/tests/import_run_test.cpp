@@ -10,6 +10,7 @@
 #include "claims/operations/import/import_library.h"
 #include "claims/operations/import/import_report.h"
 #include "claims/operations/import/tests/import_fixture.h"
+#include "platform/testing/planted_files.h"
 
 namespace claims::operations::import {
 namespace {
@@ -120,6 +121,25 @@ TEST_F(ImportRun, InputChecksLeaveThePreviousRun) {
     EXPECT_EQ(recordedRun(), previousRun) << k.file;
   }
   EXPECT_TRUE(fs::exists(server + "KESTR32.INI"));
+}
+
+// The import file lies in the shared server folder: whatever is planted at
+// its name is refused, never waited on, read without end or imported.
+TEST_F(ImportRun, APlantAtTheImportFileIsRefusedAndEndsInTime) {
+  using platform::testing::Plant;
+  const platform::testing::Outside outside(root + "/outside/");
+  useMethod(kMethodEmc);
+  request.InputFileName.Set("EMC192.DAT");
+  for (const Plant plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::PlantAt(folder() + "EMC192.DAT", plant, outside);
+    const auto ended = platform::testing::RunWithDeadline([&] { return run("EMC192.DAT", true, true) ? 1 : 0; });
+    ASSERT_TRUE(ended.has_value()) << "the import did not end";
+    EXPECT_EQ(*ended, 0);
+    EXPECT_TRUE(outside.Unchanged());
+    fs::remove(folder() + "EMC192.DAT");
+  }
+  EXPECT_TRUE(claims().empty());
 }
 
 TEST_F(ImportRun, ACancelDuringTheTranslatorCreatesNoTableAndInvalidatesTheRecord) {

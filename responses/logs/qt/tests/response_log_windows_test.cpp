@@ -25,6 +25,7 @@
 #include "dbaccess/cb_database.h"
 #include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/testing/planted_files.h"
 #include "platform/testing/test_paths.h"
 #include "platform/usersettings/user_settings.h"
 #include "responses/archives/tests/archive_fixture.h"
@@ -272,6 +273,38 @@ TEST_F(LogWindows, TheDisplayStepOpensTheTextOrPreviewsTheReport) {
   EXPECT_EQ(opened.size(), 1u);
   ResponseReportPreview() = savedPreview;
   core::gui::SetDocumentOpener(saved);
+}
+
+// The report text is read from the shared private folder: whatever is
+// planted at its name gives an empty report, never the outside file's text,
+// a wait or a read without end.
+TEST_F(LogWindows, APlantAtTheReportTextGivesAnEmptyReportAndEndsInTime) {
+  using platform::testing::Plant;
+  const platform::testing::Outside outside(c->folders.PrivateDir + "../outside/");
+  const std::string file = c->folders.PrivateDir + "AR997TMP.TXT";
+  logs::ResponseReportRequest r;
+  r.reportFile = file;
+  core::core().settings.LaunchNotepadToViewResponseReports = false;
+  const auto savedPreview = ResponseReportPreview();
+  for (const Plant plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::PlantAt(file, plant, outside);
+    const auto ended = platform::testing::RunWithDeadline([&] {
+      bool outsideText = false, previewed = false;
+      ResponseReportPreview() = [&](TrepResponseText& form) {
+        previewed = true;
+        for (const std::string& line : form.qrStringsBandDetail().Lines)
+          outsideText = outsideText || line.find("outside file") != std::string::npos;
+      };
+      ShowResponseReport(r);
+      return previewed && !outsideText ? 0 : 1;
+    });
+    ASSERT_TRUE(ended.has_value()) << "the read did not end";
+    EXPECT_EQ(*ended, 0);
+    EXPECT_TRUE(outside.Unchanged());
+    std::filesystem::remove(file);
+  }
+  ResponseReportPreview() = savedPreview;
 }
 
 }  // namespace
