@@ -95,6 +95,13 @@ class RequestKindTables : public RequestTables, public ::testing::WithParamInter
     RequestTables::SetUp();
     c->SessionUserID = "CLERK1";
     c->settings.CheckRecordLockAttempts = 1;
+    openHeaders();
+  }
+  void TearDown() override {
+    closeHeaders();
+    RequestTables::TearDown();
+  }
+  void openHeaders() {
     for (const bool inst : {true, false}) {
       dbaccess::TCBTable& h = header(inst);
       h.DataBaseName = core::kMainDataBaseName;
@@ -102,10 +109,6 @@ class RequestKindTables : public RequestTables, public ::testing::WithParamInter
       h.Open();
       h.SetTag("E_REQNUM");
     }
-  }
-  void TearDown() override {
-    closeHeaders();
-    RequestTables::TearDown();
   }
   void closeHeaders() {
     for (auto& h : headers)

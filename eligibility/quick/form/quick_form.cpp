@@ -64,11 +64,16 @@ LiteForm::LiteForm(const document::RequestKind& kind, core::Core& core, platform
     view_.setVisible(hidden, false);
   view_.setVisible("BtnSaveWithErrors", false);
   view_.setVisible("BtnErrorList", false);
+  // Once the request is written and the form closes as saved, the edit stands.
   ctx_.handlers.Attach("BtnSave", ControlEvent::Click, [this](std::string_view) {
-    if (Save(false)) Close();
+    if (!Save(false)) return;
+    SaveStands();
+    Close();
   });
   ctx_.handlers.Attach("BtnSaveWithErrors", ControlEvent::Click, [this](std::string_view) {
-    if (presenter_->BtnSaveWithErrorsClick(ctx_.load(), [this] { return Save(true); })) Close();
+    if (!presenter_->BtnSaveWithErrorsClick(ctx_.load(), [this] { return Save(true); })) return;
+    SaveStands();
+    Close();
   });
   ctx_.handlers.Attach("BtnErrorList", ControlEvent::Click, [this](std::string_view) { ShowErrorList(true); });
   ctx_.handlers.Attach("BtnClose", ControlEvent::Click, [this](std::string_view) { Close(); });

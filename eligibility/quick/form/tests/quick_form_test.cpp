@@ -2,14 +2,19 @@
 // kinds and a small rule table, entered through its entry points with a
 // script as the user and scripted reference choices.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "claims/save/tests/edit_reference_tables.h"
+#include "core/recordsets/edit_sessions.h"
 #include "core/recordsets/record_set_helpers.h"
+#include "core/recordsets/testing/killed_edit.h"
 #include "claims/framework/linked_field.h"
 #include "edits/edit_engine.h"
 #include "edits/program_exit.h"
@@ -164,6 +169,48 @@ TEST_P(LiteEntry, ASavedRequestStoresTheQuickHeaderAndNoLine) {
   EXPECT_EQ(field(n, "E_SERVTHRU"), "20260315");
   EXPECT_TRUE(rows(kind().LinesTable, "EL_REQNUM", n, "EL_LINE").empty());
   EXPECT_FALSE(said("EnterEligibilityRequestLite(): Eligibility request was unlocked unexpectedly."));
+}
+
+// Once the form has accepted the Save and closed, the request stands: killed
+// just after Save returned, the next start finds it as saved.
+TEST_P(LiteEntry, AKillJustAfterSaveReturnedLeavesTheRequestAsSaved) {
+  preferences(true);
+  closeHeaders();
+  int numberPipe[2];
+  ASSERT_EQ(pipe(numberPipe), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(numberPipe[0]);
+    // Handles of its own: a lock through a shared descriptor outlives it.
+    openHeaders();
+    script = [&numberPipe](HeadlessLiteForm& f) {
+      const long n = f.requestNumber();
+      if (write(numberPipe[1], &n, sizeof n) != sizeof n) _exit(4);
+      pickReferencePayer(f);
+      f.type("SubMemberID", "W123");
+      f.type("SubLastName", "SMITH");
+      f.click("BtnSave");
+      if (!f.IsVisible()) ::kill(::getpid(), SIGKILL);
+    };
+    enter();
+    _exit(3);
+  }
+  close(numberPipe[1]);
+  long n = 0;
+  const bool told = read(numberPipe[0], &n, sizeof n) == sizeof n;
+  close(numberPipe[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  openHeaders();
+  ASSERT_TRUE(told);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  core::recordsets::RollBackInterruptedEdits(
+      core::recordsets::RecordSetContext{engine.Handle(), data, "CLERK1", c.get()});
+  EXPECT_EQ(field(n, "E_STATUS"), "CLN");
+  EXPECT_EQ(field(n, "E_SBID01"), "W123");
+  EXPECT_EQ(field(n, "E_SBLNAME"), "SMITH");
+  EXPECT_TRUE(core::recordsets::testing_support::JournalsIn(data).empty());
 }
 
 TEST_P(LiteEntry, CancelAsksNoKeepsTheFormYesDeletesAndTheNumberIsNotReused) {
