@@ -107,12 +107,13 @@ Claim ClaimOf(int i) {
   c.served = DayText(day);
   c.entered = DayText(day + 2);
   c.transmitted = c.location == "CL" ? "" : DayText(day + 5);
-  // 40 payers, 20 providers, 8 users; a serial and three batches a
-  // transmit day; a tenth keyed from images, a twentieth on paper, one
-  // claim in a thousand frozen.
-  std::snprintf(text, sizeof text, "P%04d", (i * 17) % 40 + 1);
+  // 40 payers, 20 providers, 8 users, each scattered over the locations
+  // and the names; a serial and three batches a transmit day; a tenth
+  // keyed from images, a twentieth on paper, one claim in a thousand frozen.
+  const unsigned scatter = static_cast<unsigned>(i) * 2246822519u;
+  std::snprintf(text, sizeof text, "P%04d", (scatter >> 12) % 40 + 1);
   c.payer = text;
-  std::snprintf(text, sizeof text, "PROV%02d", (i * 11) % 20 + 1);
+  std::snprintf(text, sizeof text, "PROV%02d", (scatter >> 20) % 20 + 1);
   c.provider = text;
   c.paid = c.location == "PD" ? DayText(day + 35) : "";
   if (c.location != "CL") {
@@ -121,11 +122,11 @@ Claim ClaimOf(int i) {
     c.batch = std::to_string((day + 5) * 3 + i % 3);
   }
   const char* tobs[] = {"111", "131", "711", "831", "121"};
-  c.tob = tobs[(i / 7) % 5];
-  c.source = (i / 11) % 10 == 0 ? "I" : "K";
-  c.media = (i / 13) % 20 == 0 ? "P" : "E";
-  c.status2 = (i / 17) % 1000 == 0 ? "FRZ" : "";
-  c.clerk = "USER" + std::to_string((i / 19) % 8 + 1);
+  c.tob = tobs[(scatter >> 8) % 5];
+  c.source = (scatter >> 14) % 10 == 0 ? "I" : "K";
+  c.media = (scatter >> 16) % 20 == 0 ? "P" : "E";
+  c.status2 = (scatter >> 6) % 1000 == 0 ? "FRZ" : "";
+  c.clerk = "USER" + std::to_string((scatter >> 24) % 8 + 1);
   return c;
 }
 
