@@ -985,13 +985,30 @@ mdx::Status rangeEntries(Relate4& r, std::size_t& from, std::size_t& to) {
 // is much the smaller.
 constexpr std::size_t kFewRows = 4096;
 
-bool fewerRowsElsewhere(const Range& other, const Range& byTag) {
+// A list's first screen.
+constexpr std::size_t kScreenRows = 25;
+
+// Reading the rows elsewhere (rows of them) and sorting them beats walking
+// the sort's tag (entries) to a screen of rows. Where the rows are counted
+// only by collecting them (inexact: the count a list's end needs), a few are
+// always collected; where the tags count them, the walk reads about
+// kScreenRows * entries / rows entries, testing rows until the record
+// numbers take over, and rows spread thickly enough are found sooner so.
+bool readingRowsElsewherePays(std::size_t rows, std::size_t entries, bool countedElsewhere) {
+  if (rows > kFewRows || rows * 8 > entries) return false;
+  if (rows == 0 || !countedElsewhere) return true;
+  const std::size_t walked = kScreenRows * entries / rows;
+  const std::size_t walkCost = kScreenRows + std::min(walked, rows / kKeysPerRowRead) + walked / kKeysPerRowRead;
+  return rows < walkCost;
+}
+
+bool fewerRowsElsewhere(const Range& other, bool otherExact, const Range& byTag) {
   if (!other.tag || other.tag == byTag.tag || other.score() == 0) return false;
   std::size_t from = 0, to = 0, sortFrom = 0, sortTo = 0;
   if (entriesOf(other, other.tag, from, to) != mdx::Status::ok ||
       entriesOf(byTag, byTag.tag, sortFrom, sortTo) != mdx::Status::ok)
     return false;
-  return to - from <= kFewRows && (to - from) * 8 <= sortTo - sortFrom;
+  return readingRowsElsewherePays(to - from, sortTo - sortFrom, otherExact);
 }
 
 std::vector<std::uintptr_t> tagsOf(Data4* d) {
@@ -1222,7 +1239,7 @@ void plan(Relate4& r, Data4* d) {
   r.byMembers = false;
   r.membersCost = r.failedReads = 0;
   const Relate4::Shape& s = shapeOf(r, d);
-  if (s.byTag.tag && !fewerRowsElsewhere(s.other, s.byTag)) {
+  if (s.byTag.tag && !fewerRowsElsewhere(s.other, s.otherExact, s.byTag)) {
     // A walk of the sort's tag that tests rows: where other ranges hold
     // exactly the query's rows, none means nothing to walk, and a few are
     // read from there and sorted instead.
@@ -1232,7 +1249,7 @@ void plan(Relate4& r, Data4* d) {
       if (rows == 0) {
         r.none = true;
       } else if (entriesOf(s.byTag, s.byTag.tag, sortFrom, sortTo) == mdx::Status::ok) {
-        if (rows <= kFewRows && rows * 8 <= sortTo - sortFrom) {
+        if (readingRowsElsewherePays(rows, sortTo - sortFrom, true)) {
           r.fromCounter = true;
           return;
         }
