@@ -19,6 +19,13 @@
 // under 50 ms the jump to the end. (A claim header takes 2,664 bytes: the
 // table stops at the 2 GB limit, about 806,000 claims, where SQLite holds
 // them all.)
+// Every other criterion of the filter dialog and the advanced filter
+// (payer, provider, paid dates, serial, batch, type of bill, source, media,
+// alternate status, user, unpaid age, the service window, a name range and
+// the PCN), each as it stands and inverted, in a sort order of the list:
+// its first screen and the jump to the end, beside SQLite with an index on
+// each column a user would filter by. The goals at 1,000,000 claims: under
+// 20 ms a first screen, under 50 ms the end, and no worse than twice SQLite.
 // The plan of care list's first screen over 100,000 plans (KESTR_BENCH_POCS)
 // in each sort order, with and without a patient's PCN, against SQLite over
 // the same orders; the goal is under 50 ms.
@@ -72,7 +79,17 @@ const char* kFirst[] = {"JAMES", "MARY", "ROBERT", "PATRICIA", "JOHN", "JENNIFER
 struct Claim {
   int number;
   std::string location, status, last, first, pcn, served, entered, transmitted;
+  // What the advanced filter narrows by besides.
+  std::string payer, provider, paid, serial, batch, tob, source, media, status2, clerk;
 };
+
+// The date this many days after 2024-01-01, as DTOS gives it.
+std::string DayText(int offset) {
+  const auto p = platform::delphi::DecodeDate(platform::delphi::EncodeDate(2024, 1, 1) + offset);
+  char d[16];
+  std::snprintf(d, sizeof d, "%04d%02d%02d", p.year, p.month, p.day);
+  return d;
+}
 
 Claim ClaimOf(int i) {
   Claim c;
@@ -87,15 +104,29 @@ Claim ClaimOf(int i) {
   std::snprintf(text, sizeof text, "PCN%08d", static_cast<int>((i * 40503u) % 100000000));
   c.pcn = text;
   const int day = (i * 13) % 1000;  // about three years of days
-  auto date = [](int offset) {
-    const auto p = platform::delphi::DecodeDate(platform::delphi::EncodeDate(2024, 1, 1) + offset);
-    char d[16];
-    std::snprintf(d, sizeof d, "%04d%02d%02d", p.year, p.month, p.day);
-    return std::string(d);
-  };
-  c.served = date(day);
-  c.entered = date(day + 2);
-  c.transmitted = c.location == "CL" ? "" : date(day + 5);
+  c.served = DayText(day);
+  c.entered = DayText(day + 2);
+  c.transmitted = c.location == "CL" ? "" : DayText(day + 5);
+  // 40 payers, 20 providers, 8 users, each scattered over the locations
+  // and the names; a serial and three batches a transmit day; a tenth
+  // keyed from images, a twentieth on paper, one claim in a thousand frozen.
+  const unsigned scatter = static_cast<unsigned>(i) * 2246822519u;
+  std::snprintf(text, sizeof text, "P%04d", (scatter >> 12) % 40 + 1);
+  c.payer = text;
+  std::snprintf(text, sizeof text, "PROV%02d", (scatter >> 20) % 20 + 1);
+  c.provider = text;
+  c.paid = c.location == "PD" ? DayText(day + 35) : "";
+  if (c.location != "CL") {
+    std::snprintf(text, sizeof text, "%06d", day + 5);
+    c.serial = text;
+    c.batch = std::to_string((day + 5) * 3 + i % 3);
+  }
+  const char* tobs[] = {"111", "131", "711", "831", "121"};
+  c.tob = tobs[(scatter >> 8) % 5];
+  c.source = (scatter >> 14) % 10 == 0 ? "I" : "K";
+  c.media = (scatter >> 16) % 20 == 0 ? "P" : "E";
+  c.status2 = (scatter >> 6) % 1000 == 0 ? "FRZ" : "";
+  c.clerk = "USER" + std::to_string((scatter >> 24) % 8 + 1);
   return c;
 }
 
@@ -115,6 +146,16 @@ struct Tables : benchsupport::ListBenchDatabase {
       AssignText(d, "DT_ENTERED", c.entered);
       AssignText(d, "C_PROCDATE", c.transmitted);
       AssignText(d, "C_LOB", "MCA");
+      AssignText(d, "C_PAYER_I", c.payer);
+      AssignText(d, "C_BILLPROV", c.provider);
+      AssignText(d, "C_PAIDDATE", c.paid);
+      AssignText(d, "C_SERIAL", c.serial);
+      if (!c.batch.empty()) f4assignLong(d4field(d, "C_BATCH"), std::stol(c.batch));
+      AssignText(d, "C_TOB", c.tob);
+      AssignText(d, "SOURCE", c.source);
+      AssignText(d, "MEDIA", c.media);
+      AssignText(d, "STATUS2", c.status2);
+      AssignText(d, "CLERK", c.clerk);
     });
   }
 };
@@ -312,7 +353,8 @@ sqlite3* sqliteDb() {
   static sqlite3* db = [] {
     sqlite3* d = benchsupport::OpenSqlitePeer(folder(), "claims.sqlite");
     exec(d, "CREATE TABLE claim(claim INTEGER, location TEXT, status TEXT, lname TEXT, fname TEXT, pcn TEXT,"
-            " servfrom TEXT, entered TEXT, procdate TEXT, lob TEXT)");
+            " servfrom TEXT, entered TEXT, procdate TEXT, lob TEXT, payer TEXT, billprov TEXT, paiddate TEXT,"
+            " serial TEXT, batch INTEGER, tob TEXT, source TEXT, media TEXT, status2 TEXT, clerk TEXT)");
     // The engine's tags: one per order and location class, partial on the class.
     const char* classes[] = {"location = 'CL' AND claim > 0 AND status <> 'DEL'",
                              "location IN ('TR', 'PD') AND claim > 0 AND status <> 'DEL'"};
@@ -325,12 +367,16 @@ sqlite3* sqliteDb() {
         const std::string sql = "CREATE INDEX i" + std::to_string(n++) + " ON claim(" + o + ") WHERE " + w;
         exec(d, sql.c_str());
       }
-    benchsupport::SqliteInsertRows(d, "INSERT INTO claim VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'MCA')",
-                                   Claims(), [c = Claim()](int i) mutable {
-                                     c = ClaimOf(i);
-                                     return std::array{&c.location, &c.status, &c.last, &c.first, &c.pcn, &c.served,
-                                                       &c.entered, &c.transmitted};
-                                   });
+    benchsupport::SqliteInsertRows(
+        d,
+        "INSERT INTO claim VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'MCA', ?10, ?11, ?12, ?13, CAST(?14 AS INTEGER),"
+        " ?15, ?16, ?17, ?18, ?19)",
+        Claims(), [c = Claim()](int i) mutable {
+          c = ClaimOf(i);
+          return std::array{&c.location, &c.status, &c.last,  &c.first,  &c.pcn,   &c.served, &c.entered,
+                            &c.transmitted, &c.payer, &c.provider, &c.paid, &c.serial, &c.batch, &c.tob,
+                            &c.source, &c.media,  &c.status2, &c.clerk};
+        });
     return d;
   }();
   return db;
@@ -438,6 +484,121 @@ void Sqlite_FilteredJumpToEnd(benchmark::State& state) {
   SqliteJumpOver(state, Jump::end, FilterListCase(f), SqliteFilterWhere(f), true);
 }
 
+// ---- Every criterion of the filter dialog and the advanced filter ----
+
+// One criterion over a location in a sort order; each is run as it stands
+// (even case numbers) and inverted (odd ones). The SQLite terms select the
+// same claims.
+struct Criterion {
+  const char* location;
+  list::ClaimListSort sort;
+  void (*set)(list::ClaimListAdvancedCriteria&);
+  const char* sqlite;
+};
+
+using Advanced = list::ClaimListAdvancedCriteria;
+const platform::delphi::TDateTime kBase = platform::delphi::EncodeDate(2024, 1, 1);
+constexpr int kToday = 1010;  // days after 2024-01-01: the unpaid age counts from here
+
+const Criterion kCriteria[] = {
+    {list::kLocationTRPD, list::ClaimListSort::PatientName, [](Advanced& a) { a.payerId = "P0007"; },
+     "payer = 'P0007'"},
+    {list::kLocationCL, list::ClaimListSort::PatientName, [](Advanced& a) { a.provider = "PROV05"; },
+     "billprov = 'PROV05'"},
+    {list::kLocationCL, list::ClaimListSort::EntryDate, [](Advanced& a) { a.provider = "PROV05"; },
+     "billprov = 'PROV05'"},
+    {list::kLocationPD, list::ClaimListSort::TransmitDate,
+     [](Advanced& a) { a.paidFrom = kBase + 366, a.paidThru = kBase + 445; },
+     "paiddate BETWEEN '20250101' AND '20250321'"},
+    {list::kLocationTRPD, list::ClaimListSort::PatientName,
+     [](Advanced& a) { a.transmitSerialFrom = "000400", a.transmitSerialThru = "000420"; },
+     "serial BETWEEN '000400' AND '000420'"},
+    {list::kLocationTR, list::ClaimListSort::PatientName,
+     [](Advanced& a) { a.transmitBatchFrom = "1200", a.transmitBatchThru = "1260"; }, "batch BETWEEN 1200 AND 1260"},
+    {list::kLocationTRPD, list::ClaimListSort::PatientName, [](Advanced& a) { a.typeOfBill = "131"; },
+     "tob = '131'"},
+    {list::kLocationCL, list::ClaimListSort::PatientName, [](Advanced& a) { a.typeOfBill = "13"; },
+     "substr(tob, 1, 2) = '13'"},
+    {list::kLocationCL, list::ClaimListSort::PatientName, [](Advanced& a) { a.source = "I"; }, "source = 'I'"},
+    {list::kLocationTRPD, list::ClaimListSort::PatientName, [](Advanced& a) { a.media = "P"; }, "media = 'P'"},
+    {list::kLocationTRPD, list::ClaimListSort::PatientName, [](Advanced& a) { a.alternateStatus = "FRZ"; },
+     "status2 = 'FRZ'"},
+    {list::kLocationCL, list::ClaimListSort::PatientName, [](Advanced& a) { a.userId = "USER3"; },
+     "clerk = 'USER3'"},
+    {list::kLocationTR, list::ClaimListSort::PatientName, [](Advanced& a) { a.unpaidAgeDays = 60; },
+     "procdate < '20260808'"},
+    {list::kLocationTRPD, list::ClaimListSort::PatientName,
+     [](Advanced& a) { a.serviceFrom = kBase + 366, a.serviceThru = kBase + 445; },
+     "servfrom BETWEEN '20250101' AND '20250321'"},
+    {list::kLocationCL, list::ClaimListSort::PatientName,
+     [](Advanced& a) { a.fromName = "GARCIA", a.thruName = "JONES"; }, "lname BETWEEN 'GARCIA' AND 'JONES'"},
+    {list::kLocationCL, list::ClaimListSort::Pcn, [](Advanced& a) { a.patientPcn = "PCN0001"; },
+     "pcn BETWEEN 'PCN0001' AND 'PCN0001ZZZZZZZZZZZZZ'"},
+};
+
+const Criterion& CriterionOf(const benchmark::State& state) { return kCriteria[state.range(0) / 2]; }
+bool Inverted(const benchmark::State& state) { return state.range(0) % 2 == 1; }
+
+list::ClaimListFilterInput CriterionInput(const benchmark::State& state) {
+  const Criterion& c = CriterionOf(state);
+  list::ClaimListFilterInput in;
+  in.location = c.location;
+  in.today = kBase + kToday;
+  c.set(in.advanced);
+  in.advanced.invert = Inverted(state);
+  return in;
+}
+
+void Engine_CriterionFirstScreen(benchmark::State& state) {
+  tables();
+  const Criterion& c = CriterionOf(state);
+  const list::ClaimListFilterInput in = CriterionInput(state);
+  benchsupport::EngineScreens(
+      state, "BCCLAIM", "C_PATLNAME", 1, [&] { return list::ClaimListFilterExpression(in); },
+      [&] { return list::ClaimListSortExpression(c.sort, c.location); }, true, true);
+}
+
+void Engine_CriterionEnd(benchmark::State& state) {
+  tables();
+  const Criterion& c = CriterionOf(state);
+  EngineJumpOver(state, Jump::rerunEnd, list::ClaimListFilterExpression(CriterionInput(state)),
+                 list::ClaimListSortExpression(c.sort, c.location), true);
+}
+
+// The indexes a SQLite user would make for these filters, made before the
+// first of them is timed.
+sqlite3* criteriaSqliteDb() {
+  static sqlite3* db = [] {
+    sqlite3* d = sqliteDb();
+    for (const char* column : {"payer", "billprov", "paiddate", "serial", "batch", "tob", "clerk", "status2"})
+      exec(d, (std::string("CREATE INDEX IF NOT EXISTS by_") + column + " ON claim(" + column + ")").c_str());
+    exec(d, "ANALYZE");
+    return d;
+  }();
+  return db;
+}
+
+std::string SqliteCriterionWhere(const benchmark::State& state) {
+  const Criterion& c = CriterionOf(state);
+  const std::string terms = Inverted(state) ? std::string("NOT (") + c.sqlite + ")" : std::string(c.sqlite);
+  return std::string(SqliteWhere({c.location, c.sort})) + " AND " + terms;
+}
+
+void Sqlite_CriterionFirstScreen(benchmark::State& state) {
+  criteriaSqliteDb();
+  const Criterion& c = CriterionOf(state);
+  const std::string sql = "SELECT claim, lname, fname, servfrom, procdate, pcn, entered FROM claim WHERE " +
+                          SqliteCriterionWhere(state) + " ORDER BY " + SqliteOrder({c.location, c.sort}) +
+                          " LIMIT 25";
+  for (auto _ : state) benchmark::DoNotOptimize(benchsupport::SqliteScreen(criteriaSqliteDb(), sql));
+}
+
+void Sqlite_CriterionEnd(benchmark::State& state) {
+  criteriaSqliteDb();
+  const Criterion& c = CriterionOf(state);
+  SqliteJumpOver(state, Jump::end, {c.location, c.sort}, SqliteCriterionWhere(state), true);
+}
+
 void Sqlite_JumpToEnd(benchmark::State& state) { SqliteJump(state, Jump::end); }
 void Sqlite_JumpToMiddle(benchmark::State& state) { SqliteJump(state, Jump::middle); }
 void Sqlite_RequeryOnLastRow(benchmark::State& state) { SqliteJump(state, Jump::requeryOnLast); }
@@ -457,6 +618,11 @@ BENCHMARK(Engine_FilteredFirstScreen)->DenseRange(0, kLastFilter)->Unit(benchmar
 BENCHMARK(Sqlite_FilteredFirstScreen)->DenseRange(0, kLastFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_FilteredJumpToEnd)->DenseRange(0, kLastFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_FilteredJumpToEnd)->DenseRange(0, kLastFilter)->Unit(benchmark::kMillisecond);
+constexpr int kLastCriterionCase = 2 * static_cast<int>(std::size(kCriteria)) - 1;
+BENCHMARK(Engine_CriterionFirstScreen)->DenseRange(0, kLastCriterionCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_CriterionFirstScreen)->DenseRange(0, kLastCriterionCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine_CriterionEnd)->DenseRange(0, kLastCriterionCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_CriterionEnd)->DenseRange(0, kLastCriterionCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_HeaderWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_HeaderWrite)->Unit(benchmark::kMillisecond);
 

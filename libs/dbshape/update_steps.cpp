@@ -173,6 +173,9 @@ std::vector<StepDescription> catalogue() {
   // The claim list's status and line-of-business tags.
   s.push_back(archived(205, "updt0075", {{"bcclaim", maybe}}, {C::lacksTag, "", "BY_LOCLOB", 0, false}, "bcclaim.dbf"));
   s.push_back(archived(206, "updt0075", {{"bsclaim", memo}}, {C::lacksTag, "", "BY_LOCLOB", 0, false}, "bsclaim.dbf"));
+  // The claim list's payer and billing provider tags.
+  s.push_back(archived(207, "updt0076", {{"bcclaim", maybe}}, {C::lacksTag, "", "BY_LOCPROV", 0, false}, "bcclaim.dbf"));
+  s.push_back(archived(208, "updt0076", {{"bsclaim", memo}}, {C::lacksTag, "", "BY_LOCPAY", 0, false}, "bsclaim.dbf"));
   return s;
 }
 

@@ -266,7 +266,7 @@ std::vector<std::string> valuesOf(const std::string& dbf, const std::string& fie
 
 TEST_F(CatalogueRun, TheHistoryNamesTheCataloguesStepsFoldersAndTables) {
   const auto& steps = UpdateStepCatalogue();
-  ASSERT_EQ(steps.size(), 91u);
+  ASSERT_EQ(steps.size(), 93u);
   ASSERT_EQ(history.size(), steps.size());
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(history[i].number, steps[i].number);
@@ -438,8 +438,9 @@ TEST_F(CatalogueRun, ThePasswordStepWidensTheSubmitterAndKeepsEveryValue) {
   for (const char* f : passwords) EXPECT_EQ(valuesOf(submit, f), before[f]) << f;
 }
 
-// The claim list's status and line-of-business tags reach both claim
-// tables, in the data folder and in every archive folder, every row kept.
+// The claim list's status and line-of-business tags, then its payer (and
+// the institutional billing provider) tags, reach both claim tables, in the
+// data folder and in every archive folder, every row kept.
 TEST_F(CatalogueRun, TheListTagStepsIndexBothClaimTablesInEveryFolder) {
   makeInstallation(205);
   std::vector<std::pair<std::string, std::string>> tables;
@@ -448,6 +449,7 @@ TEST_F(CatalogueRun, TheListTagStepsIndexBothClaimTablesInEveryFolder) {
     for (const char* t : {"bcclaim", "bsclaim"}) {
       if (!TableFileExists(folder, t, ".dbf")) continue;
       EXPECT_EQ(tagsOf(folder, t).find("BY_LOCLOB"), std::string::npos) << folder << t;
+      EXPECT_EQ(tagsOf(folder, t).find("BY_LOCPAY"), std::string::npos) << folder << t;
       tables.emplace_back(folder, t);
       before[folder + t] = liveRows(TableFile(folder, t, ".dbf"));
     }
@@ -459,6 +461,9 @@ TEST_F(CatalogueRun, TheListTagStepsIndexBothClaimTablesInEveryFolder) {
     EXPECT_EQ(tags, tagsOf(reference, t)) << folder << t;
     EXPECT_NE(tags.find("BY_LOCSTAT=LOCATION+STATUS/"), std::string::npos) << folder << t;
     EXPECT_NE(tags.find("BY_LOCLOB=LOCATION+C_LOB+STATUS/"), std::string::npos) << folder << t;
+    EXPECT_NE(tags.find("BY_LOCPAY=LOCATION+C_PAYER_I/"), std::string::npos) << folder << t;
+    EXPECT_EQ(tags.find("BY_LOCPROV=LOCATION+C_BILLPROV/") != std::string::npos, t == std::string("bcclaim"))
+        << folder << t;
     EXPECT_EQ(liveRows(TableFile(folder, t, ".dbf")), before[folder + t]) << folder << t;
   }
 }

@@ -68,6 +68,12 @@ struct Relate4 {
     // first count or plan that needs them).
     std::vector<Range> counter;
     bool counterKnown = false;
+    // For a query with a .NOT. term (an inverted filter): ranges holding
+    // exactly its rows without that term, and those with the term's inner
+    // terms instead; its rows are the first less the second (looked for at
+    // the first count that needs them).
+    std::vector<Range> withoutNot, withInner;
+    bool complementKnown = false;
   } shape;
   std::unique_ptr<expr::Expression> query, sort;
   std::vector<std::uint32_t> queryOthers, sortOthers;
@@ -462,18 +468,26 @@ bool tagKeepsQueryRows(Relate4& r, const Tag4& t) {
   return keeps;
 }
 
+// A tag can stand for the rows of terms (the query's own, or some of them).
+bool tagKeepsRows(Relate4& r, const Tag4& t, const std::vector<std::string>& terms) {
+  if (&terms == &r.queryTerms) return tagKeepsQueryRows(r, t);
+  return !t.hasFilter() || filterKeepsQueryRows(t.filterText(), terms);
+}
+
 bool isPoint(const Range& g) { return g.hasLow && g.hasHigh && g.low == g.high; }
 
-// The best key range the terms give on the usable tags (only: that tag alone).
-Range planRangeOver(Relate4& r, Data4* d, Tag4* only, const std::vector<std::string_view>& parts) {
+// The best key range the terms (parts, in canonical form terms) give on the
+// usable tags (only: that tag alone).
+Range planRangeOver(Relate4& r, Data4* d, Tag4* only, const std::vector<std::string_view>& parts,
+                    const std::vector<std::string>& terms) {
   Range best;
-  if (!d->file->index || r.queryText.empty()) return best;
+  if (!d->file->index || parts.empty()) return best;
   std::vector<Range> ranges;
   for (auto& index : d->file->index->files) {
     for (auto& t : index->tags) {
       if (only && t.get() != only) continue;
       const mdx::Tag& tag = *t->tag;
-      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(r, *t)) continue;
+      if (tag.descending() || tag.unique() || !tagKeepsRows(r, *t, terms)) continue;
       if (tag.type() != mdx::KeyType::character && tag.type() != mdx::KeyType::numeric) continue;
       const std::string key = normalise(tag.expression());
       const std::vector<std::string_view> kp = keyParts(key);
@@ -550,7 +564,7 @@ Range planRangeOver(Relate4& r, Data4* d, Tag4* only, const std::vector<std::str
   return best;
 }
 
-Range planRange(Relate4& r, Data4* d, Tag4* only) { return planRangeOver(r, d, only, r.queryParts); }
+Range planRange(Relate4& r, Data4* d, Tag4* only) { return planRangeOver(r, d, only, r.queryParts, r.queryTerms); }
 
 // ---- walking ----
 
@@ -971,13 +985,30 @@ mdx::Status rangeEntries(Relate4& r, std::size_t& from, std::size_t& to) {
 // is much the smaller.
 constexpr std::size_t kFewRows = 4096;
 
-bool fewerRowsElsewhere(const Range& other, const Range& byTag) {
+// A list's first screen.
+constexpr std::size_t kScreenRows = 25;
+
+// Reading the rows elsewhere (rows of them) and sorting them beats walking
+// the sort's tag (entries) to a screen of rows. Where the rows are counted
+// only by collecting them (inexact: the count a list's end needs), a few are
+// always collected; where the tags count them, the walk reads about
+// kScreenRows * entries / rows entries, testing rows until the record
+// numbers take over, and rows spread thickly enough are found sooner so.
+bool readingRowsElsewherePays(std::size_t rows, std::size_t entries, bool countedElsewhere) {
+  if (rows > kFewRows || rows * 8 > entries) return false;
+  if (rows == 0 || !countedElsewhere) return true;
+  const std::size_t walked = kScreenRows * entries / rows;
+  const std::size_t walkCost = kScreenRows + std::min(walked, rows / kKeysPerRowRead) + walked / kKeysPerRowRead;
+  return rows < walkCost;
+}
+
+bool fewerRowsElsewhere(const Range& other, bool otherExact, const Range& byTag) {
   if (!other.tag || other.tag == byTag.tag || other.score() == 0) return false;
   std::size_t from = 0, to = 0, sortFrom = 0, sortTo = 0;
   if (entriesOf(other, other.tag, from, to) != mdx::Status::ok ||
       entriesOf(byTag, byTag.tag, sortFrom, sortTo) != mdx::Status::ok)
     return false;
-  return to - from <= kFewRows && (to - from) * 8 <= sortTo - sortFrom;
+  return readingRowsElsewherePays(to - from, sortTo - sortFrom, otherExact);
 }
 
 std::vector<std::uintptr_t> tagsOf(Data4* d) {
@@ -1015,6 +1046,9 @@ const Relate4::Shape& shapeOf(Relate4& r, Data4* d) {
   s.otherExact = rangeIsExact(r, d, walkTagOf(r, d, s.other), s.other);
   s.counter.clear();
   s.counterKnown = false;
+  s.withoutNot.clear();
+  s.withInner.clear();
+  s.complementKnown = false;
   s.known = true;
   return s;
 }
@@ -1055,9 +1089,43 @@ bool disjoint(std::vector<Range> set) {
   return true;
 }
 
+// Ranges of a usable tag that together hold exactly the rows of the terms
+// (parts, in canonical form terms), each once: one range, or one per
+// equality of an .OR. term; none when no tag's ranges do.
+std::vector<Range> exactRangesOf(Relate4& r, Data4* d, const std::vector<std::string_view>& parts,
+                                 const std::vector<std::string>& terms) {
+  std::vector<Range> out;
+  if (!d->file->index || parts.empty()) return out;
+  std::vector<Tag4*> usable;
+  for (auto& index : d->file->index->files)
+    for (auto& t : index->tags)
+      if (!t->tag->descending() && !t->tag->unique() && tagKeepsRows(r, *t, terms)) usable.push_back(t.get());
+  for (Tag4* on : usable) {
+    Range g = planRangeOver(r, d, on, parts, terms);
+    if (rangeIsExactOver(d, on, g, parts, terms)) {
+      g.tag = on;  // the whole tag, where no range was found on it
+      out.push_back(std::move(g));
+      return out;
+    }
+  }
+  const auto alternatives = termAlternatives(d, parts);
+  if (alternatives.empty()) return out;
+  std::vector<std::vector<std::string>> alternativeTerms;
+  for (const auto& alternative : alternatives) alternativeTerms.push_back(canonicalTerms(alternative));
+  for (Tag4* on : usable) {
+    std::vector<Range> set;
+    for (std::size_t k = 0; k < alternatives.size(); ++k) {
+      Range g = planRangeOver(r, d, on, alternatives[k], terms);
+      if (g.tag != on || !rangeIsExactOver(d, on, g, alternatives[k], alternativeTerms[k])) break;
+      set.push_back(std::move(g));
+    }
+    if (set.size() == alternatives.size() && disjoint(set)) return set;
+  }
+  return out;
+}
+
 // Ranges of a usable tag that together hold exactly the query's rows, each
-// once, where the walked one does not: one range, or one per equality of
-// an .OR. term. Found once for the plan's shape.
+// once, where the walked one does not. Found once for the plan's shape.
 const std::vector<Range>* exactRangesElsewhere(Relate4& r, Data4* d) {
   Relate4::Shape& s = r.shape;
   shapeOf(r, d);  // the tags as they stand now
@@ -1065,33 +1133,16 @@ const std::vector<Range>* exactRangesElsewhere(Relate4& r, Data4* d) {
   if (!s.counterKnown) {
     s.counterKnown = true;
     s.counter.clear();
-    std::vector<Tag4*> usable;
-    for (auto& index : d->file->index->files)
-      for (auto& t : index->tags)
-        if (!t->tag->descending() && !t->tag->unique() && tagKeepsQueryRows(r, *t)) usable.push_back(t.get());
-    for (Tag4* on : usable) {
-      Range g = planRange(r, d, on);
-      if (rangeIsExact(r, d, on, g)) {
-        g.tag = on;  // the whole tag, where no range was found on it
-        s.counter.push_back(std::move(g));
-        return &s.counter;
-      }
-    }
-    const auto alternatives = termAlternatives(d, r.queryParts);
-    if (!r.query || alternatives.empty()) return nullptr;
-    std::vector<std::vector<std::string>> terms;
-    for (const auto& parts : alternatives) terms.push_back(canonicalTerms(parts));
-    for (Tag4* on : usable) {
-      std::vector<Range> set;
-      for (std::size_t k = 0; k < alternatives.size(); ++k) {
-        Range g = planRangeOver(r, d, on, alternatives[k]);
-        if (g.tag != on || !rangeIsExactOver(d, on, g, alternatives[k], terms[k])) break;
-        set.push_back(std::move(g));
-      }
-      if (set.size() == alternatives.size() && disjoint(set)) {
-        s.counter = std::move(set);
-        return &s.counter;
-      }
+    if (r.query) {
+      s.counter = exactRangesOf(r, d, r.queryParts, r.queryTerms);
+    } else {
+      // Every row: the first tag that holds them all.
+      for (auto& index : d->file->index->files)
+        for (auto& t : index->tags)
+          if (s.counter.empty() && !t->tag->descending() && !t->tag->unique() && !t->hasFilter()) {
+            s.counter.emplace_back();
+            s.counter.back().tag = t.get();
+          }
     }
   }
   return s.counter.empty() ? nullptr : &s.counter;
@@ -1125,18 +1176,57 @@ int markMembers(Relate4& r) {
   });
 }
 
+// The entries of the ranges, added up.
+mdx::Status entriesOfAll(const std::vector<Range>& set, std::size_t& rows) {
+  rows = 0;
+  for (const Range& g : set) {
+    std::size_t from = 0, to = 0;
+    if (const mdx::Status st = entriesOf(g, g.tag, from, to); st != mdx::Status::ok) return st;
+    rows += to - from;
+  }
+  return mdx::Status::ok;
+}
+
 // The rows of the exact ranges elsewhere, counted from the tag's pages;
 // false when there are none to count from.
 bool rowsElsewhere(Relate4& r, Data4* d, std::size_t& rows, mdx::Status& st) {
   const std::vector<Range>* set = exactRangesElsewhere(r, d);
   if (!set) return false;
-  rows = 0;
-  st = mdx::Status::ok;
-  for (const Range& g : *set) {
-    std::size_t from = 0, to = 0;
-    if ((st = entriesOf(g, g.tag, from, to)) != mdx::Status::ok) return true;
-    rows += to - from;
+  st = entriesOfAll(*set, rows);
+  return true;
+}
+
+// The rows of a query with a .NOT. term (a list's inverted filter), counted
+// from the tags' pages: those of the query without the term less those with
+// the term's inner terms in its place, where ranges hold each exactly; false
+// when no such term is found.
+bool rowsByComplement(Relate4& r, Data4* d, std::size_t& rows, mdx::Status& st) {
+  Relate4::Shape& s = r.shape;
+  shapeOf(r, d);  // the tags as they stand now
+  if (!d->file->index || !r.query) return false;
+  if (!s.complementKnown) {
+    s.complementKnown = true;
+    for (std::size_t i = 0; i < r.queryParts.size() && s.withInner.empty(); ++i) {
+      const std::string_view term = stripParens(r.queryParts[i]);
+      if (!atWord(term, 0, ".NOT.")) continue;
+      std::vector<std::string_view> without = r.queryParts;
+      without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
+      std::vector<std::string_view> with = without;
+      conjuncts(term.substr(5), with);
+      std::vector<Range> withoutRanges = exactRangesOf(r, d, without, canonicalTerms(without));
+      if (withoutRanges.empty()) continue;
+      std::vector<Range> withRanges = exactRangesOf(r, d, with, canonicalTerms(with));
+      if (withRanges.empty()) continue;
+      s.withoutNot = std::move(withoutRanges);
+      s.withInner = std::move(withRanges);
+    }
   }
+  if (s.withInner.empty()) return false;
+  std::size_t all = 0, inner = 0;
+  if ((st = entriesOfAll(s.withoutNot, all)) != mdx::Status::ok) return true;
+  if ((st = entriesOfAll(s.withInner, inner)) != mdx::Status::ok) return true;
+  if (inner > all) st = mdx::Status::corrupt;
+  rows = all - std::min(inner, all);
   return true;
 }
 
@@ -1149,7 +1239,7 @@ void plan(Relate4& r, Data4* d) {
   r.byMembers = false;
   r.membersCost = r.failedReads = 0;
   const Relate4::Shape& s = shapeOf(r, d);
-  if (s.byTag.tag && !fewerRowsElsewhere(s.other, s.byTag)) {
+  if (s.byTag.tag && !fewerRowsElsewhere(s.other, s.otherExact, s.byTag)) {
     // A walk of the sort's tag that tests rows: where other ranges hold
     // exactly the query's rows, none means nothing to walk, and a few are
     // read from there and sorted instead.
@@ -1159,7 +1249,7 @@ void plan(Relate4& r, Data4* d) {
       if (rows == 0) {
         r.none = true;
       } else if (entriesOf(s.byTag, s.byTag.tag, sortFrom, sortTo) == mdx::Status::ok) {
-        if (rows <= kFewRows && rows * 8 <= sortTo - sortFrom) {
+        if (readingRowsElsewherePays(rows, sortTo - sortFrom, true)) {
           r.fromCounter = true;
           return;
         }
@@ -1553,7 +1643,7 @@ extern "C" long relate4count(RELATE4 r4) {
       st = rangeEntries(*r, from, to);
     } else {
       std::size_t rows = 0;
-      if (!rowsElsewhere(*r, d, rows, st)) return 0;
+      if (!rowsElsewhere(*r, d, rows, st) && !rowsByComplement(*r, d, rows, st)) return 0;
       from = 0;
       to = rows;
     }

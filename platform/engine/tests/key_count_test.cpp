@@ -177,6 +177,11 @@ TEST_F(KeyCounts, QueryCountsWhereARangeHoldsExactlyTheRows) {
       {nullptr, "KEY >= 'K3' .AND. AMOUNT < 300", "KEY", no},
       {nullptr, "KEY > 'K5'", "KEY", no},  // the range keeps K5 itself: tested row by row
       {nullptr, "NAME = 'Baker' .AND. .NOT. DELETED()", "KEY", elsewhere},  // NAMELIVE's range
+      // Inverted: the live rows less NAMELIVE's range; no count where the
+      // inner terms are tested row by row.
+      {nullptr, ".NOT.(NAME = 'Baker') .AND. .NOT. DELETED()", "KEY", elsewhere},
+      {nullptr, "(.NOT.(NAME = 'Baker' .AND. AMOUNT < 300)) .AND. .NOT. DELETED()", "KEY", no},
+      {nullptr, ".NOT.(AMOUNT < 300) .AND. .NOT. DELETED()", "KEY", no},
       {nullptr, "AMOUNT > 500", "NAME", walked},        // BIG's filter is the whole query
       {nullptr, "AMOUNT > 500", "KEY", elsewhere},      // walked on BY_KEY, counted on BIG
       {nullptr, ".NOT. DELETED()", "NAME+STR(AMOUNT,10)", walked},  // runs of equal names, each sorted
@@ -296,12 +301,14 @@ std::vector<TAG4INFO> listTags() {
           {"TP_KEY", "KEY", tp.c_str(), 0, 0},
           {"LOC_STAT", "LOCATION+STATUS", "CLAIM>0 .AND. .NOT.DELETED()", 0, 0},
           {"LOC_LOB", "LOCATION+C_LOB+STATUS", "CLAIM>0 .AND. STATUS<>\"DEL\" .AND. .NOT.DELETED()", 0, 0},
+          {"LOC_PAY", "LOCATION+C_PAYER_I", "CLAIM>0 .AND. STATUS<>\"DEL\" .AND. .NOT.DELETED()", 0, 0},
           {nullptr, nullptr, nullptr, 0, 0}};
 }
 
 DATA4 createList(CODE4 c4, const std::string& path) {
   const FIELD4INFO fields[] = {{"CLAIM", 'N', 10, 0}, {"LOCATION", 'C', 2, 0}, {"STATUS", 'C', 3, 0},
                                {"C_LOB", 'C', 3, 0},  {"NAME", 'C', 20, 0},    {"KEY", 'C', 10, 0},
+                               {"C_PAYER_I", 'C', 9, 0},
                                {nullptr, 0, 0, 0}};
   return d4create(c4, path.c_str(), fields, listTags().data());
 }
@@ -319,17 +326,24 @@ void appendListRow(DATA4 d, std::mt19937& rng, const char* status = nullptr) {
   f4assign(d4field(d, "C_LOB"), kListLobs[rng() % 10]);
   f4assign(d4field(d, "NAME"), kNames[rng() % 3]);
   f4assign(d4field(d, "KEY"), keyOf(rng).c_str());
+  f4assign(d4field(d, "C_PAYER_I"), ("P" + std::to_string(rng() % 4)).c_str());
   d4append(d);
   if (rng() % 20 == 0) d4delete(d);
 }
 
 // The list's filter: a location item, a status (empty: all but deleted
-// claims) and a line of business (empty: all).
-std::string listQuery(const std::string& location, const std::string& status, const std::string& lob) {
+// claims) and a line of business (empty: all), and the advanced filter's
+// payer (empty: any), maybe inverted.
+std::string listQuery(const std::string& location, const std::string& status, const std::string& lob,
+                      const std::string& payer = "", bool invert = false) {
   std::string q = location == "TRPD" ? "((LOCATION='TR').OR.(LOCATION='PD'))" : "LOCATION='" + location + "'";
   q += ".AND.CLAIM>0.AND.";
   q += status.empty() ? "(.NOT.STATUS='DEL')" : "STATUS='" + status + "'";
   if (!lob.empty()) q += ".AND.C_LOB='" + lob + "'";
+  if (!payer.empty()) {
+    const std::string advanced = "C_PAYER_I='" + payer + "'";
+    q = invert ? "(" + q + ").AND.(.NOT.(" + advanced + "))" : q + ".AND." + advanced;
+  }
   return "(" + q + ") .AND. .NOT. DELETED()";  // as the list's query set hides deleted rows
 }
 
@@ -337,6 +351,8 @@ struct ListFilter {
   const char* location;
   const char* status;
   const char* lob;
+  const char* payer = "";
+  bool invert = false;
 };
 
 // Status, LOB and both, at each location; matching none, few, many and all.
@@ -346,6 +362,11 @@ const ListFilter kListFilters[] = {
     {"TRPD", "ERR", ""},  {"TRPD", "CLN", ""},  {"TRPD", "", "MCA"},  {"TRPD", "", "MCD"},   {"TRPD", "ERR", "MCD"},
     {"TRPD", "", "BC"},   {"TRPD", "UNP", ""},  {"PD", "CLN", "BC"},  {"TRPD", "DEL", ""},   {"PD", "", ""},
     {"TRPD", "ERF", ""},  {"TRPD", "", "ZZZ"},
+    // A payer, as it stands and inverted (counted as the rows without it
+    // less those with it); one payer no claim has.
+    {"CL", "", "", "P1"},  {"TRPD", "", "", "P2"}, {"TR", "", "", "P0"}, {"PD", "", "", "P3"},
+    {"TRPD", "", "", "P9"}, {"CL", "", "", "P1", true}, {"TRPD", "", "", "P2", true}, {"TR", "ERR", "", "P0", true},
+    {"PD", "CLN", "BC", "P3", true}, {"TRPD", "", "", "P9", true}, {"CL", "DEL", "", "P1", true},
 };
 
 // The last rows of the query from its end, at most 30, as a list's End key
@@ -361,7 +382,7 @@ std::vector<long> lastRows(RELATE4 r, DATA4 d) {
 void expectListFiltersCounted(RELATE4 r, DATA4 d, const std::string& round) {
   for (const ListFilter& f : kListFilters) {
     for (const char* sort : {"NAME+KEY", "KEY"}) {
-      const std::string query = listQuery(f.location, f.status, f.lob);
+      const std::string query = listQuery(f.location, f.status, f.lob, f.payer, f.invert);
       const std::string what = round + query + " by " + sort;
       ASSERT_EQ(relate4querySet(r, query.c_str()), 0) << what;
       ASSERT_EQ(relate4sortSet(r, sort), 0) << what;

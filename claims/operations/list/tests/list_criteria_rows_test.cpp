@@ -1,0 +1,129 @@
+// Every criterion of the advanced filter, as it stands and inverted, in each
+// sort order of the list: the query dataset over the claim table with its
+// real tags gives the rows, in order both ways, that the plain evaluation
+// (each row tested, the rows sorted once) gives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "claims/operations/list/list_filter.h"
+#include "core/sharedtables/main_database_fixture.h"
+#include "dbaccess/cb_table.h"
+#include "dbaccess/datasets/ww_sets.h"
+#include "platform/delphi/date_time.h"
+
+namespace claims::operations::list {
+namespace {
+
+using platform::delphi::EncodeDate;
+
+class ListCriteriaRows : public core::testing::MainDatabase {
+protected:
+    void SetUp() override {
+        MainDatabase::SetUp();
+        CreateTables({"Institutional Claims"});
+        dbaccess::TCBTable t;
+        t.DataBaseName = core::kMainDataBaseName;
+        t.SetFileAlias("BCCLAIM");
+        t.Open();
+        const char* locations[] = {"CL", "TR", "PD", "TR", "CL"};
+        const char* statuses[] = {"UNP", "CLN", "ERR", "DEL", "CLN", "HLD"};
+        const char* names[] = {"ADAMS", "BAKER", "CLARK", "DAVIS"};
+        for (int i = 0; i < 900; ++i) {
+            t.AppendStart();
+            t.ReplaceInteger("CLAIM", i % 37 == 0 ? -1 - i : i + 1);  // backup copies among them
+            t.ReplaceString("LOCATION", locations[i % 5]);
+            t.ReplaceString("STATUS", statuses[(i / 5) % 6]);
+            t.ReplaceString("C_PATLNAME", names[(i * 7) % 4]);
+            t.ReplaceString("C_PATFNAME", i % 3 == 0 ? "ANN" : "BOB");
+            t.ReplaceString("C_PCN", "PCN" + std::to_string(i % 11));
+            t.ReplaceString("C_LOB", "MCA");
+            t.ReplaceString("C_PAYER_I", "P" + std::to_string((i / 2) % 3));  // a third each
+            t.ReplaceString("C_BILLPROV", i % 9 == 0 ? "" : "PROV" + std::to_string(i % 4));
+            t.ReplaceDate("C_SERVFROM", EncodeDate(2026, 1, 1) + (i * 13) % 60);
+            t.ReplaceDate("DT_ENTERED", EncodeDate(2026, 3, 1) + (i * 5) % 30);
+            if (locations[i % 5][0] != 'C') t.ReplaceDate("C_PROCDATE", EncodeDate(2026, 4, 1) + (i * 3) % 40);
+            ASSERT_TRUE(t.AppendEnd());
+        }
+        t.Close();
+    }
+
+    // The claim numbers the query dataset gives, forward, or from the end
+    // back (then put in forward order); the count it knows at its first row
+    // (-1: learned on the way).
+    static std::vector<int> Rows(const std::string& filter, const std::string& sort, bool fromEnd,
+                                 int* counted = nullptr) {
+        dbaccess::TwwCBQSet ds;
+        ds.SetDataBaseName(core::kMainDataBaseName);
+        ds.SetFileAlias("BCCLAIM");
+        ds.Open();
+        ds.SetExpressions(filter, sort);
+        ds.First();
+        if (counted) *counted = ds.Query().ResultCount();
+        std::vector<int> out;
+        if (fromEnd && !ds.Eof()) {
+            // As the End key goes: on the last row, then back until the first.
+            for (ds.Last(); out.size() <= 1000; ds.Prior()) {
+                if (!out.empty() && ds.Bof()) break;
+                out.insert(out.begin(), ds.FieldAsInteger("CLAIM"));
+            }
+        } else if (!fromEnd) {
+            for (; !ds.Eof(); ds.Next()) out.push_back(ds.FieldAsInteger("CLAIM"));
+        }
+        ds.Close();
+        return out;
+    }
+};
+
+TEST_F(ListCriteriaRows, EveryCriterionAsItStandsAndInvertedInEachOrder) {
+    struct Case {
+        const char* location;
+        const char* status;
+        void (*set)(ClaimListAdvancedCriteria&);
+    };
+    const Case cases[] = {
+        {kLocationCL, kAllItem, [](ClaimListAdvancedCriteria& a) { a.payerId = "P1"; }},
+        {kLocationTRPD, kAllItem, [](ClaimListAdvancedCriteria& a) { a.payerId = "P2"; }},
+        {kLocationTR, kAllItem, [](ClaimListAdvancedCriteria& a) { a.payerId = "P0"; }},
+        {kLocationPD, "CLN -- clean/ready", [](ClaimListAdvancedCriteria& a) { a.payerId = "P0"; }},
+        {kLocationTRPD, kAllItem, [](ClaimListAdvancedCriteria& a) { a.payerId = "P9"; }},  // no claim
+        {kLocationCL, kAllItem, [](ClaimListAdvancedCriteria& a) { a.provider = "PROV2"; }},
+        {kLocationTRPD, kAllItem, [](ClaimListAdvancedCriteria& a) { a.provider = "PROV1"; }},
+        {kLocationCL, kAllItem, [](ClaimListAdvancedCriteria& a) { a.payerId = "P1", a.provider = "PROV3"; }},
+        {kLocationTRPD, kAllItem,
+         [](ClaimListAdvancedCriteria& a) {
+             a.serviceFrom = EncodeDate(2026, 1, 10);
+             a.serviceThru = EncodeDate(2026, 2, 10);
+         }},
+        {kLocationCL, kAllItem, [](ClaimListAdvancedCriteria& a) { a.fromName = "BAKER", a.thruName = "CLARK"; }},
+        {kLocationCL, kAllItem, [](ClaimListAdvancedCriteria& a) { a.patientPcn = "PCN1"; }},
+        {kLocationTR, kAllItem, [](ClaimListAdvancedCriteria& a) { a.unpaidAgeDays = 20; }},
+    };
+    const ClaimListSort sorts[] = {ClaimListSort::PatientName, ClaimListSort::Pcn, ClaimListSort::EntryDate,
+                                   ClaimListSort::ServiceDate, ClaimListSort::TransmitDate};
+    for (const Case& c : cases) {
+        for (const bool invert : {false, true}) {
+            ClaimListFilterInput in;
+            in.location = c.location;
+            in.status = c.status;
+            in.today = EncodeDate(2026, 5, 30);
+            c.set(in.advanced);
+            in.advanced.invert = invert;
+            const std::string filter = ClaimListFilterExpression(in);
+            for (const ClaimListSort sort : sorts) {
+                const std::string order = ClaimListSortExpression(sort, c.location);
+                const std::string what = filter + " by " + order;
+                // No tag leads "''+" the sort: every row is tested and the rows sorted once.
+                const std::vector<int> plain = Rows(filter, "''+" + order, false);
+                int counted = 0;
+                EXPECT_EQ(Rows(filter, order, false, &counted), plain) << what;
+                EXPECT_EQ(Rows(filter, order, true), plain) << what;
+                if (counted != -1) EXPECT_EQ(counted, static_cast<int>(plain.size())) << what;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace claims::operations::list
