@@ -172,6 +172,9 @@ void DocumentWindow::FinishWindow(const core::Settings& settings, QtFormView& vi
   }
   if (!settings.ShowClaimFormControlHints)
     for (QWidget* w : findChildren<QWidget*>()) w->setToolTip(QString());
+  // The pages scroll when the screen is smaller than they are; the buttons
+  // below them stay in view.
+  ScrollInPlace(view.widget("PageControl1"));
 }
 
 void DocumentWindow::StopTimers() {

@@ -78,7 +78,8 @@ class DocumentWindow : public QDialog {
   // audit window and the posted close.
   void ConnectDocumentPorts(DocumentPorts& ports, const QtFormView& view);
   // The last steps: Enter presses Save when the settings say so, the field
-  // hints, the hints hidden unless the settings show them.
+  // hints, the hints hidden unless the settings show them, the pages
+  // (PageControl1) scrolling in place.
   void FinishWindow(const core::Settings& settings, QtFormView& view);
   void StopTimers();
 

@@ -3,6 +3,7 @@
 // logic(), a ClaimHostForm.
 #pragma once
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QLayout>
@@ -29,7 +30,8 @@ inline void PlaceInWorkArea(QWidget& window) {
 
 // The widget (a form's page control) put in a scroll area in its place in its
 // parent's layout: a screen smaller than the pages scrolls them, and what
-// lies beside them (the buttons below) stays in view.
+// lies beside them (the buttons below) stays in view; the focused control
+// is scrolled into view.
 inline QScrollArea* ScrollInPlace(QWidget* widget) {
   QWidget* parent = widget ? widget->parentWidget() : nullptr;
   if (!parent || !parent->layout()) return nullptr;
@@ -45,12 +47,29 @@ inline QScrollArea* ScrollInPlace(QWidget* widget) {
   }
   delete replaced;
   area->setWidget(widget);
+  // A control the focus reaches (by Tab or by the form's own jumps) is
+  // scrolled into view.
+  QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
+    if (now && area->widget() && area->widget()->isAncestorOf(now)) area->ensureWidgetVisible(now);
+  });
   return area;
 }
 
-// The form's modal loop, placed as above; a window already shown is left alone.
+// The window's size with the pages in the area shown whole: a scroll area
+// asks its layout for little, so a large screen still gets the pages whole.
+inline QSize SizeWithPagesWhole(const QWidget& window, const QScrollArea* area) {
+  QSize size = window.sizeHint();
+  if (area && area->widget()) size += (area->widget()->sizeHint() - area->sizeHint()).expandedTo(QSize(0, 0));
+  return size;
+}
+
+// The form's modal loop, placed as above; a window already shown is left
+// alone. A window whose pages scroll in place grows to show them whole where
+// the screen has room for them.
 inline void RunModalInWorkArea(QDialog& window) {
   if (window.isVisible()) return;
+  if (const auto* pages = window.findChild<QScrollArea*>(QStringLiteral("PageControl1Area")))
+    window.resize(window.size().expandedTo(SizeWithPagesWhole(window, pages)));
   PlaceInWorkArea(window);
   window.exec();
 }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "claims/framework/qt/testing/fits_screen.h"
 #include "attachments/attachment_forms.h"
 #include "attachments/medical/forms/med_entry_points.h"
 #include "attachments/medical/forms/med_form_controls.h"
@@ -380,6 +381,20 @@ TEST_F(MedFormChecksGui, ANarrativeTakesAtMostItsFieldsSize) {
     ShowMedicalAttachment(k.number, true, false, nullptr, false);
     EXPECT_EQ(saved, shown);
     for (const std::string& t : ui.texts()) ADD_FAILURE() << "said: " << t;
+  }
+}
+
+// On a 1280x800 screen (or a smaller one) each kind of the form opens within
+// the screen, Save and Close in view; the pages scroll instead.
+TEST_F(MedFormGui, EachKindFitsA1280By800ScreenWithItsButtonsInView) {
+  for (const long number : {7L, 8L, 9L}) {
+    SCOPED_TRACE(number);
+    std::string misfit = "not shown";
+    whileShown([&](TfrmMedicalAttachUB92& form) {
+      misfit = claims::framework::qt::testing::WhatDoesNotFitTheScreen(form, form.view(), {"BtnSave", "BtnClose"});
+    });
+    ShowMedicalAttachment(number, false, false, nullptr, false);
+    EXPECT_EQ(misfit, "");
   }
 }
 

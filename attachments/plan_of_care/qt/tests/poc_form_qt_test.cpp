@@ -20,6 +20,7 @@
 #include "attachments/plan_of_care_list.h"
 #include "attachments/plan_of_care/form/poc_controls.h"
 #include "attachments/testing/form_save.h"
+#include "claims/framework/qt/testing/fits_screen.h"
 #include "claims/framework/qt/tests/type_into_control.h"
 #include "claims/framework/typed_store.h"
 #include "claims/save/tests/edit_reference_tables.h"
@@ -231,6 +232,19 @@ TEST_F(PocFormGui, AnImpossibleDateGivesOneMessageAndKeepsTheFocus) {
   });
   ShowPlanOfCare(3, false, false, false, nullptr);
   EXPECT_TRUE(looked);
+}
+
+// On a 1280x800 screen (or a smaller one) the form opens within the screen,
+// Save and Close in view; the pages scroll instead.
+TEST_F(PocFormGui, TheFormFitsA1280By800ScreenWithItsButtonsInView) {
+  std::string misfit = "not shown";
+  whileShown([&](TfrmPlanOfCareUB92& form) {
+    misfit = claims::framework::qt::testing::WhatDoesNotFitTheScreen(form, form.view(),
+                                                                       {"BtnSave", "BtnSaveWithErrors", "BtnClose"});
+  });
+  ShowPlanOfCare(3, false, false, false, nullptr);
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(misfit, "");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "claims/framework/qt/testing/fits_screen.h"
 #include "core/gui/testing/lookup_list_pick.h"
 #include "eligibility/eligibility_forms.h"
 #include "eligibility/entry/entry_points.h"
@@ -433,6 +434,21 @@ TEST_F(RequestFormGui, F2AndRightClickOpenTheLookupListsOfTheHeaderFields) {
     EXPECT_EQ(seen[i].items.size(), 2u);
     EXPECT_EQ(seen[i].value, cases[i].chosen);
     EXPECT_EQ(seen[i].focus, cases[i].next);
+  }
+}
+
+// On a 1280x800 screen (or a smaller one) the form of each kind opens within
+// the screen, Save and Close in view; the pages scroll instead.
+TEST_F(RequestFormGui, EachKindFitsA1280By800ScreenWithItsButtonsInView) {
+  for (const bool institutional : {true, false}) {
+    SCOPED_TRACE(institutional);
+    std::string misfit = "not shown";
+    whileShown([&](TfrmEligReqEntry& form) {
+      misfit = claims::framework::qt::testing::WhatDoesNotFitTheScreen(form, form.view(), {"BtnSave", "BtnClose"});
+    });
+    ui.answerNext(platform::ModalResult::yes);  // abandon the new request
+    EnterEligibilityRequest(institutional);
+    EXPECT_EQ(misfit, "");
   }
 }
 
