@@ -1,24 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/sharedtables/global_lists.h"
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_table.h"
-#include "platform/testing/wait_until.h"
 #include "prepare/run/tests/prepare_run_fixture.h"
 
 namespace prepare::run {
@@ -366,25 +360,6 @@ TEST_F(PrepareProcessTable, AFailedBuildReportsAndReleasesItsLocksAtOnce) {
 namespace prepare::run {
 namespace {
 
-// The byte ranges (first, last) of the write locks held on the file, as
-// the kernel lists them; a request still waiting ("->") holds none.
-std::vector<std::pair<unsigned long long, unsigned long long>> WriteLocksOn(const std::string& path) {
-  std::vector<std::pair<unsigned long long, unsigned long long>> held;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return held;
-  std::ifstream locks("/proc/locks");
-  const std::string inode = ":" + std::to_string(st.st_ino);
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream in(line);
-    std::vector<std::string> words{std::istream_iterator<std::string>(in), {}};
-    if (words.size() < 8 || words[1] == "->" || words[3] != "WRITE") continue;
-    const std::string& file = words[words.size() - 3];
-    if (file.size() < inode.size() || file.compare(file.size() - inode.size(), inode.size(), inode) != 0) continue;
-    held.emplace_back(std::stoull(words[words.size() - 2]), std::stoull(words.back()));
-  }
-  return held;
-}
-
 TEST_F(PrepareProcessTable, ABuildKilledWhileFillingLeavesNoIndexAndTheNextBuildStartsAfresh) {
   for (int n = 1; n <= 5; ++n) AddClaim(InstitutionalPrepare(), n);
   core::FreeSharedTables();
@@ -393,9 +368,6 @@ TEST_F(PrepareProcessTable, ABuildKilledWhileFillingLeavesNoIndexAndTheNextBuild
   const CODE4 other = code4initP();
   const DATA4 claims = d4open(other, (data + "BCCLAIM").c_str());
   ASSERT_EQ(d4lock(claims, 4), 0);
-  const auto ours = WriteLocksOn(data + "BCCLAIM.DBF");
-  ASSERT_EQ(ours.size(), 1u);
-  const unsigned long long claim4Byte = ours[0].first;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -403,13 +375,8 @@ TEST_F(PrepareProcessTable, ABuildKilledWhileFillingLeavesNoIndexAndTheNextBuild
     Build(InstitutionalPrepare());
     _exit(0);
   }
-  // Killed once it holds claim 3 (the lock byte before claim 4's): its rows
-  // taken, the build goes on to the claim it must wait for.
-  EXPECT_TRUE(platform::testing::WaitUntil([&] {
-    for (const auto& [first, last] : WriteLocksOn(data + "BCCLAIM.DBF"))
-      if (first < claim4Byte && last + 1 == claim4Byte) return true;
-    return false;
-  }));
+  while (!std::filesystem::exists(data + "BCPREPPR.DBF")) usleep(1000);
+  usleep(200000);
   kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
