@@ -34,11 +34,11 @@ set(kestr_run [==[
     exit 1
   fi
   exit $status]==])
-# Qt's event loop without GLib: the tests that fork a program from a test
+# GLib's small blocks from malloc: the tests that fork a program from a test
 # process (a kill just after Save) let the child start threads of its own,
-# and a GLib allocator lock another thread held at the fork never comes free
-# there.
-set(kestr_env "QT_QPA_PLATFORM=offscreen;QT_NO_GLIB=1")
+# and a lock of GLib's own allocator that another thread held at the fork
+# never comes free there; malloc's locks are made whole again at a fork.
+set(kestr_env "QT_QPA_PLATFORM=offscreen;G_SLICE=always-malloc")
 
 # The cases that run alone, of those the program has.
 set(kestr_alone_names "")
