@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/safefile/followed_read.h"
 #include "platform/paths/paths.h"
 
 namespace core {
@@ -28,14 +29,10 @@ bool ReadX12SegmentList(const std::string& fileName, std::vector<std::string>& l
   list.clear();
   if (fileName.empty() || !platform::fileExists(fileName)) return false;
   // Without waiting on a FIFO, and only a regular file.
-  const int fd = ::open(platform::resolvePath(fileName).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+  platform::ReadResult refused;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const int fd = platform::OpenRegularFollowingLinks(platform::resolvePath(fileName), refused, st);
+  if (fd < 0) return false;
   std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
   if (!file) {
     ::close(fd);

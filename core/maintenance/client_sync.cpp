@@ -14,6 +14,7 @@
 #include "common/text_util.h"
 #include "core/error_reporting.h"
 #include "core/table_catalogue.h"
+#include "platform/safefile/followed_read.h"
 #include "platform/delphi/clock.h"
 #include "platform/fileversion/file_version.h"
 #include "platform/interaction/interaction.h"
@@ -366,15 +367,14 @@ bool CheckWindowsXPSupport(int& daysLeft) { return CheckWindowsXPSupport(core(),
 
 std::optional<std::string> StageFileKeepingDate(const std::string& source, const std::string& folder) {
   // Never waiting on a FIFO at the source's name; only a regular file is copied.
-  const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  platform::ReadResult refused;
+  struct stat st{};
+  const int in = platform::OpenRegularFollowingLinks(source, refused, st);
   if (in < 0) return std::nullopt;
   struct InCloser {
     int fd;
     ~InCloser() { ::close(fd); }
   } inCloser{in};
-  struct stat st{};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
   // Written through the descriptor that made the temporary exclusively,
   // never reopened by name.
   platform::SafeTemporary made;

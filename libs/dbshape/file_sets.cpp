@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/safefile/followed_read.h"
 #include "platform/fileswap/file_set_swap.h"
 #include "platform/paths/paths.h"
 #include "platform/safefile/safe_file.h"
@@ -44,14 +45,10 @@ bool removeFile(const std::string& path, FolderListings* seen = nullptr) {
 bool copyToStaged(const std::string& src, const std::string& staged) {
   BeforeFileOperation("copy", staged);
   // A FIFO at the source's name must not hold the open.
-  const int in = ::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return false;
+  platform::ReadResult refused;
   struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
-    return false;
-  }
-  ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+  const int in = platform::OpenRegularFollowingLinks(src, refused, st);
+  if (in < 0) return false;
   // Made afresh, never through what stands at its name: a link planted there
   // goes (the link itself), and one planted again meanwhile fails the copy.
   ::unlink(staged.c_str());
