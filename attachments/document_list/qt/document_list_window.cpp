@@ -1,7 +1,6 @@
 #include "attachments/document_list/qt/document_list_window.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -11,13 +10,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "attachments/advanced/qt/advanced_selection_dialog.h"
 #include "claims/operations/list/grid_hourglass.h"
-#include "claims/operations/list/list_placement.h"
 #include "claims/operations/list/qt/claim_list_model.h"
+#include "claims/operations/list/qt/list_window_support.h"
 #include "core/core_state.h"
 #include "core/gui/form_controls.h"
 #include "core/session_rights.h"
@@ -270,18 +268,8 @@ void DocumentListWindow::Start() {
 }
 
 void DocumentListWindow::PlaceWindow() {
-  namespace cl = claims::operations::list;
   const ListPlacementSettings s = Placement();
-  const cl::SavedListPlacement saved{*s.left, *s.top, *s.width, *s.height, *s.state};
-  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect work = screen->availableGeometry(), full = screen->geometry();
-  const cl::ListPlacement p = cl::ChooseClaimListPlacement(
-      saved, {work.left(), work.top(), work.width(), work.height()}, full.width(), full.height(), width(),
-      minimumHeight());
-  if (p.keepDesign) return;
-  setGeometry(p.rect.left, p.rect.top, p.rect.width, p.rect.height);
-  if (p.maximised) setWindowState(windowState() | Qt::WindowMaximized);
+  claims::operations::list::PlaceListWindow(*this, {s.left, s.top, s.width, s.height, s.state}, width(), *grid_);
 }
 
 void DocumentListWindow::done(int result) {

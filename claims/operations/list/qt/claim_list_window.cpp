@@ -395,7 +395,7 @@ static ListWindowSettings Placement() {
             &s.ClaimsListDialogState};
 }
 
-void TfrmClaimList::PlaceWindow() { PlaceListWindow(*this, Placement(), 760); }
+void TfrmClaimList::PlaceWindow() { PlaceListWindow(*this, Placement(), 760, *ClaimListGrid); }
 
 void TfrmClaimList::StoreGeometry() { StoreListWindowPlacement(*this, Placement()); }
 

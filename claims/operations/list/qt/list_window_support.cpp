@@ -2,9 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 #include <QWidget>
 
 #include <algorithm>
@@ -15,18 +20,84 @@
 #include "dbaccess/cb_datasource.h"
 #include "dbaccess/datasets/ww_sets.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/text_room.h"
 #include "platform/qtgui/wait_cursor.h"
 
 namespace claims::operations::list {
 
-void PlaceListWindow(QWidget& window, const ListWindowSettings& saved, int minimumWidth) {
+namespace {
+
+// What a window's frame adds to its size, before it is first shown too.
+QSize FrameRoom(const QWidget& window) {
+  const QSize frame = window.frameGeometry().size() - window.geometry().size();
+  if (frame.width() > 0 || frame.height() > 0) return frame;
+  const int border = 2 * window.style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+  return {border + 8, border + window.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8};
+}
+
+// Widens each column of grid to its heading and to the texts of its first
+// rows (the model reads no further than it has); returns the columns'
+// total width.
+int FitColumnsToFirstRows(QTableView& grid, int rows) {
+  QAbstractItemModel* model = grid.model();
+  if (!model) return 0;
+  QHeaderView* header = grid.horizontalHeader();
+  const int shown = std::min(model->rowCount(), rows);
+  int last = model->columnCount() - 1;
+  while (last >= 0 && grid.isColumnHidden(last)) --last;
+  int total = 0;
+  for (int c = 0; c <= last; ++c) {
+    if (grid.isColumnHidden(c)) continue;
+    int wanted = header->isHidden() ? 0 : header->sectionSizeHint(c);
+    for (int r = 0; r < shown; ++r) wanted = std::max(wanted, grid.sizeHintForIndex(model->index(r, c)).width());
+    if (c != last || !header->stretchLastSection()) {
+      if (wanted > grid.columnWidth(c)) grid.setColumnWidth(c, wanted);
+      wanted = grid.columnWidth(c);
+    }
+    total += wanted;
+  }
+  return total;
+}
+
+}  // namespace
+
+ListWindowRoom FitListWindowRoom(QWidget& window, QTableView& grid) {
+  grid.setWordWrap(false);
+  const int columns = FitColumnsToFirstRows(grid, kListRowsOnShow);
+  platform::KeepColumnsFitted(&grid);
+  QLayout* layout = window.layout();
+  if (!layout) return {window.width(), window.height()};
+  layout->activate();
+  const QSize controls = layout->totalSizeHint();
+  const QMargins margins = layout->contentsMargins();
+  const int frame = 2 * grid.frameWidth();
+  const int gridWidth = columns + frame + grid.verticalScrollBar()->sizeHint().width();
+  const int gridHeight = (grid.horizontalHeader()->isHidden() ? 0 : grid.horizontalHeader()->sizeHint().height()) +
+                         kListRowsOnShow * grid.verticalHeader()->defaultSectionSize() + frame +
+                         grid.horizontalScrollBar()->sizeHint().height();
+  ListWindowRoom room{std::max(controls.width(), gridWidth + margins.left() + margins.right()),
+                      controls.height() - grid.sizeHint().height() + gridHeight};
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect work = screen->availableGeometry();
+    const QSize frameRoom = FrameRoom(window);
+    room.width = std::min(room.width, work.width() - frameRoom.width());
+    room.height = std::min(room.height, work.height() - frameRoom.height());
+  }
+  return room;
+}
+
+void PlaceListWindow(QWidget& window, const ListWindowSettings& saved, int minimumWidth, QTableView& grid) {
   const SavedListPlacement placement{*saved.left, *saved.top, *saved.width, *saved.height, *saved.state};
   QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
+  // The design's 760 x half the screen cut the boxes and showed about six
+  // rows: a placement the user did not save opens at the room the list wants.
+  const ListWindowRoom room = FitListWindowRoom(window, grid);
   const QRect work = screen->availableGeometry(), full = screen->geometry();
-  const ListPlacement p = ChooseClaimListPlacement(placement, {work.left(), work.top(), work.width(), work.height()},
-                                                   full.width(), full.height(),
-                                                   std::max(window.width(), minimumWidth), window.minimumHeight());
+  const ListPlacement p = ChooseClaimListPlacement(
+      placement, {work.left(), work.top(), work.width(), work.height()}, full.width(), full.height(),
+      std::max({window.width(), minimumWidth, room.width}), std::max(window.minimumHeight(), room.height));
   if (p.keepDesign) return;
   window.setGeometry(p.rect.left, p.rect.top, p.rect.width, p.rect.height);
   if (p.maximised) window.setWindowState(window.windowState() | Qt::WindowMaximized);

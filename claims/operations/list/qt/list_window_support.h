@@ -10,6 +10,7 @@
 class QAbstractItemModel;
 class QAbstractItemView;
 class QKeyEvent;
+class QTableView;
 class QWidget;
 
 namespace dbaccess {
@@ -25,7 +26,23 @@ struct ListWindowSettings {
 
 // Places window by ChooseClaimListPlacement over its screen, at least
 // minimumWidth wide; an unknown saved state leaves the designed placement.
-void PlaceListWindow(QWidget& window, const ListWindowSettings& saved, int minimumWidth);
+// Where the window does not open at the size the user saved, it opens at
+// least as large as its controls and grid want (ListWindowRoom). The grid
+// shows its texts on one line, its columns kept as wide as their headings
+// and the rows on show.
+void PlaceListWindow(QWidget& window, const ListWindowSettings& saved, int minimumWidth, QTableView& grid);
+
+// The rows a list window opens with room for.
+inline constexpr int kListRowsOnShow = 15;
+
+// The size a list window wants, within the screen's work area: its
+// controls at their full widths, its grid's columns side by side and
+// kListRowsOnShow rows. The grid's columns are widened to their headings and
+// to the first rows first.
+struct ListWindowRoom {
+  int width = 0, height = 0;
+};
+ListWindowRoom FitListWindowRoom(QWidget& window, QTableView& grid);
 
 // Keeps the window's normal rectangle and whether it is maximised.
 void StoreListWindowPlacement(const QWidget& window, const ListWindowSettings& saved);
