@@ -2,10 +2,14 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 
@@ -102,6 +106,34 @@ void KeepColumnsFitted(QTableView* view) {
   QObject* found = view->findChild<QObject*>(QString::fromLatin1(ColumnFitter::kName), Qt::FindDirectChildrenOnly);
   auto* fitter = found ? static_cast<ColumnFitter*>(found) : new ColumnFitter(view);
   fitter->Schedule();
+}
+
+QSize FrameRoom(const QWidget& window) {
+  const QSize frame = window.frameGeometry().size() - window.geometry().size();
+  if (frame.width() > 0 || frame.height() > 0) return frame;
+  const int border = 2 * window.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+  return {border, border + window.style()->pixelMetric(QStyle::PM_TitleBarHeight)};
+}
+
+int ColumnsRoom(const QTableView& grid) {
+  const QHeaderView* header = grid.horizontalHeader();
+  const QAbstractItemModel* model = grid.model();
+  int right = 0;
+  for (int c = 0; model && c < header->count(); ++c) {
+    if (header->isSectionHidden(c) || model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
+      continue;
+    right = std::max(right, header->sectionPosition(c) + header->sectionSize(c));
+  }
+  return right + 2 * grid.frameWidth() + grid.verticalScrollBar()->sizeHint().width();
+}
+
+void WidenToShowColumns(QWidget& window, const QTableView& grid) {
+  if (QLayout* layout = window.layout()) layout->activate();
+  const int wanted = window.width() + ColumnsRoom(grid) - grid.width();
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().width() - FrameRoom(window).width() : wanted;
+  const int width = std::min(wanted, room);
+  if (width > window.width()) window.resize(width, window.height());
 }
 
 }  // namespace platform

@@ -78,16 +78,15 @@ struct GridWants {
 // A grid's columns past its right edge, and the rows it has no room for.
 void GridMisfits(QTableView& grid, GridWants wants, std::vector<std::string>& out) {
   QHeaderView* header = grid.horizontalHeader();
+  // The last column with a heading: a blank filler may follow it.
   int last = header->count() - 1;
-  while (last >= 0 && header->isSectionHidden(last)) --last;
+  while (last >= 0 && (header->isSectionHidden(last) ||
+                       grid.model()->headerData(last, Qt::Horizontal).toString().isEmpty()))
+    --last;
   if (wants.allColumns && last >= 0) {
     const int right = header->sectionPosition(last) + header->sectionSize(last);
-    // A stretched last column ends at the edge; it only needs its own width.
-    const int needs = header->stretchLastSection()
-                          ? header->sectionPosition(last) + header->sectionSizeHint(last)
-                          : right;
-    if (needs > grid.viewport()->width())
-      out.push_back(grid.objectName().toStdString() + " columns need " + std::to_string(needs) + " has " +
+    if (right > grid.viewport()->width())
+      out.push_back(grid.objectName().toStdString() + " columns need " + std::to_string(right) + " has " +
                     std::to_string(grid.viewport()->width()));
   }
   if (wants.rows > 0) {
@@ -145,8 +144,12 @@ class WindowsOnScreen : public core::testing::MainDatabase {
     program.SessionRights.fill(true);
     ASSERT_TRUE(core::userAccess().RegisterUserSession());
     core::gui::currentPreviewGeometry() = {};
+    std::filesystem::create_directories(install + "private/");
+    privateDb.SetCBEngine(&engine);
+    privateDb.SetDataPath(install + "private/");
   }
   void TearDown() override {
+    privateDb.SetCBEngine(nullptr);
     core::userAccess().UnregisterUserSession();
     core::core().settings = saved;
     core::core().folders = {};
@@ -179,6 +182,7 @@ class WindowsOnScreen : public core::testing::MainDatabase {
   }
 
   core::Settings saved;
+  dbaccess::TCBDataBase privateDb{"cdbPrivate"};
 };
 
 // Each list the two claims menus open (the claims, eligibility requests,

@@ -21,6 +21,7 @@
 #include "dbaccess/gridmodel/cb_grid_model.h"
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/text_room.h"
 #include "platform/qttext/qttext.h"
 #include "prepare/log/transmit_log_columns.h"
 #include "reference/lookups/list_grid_keys.h"
@@ -195,6 +196,7 @@ TfrmXmitLog::TfrmXmitLog(core::Core& core, bool institutional, TransmitLogMode m
   setMinimumSize(434, 260);
   core::gui::ScaleFormConstraints(this);
   resize(std::max(minimumWidth(), 960), std::max(minimumHeight(), 380));
+  platform::WidenToShowColumns(*this, *DynaGrid);
 
   events_ = new platform::FormEvents(this);
   events_->setKeyPreview(true);

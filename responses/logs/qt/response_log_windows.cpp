@@ -25,6 +25,7 @@
 #include "dbaccess/gridmodel/cb_grid_model.h"
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/text_room.h"
 #include "platform/qttext/qttext.h"
 #include "reference/lookups/list_grid_keys.h"
 #include "responses/logs/qt/response_report_forms.h"
@@ -437,6 +438,7 @@ std::function<void(TfrmResponseLog&)>& LogWindowShown() {
 }
 
 void RunModal(TfrmResponseLog& window) {
+  platform::WidenToShowColumns(window, *window.DynaGrid);
   if (LogWindowShown())
     LogWindowShown()(window);
   else

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTableView>
 #include <QWidget>
 
@@ -26,14 +25,6 @@
 namespace claims::operations::list {
 
 namespace {
-
-// What a window's frame adds to its size, before it is first shown too.
-QSize FrameRoom(const QWidget& window) {
-  const QSize frame = window.frameGeometry().size() - window.geometry().size();
-  if (frame.width() > 0 || frame.height() > 0) return frame;
-  const int border = 2 * window.style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-  return {border + 8, border + window.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8};
-}
 
 // Widens each column of grid to its heading and to the texts of its first
 // rows (the model reads no further than it has); returns the columns'
@@ -80,7 +71,7 @@ ListWindowRoom FitListWindowRoom(QWidget& window, QTableView& grid) {
   const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (screen) {
     const QRect work = screen->availableGeometry();
-    const QSize frameRoom = FrameRoom(window);
+    const QSize frameRoom = platform::FrameRoom(window);
     room.width = std::min(room.width, work.width() - frameRoom.width());
     room.height = std::min(room.height, work.height() - frameRoom.height());
   }
