@@ -6,12 +6,14 @@
 #include "platform/qtgui/form_events.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/text_room.h"
 #include "platform/reports/page_view.h"
 #include "platform/reports/report.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -142,6 +144,8 @@ TFrmReportPreview::TFrmReportPreview(QWidget* parent) : QWidget(parent, Qt::Wind
     move(place.rect.left, place.rect.top);
     resize(place.rect.width, place.rect.height);
     if (place.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    const PreviewGeometry& current = currentPreviewGeometry();
+    placedByDefault_ = !place.maximized && !(place.rect == PlainRect{current.Left, current.Top, current.Width, current.Height});
 
     // Events.
     for (QToolButton* b : {BtnAllBack, BtnOneBack, BtnOneForward, BtnAllForward})
@@ -179,6 +183,23 @@ void TFrmReportPreview::setReport(platform::reports::Report* report) {
     if (report_ && !report_->prepared()) report_->prepare();
     QRPreview1->setReport(report_);
     PageAvailable(report_ ? report_->pageCount() : 0);
+    if (placedByDefault_) widenForPage();
+}
+
+// The designed width shows a letter page at 100 % with its right edge cut: a
+// preview the user has not placed widens, within the screen, to hold the
+// page, and stays centred.
+void TFrmReportPreview::widenForPage() {
+    const QWidget* page = QRPreview1->widget();
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!page || !screen) return;
+    const int wanted = page->width() + 2 * QRPreview1->frameWidth() + QRPreview1->verticalScrollBar()->sizeHint().width();
+    const int room = screen->availableGeometry().width() - platform::FrameRoom(*this).width();
+    const int w = std::min(wanted, room);
+    if (w <= width()) return;
+    const QRect full = screen->geometry();
+    move((full.width() - w) / 2, y());
+    resize(w, height());
 }
 
 void TFrmReportPreview::PageAvailable(int pageCount) {

@@ -76,6 +76,7 @@ private:
     void print();
     void savePdf();
     bool previewKey(int key);
+    void widenForPage();
 
     platform::reports::Report* report_ = nullptr;
     platform::FormEvents* events_;
@@ -83,6 +84,7 @@ private:
     bool firstActivation_ = true;
     bool busy_ = false;
     double screenScale_ = 1;
+    bool placedByDefault_ = false;  // not where the user left a preview
 };
 
 // The open preview window, or nullptr.
