@@ -1,6 +1,7 @@
 // The check the window tests run over a widget tree: every label, button,
 // radio button, check box, group box title, header section and list cell on
-// show whose text is wider than the room its widget gives it. Each page of
+// show whose text is wider than the room its widget gives it (and, apart,
+// every combo box item). Each page of
 // every tab widget is brought forward in turn, so hidden pages are checked
 // too. Header-only: it is test support and links nothing.
 #pragma once
@@ -9,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -193,6 +196,26 @@ inline std::vector<std::string> CutTexts(QWidget* root) {
   for (std::string& e : found)
     if (seen.insert(e).second) once.push_back(std::move(e));
   return once;
+}
+
+// The items of each combo box on show that are wider than its text room,
+// as "name "item" needs N has M".
+inline std::vector<std::string> CutComboItems(QWidget* root) {
+  std::vector<std::string> cut;
+  for (QComboBox* box : root->findChildren<QComboBox*>()) {
+    if (!box->isVisibleTo(root->window())) continue;
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    const int room =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+    for (int i = 0; i < box->count(); ++i)
+      if (const int needs = box->fontMetrics().horizontalAdvance(box->itemText(i)); needs > room)
+        cut.push_back(box->objectName().toStdString() + " \"" + box->itemText(i).toStdString() + "\" needs " +
+                      std::to_string(needs) + " has " + std::to_string(room));
+  }
+  return cut;
 }
 
 }  // namespace platform::testing

@@ -12,7 +12,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -24,8 +23,7 @@
 #include <vector>
 
 #include "claims/operations/import/qt/import_report_form.h"
-#include "common/lob_lists.h"
-#include "core/create_tables.h"
+#include "claims/operations/processing/tests/demo_processing_fixture.h"
 #include "core/gui/preview_geometry.h"
 #include "core/gui/report_preview.h"
 #include "core/access_lock.h"
@@ -39,7 +37,6 @@
 #include "platform/qtgui/test_app.h"
 #include "platform/qtgui/test_screen.h"
 #include "platform/testing/test_paths.h"
-#include "shell/startup/demo_data.h"
 
 namespace claims::operations::menus::qt {
 namespace {
@@ -48,25 +45,6 @@ namespace {
 const bool kOnAClerksScreen = platform::testing::UseOffscreenScreen(1280, 800);
 
 constexpr int kScreenOfRows = 15;
-
-// The items of each combo box on show that are wider than its text room.
-void CutComboItems(QWidget& window, std::vector<std::string>& out) {
-  for (QComboBox* box : window.findChildren<QComboBox*>()) {
-    if (!box->isVisibleTo(&window)) continue;
-    QStyleOptionComboBox option;
-    option.initFrom(box);
-    option.editable = box->isEditable();
-    option.frame = box->hasFrame();
-    const int room =
-        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
-    for (int i = 0; i < box->count(); ++i) {
-      const int needs = box->fontMetrics().horizontalAdvance(box->itemText(i));
-      if (needs > room)
-        out.push_back(box->objectName().toStdString() + " \"" + box->itemText(i).toStdString() + "\" needs " +
-                      std::to_string(needs) + " has " + std::to_string(room));
-    }
-  }
-}
 
 // Whether a window's grids must show all their columns (a log's few), or
 // how many rows they must have room for (a list's, whose columns scroll).
@@ -106,7 +84,7 @@ std::vector<std::string> Misfits(QWidget& window, GridWants wants) {
     out.push_back("frame " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + " at " +
                   std::to_string(frame.left()) + "," + std::to_string(frame.top()));
   for (std::string& cut : platform::testing::CutTexts(&window)) out.push_back(std::move(cut));
-  CutComboItems(window, out);
+  for (std::string& cut : platform::testing::CutComboItems(&window)) out.push_back(std::move(cut));
   for (QTableView* grid : window.findChildren<QTableView*>())
     if (grid->isVisibleTo(&window)) GridMisfits(*grid, wants, out);
   return out;
@@ -125,14 +103,8 @@ class WindowsOnScreen : public core::testing::MainDatabase {
     ASSERT_TRUE(kOnAClerksScreen);
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1280, 800));
     MainDatabase::SetUp();
-    const std::string demo = std::string(kestr::testing::kSourceDir) + "/install/demo";
-    for (const auto& file : std::filesystem::directory_iterator(demo + "/data"))
-      std::filesystem::copy_file(file.path(), data + file.path().filename().string(),
-                                 std::filesystem::copy_options::overwrite_existing);
-    common::ResetLobInfoCaches();
-    ASSERT_TRUE(core::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
-    const shell::DemoDataResult loaded = shell::LoadDemoData(data, kestr::testing::kInstallStru, demo + "/tables");
-    ASSERT_TRUE(loaded.ok) << loaded.message;
+    processing::testing::LoadDemoTables(data);
+    if (HasFatalFailure()) return;
     core::Core& program = core::core();
     saved = program.settings;
     program.settings = testing::defaultSettings();

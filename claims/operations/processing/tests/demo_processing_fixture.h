@@ -19,22 +19,29 @@
 
 namespace claims::operations::processing::testing {
 
+// The demo installation's tables with their rows on the data folder, and the
+// files it brings there: the LOB lists, the attachment triggers and the NCCI
+// pairs.
+inline void LoadDemoTables(const std::string& data) {
+  const std::string demo = std::string(kestr::testing::kSourceDir) + "/install/demo";
+  for (const auto& file : std::filesystem::directory_iterator(demo + "/data"))
+    std::filesystem::copy_file(file.path(), data + file.path().filename().string(),
+                               std::filesystem::copy_options::overwrite_existing);
+  common::ResetLobInfoCaches();
+  ASSERT_TRUE(core::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
+  const shell::DemoDataResult loaded = shell::LoadDemoData(data, kestr::testing::kInstallStru, demo + "/tables");
+  ASSERT_TRUE(loaded.ok) << loaded.message;
+}
+
 class DemoInstallation : public core::testing::MainDatabase {
  protected:
   explicit DemoInstallation(std::uint8_t headerSlot) : slot_(headerSlot) {}
 
   void SetUp() override {
     MainDatabase::SetUp();
+    LoadDemoTables(data);
+    if (HasFatalFailure()) return;
     const std::string demo = std::string(kestr::testing::kSourceDir) + "/install/demo";
-    // The data folder's files as the demo installation brings them: the LOB
-    // lists, the attachment triggers and the NCCI pairs.
-    for (const auto& file : std::filesystem::directory_iterator(demo + "/data"))
-      std::filesystem::copy_file(file.path(), data + file.path().filename().string(),
-                                 std::filesystem::copy_options::overwrite_existing);
-    common::ResetLobInfoCaches();
-    ASSERT_TRUE(core::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
-    const shell::DemoDataResult loaded = shell::LoadDemoData(data, kestr::testing::kInstallStru, demo + "/tables");
-    ASSERT_TRUE(loaded.ok) << loaded.message;
     const std::string rules = std::string(kestr::testing::kBinFolder) + "kestr_demo_rules " + data + " " +
                               kestr::testing::kInstallStru + " " + demo + "/edit_rules.txt > /dev/null";
     ASSERT_EQ(std::system(rules.c_str()), 0);

@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include "platform/qtgui/cut_texts.h"
@@ -70,25 +69,8 @@ class CodeWindows : public assignments::testing::CodeTables {
     w.show();
     QApplication::processEvents();
     for (const std::string& cut : platform::testing::CutTexts(&w)) ADD_FAILURE() << cut;
-    for (const std::string& cut : CutComboItems(w)) ADD_FAILURE() << cut;
+    for (const std::string& cut : platform::testing::CutComboItems(&w)) ADD_FAILURE() << cut;
     EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
-  }
-  static std::vector<std::string> CutComboItems(QWidget& w) {
-    std::vector<std::string> cut;
-    for (QComboBox* box : w.findChildren<QComboBox*>()) {
-      if (!box->isVisible()) continue;
-      QStyleOptionComboBox option;
-      option.initFrom(box);
-      option.editable = box->isEditable();
-      option.frame = box->hasFrame();
-      const int room =
-          box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
-      for (int i = 0; i < box->count(); ++i)
-        if (const int needs = box->fontMetrics().horizontalAdvance(box->itemText(i)); needs > room)
-          cut.push_back(box->objectName().toStdString() + " \"" + box->itemText(i).toStdString() + "\" needs " +
-                        std::to_string(needs) + " has " + std::to_string(room));
-    }
-    return cut;
   }
 };
 
