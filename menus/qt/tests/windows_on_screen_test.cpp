@@ -121,12 +121,27 @@ class WindowsOnScreen : public core::testing::MainDatabase {
     privateDb.SetDataPath(install + "private/");
   }
   void TearDown() override {
+    import::qt::importReportHooks() = {};
+    import::InstallImportReports({});
     privateDb.SetCBEngine(nullptr);
     core::userAccess().UnregisterUserSession();
     core::core().settings = saved;
     core::core().folders = {};
     core::core().SessionRights.fill(false);
     MainDatabase::TearDown();
+  }
+
+  static std::unique_ptr<ClaimMenuForm> Menu(bool institutional) {
+    if (institutional) return std::make_unique<TfrmClaimMenu>();
+    return std::make_unique<TfrmClaimMenu1500>();
+  }
+
+  // View, Last Claim Import Report, Accepted Claims on the menu: a preview.
+  std::function<void()> OpenImportReport(ClaimMenuForm& menu) {
+    AddRow("BCIMPPR", {{"C_LOB", "MCA"}, {"C_PCN", "PCN1"}});
+    import::qt::InstallImportReportForms();
+    emit menu.MainMenu1->findChild<QMenu*>(QStringLiteral("View1"))->aboutToShow();
+    return [&menu] { menu.action("AcceptedClaims1")->trigger(); };
   }
 
   // Runs open (which shows a window and waits for it), looks at the window
@@ -175,11 +190,7 @@ TEST_F(WindowsOnScreen, ListsOpenWithTheirControlsWholeAndAScreenOfRows) {
                         {true, "MaintainMedicalAttachments1", "TfrmMedicalAttachList"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.window) + (c.institutional ? " institutional" : " professional"));
-    std::unique_ptr<ClaimMenuForm> menu;
-    if (c.institutional)
-      menu = std::make_unique<TfrmClaimMenu>();
-    else
-      menu = std::make_unique<TfrmClaimMenu1500>();
+    const auto menu = Menu(c.institutional);
     const std::string misfits = OpenAndLook(
         [&] {
           if (*c.item)
@@ -192,25 +203,37 @@ TEST_F(WindowsOnScreen, ListsOpenWithTheirControlsWholeAndAScreenOfRows) {
   }
 }
 
-// The size the user left a list at is where it opens again, however small.
-TEST_F(WindowsOnScreen, AListSizeTheUserSavedStillWins) {
+// The sizes the user left a list and a preview at are where they open
+// again, however small.
+TEST_F(WindowsOnScreen, ASizeTheUserSavedStillWins) {
   core::Settings& s = core::core().settings;
   s.ClaimsListDialogLeft = 100;
   s.ClaimsListDialogTop = 90;
   s.ClaimsListDialogWidth = 700;
   s.ClaimsListDialogHeight = 420;
   s.ClaimsListDialogState = 0;
-  TfrmClaimMenu menu;
-  QRect opened;
-  OpenAndLook([&] { menu.button(MenuButton::List)->click(); }, QStringLiteral("TfrmClaimList"), [&](QWidget& w) {
-    opened = w.geometry();
+  s.PortraitPreviewDialogLeft = 120;
+  s.PortraitPreviewDialogTop = 60;
+  s.PortraitPreviewDialogWidth = 600;
+  s.PortraitPreviewDialogHeight = 500;
+  s.PortraitPreviewDialogState = 0;
+  const auto menu = Menu(true);
+  QRect list, preview;
+  OpenAndLook([&] { menu->button(MenuButton::List)->click(); }, QStringLiteral("TfrmClaimList"), [&](QWidget& w) {
+    list = w.geometry();
     return std::string();
   });
-  EXPECT_EQ(opened, QRect(100, 90, 700, 420));
+  OpenAndLook(OpenImportReport(*menu), QStringLiteral("FrmReportPreview"), [&](QWidget& w) {
+    preview = QRect(w.pos(), w.size());  // placed by its frame, sized by its inside
+    return std::string();
+  });
+  EXPECT_EQ(list, QRect(100, 90, 700, 420));
+  EXPECT_EQ(preview.topLeft(), QPoint(120, 60));
+  EXPECT_EQ(preview.width(), 600);
 }
 
-// The transmission logs of both kinds and the acknowledgment log open with
-// all their columns in view and their texts whole.
+// The transmission logs of both kinds, the acknowledgment log and the
+// eligibility response log open with their columns in view, texts whole.
 TEST_F(WindowsOnScreen, LogsOpenWithTheirLastColumnsInView) {
   struct Case {
     bool institutional;
@@ -219,14 +242,11 @@ TEST_F(WindowsOnScreen, LogsOpenWithTheirLastColumnsInView) {
   };
   const Case cases[] = {{true, "TransmissionLog1", "frmUB92XmitLog"},
                         {false, "TransmissionLog1", "frm1500XmitLog"},
-                        {true, "AcknowledgmentFileLog1", "frmAnsi997Archive"}};
+                        {true, "AcknowledgmentFileLog1", "frmAnsi997Archive"},
+                        {false, "EligibilityBenefitResponseLog1", "frmAnsi271Archive"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);
-    std::unique_ptr<ClaimMenuForm> menu;
-    if (c.institutional)
-      menu = std::make_unique<TfrmClaimMenu>();
-    else
-      menu = std::make_unique<TfrmClaimMenu1500>();
+    const auto menu = Menu(c.institutional);
     const std::string misfits =
         OpenAndLook([&] { menu->action(c.item)->trigger(); }, QString::fromLatin1(c.window),
                     [](QWidget& w) { return Joined(Misfits(w, {true, 0})); });
@@ -236,12 +256,9 @@ TEST_F(WindowsOnScreen, LogsOpenWithTheirLastColumnsInView) {
 
 // A report preview opens wide enough for its page at 100 %, within the screen.
 TEST_F(WindowsOnScreen, APreviewOpensWithItsPageWholeAtFullSize) {
-  AddRow("BCIMPPR", {{"C_LOB", "MCA"}, {"C_PCN", "PCN1"}});
-  import::qt::InstallImportReportForms();
-  TfrmClaimMenu menu;
-  emit menu.MainMenu1->findChild<QMenu*>(QStringLiteral("View1"))->aboutToShow();
-  const std::string misfits = OpenAndLook(
-      [&] { menu.action("AcceptedClaims1")->trigger(); }, QStringLiteral("FrmReportPreview"), [](QWidget& w) {
+  const auto menu = Menu(true);
+  const std::string misfits =
+      OpenAndLook(OpenImportReport(*menu), QStringLiteral("FrmReportPreview"), [](QWidget& w) {
         auto& preview = static_cast<core::gui::TFrmReportPreview&>(w);
         std::vector<std::string> out = Misfits(w, {});
         const QWidget* page = preview.QRPreview1->widget();
@@ -251,8 +268,6 @@ TEST_F(WindowsOnScreen, APreviewOpensWithItsPageWholeAtFullSize) {
           out.push_back("page " + std::to_string(page->width()) + " wide in " + std::to_string(room));
         return Joined(out);
       });
-  import::qt::importReportHooks() = {};
-  import::InstallImportReports({});
   EXPECT_EQ(misfits, "");
 }
 
