@@ -145,7 +145,8 @@ TFrmReportPreview::TFrmReportPreview(QWidget* parent) : QWidget(parent, Qt::Wind
     resize(place.rect.width, place.rect.height);
     if (place.maximized) setWindowState(windowState() | Qt::WindowMaximized);
     const PreviewGeometry& current = currentPreviewGeometry();
-    placedByDefault_ = !place.maximized && !(place.rect == PlainRect{current.Left, current.Top, current.Width, current.Height});
+    placedByDefault_ =
+        !place.maximized && !(place.rect == PlainRect{current.Left, current.Top, current.Width, current.Height});
 
     // Events.
     for (QToolButton* b : {BtnAllBack, BtnOneBack, BtnOneForward, BtnAllForward})
@@ -193,7 +194,8 @@ void TFrmReportPreview::widenForPage() {
     const QWidget* page = QRPreview1->widget();
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!page || !screen) return;
-    const int wanted = page->width() + 2 * QRPreview1->frameWidth() + QRPreview1->verticalScrollBar()->sizeHint().width();
+    const int wanted =
+        page->width() + 2 * QRPreview1->frameWidth() + QRPreview1->verticalScrollBar()->sizeHint().width();
     const int room = screen->availableGeometry().width() - platform::FrameRoom(*this).width();
     const int w = std::min(wanted, room);
     if (w <= width()) return;

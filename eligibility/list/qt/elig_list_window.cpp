@@ -918,7 +918,9 @@ static claims::operations::list::ListWindowSettings Placement() {
           &s.EligibilityRequestListDialogState};
 }
 
-void TfrmEligReqList::PlaceWindow() { claims::operations::list::PlaceListWindow(*this, Placement(), 760, *EligReqListGrid); }
+void TfrmEligReqList::PlaceWindow() {
+  claims::operations::list::PlaceListWindow(*this, Placement(), 760, *EligReqListGrid);
+}
 
 void TfrmEligReqList::StoreGeometry() { claims::operations::list::StoreListWindowPlacement(*this, Placement()); }
 

@@ -347,7 +347,9 @@ static claims::operations::list::ListWindowSettings Placement() {
           &s.RosterListDialogState};
 }
 
-void TfrmRosterList::PlaceWindow() { claims::operations::list::PlaceListWindow(*this, Placement(), 760, *RosterListGrid); }
+void TfrmRosterList::PlaceWindow() {
+  claims::operations::list::PlaceListWindow(*this, Placement(), 760, *RosterListGrid);
+}
 
 void TfrmRosterList::StoreGeometry() { claims::operations::list::StoreListWindowPlacement(*this, Placement()); }
 

@@ -27,9 +27,9 @@ struct ListWindowSettings {
 // Places window by ChooseClaimListPlacement over its screen, at least
 // minimumWidth wide; an unknown saved state leaves the designed placement.
 // Where the window does not open at the size the user saved, it opens at
-// least as large as its controls and grid want (ListWindowRoom). The grid
-// shows its texts on one line, its columns kept as wide as their headings
-// and the rows on show.
+// least as large as its controls and grid want (FitListWindowRoom). The
+// grid shows its texts on one line, its columns kept as wide as their
+// headings and the rows on show.
 void PlaceListWindow(QWidget& window, const ListWindowSettings& saved, int minimumWidth, QTableView& grid);
 
 // The rows a list window opens with room for.
