@@ -79,7 +79,9 @@ inline void CheckView(QAbstractItemView* view, std::vector<std::string>& out) {
       if (!title.isEmpty() && header->sectionSizeHint(c) > width)
         out.push_back(Entry(view, QStringLiteral("header ") + title, header->sectionSizeHint(c), width));
     }
-    // The cells of the rows on show; a stretched last column only needs its text.
+    // The cells of the rows on show, inside the column less a table's grid
+    // line; a stretched last column only needs its text.
+    if (auto* t = qobject_cast<QTableView*>(view); t && t->showGrid()) width -= 1;
     const int rows = std::min(model->rowCount(), 50);
     const QFontMetrics fm(view->font());
     for (int r = 0; r < rows; ++r) {

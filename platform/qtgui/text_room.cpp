@@ -91,12 +91,14 @@ void FitColumnsToTexts(QTableView* view) {
     end = view->rowAt(view->viewport()->height() - 1);
     if (end < 0) end = model->rowCount() - 1;
   }
+  // A cell paints inside its column less the grid line.
+  const int line = view->showGrid() ? 1 : 0;
   for (int c = 0; c < columns; ++c) {
     if (view->isColumnHidden(c)) continue;
     if (header->stretchLastSection() && c == last) continue;
     int wanted = header->isHidden() ? 0 : header->sectionSizeHint(c);
     for (int r = first; r >= 0 && r <= end; ++r)
-      wanted = std::max(wanted, view->sizeHintForIndex(model->index(r, c)).width());
+      wanted = std::max(wanted, view->sizeHintForIndex(model->index(r, c)).width() + line);
     if (wanted > view->columnWidth(c)) view->setColumnWidth(c, wanted);
   }
 }

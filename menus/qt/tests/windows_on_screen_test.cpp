@@ -174,20 +174,22 @@ class WindowsOnScreen : public core::testing::MainDatabase {
 
 // Each list the two claims menus open (the claims, eligibility requests,
 // roster billings, plans of care and medical attachments) opens within the
-// screen with its controls and columns whole and a screen of rows.
+// screen with its controls and columns whole and a screen of rows; where its
+// columns fit the screen side by side, all are in view.
 TEST_F(WindowsOnScreen, ListsOpenWithTheirControlsWholeAndAScreenOfRows) {
   struct Case {
     bool institutional;
     const char* item;  // menu command, or "" for the List button
     const char* window;
+    bool columnsFit;
   };
-  const Case cases[] = {{true, "", "TfrmClaimList"},
-                        {false, "", "TfrmClaimList"},
-                        {true, "MaintainEligibilityBenefitRequests1", "TfrmEligReqList"},
-                        {false, "MaintainEligibilityBenefitRequests1", "TfrmEligReqList"},
-                        {false, "MaintainRosterBillings1", "TfrmRosterList"},
-                        {true, "MaintainHHPlansofCare1", "TfrmPocList"},
-                        {true, "MaintainMedicalAttachments1", "TfrmMedicalAttachList"}};
+  const Case cases[] = {{true, "", "TfrmClaimList", true},
+                        {false, "", "TfrmClaimList", true},
+                        {true, "MaintainEligibilityBenefitRequests1", "TfrmEligReqList", false},
+                        {false, "MaintainEligibilityBenefitRequests1", "TfrmEligReqList", false},
+                        {false, "MaintainRosterBillings1", "TfrmRosterList", false},
+                        {true, "MaintainHHPlansofCare1", "TfrmPocList", true},
+                        {true, "MaintainMedicalAttachments1", "TfrmMedicalAttachList", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.window) + (c.institutional ? " institutional" : " professional"));
     const auto menu = Menu(c.institutional);
@@ -198,7 +200,7 @@ TEST_F(WindowsOnScreen, ListsOpenWithTheirControlsWholeAndAScreenOfRows) {
           else
             menu->button(MenuButton::List)->click();
         },
-        QString::fromLatin1(c.window), [](QWidget& w) { return Joined(Misfits(w, {false, kScreenOfRows})); });
+        QString::fromLatin1(c.window), [&c](QWidget& w) { return Joined(Misfits(w, {c.columnsFit, kScreenOfRows})); });
     EXPECT_EQ(misfits, "");
   }
 }

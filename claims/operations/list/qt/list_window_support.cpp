@@ -36,14 +36,20 @@ int FitColumnsToFirstRows(QTableView& grid, int rows) {
   const int shown = std::min(model->rowCount(), rows);
   int last = model->columnCount() - 1;
   while (last >= 0 && grid.isColumnHidden(last)) --last;
+  // A cell paints inside its column less the grid line.
+  const int line = grid.showGrid() ? 1 : 0;
   int total = 0;
   for (int c = 0; c <= last; ++c) {
     if (grid.isColumnHidden(c)) continue;
     int wanted = header->isHidden() ? 0 : header->sectionSizeHint(c);
-    for (int r = 0; r < shown; ++r) wanted = std::max(wanted, grid.sizeHintForIndex(model->index(r, c)).width());
+    for (int r = 0; r < shown; ++r)
+      wanted = std::max(wanted, grid.sizeHintForIndex(model->index(r, c)).width() + line);
     if (c != last || !header->stretchLastSection()) {
       if (wanted > grid.columnWidth(c)) grid.setColumnWidth(c, wanted);
       wanted = grid.columnWidth(c);
+    } else {
+      // A stretched last column keeps a default width where it cannot stretch.
+      wanted = std::max(wanted, header->defaultSectionSize());
     }
     total += wanted;
   }
@@ -53,6 +59,8 @@ int FitColumnsToFirstRows(QTableView& grid, int rows) {
 }  // namespace
 
 ListWindowRoom FitListWindowRoom(QWidget& window, QTableView& grid) {
+  // The style's fonts and margins as the window will show them.
+  window.ensurePolished();
   grid.setWordWrap(false);
   const int columns = FitColumnsToFirstRows(grid, kListRowsOnShow);
   platform::KeepColumnsFitted(&grid);
