@@ -87,13 +87,7 @@ bool acquire(int fd, std::uint64_t offset, std::uint64_t length, LockKind kind, 
 }
 
 int openLockFd(const std::string& path, bool* readOnly = nullptr) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (readOnly) *readOnly = false;
-  if (fd < 0 && errno != ENOENT) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (readOnly) *readOnly = fd >= 0;
-  }
-  return fd;
+  return openTableOwnFile(path, true, true, readOnly);
 }
 
 // The name as given first, which is the usual case; only when it is not
@@ -1806,7 +1800,7 @@ long repairRecordCount(Code4* c4, const char* name) {
   DbfFile file;  // closes the descriptor, and with it the lock, at the end
   file.path = resolvePath(tablePath(name));
   file.exclusive = true;
-  file.fd = ::open(file.path.c_str(), O_RDWR | O_CLOEXEC);
+  file.fd = openTableOwnFile(file.path, true);
   const int fd = file.fd;
   if (fd < 0) return fail(c4, e4open);
   if (tryLockRange(fd, kOpenLockByte, 1, LockKind::Exclusive) != LockResult::Locked) return fail(c4, e4inUse);
