@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <mutex>
 #include <thread>
@@ -716,11 +715,23 @@ int closeContext(Code4* c4) {
 
 namespace {
 
+// The logs lie in the program folder, which other users reach: a line is
+// appended to a regular file only, never through a link, nor waiting on a
+// FIFO planted at the name.
 void appendErrorLine(const Code4* c4, const std::string& line) {
+  const std::string text = line + "\r\n";
   for (const std::string* file : {&c4->errorFile, &c4->errorFileAlso}) {
     if (file->empty()) continue;
-    std::ofstream log(*file, std::ios::app | std::ios::binary);
-    log << line << "\r\n";
+    const int fd = platform::OpenRegularForWrite(*file, platform::OpenForWrite::append, 0666);
+    if (fd < 0) continue;
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
   }
 }
 

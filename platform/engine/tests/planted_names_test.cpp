@@ -155,4 +155,45 @@ TEST(PlantedNames, AnOpenOfATableWhoseFileIsAPlantIsRefusedAtOnce) {
   }
 }
 
+// The engine's error logs lie in the program folder: a plant at a log's
+// name is neither written through nor waited on, when the log is named
+// (emptied or kept) nor when a failure adds its line.
+TEST(PlantedNames, AnErrorLineIsNeverWrittenThroughAPlantAtTheLogsName) {
+  for (const Plant plant : platform::testing::kAllPlants) {
+    for (const int overwrite : {0, 1}) {
+      SCOPED_TRACE(std::string(platform::testing::PlantName(plant)) + (overwrite ? ", emptied" : ""));
+      TempDir dir;
+      platform::testing::Outside outside(dir.path() + "_outside/");
+      const std::string log = dir.file("errorlog.txt");
+      platform::testing::PlantAt(log, plant, outside);
+      const auto ended = platform::testing::RunWithDeadline(
+          [&] {
+            Context c4;
+            const int named = error4file(c4, log.c_str(), overwrite);
+            error4fileAlso(c4, log.c_str());
+            return d4open(c4, dir.file("MISSING").c_str()) == 0 && (overwrite ? named < 0 : named == 0) ? 0 : 1;
+          },
+          std::chrono::seconds(5));
+      EXPECT_TRUE(ended.has_value()) << "the failure did not end";
+      if (ended) EXPECT_EQ(*ended, 0);
+      EXPECT_TRUE(outside.Unchanged());
+      std::filesystem::remove_all(outside.folder());
+    }
+  }
+}
+
+// A regular log gets the failure's line, and is emptied when so named.
+TEST(PlantedNames, TheErrorLogOfTheProgramFolderGetsEachFailuresLine) {
+  TempDir dir;
+  const std::string log = dir.file("errorlog.txt");
+  writeFile(log, "older line\r\n");
+  Context c4;
+  ASSERT_EQ(error4file(c4, log.c_str(), 0), 0);
+  EXPECT_EQ(d4open(c4, dir.file("MISSING").c_str()), 0u);
+  EXPECT_EQ(readFile(log).rfind("older line\r\n-60 ", 0), 0u) << readFile(log);
+  code4errorCode(c4, 0);
+  ASSERT_EQ(error4file(c4, log.c_str(), 1), 0);
+  EXPECT_EQ(readFile(log), "");
+}
+
 }  // namespace
