@@ -15,6 +15,7 @@
 #include "core/recordsets/claim_record_sets.h"
 #include "core/recordsets/record_set_fixture.h"
 #include "platform/safefile/safe_file.h"
+#include "platform/testing/planted_files.h"
 
 namespace core::recordsets {
 namespace {
@@ -149,6 +150,32 @@ TEST_F(EditSessions, AJournalIsNeverWrittenThroughALinkAtATemporarysName) {
   EXPECT_TRUE(EndEditSession(ctx, "BCCLAIM", 5));
   EXPECT_TRUE(std::filesystem::exists(outside));
   std::filesystem::remove(outside);
+}
+
+// Another user of the data folder may put anything at a journal's name: the
+// start-up's settling and a claim's open neither wait on a FIFO nor read
+// without end, follow no link out, and leave the claim as it stands.
+TEST_F(EditSessions, APlantAtAJournalsNameIsNeverFollowedNorWaitedOn) {
+  addSet(kClaimTablesUB92, 5, 1);
+  const auto original = set(kClaimTablesUB92, 5);
+  for (const platform::testing::Plant plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::Outside outside(ctx.dataDir + "../outside/");
+    platform::testing::PlantAt(ctx.dataDir + "BCCLAIM_EDIT_5.JNL", plant, outside);
+    const auto ended = platform::testing::RunWithDeadline(
+        [&] {
+          return RollBackInterruptedEdits(ctx) == 0 && !EditUnderWay(ctx, "BCCLAIM", 5) &&
+                         RollBackInterruptedEdit(ctx, "BCCLAIM", 5) == EditRollBack::None
+                     ? 0
+                     : 1;
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(ended.has_value()) << "the settling did not end";
+    if (ended) EXPECT_EQ(*ended, 0);
+    EXPECT_TRUE(outside.Unchanged());
+    EXPECT_EQ(set(kClaimTablesUB92, 5), original);
+    std::filesystem::remove_all(outside.folder());
+  }
 }
 
 TEST_F(EditSessions, ACopyStoppedHalfWayIsDroppedAndTheClaimKept) {

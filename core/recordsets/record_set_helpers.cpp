@@ -10,11 +10,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 
 #include "core/activity_log.h"
 #include "core/core_state.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
 #include "platform/safefile/safe_file.h"
 
 namespace core::recordsets {
@@ -461,8 +462,12 @@ bool RecordSetJournal::existsIn(int folderFd) const {
 }
 
 std::optional<std::vector<std::string>> RecordSetJournal::read() const {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return std::nullopt;
+  // The data folder is shared: only the program's own journal, a regular
+  // file, is read; a link, a FIFO or a device at its name is no journal of
+  // the program's and is never waited on nor read without end.
+  const platform::ReadResult journal = platform::ReadRegularFile(path_, platform::kTextFileReadCap);
+  if (!journal.ok()) return std::nullopt;
+  std::istringstream in(journal.bytes);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "dbaccess/tests/fixture.h"
 #include "platform/paths/paths.h"
 #include "platform/delphi/date_time.h"
+#include "platform/testing/planted_files.h"
 
 namespace dbaccess {
 namespace {
@@ -308,6 +310,58 @@ TEST_F(DbaccessDataSource, ExclusiveOpenRefusedWhileSharedElsewhere) {
     }
     EXPECT_EQ(second.GetErrorCode(), 0);
     EXPECT_EQ(code4accessMode(second.Handle(), -5), 0);  // defaults back after the failure
+}
+
+// The data folder is shared: a FIFO (another user's, readable only, or one
+// the program may write), a link to one or to /dev/zero put at a table's
+// file, memo file or index fails the table's open with the message naming
+// the file, at once, read-write or read-only.
+TEST_F(DbaccessDataSource, APlantAtATablesFileFailsItsOpenAtOnce) {
+    using platform::testing::Plant;
+    t.reset();
+    CreateTables({"Keyed"});
+    const struct {
+        const char* alias;
+        const char* file;
+        std::string message;
+    } files[] = {
+        {"CLAIMS", "CLAIMS.DBF", "Error opening: " + dir + "CLAIMS.DBF"},
+        {"CLAIMS", "CLAIMS.DBT", "Error opening: " + dir + "CLAIMS.DBF"},
+        {"KEYED", "KEYED.MDX", "Error opening index: " + dir + "KEYED.MDX"},
+    };
+    const std::string kept = dir + "kept/";
+    ASSERT_TRUE(std::filesystem::create_directory(kept));
+    for (const char* own : {"CLAIMS.DBF", "CLAIMS.DBT", "KEYED.DBF", "KEYED.MDX"})
+        std::filesystem::copy_file(dir + own, kept + own);
+    for (const auto& f : files) {
+        for (const Plant plant : {Plant::fifo, Plant::linkToFifo, Plant::linkToDevZero}) {
+            for (const bool anotherUsersFifo : {false, true}) {
+                if (anotherUsersFifo && plant == Plant::linkToDevZero) continue;
+                for (const TOpenMode mode : {TOpenMode::omReadWrite, TOpenMode::omReadOnly}) {
+                    SCOPED_TRACE(std::string(f.file) + " " + std::string(platform::testing::PlantName(plant)) +
+                                 (anotherUsersFifo ? ", another user's" : "") +
+                                 (mode == TOpenMode::omReadOnly ? ", read-only" : ""));
+                    platform::testing::Outside outside(dir + "outside/");
+                    platform::testing::PlantAt(dir + f.file, plant, outside);
+                    if (anotherUsersFifo) platform::testing::MakePlantedFifoReadOnly(dir + f.file);
+                    const auto ended = platform::testing::RunWithDeadline(
+                        [&] {
+                            platform::testing::HonourFileModes();
+                            auto table = MakeTable(f.alias);
+                            table->OpenMode = mode;
+                            return message([&] { table->Open(); }) == f.message && !table->IsOpen() ? 0 : 1;
+                        },
+                        std::chrono::seconds(10));
+                    EXPECT_TRUE(ended.has_value()) << "the open did not end";
+                    if (ended) EXPECT_EQ(*ended, 0) << "the open did not fail with its message";
+                    EXPECT_TRUE(outside.Unchanged());
+                    std::filesystem::remove_all(outside.folder());
+                    std::filesystem::remove(dir + f.file);
+                    std::filesystem::copy_file(kept + f.file, dir + f.file);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "libs/dbshape/revenue_charges.h"
 
 #include <charconv>
-#include <cstdio>
 #include <vector>
 
 #include "libs/dbshape/engine_context.h"
 #include "libs/dbshape/file_sets.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
+#include "platform/safefile/safe_file.h"
 
 namespace dbshape {
 namespace {
@@ -80,15 +81,11 @@ std::string BackupCharges(const UpdateFolders& folders) {
 
 std::string RestoreCharges(const UpdateFolders& folders) {
   if (!platform::fileExists(dumpPath(folders))) return {};
-  std::string bytes;
-  {
-    std::FILE* f = std::fopen(dumpPath(folders).c_str(), "rb");
-    if (!f) return "Unable to restore Revenue Codes charges data.";
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    std::fclose(f);
-  }
+  // The private folder is shared: only a regular file at the dump's name is
+  // read, never a FIFO waited on nor a device read without end.
+  platform::ReadResult dump = platform::ReadRegularFile(dumpPath(folders), platform::kTextFileReadCap);
+  if (!dump.ok()) return "Unable to restore Revenue Codes charges data.";
+  const std::string bytes = std::move(dump.bytes);
   EngineContext c4;
   if (!c4) return kOpenFailure;
   OpenTable t(c4, TableFile(folders.data, "revcode", ".dbf"), TableFile(folders.data, "revcode", ".mdx"));

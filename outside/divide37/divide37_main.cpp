@@ -9,8 +9,6 @@
 // 837; 3 a file cannot be written or cleared.
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -85,9 +83,11 @@ int main(int argc, char** argv) {
     else
       return 1;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) return 2;
-  const std::vector<std::string> segments = Segments(std::string(std::istreambuf_iterator<char>(in), {}));
+  // The input lies in a shared folder: read only when a regular file stands
+  // there, never waited on nor read without end.
+  const platform::ReadResult input = platform::ReadRegularFile(argv[1], platform::kFlatFileReadCap);
+  if (!input.ok()) return 2;
+  const std::vector<std::string> segments = Segments(input.bytes);
   if (segments.size() < 4 || !Starts(segments.front(), "ISA") || !Starts(segments[1], "GS")) return 2;
   const fs::path folder = argv[2];
   if (!fs::is_directory(folder)) return 3;

@@ -7,13 +7,13 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "core/create_tables.h"
 #include "platform/safefile/followed_read.h"
+#include "platform/safefile/safe_file.h"
 
 namespace kestrup {
 namespace {
@@ -253,17 +253,15 @@ bool createTables(const std::string& folder, std::vector<Table> tables, const st
   }
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  const std::string dictionary = folder + "/.structure." + std::to_string(::getpid()) + ".txt";
-  {
-    std::ofstream out(dictionary, std::ios::binary);
-    out << dictionaryText(tables);
-    if (!out) {
-      error = "Cannot write " + dictionary + ".";
-      return false;
-    }
+  // The folder is shared: the dictionary goes into a fresh temporary of this
+  // run's own, never through a link planted at a name it could guess.
+  platform::SafeTemporary dictionary;
+  if (!dictionary.Create(folder + "/.structure.txt") || !dictionary.Write(dictionaryText(tables))) {
+    error = "Cannot write " + (dictionary.path().empty() ? folder + "/.structure.txt" : dictionary.path()) + ".";
+    return false;
   }
-  const core::CreateTablesResult r = core::CreateTablesFromDictionary(folder, dictionary);
-  std::filesystem::remove(dictionary, ec);
+  const core::CreateTablesResult r = core::CreateTablesFromDictionary(folder, dictionary.path());
+  dictionary.Discard();
   if (!r.ok) error = r.message;
   return r.ok;
 }

@@ -18,7 +18,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -26,6 +25,7 @@
 
 #include "outside/claimimport/claim_file_format.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
 #include "platform/safefile/safe_file.h"
 
 namespace {
@@ -55,7 +55,12 @@ int main(int argc, char** argv) {
   if (argc < 2 || !platform::isPlainFileName(argv[1])) return 2;
   const auto mapPath = platform::resolveCaseInsensitive("./", argv[1]);
   if (!mapPath) return 2;
-  std::ifstream map(*mapPath, std::ios::binary);
+  // The import folder is shared: the map and the print file are read only
+  // when they are (or a link of the site's leads to) a regular file, never
+  // waited on nor read without end.
+  const platform::ReadResult mapFile = platform::ReadRegularFileFollowingLinks(*mapPath, platform::kTextFileReadCap);
+  if (!mapFile.ok()) return 2;
+  std::istringstream map(mapFile.bytes);
   std::string printName;
   if (!(map >> printName) || !platform::isPlainFileName(printName)) return 2;
   std::string rest;
@@ -87,7 +92,9 @@ int main(int argc, char** argv) {
   if (!platform::isPlainFileName(output) || !platform::isPlainFileName(status) || columns.empty()) return 2;
   const auto printPath = platform::resolveCaseInsensitive("./", printName);
   if (!printPath) return 3;
-  std::ifstream print(*printPath, std::ios::binary);
+  const platform::ReadResult printFile = platform::ReadRegularFileFollowingLinks(*printPath, platform::kFlatFileReadCap);
+  if (!printFile.ok()) return 3;
+  std::istringstream print(printFile.bytes);
   std::vector<std::string> lines;
   for (std::string line; std::getline(print, line);) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();

@@ -6,11 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,13 +26,12 @@ using outside::x12::X12Writer;
 
 constexpr int kDone = 0, kUnreadable = 2, kNotWritten = 3;
 
+// The request file lies in a shared folder: read only when a regular file
+// stands there, never waited on nor read without end.
 std::optional<std::string> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return bytes.str();
+  platform::ReadResult read = platform::ReadRegularFile(path, platform::kFlatFileReadCap);
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 // Loops 2000A (payer), 2000B (submitter), 2000C (billing provider) and

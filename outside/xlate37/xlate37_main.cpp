@@ -13,8 +13,6 @@
 // matching; 3 ANSI837.DAT (or the counter) cannot be written.
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -34,10 +32,12 @@ namespace {
 constexpr bool kInstitutional = KESTR_XLATE_INSTITUTIONAL != 0;
 constexpr const char* kVersion = kInstitutional ? "005010X223A2" : "005010X222A1";
 
-bool ReadFile(const char* path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), {});
+// The folder is shared: what stands at an input's name is read only when
+// it is a regular file, never waited on nor read without end.
+bool ReadFile(const char* path, std::size_t cap, std::string& bytes) {
+  platform::ReadResult read = platform::ReadRegularFile(path, cap);
+  if (!read.ok()) return false;
+  bytes = std::move(read.bytes);
   return true;
 }
 
@@ -93,9 +93,9 @@ std::string Element(std::string text) {
 
 int main(int, char** argv) {
   std::string flat, control;
-  if (!ReadFile(common::kAnsiTranslatorInputName, flat)) return 1;
+  if (!ReadFile(common::kAnsiTranslatorInputName, platform::kFlatFileReadCap, flat)) return 1;
   const auto expected = common::AnsiControlCheckValueOf(common::kAnsiTranslatorInputName);
-  if (!ReadFile(common::kAnsiControlFileName, control) || !expected ||
+  if (!ReadFile(common::kAnsiControlFileName, 4096, control) || !expected ||
       common::AnsiControlValueOfBytes(control) != expected)
     return 2;
 

@@ -9,12 +9,13 @@
 
 namespace platform {
 
-int OpenRegularFollowingLinks(const std::string& path, ReadResult& result, struct stat& st) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+int OpenRegularFollowingLinks(const std::string& path, ReadResult& result, struct stat& st, int access) {
+  const int fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
     result.status = error == ENOENT || error == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable;
     if (result.status != ReadStatus::missing) result.reason = "Cannot read \"" + path + "\": " + std::strerror(error) + ".";
+    errno = error;  // the caller may tell a missing file from a refused one
     return -1;
   }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

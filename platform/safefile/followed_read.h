@@ -5,6 +5,7 @@
 // the program nor fills its memory.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -17,8 +18,10 @@ namespace platform {
 // Opens path for reading, a symbolic link at the name followed, without
 // waiting on a FIFO, and checks that it is a regular file (its stat in st):
 // the descriptor, made blocking again, or -1 with refused's status and
-// reason set.
-int OpenRegularFollowingLinks(const std::string& path, ReadResult& refused, struct stat& st);
+// reason set. access is O_RDONLY, or O_RDWR for a file the caller writes
+// in place (a table's own files, opened as the engine opens them).
+int OpenRegularFollowingLinks(const std::string& path, ReadResult& refused, struct stat& st,
+                              int access = O_RDONLY);
 
 // As ReadRegularFile, but a symbolic link at the name is followed.
 ReadResult ReadRegularFileFollowingLinks(const std::string& path, std::size_t maxBytes);

@@ -129,6 +129,11 @@ struct ReadResult {
 int OpenRegularForRead(const std::string& path, std::size_t maxBytes, ReadStatus* status = nullptr,
                        std::string* reason = nullptr, bool readWrite = false);
 
+// The cap of the reads of the flat files a run hands to an outside program
+// (prepared claim files, interchanges, print images): far more than any
+// batch holds.
+inline constexpr std::size_t kFlatFileReadCap = std::size_t{1} << 30;
+
 // The whole of a regular file of at most maxBytes, as OpenRegularForRead
 // opens it; the read stops at the cap even when the file grows meanwhile.
 ReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes);

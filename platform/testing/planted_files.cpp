@@ -1,7 +1,9 @@
 #include "platform/testing/planted_files.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +70,21 @@ void PlantAt(const std::string& path, Plant plant, const Outside& outside) {
     case Plant::linkToDevZero: result = ::symlink("/dev/zero", path.c_str()); break;
   }
   if (result != 0) throw std::runtime_error("cannot plant at " + path);
+}
+
+void MakePlantedFifoReadOnly(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode) || ::chmod(path.c_str(), 0444) != 0)
+    throw std::runtime_error("no FIFO planted at " + path);
+}
+
+void HonourFileModes() {
+  if (::geteuid() != 0) return;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) throw std::runtime_error("cannot read the capabilities");
+  data[CAP_DAC_OVERRIDE / 32].effective &= ~(1u << (CAP_DAC_OVERRIDE % 32));
+  if (::syscall(SYS_capset, &header, data) != 0) throw std::runtime_error("cannot give up passing over modes");
 }
 
 std::optional<int> RunWithDeadline(const std::function<int()>& call, std::chrono::milliseconds deadline) {

@@ -43,6 +43,14 @@ class Outside {
 // Puts the plant at path (whatever stood there goes first).
 void PlantAt(const std::string& path, Plant plant, const Outside& outside);
 
+// Makes the FIFO planted at path (or the one its link leads to) one the
+// program may read but not write, as another user's FIFO is: a FIFO opened
+// for reading and writing never holds the open, one opened for reading
+// alone does. Root passes over file modes: the call that meets the plant
+// first gives that right up with HonourFileModes (in its forked child).
+void MakePlantedFifoReadOnly(const std::string& path);
+void HonourFileModes();
+
 // Runs call in a forked child and waits for it at most deadline: the
 // child's exit code (0..255; call's return value), or nullopt when it had
 // to be killed at the deadline or died of a signal. Files the call leaves

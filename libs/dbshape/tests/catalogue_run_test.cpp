@@ -19,6 +19,7 @@
 #include "libs/dbshape/update_step.h"
 #include "libs/dbshape/version_table.h"
 #include "outside/kestrup/structure_history.h"
+#include "platform/testing/planted_files.h"
 #include "platform/testing/sanitizer_build.h"
 #include "platform/testing/test_paths.h"
 
@@ -262,6 +263,26 @@ std::vector<std::string> valuesOf(const std::string& dbf, const std::string& fie
     values.push_back(v);
   }
   return values;
+}
+
+// The clone folders lie in the shared server folder: the dictionary the
+// tables are made from is never written through a link planted at a name
+// the run could be guessed to use.
+TEST(CloneFolderTables, TheirDictionaryIsNeverWrittenThroughAPlantedLink) {
+  char pattern[] = "/tmp/kestr-clone-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string folder = std::string(pattern) + "/clone/";
+  fs::create_directories(folder);
+  const platform::testing::Outside outside(std::string(pattern) + "/outside/");
+  for (const std::string& name : {std::string(".structure.txt"), ".structure." + std::to_string(::getpid()) + ".txt"})
+    platform::testing::PlantAt(folder + name, platform::testing::Plant::linkOut, outside);
+  std::string error;
+  EXPECT_TRUE(kestrup::CreateTablesOf(folder, "DEFINEFILE('T')\nDESCRIPTION('T')\nDEFINEFIELD('A','C',5,0)\n", {"T"},
+                                      error))
+      << error;
+  EXPECT_TRUE(fs::exists(folder + "T.DBF"));
+  EXPECT_TRUE(outside.Unchanged());
+  fs::remove_all(pattern);
 }
 
 TEST_F(CatalogueRun, TheHistoryNamesTheCataloguesStepsFoldersAndTables) {

@@ -9,6 +9,7 @@
 #include "libs/dbshape/revenue_charges.h"
 #include "libs/dbshape/tests/dbshape_fixture.h"
 #include "platform/safefile/safe_file.h"
+#include "platform/testing/planted_files.h"
 
 namespace fs = std::filesystem;
 
@@ -143,6 +144,26 @@ TEST_F(DbshapeCharges, AMissingDumpRestoresNothing) {
   setCharges({{"0450", 125.5}});
   EXPECT_EQ(RestoreCharges(folders), "");
   EXPECT_EQ(charges().at("0450"), 125.5);
+}
+
+// Another user of the private folder may put anything at the dump's name: a
+// FIFO or a link to one or to /dev/zero fails the restore with its message,
+// at once, and the charges stay as they are; a link out is not followed.
+TEST_F(DbshapeCharges, APlantAtTheDumpsNameFailsTheRestoreAtOnce) {
+  setCharges({{"0450", 125.5}});
+  for (const platform::testing::Plant plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::Outside outside(install + "outside/");
+    platform::testing::PlantAt(install + "private/revupdmp.txt", plant, outside);
+    const auto ended = platform::testing::RunWithDeadline(
+        [&] { return RestoreCharges(folders) == "Unable to restore Revenue Codes charges data." ? 0 : 1; },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(ended.has_value()) << "the restore did not end";
+    if (ended) EXPECT_EQ(*ended, 0);
+    EXPECT_TRUE(outside.Unchanged());
+    EXPECT_EQ(charges().at("0450"), 125.5);
+    fs::remove_all(outside.folder());
+  }
 }
 
 // Another program holding a record of the table: the restore fails and

@@ -211,4 +211,50 @@ TEST_F(TranslatorStandIns, APlantAtTheNameOfAWrittenFileIsReplacedNeverWrittenTh
   }
 }
 
+// What another user of the folder may put at an input's name: a FIFO or a
+// link to one or to /dev/zero is refused with the program's exit code for
+// an input it cannot read, never waited on nor read without end; a link
+// out is refused too, but where the input is the site's own (the import
+// folder's map and print files) it is followed, as the import follows it.
+TEST_F(TranslatorStandIns, APlantAtAnInputsNameIsRefusedAndEndsInTime) {
+  using platform::testing::Plant;
+  const platform::testing::Outside outside((folder / "outside").string());
+  const auto keepInputs = [&] {
+    WriteInput("01HEADER\r\n" + PayerRecord("PAYA") + "\r\n", true);
+    ASSERT_EQ(Run("XLATE37U"), 0);
+    fs::copy_file(folder / "ANSI837.DAT", folder / "IN837.DAT", fs::copy_options::overwrite_existing);
+    { std::ofstream(folder / "PMRPH.MAP", std::ios::binary) << "PRINT.TXT\nFIELD PCN 1 6\nFIELD CHARGES 8 5\n"; }
+    { std::ofstream(folder / "PRINT.TXT", std::ios::binary) << "PCN001 10.00\r\n"; }
+    { std::ofstream(folder / "XLATE276.REQ", std::ios::binary) << "not read"; }
+  };
+  const std::string input = (folder / "IN837.DAT").string(), out = (folder / "out").string();
+  const struct {
+    const char* program;
+    std::vector<std::string> arguments;
+    const char* read;
+    int refused, linkOut;  // exit codes
+  } readers[] = {
+      {"XLATE37U", {}, "TRANS.DAT", 1, 1},
+      {"XLATE37H", {}, "ANSI.CTL", 2, 2},
+      {"DIVIDE37", {input, out}, "IN837.DAT", 2, 2},
+      {"PMXLATER", {"PMRPH.MAP"}, "PMRPH.MAP", 2, 2},
+      {"PMXLATER", {"PMRPH.MAP"}, "PRINT.TXT", 3, 0},
+      {"XLATE276", {}, "XLATE276.REQ", 2, 2},
+  };
+  for (const auto& reader : readers) {
+    for (const Plant plant : platform::testing::kAllPlants) {
+      SCOPED_TRACE(std::string(reader.program) + " " + reader.read + " " +
+                   std::string(platform::testing::PlantName(plant)));
+      keepInputs();
+      platform::testing::PlantAt((folder / reader.read).string(), plant, outside);
+      const auto ended = platform::testing::RunWithDeadline([&] { return Run(reader.program, reader.arguments); },
+                                                            std::chrono::seconds(10));
+      EXPECT_TRUE(ended.has_value()) << "the program did not end";
+      if (ended) EXPECT_EQ(*ended, plant == Plant::linkOut ? reader.linkOut : reader.refused);
+      EXPECT_TRUE(outside.Unchanged());
+      fs::remove(folder / reader.read);
+    }
+  }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 // both; a tag without the mark (another writer's) gets it from a rebuild.
 #include "platform/engine/mdx/mdx.h"
 #include "platform/safefile/created_file.h"
+#include "platform/safefile/followed_read.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -2749,14 +2750,14 @@ Status MdxFile::open(const std::string& path, std::unique_ptr<MdxFile>& out, boo
 Status MdxFile::open(const std::string& path, std::unique_ptr<MdxFile>& out, bool readOnly,
                      const std::function<bool()>& lock) {
   bool locked = !lock;  // no lock asked for: the caller holds it or needs none
-  const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  // The data folder is shared: a FIFO or a device at the name, or a link to
+  // one, is refused unread and never waited on; a site's link to a regular
+  // file is followed.
+  platform::ReadResult refused;
+  struct stat sb {};
+  const int fd = platform::OpenRegularFollowingLinks(path, refused, sb, readOnly ? O_RDONLY : O_RDWR);
   if (fd < 0) {
     if (!locked) lock();  // a missing file fails as it did under the lock
-    return Status::ioError;
-  }
-  struct stat sb {};
-  if (::fstat(fd, &sb) != 0) {
-    ::close(fd);
     return Status::ioError;
   }
   std::unique_ptr<FileCore> idle = IdleCores::instance().take(sb);

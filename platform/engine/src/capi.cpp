@@ -1,7 +1,8 @@
 // The C interface: resolve handles, call the engine, translate results.
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine4_testing.h"
 #include "platform/engine/expr/dbase_date.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/safe_file.h"
 #include "platform/engine/src/engine_core.h"
 #include "platform/engine/src/pack_journal.h"
 #include "platform/engine/src/field_conv.h"
@@ -226,8 +228,11 @@ extern "C" int error4file(CODE4 c4, const char* fileName, int overwrite) {
   if (!c) return e4param;
   c->errorFile = fileName ? fileName : "";
   if (!c->errorFile.empty() && overwrite) {
-    std::ofstream out(c->errorFile, std::ios::trunc | std::ios::binary);
-    if (!out) return fail(c, e4create);
+    // Emptied in place, as a regular file only: never through a link.
+    const int fd = platform::OpenRegularForWrite(c->errorFile, platform::OpenForWrite::rewrite, 0666);
+    const bool emptied = fd >= 0 && ::ftruncate(fd, 0) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!emptied) return fail(c, e4create);
   }
   return 0;
 }

@@ -1,8 +1,12 @@
 #include "platform/engine/src/file_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/safefile/followed_read.h"
 
 namespace platform::engine {
 
@@ -37,6 +41,19 @@ bool writeAll(int fd, const void* buffer, std::size_t size, std::uint64_t offset
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+int openTableOwnFile(const std::string& path, bool writable, bool fallBack, bool* readOnly) {
+  if (readOnly) *readOnly = !writable;
+  ReadResult refused;
+  struct stat st {};
+  int fd = OpenRegularFollowingLinks(path, refused, st, writable ? O_RDWR : O_RDONLY);
+  if (fd < 0 && writable && fallBack && refused.status == ReadStatus::unreadable) {
+    fd = OpenRegularFollowingLinks(path, refused, st, O_RDONLY);
+    if (fd >= 0 && readOnly) *readOnly = true;
+  }
+  if (fd < 0 && refused.status == ReadStatus::notRegular) errno = EINVAL;
+  return fd;
 }
 
 }  // namespace platform::engine

@@ -221,9 +221,7 @@ int MemoFile::open(const std::string& path, bool readOnly, bool dbase3, bool* mi
   readOnly_ = readOnly;
   dbase3_ = dbase3;
   if (missing) *missing = false;
-  fd_ = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (fd_ < 0 && !readOnly && errno != ENOENT)
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC), readOnly_ = true;
+  fd_ = openTableOwnFile(path, !readOnly, true, &readOnly_);
   if (fd_ < 0) {
     if (missing) *missing = errno == ENOENT;
     return e4memoFile;

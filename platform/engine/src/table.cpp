@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <mutex>
 #include <thread>
@@ -87,13 +86,7 @@ bool acquire(int fd, std::uint64_t offset, std::uint64_t length, LockKind kind, 
 }
 
 int openLockFd(const std::string& path, bool* readOnly = nullptr) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (readOnly) *readOnly = false;
-  if (fd < 0 && errno != ENOENT) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (readOnly) *readOnly = fd >= 0;
-  }
-  return fd;
+  return openTableOwnFile(path, true, true, readOnly);
 }
 
 // The name as given first, which is the usual case; only when it is not
@@ -722,11 +715,23 @@ int closeContext(Code4* c4) {
 
 namespace {
 
+// The logs lie in the program folder, which other users reach: a line is
+// appended to a regular file only, never through a link, nor waiting on a
+// FIFO planted at the name.
 void appendErrorLine(const Code4* c4, const std::string& line) {
+  const std::string text = line + "\r\n";
   for (const std::string* file : {&c4->errorFile, &c4->errorFileAlso}) {
     if (file->empty()) continue;
-    std::ofstream log(*file, std::ios::app | std::ios::binary);
-    log << line << "\r\n";
+    const int fd = platform::OpenRegularForWrite(*file, platform::OpenForWrite::append, 0666);
+    if (fd < 0) continue;
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
   }
 }
 
@@ -1806,7 +1811,7 @@ long repairRecordCount(Code4* c4, const char* name) {
   DbfFile file;  // closes the descriptor, and with it the lock, at the end
   file.path = resolvePath(tablePath(name));
   file.exclusive = true;
-  file.fd = ::open(file.path.c_str(), O_RDWR | O_CLOEXEC);
+  file.fd = openTableOwnFile(file.path, true);
   const int fd = file.fd;
   if (fd < 0) return fail(c4, e4open);
   if (tryLockRange(fd, kOpenLockByte, 1, LockKind::Exclusive) != LockResult::Locked) return fail(c4, e4inUse);

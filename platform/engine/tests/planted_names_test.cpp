@@ -1,7 +1,8 @@
 // What another user of a shared folder may plant at a name the engine
-// creates: a table made over it (safety off, as the program runs) replaces
-// the plant and never writes through it, and a memo compress never hands
-// its memo texts to a file planted beside the memo file.
+// creates or opens: a table made over it (safety off, as the program runs)
+// replaces the plant and never writes through it, a memo compress never
+// hands its memo texts to a file planted beside the memo file, and an open
+// of a table whose file, memo file or index is a plant ends at once.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,103 @@ TEST(PlantedNames, AMemoCompressNeverWritesItsTextsIntoAPlantBesideTheMemoFile) 
     EXPECT_TRUE(outside.Unchanged());
     std::filesystem::remove_all(outside.folder());
   }
+}
+
+// A FIFO or a link to a FIFO or to /dev/zero at the name of a table's file,
+// memo file or index: the open is refused at once, shared or exclusive,
+// read-write or read-only, the FIFO another user's (readable only) or one
+// the program may write. A link to a regular file is followed (a site may
+// keep its tables so) and, here, refused as a damaged file, never written.
+TEST(PlantedNames, AnOpenOfATableWhoseFileIsAPlantIsRefusedAtOnce) {
+  struct Mode {
+    const char* name;
+    int exclusive, readOnly;
+    bool anotherUsersFifo;
+  };
+  const Mode modes[] = {{"shared", 0, 0, false},
+                        {"shared, another user's FIFO", 0, 0, true},
+                        {"read-only", 0, 1, false},
+                        {"exclusive, another user's FIFO", 1, 0, true}};
+  for (const char* file : {"T.DBF", "T.DBT", "T.MDX"}) {
+    for (const Plant plant : platform::testing::kAllPlants) {
+      for (const Mode& mode : modes) {
+        SCOPED_TRACE(std::string(file) + " " + std::string(platform::testing::PlantName(plant)) + " " + mode.name);
+        TempDir dir;
+        platform::testing::Outside outside(dir.path() + "_outside/");
+        {
+          Context c4;
+          const FIELD4INFO fields[] = {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}, {nullptr, 0, 0, 0}};
+          const TAG4INFO tags[] = {{"NAME", "NAME", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+          DATA4 d = d4create(c4, dir.file("T").c_str(), fields, tags);
+          ASSERT_NE(d, 0u);
+          ASSERT_EQ(d4close(d), 0);
+        }
+        platform::testing::PlantAt(dir.file(file), plant, outside);
+        const bool fifo = plant == Plant::fifo || plant == Plant::linkToFifo;
+        if (mode.anotherUsersFifo && fifo) platform::testing::MakePlantedFifoReadOnly(dir.file(file));
+        const auto opened = platform::testing::RunWithDeadline(
+            [&] {
+              platform::testing::HonourFileModes();
+              Context c4;
+              code4accessMode(c4, mode.exclusive);
+              code4readOnly(c4, mode.readOnly);
+              DATA4 d = d4open(c4, dir.file("T").c_str());
+              if (d == 0) return code4errorCode(c4, 0) < 0 ? 0 : 1;
+              const int written = mode.readOnly ? 0 : d4appendStart(d, 0) == 0 && d4append(d) == 0 ? 2 : 0;
+              return d4close(d) == 0 ? written + 3 : 1;
+            },
+            std::chrono::seconds(5));
+        EXPECT_TRUE(opened.has_value()) << "the open did not end";
+        if (opened && plant == Plant::linkOut)
+          EXPECT_TRUE(*opened == 0 || *opened == 3) << *opened;
+        else if (opened)
+          EXPECT_EQ(*opened, 0) << "the open was not refused";
+        EXPECT_TRUE(outside.Unchanged());
+        std::filesystem::remove_all(outside.folder());
+      }
+    }
+  }
+}
+
+// The engine's error logs lie in the program folder: a plant at a log's
+// name is neither written through nor waited on, when the log is named
+// (emptied or kept) nor when a failure adds its line.
+TEST(PlantedNames, AnErrorLineIsNeverWrittenThroughAPlantAtTheLogsName) {
+  for (const Plant plant : platform::testing::kAllPlants) {
+    for (const int overwrite : {0, 1}) {
+      SCOPED_TRACE(std::string(platform::testing::PlantName(plant)) + (overwrite ? ", emptied" : ""));
+      TempDir dir;
+      platform::testing::Outside outside(dir.path() + "_outside/");
+      const std::string log = dir.file("errorlog.txt");
+      platform::testing::PlantAt(log, plant, outside);
+      const auto ended = platform::testing::RunWithDeadline(
+          [&] {
+            Context c4;
+            const int named = error4file(c4, log.c_str(), overwrite);
+            error4fileAlso(c4, log.c_str());
+            return d4open(c4, dir.file("MISSING").c_str()) == 0 && (overwrite ? named < 0 : named == 0) ? 0 : 1;
+          },
+          std::chrono::seconds(5));
+      EXPECT_TRUE(ended.has_value()) << "the failure did not end";
+      if (ended) EXPECT_EQ(*ended, 0);
+      EXPECT_TRUE(outside.Unchanged());
+      std::filesystem::remove_all(outside.folder());
+    }
+  }
+}
+
+// A regular log gets the failure's line, and is emptied when so named.
+TEST(PlantedNames, TheErrorLogOfTheProgramFolderGetsEachFailuresLine) {
+  TempDir dir;
+  const std::string log = dir.file("errorlog.txt");
+  writeFile(log, "older line\r\n");
+  Context c4;
+  ASSERT_EQ(error4file(c4, log.c_str(), 0), 0);
+  EXPECT_EQ(d4open(c4, dir.file("MISSING").c_str()), 0u);
+  EXPECT_EQ(readFile(log).rfind("older line\r\n-60 ", 0), 0u) << readFile(log);
+  code4errorCode(c4, 0);
+  ASSERT_EQ(error4file(c4, log.c_str(), 1), 0);
+  EXPECT_EQ(readFile(log), "");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/recordsets/record_set_helpers.h"
 #include "outside/RUNPACK/runpack_format.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/planted_files.h"
 #include "prepare/log/tests/log_fixture.h"
 #include "prepare/log/transmit_log_row.h"
 
@@ -166,6 +167,30 @@ TEST_F(Reactivation, ArchivesThatGiveNoFileFailWithTheReactivationError) {
     EXPECT_EQ(FilesIn(server), (std::vector<std::string>{"KESTR32.INI"}));
     EXPECT_FALSE(fs::exists(root + "/x"));
     EXPECT_EQ(Site("LastUB92PrepareLOB"), "<none>");
+  }
+}
+
+// Another user of the data folder may put anything at an archive's name:
+// a FIFO or a link to one or to /dev/zero is refused with the reactivation
+// error, never waited on nor handed to the packer to read without end.
+TEST_F(Reactivation, APlantAtTheArchivesNameIsRefusedAndEndsInTime) {
+  for (const platform::testing::Plant plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::Outside outside(root + "/outside/");
+    platform::testing::PlantAt(Archive(), plant, outside);
+    ui.clear();
+    ui.answerNext(ModalResult::ok);
+    const auto ended = platform::testing::RunWithDeadline([&] {
+      Run();
+      return Closing() == std::pair("Unable to reactivate the archived EMC file. " + Support(), MessageKind::error)
+                 ? 0
+                 : 1;
+    });
+    ASSERT_TRUE(ended.has_value()) << "the reactivation did not end";
+    EXPECT_EQ(*ended, 0) << "the plant was not refused";
+    EXPECT_TRUE(outside.Unchanged());
+    EXPECT_EQ(FilesIn(server), (std::vector<std::string>{"KESTR32.INI"}));
+    fs::remove_all(outside.folder());
   }
 }
 
