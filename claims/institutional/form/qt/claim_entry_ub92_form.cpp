@@ -19,6 +19,7 @@
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/qt/lookup_menu.h"
 #include "claims/framework/qt/page_control.h"
+#include "claims/framework/qt/window_host.h"
 #include "claims/institutional/pages/current_rows.h"
 #include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/lookups/qt/lookup_triggers.h"
@@ -174,6 +175,10 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   if (auto* save = qobject_cast<QPushButton*>(view_->widget("BtnSave")))
     save->setDefault(core.settings.EnterKeySavesClaim);
+  // The pages scroll down when the screen is lower than they are (the
+  // diagnosis page is taller than a 1280x800 screen); they keep their whole
+  // width, and the buttons stay in view.
+  framework::qt::ScrollInPlace(view_->widget(pages::kMain), framework::qt::PagesWidth::whole);
 }
 
 TfrmClaimEntryUB92::~TfrmClaimEntryUB92() {
@@ -294,7 +299,8 @@ bool TfrmClaimEntryUB92::InitializeForm(framework::ClaimSession& session) { retu
 
 void TfrmClaimEntryUB92::ShowModal(framework::ClaimSession&) {
   logic_->FormShow();
-  adjustSize();
+  // The pages whole where the screen has room; a smaller screen is filled.
+  resize(sizeHint().expandedTo(minimumSizeHint()));
   if (QScreen* screen = this->screen()) {
     const QRect work = screen->availableGeometry();
     const FormPlacement at = PlaceForm(width(), height(), work.width(), work.height());

@@ -14,11 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,7 +30,9 @@
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/document/tests/document_fixture.h"
 #include "claims/framework/cycle/claim_kind.h"
+#include "claims/framework/qt/testing/fits_screen.h"
 #include "claims/framework/qt/testing/key_into_control.h"
+#include "claims/framework/qt/testing/test_screen.h"
 #include "core/core_state.h"
 #include "core/recordsets/edit_sessions.h"
 #include "core/recordsets/testing/killed_edit.h"
@@ -43,6 +48,9 @@
 
 namespace claims::institutional::form::qt {
 namespace {
+
+// The windows of this program open on a screen of a small laptop's size.
+const bool kLaptopScreen = framework::qt::testing::UseOffscreenScreen(1280, 800);
 
 using testing_support::ClaimFormWindow;
 using testing_support::kClaim;
@@ -448,6 +456,75 @@ TEST_F(ProgramEntry, TheCodeGridsHaveTheirHeadings) {
   });
   ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr);
   EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
+// What of a page the user cannot reach on the window as it stands: each
+// field that reaches past the right edge of the pages' area, and the page's
+// lowest field when the focus on it does not scroll its first line into view.
+std::vector<std::string> PageFieldsOutOfReach(TfrmClaimEntryUB92& shown, const std::string& page) {
+  auto* area = shown.findChild<QScrollArea*>(QStringLiteral("PageControl1Area"));
+  if (!area) return {"no scrolling area"};
+  QWidget* sheet = shown.view().widget(page);
+  shown.view().showPage(page);
+  // The page's own first focus comes before the user's.
+  static_cast<void>(QTest::qWaitFor([&] { return sheet->isAncestorOf(QApplication::focusWidget()); }, 2000));
+  std::vector<std::string> out;
+  QWidget* lowest = nullptr;
+  int bottom = -1;
+  const auto shownAt = [&](QWidget* w) { return QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size()); };
+  for (QWidget* w : sheet->findChildren<QWidget*>()) {
+    if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->objectName().isEmpty())
+      continue;
+    if (shownAt(w).right() > area->viewport()->rect().right())
+      out.push_back(page + " " + w->objectName().toStdString() + " cut");
+    if (shownAt(w).bottom() > bottom) {
+      bottom = shownAt(w).bottom();
+      lowest = w;
+    }
+  }
+  if (!lowest || !shown.view().setFocus(lowest->objectName().toStdString())) return {page + " no field to focus"};
+  // In view: its first line, where the cursor stands (a memo's lower lines scroll in it).
+  const auto firstLine = [&] {
+    QRect at = shownAt(lowest);
+    at.setHeight(std::min(at.height(), lowest->fontMetrics().height() + 8));
+    return at;
+  };
+  if (!QTest::qWaitFor([&] { return area->viewport()->rect().contains(firstLine()); }, 2000))
+    out.push_back(page + " " + lowest->objectName().toStdString() + " out of view");
+  return out;
+}
+
+// On a 1280x800 screen the form opens within the screen with a claim loaded,
+// Save, Close and the other bottom buttons in view, the pages at their whole
+// width; made lower (a screen with a panel), the window keeps its buttons in
+// view and the pages scroll down to the field the focus reaches.
+TEST_F(ProgramEntry, TheFormFitsA1280By800ScreenWithItsButtonsInView) {
+  const std::initializer_list<const char*> buttons = {"BtnSave",      "BtnClose",          "BtnRecalculate",
+                                                      "BtnErrorList", "BtnSaveWithErrors", "BtnShowPaymentHistory"};
+  std::string screen, misfit = "not shown", lowerMisfit = "not shown";
+  int lowerHeight = 0;
+  std::vector<std::string> unreachable;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    const QSize size = shown.screen()->geometry().size();
+    screen = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    misfit = framework::qt::testing::WhatDoesNotFitTheScreen(shown, shown.view(), buttons);
+    for (const std::string& page : {"tabPatient", "tabLines", "tabDiagnosis"})
+      for (const std::string& o : PageFieldsOutOfReach(shown, page)) unreachable.push_back(o);
+    shown.resize(shown.width(), 600);
+    QApplication::processEvents();
+    lowerHeight = shown.height();
+    lowerMisfit = framework::qt::testing::WhatDoesNotFitTheScreen(shown, shown.view(), buttons);
+    for (const std::string& page : {"tabPatient", "tabDiagnosis"})
+      for (const std::string& o : PageFieldsOutOfReach(shown, page)) unreachable.push_back("lower: " + o);
+    ui.answerNext(platform::ModalResult::yes);
+    click(shown, "BtnClose");
+  });
+  ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr);
+  EXPECT_EQ(screen, "1280x800");
+  EXPECT_EQ(misfit, "");
+  EXPECT_EQ(lowerHeight, 600);
+  EXPECT_EQ(lowerMisfit, "");
+  EXPECT_EQ(unreachable, std::vector<std::string>{});
 }
 
 // A stored value wider than its box shows its start after the load: the
