@@ -17,6 +17,7 @@
 
 #include "claims/error_display/qt/error_list_window.h"
 #include "claims/framework/error_presenter.h"
+#include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/lookup_menu.h"
 #include "claims/framework/qt/page_control.h"
 #include "claims/framework/qt/window_host.h"
@@ -107,6 +108,7 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   const framework::qt::FormBinding binding{framework::InstitutionalPrefixes(), "BCCLAIM",
                                            framework::qt::DatabaseStructures(core::kMainDataBaseName)};
   view_ = std::make_unique<ClaimFormView>(*this, framework::qt::BuildFormWidgets(*this, table, binding));
+  framework::qt::SizeNameAndAddressBoxes(view_->built(), table);
   // The pop-up memos float over their page.
   for (const ControlSpec& c : table.controls()) {
     if (c.cls != ControlClass::Memo || !core::forms::ControlTagHas(c.tag, core::forms::tsHideWhenEditEmpty)) continue;

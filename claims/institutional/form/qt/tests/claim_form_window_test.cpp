@@ -32,6 +32,7 @@
 #include "claims/framework/cycle/claim_kind.h"
 #include "claims/framework/qt/testing/fits_screen.h"
 #include "claims/framework/qt/testing/key_into_control.h"
+#include "claims/framework/qt/testing/shows_whole.h"
 #include "claims/framework/qt/testing/test_screen.h"
 #include "core/core_state.h"
 #include "core/recordsets/edit_sessions.h"
@@ -525,6 +526,34 @@ TEST_F(ProgramEntry, TheFormFitsA1280By800ScreenWithItsButtonsInView) {
   EXPECT_EQ(lowerHeight, 600);
   EXPECT_EQ(lowerMisfit, "");
   EXPECT_EQ(unreachable, std::vector<std::string>{});
+}
+
+// The patient's names and address, of usual lengths, show whole in their
+// boxes after a load.
+TEST_F(ProgramEntry, NamesAndAddressesOfUsualLengthsShowWhole) {
+  const std::pair<const char*, const char*> values[] = {{"C_PATLNAME", "WASHINGTON-HARRIS"},
+                                                        {"C_PATFNAME", "MARY-ELIZABETH"},
+                                                        {"C_PATADDR1", "1200 OAK LANE"},
+                                                        {"C_PATADDR2", "BUILDING 4 APT 12"},
+                                                        {"C_PATCITY", "SAN FRANCISCO"}};
+  const DATA4 d = d4open(other, (data + "BCCLAIM").c_str());
+  ASSERT_EQ(d4top(d), 0);
+  for (const auto& [field, value] : values) f4assign(d4field(d, field), value);
+  d4close(d);
+  std::vector<std::string> cut;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    shown.view().showPage("tabPatient");
+    QApplication::processEvents();
+    for (const char* control : {"PatLName", "PatFName", "PatAddr1", "PatAddr2", "PatCity"}) {
+      auto* edit = qobject_cast<QLineEdit*>(shown.view().widget(control));
+      if (!edit || edit->text().isEmpty() || !framework::qt::testing::ShowsWholeText(*edit))
+        cut.push_back(std::string(control) + " \"" + (edit ? edit->text().toStdString() : "") + "\"");
+    }
+    ui.answerNext(platform::ModalResult::yes);
+    click(shown, "BtnClose");
+  });
+  ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr);
+  EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 // A stored value wider than its box shows its start after the load: the

@@ -25,6 +25,7 @@
 
 #include "claims/document/testing/lob_control_file.h"
 #include "claims/framework/qt/testing/key_into_control.h"
+#include "claims/framework/qt/testing/shows_whole.h"
 #include "claims/error_display/error_list_button.h"
 #include "claims/professional/claim_entry_services.h"
 #include "claims/save/edit_status.h"
@@ -847,6 +848,32 @@ TEST_F(ProgramSession, TheFormFitsA1280By800ScreenWithItsButtonsInView) {
   EXPECT_LE(frame.height(), 800);
   EXPECT_EQ(outside, "");
   EXPECT_TRUE(scrolls);
+}
+
+// The patient's names and address, of usual lengths, show whole in their
+// boxes after a load.
+TEST_F(ProgramSession, NamesAndAddressesOfUsualLengthsShowWhole) {
+  addRow("BSCLAIM", {{"CLAIM", "8"}, {"STATUS", "ERR"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_PCN", "KEYED008"},
+                     {"C_PATLNAME", "WASHINGTON-HARRIS"}, {"C_PATFNAME", "MARY-ELIZABETH"},
+                     {"C_PATADDR1", "1200 OAK LANE"}, {"C_PATADDR2", "BUILDING 4 APT 12"},
+                     {"C_PATCITY", "SAN FRANCISCO"}, {"MEDIA", "P"}});
+  std::vector<std::string> cut;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    form.view().showPage("tabPatient");
+    QApplication::processEvents();
+    for (const char* control : {"PatLName", "PatFName", "PatAddr1", "PatAddr2", "PatCity"}) {
+      auto* edit = qobject_cast<QLineEdit*>(form.view().widget(control));
+      if (!edit || edit->text().isEmpty() || !framework::qt::testing::ShowsWholeText(*edit))
+        cut.push_back(std::string(control) + " \"" + (edit ? edit->text().toStdString() : "") + "\"");
+    }
+    click(form, "BtnClose");
+    if (form.isVisible()) {
+      ui.answerNext(platform::ModalResult::yes);
+      click(form, "BtnClose");
+    }
+  });
+  claims::professional::ClaimEntry::ShowClaim(8, false, false, false, false, false, nullptr);
+  EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 }  // namespace
