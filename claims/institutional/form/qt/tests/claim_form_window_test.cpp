@@ -459,6 +459,58 @@ TEST_F(ProgramEntry, TheCodeGridsHaveTheirHeadings) {
   EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
+// Each column of the code grids of both code pages has its heading above its
+// first row's cell, below the grid's heading.
+TEST_F(ProgramEntry, TheCodeGridsColumnsHaveTheirHeadings) {
+  struct Column {
+    const char* heading;
+    const char* firstCell;
+    const char* caption;
+    const char* grid;
+  };
+  const Column columns[] = {{"lblCondCodeHead", "CondCode", "Code", "lblCondCodes"},
+                            {"lblOccCodeHead", "OccCode", "Code", "lblOccCodes"},
+                            {"lblOccDateHead", "OccDate", "Date", "lblOccCodes"},
+                            {"lblSpanCodeHead", "SpanCode", "Code", "lblSpanCodes"},
+                            {"lblSpanFromHead", "SpanFrom", "From", "lblSpanCodes"},
+                            {"lblSpanThruHead", "SpanThru", "Through", "lblSpanCodes"},
+                            {"lblValueCodeHead", "ValueCode", "Code", "lblValueCodes"},
+                            {"lblValueAmtHead", "ValueAmt", "Amount", "lblValueCodes"}};
+  struct Page {
+    const char* name;
+    const char* suffix;  // of the headings' names
+    const char* firstRows[4];  // of the condition, occurrence, span and value rows
+  };
+  const Page pages[] = {{"tabPatient", "", {"1", "1", "1", "1"}}, {"tabExtPatient2", "2", {"11", "9", "5", "13"}}};
+  std::vector<std::string> wrong;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    for (const Page& page : pages) {
+      shown.view().showPage(page.name);
+      QApplication::processEvents();
+      for (const Column& c : columns) {
+        const std::string stem = c.firstCell;
+        const int type = stem.starts_with("Cond") ? 0 : stem.starts_with("Occ") ? 1 : stem.starts_with("Span") ? 2 : 3;
+        const std::string name = std::string(c.heading) + page.suffix, cell = stem + page.firstRows[type];
+        QWidget* heading = shown.view().widget(name);
+        QWidget* first = shown.view().widget(cell);
+        QWidget* grid = shown.view().widget(std::string(c.grid) + page.suffix);
+        if (!heading || !first || !grid || !heading->isVisible() || shown.view().value(name) != c.caption) {
+          wrong.push_back(name + " missing");
+          continue;
+        }
+        const auto at = [&](QWidget* w) { return QRect(w->mapTo(&shown, QPoint(0, 0)), w->size()); };
+        const QRect h = at(heading), f = at(first), g = at(grid);
+        if (h.bottom() > f.top() || h.top() < g.bottom() || h.right() < f.left() || h.left() > f.right())
+          wrong.push_back(name + " not over " + cell);
+      }
+    }
+    ui.answerNext(platform::ModalResult::yes);
+    click(shown, "BtnClose");
+  });
+  ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
 // What of a page the user cannot reach on the window as it stands: each
 // field that reaches past the right edge of the pages' area, and the page's
 // lowest field when the focus on it does not scroll its first line into view.
