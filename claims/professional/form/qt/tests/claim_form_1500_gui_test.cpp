@@ -876,5 +876,49 @@ TEST_F(ProgramSession, NamesAndAddressesOfUsualLengthsShowWhole) {
   EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
+// The grids of reference IDs, reference numbers and tooth status have their
+// columns' headings above their first rows.
+TEST_F(ProgramSession, TheRowGridsColumnsHaveTheirHeadings) {
+  struct Column {
+    const char* page;
+    const char* heading;
+    const char* firstCell;
+    const char* caption;
+  };
+  const Column columns[] = {{"tabExtPayerPrimary", "lblPayerInsRefNoHead1", "PayerInsRefNo11", "Reference ID"},
+                            {"tabExtPayerPrimary", "lblPayerInsRefNoTypeHead1", "PayerInsRefNoType11", "Qualifier"},
+                            {"tabExtPayerSecondary", "lblPayerInsRefNoHead2", "PayerInsRefNo21", "Reference ID"},
+                            {"tabLineDetailExt2", "lblLineMiscRefNoHead", "LineMiscRefNo1", "Reference No."},
+                            {"tabLineDetailExt2", "lblLineMiscRefNoTypeHead", "LineMiscRefNoType1", "Qualifier"},
+                            {"tabLineDetailExt2", "lblLineMiscRefNoPayerIDHead", "LineMiscRefNoPayerID1", "Payer ID"},
+                            {"tabExtPatient2", "lblToothStatusToothNoHead", "ClmToothStatusToothNo1", "Tooth No."},
+                            {"tabExtPatient2", "lblToothStatusCodeHead", "ClmToothStatusCode1", "Status"}};
+  std::vector<std::string> wrong;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    for (const Column& c : columns) {
+      form.view().showPage(c.page);
+      QApplication::processEvents();
+      QWidget* heading = form.view().widget(c.heading);
+      QWidget* first = form.view().widget(c.firstCell);
+      if (!heading || !first || !heading->isVisible() || !first->isVisible() ||
+          form.view().value(c.heading) != c.caption) {
+        wrong.push_back(std::string(c.heading) + " missing");
+        continue;
+      }
+      const QRect h(heading->mapTo(&form, QPoint(0, 0)), heading->size());
+      const QRect f(first->mapTo(&form, QPoint(0, 0)), first->size());
+      if (h.bottom() > f.top() || f.top() - h.bottom() > f.height() || h.right() < f.left() || h.left() > f.right())
+        wrong.push_back(std::string(c.heading) + " not over " + c.firstCell);
+    }
+    click(form, "BtnClose");
+    if (form.isVisible()) {
+      ui.answerNext(platform::ModalResult::yes);
+      click(form, "BtnClose");
+    }
+  });
+  claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace claims::professional::form::qt
