@@ -202,8 +202,9 @@ void AddCodeHeadings(ControlTable& t, const std::string& page, int gridRow, cons
     const char* name;
     const char* caption;
     int column;
-  } columns[] = {{"lblCondCodeHead", "Code", 1},    {"lblOccCodeHead", "Code", 3},     {"lblOccDateHead", "Date", 4},
-                 {"lblSpanCodeHead", "Code", 6},    {"lblSpanFromHead", "From", 7},    {"lblSpanThruHead", "Through", 8},
+  } columns[] = {{"lblCondCodeHead", "Code", 1},   {"lblOccCodeHead", "Code", 3},
+                 {"lblOccDateHead", "Date", 4},    {"lblSpanCodeHead", "Code", 6},
+                 {"lblSpanFromHead", "From", 7},   {"lblSpanThruHead", "Through", 8},
                  {"lblValueCodeHead", "Code", 10}, {"lblValueAmtHead", "Amount", 11}};
   for (const auto& c : columns)
     t.add({.name = c.name + suffix, .cls = ControlClass::Label, .parent = page, .place = {gridRow + 1, c.column},

@@ -31,6 +31,7 @@
 #include "claims/institutional/document/tests/document_fixture.h"
 #include "claims/framework/cycle/claim_kind.h"
 #include "claims/framework/qt/testing/fits_screen.h"
+#include "claims/framework/qt/testing/heading_over_cell.h"
 #include "claims/framework/qt/testing/key_into_control.h"
 #include "claims/framework/qt/testing/shows_whole.h"
 #include "claims/framework/qt/testing/test_screen.h"
@@ -442,15 +443,9 @@ TEST_F(ProgramEntry, TheCodeGridsHaveTheirHeadings) {
     for (const Grid& g : grids) {
       shown.view().showPage(g.page);
       QApplication::processEvents();
-      QWidget* heading = shown.view().widget(g.heading);
-      QWidget* code = shown.view().widget(g.firstCode);
-      if (!heading || !code || !heading->isVisible() || shown.view().value(g.heading) != g.caption) {
-        wrong.push_back(std::string(g.heading) + " missing");
-        continue;
-      }
-      const QRect h(heading->mapTo(&shown, QPoint(0, 0)), heading->size());
-      const QRect c(code->mapTo(&shown, QPoint(0, 0)), code->size());
-      if (h.bottom() > c.top() || h.right() < c.left() || h.left() > c.right()) wrong.push_back(g.heading);
+      const std::string problem =
+          framework::qt::testing::HeadingOverCellProblem(shown, shown.view(), g.heading, g.firstCode, g.caption);
+      if (!problem.empty()) wrong.push_back(problem);
     }
     ui.answerNext(platform::ModalResult::yes);
     click(shown, "BtnClose");
@@ -463,46 +458,40 @@ TEST_F(ProgramEntry, TheCodeGridsHaveTheirHeadings) {
 // first row's cell, below the grid's heading.
 TEST_F(ProgramEntry, TheCodeGridsColumnsHaveTheirHeadings) {
   struct Column {
+    const char* page;
     const char* heading;
     const char* firstCell;
     const char* caption;
     const char* grid;
   };
-  const Column columns[] = {{"lblCondCodeHead", "CondCode", "Code", "lblCondCodes"},
-                            {"lblOccCodeHead", "OccCode", "Code", "lblOccCodes"},
-                            {"lblOccDateHead", "OccDate", "Date", "lblOccCodes"},
-                            {"lblSpanCodeHead", "SpanCode", "Code", "lblSpanCodes"},
-                            {"lblSpanFromHead", "SpanFrom", "From", "lblSpanCodes"},
-                            {"lblSpanThruHead", "SpanThru", "Through", "lblSpanCodes"},
-                            {"lblValueCodeHead", "ValueCode", "Code", "lblValueCodes"},
-                            {"lblValueAmtHead", "ValueAmt", "Amount", "lblValueCodes"}};
-  struct Page {
-    const char* name;
-    const char* suffix;  // of the headings' names
-    const char* firstRows[4];  // of the condition, occurrence, span and value rows
-  };
-  const Page pages[] = {{"tabPatient", "", {"1", "1", "1", "1"}}, {"tabExtPatient2", "2", {"11", "9", "5", "13"}}};
+  const Column columns[] = {{"tabPatient", "lblCondCodeHead", "CondCode1", "Code", "lblCondCodes"},
+                            {"tabPatient", "lblOccCodeHead", "OccCode1", "Code", "lblOccCodes"},
+                            {"tabPatient", "lblOccDateHead", "OccDate1", "Date", "lblOccCodes"},
+                            {"tabPatient", "lblSpanCodeHead", "SpanCode1", "Code", "lblSpanCodes"},
+                            {"tabPatient", "lblSpanFromHead", "SpanFrom1", "From", "lblSpanCodes"},
+                            {"tabPatient", "lblSpanThruHead", "SpanThru1", "Through", "lblSpanCodes"},
+                            {"tabPatient", "lblValueCodeHead", "ValueCode1", "Code", "lblValueCodes"},
+                            {"tabPatient", "lblValueAmtHead", "ValueAmt1", "Amount", "lblValueCodes"},
+                            {"tabExtPatient2", "lblCondCodeHead2", "CondCode11", "Code", "lblCondCodes2"},
+                            {"tabExtPatient2", "lblOccCodeHead2", "OccCode9", "Code", "lblOccCodes2"},
+                            {"tabExtPatient2", "lblOccDateHead2", "OccDate9", "Date", "lblOccCodes2"},
+                            {"tabExtPatient2", "lblSpanCodeHead2", "SpanCode5", "Code", "lblSpanCodes2"},
+                            {"tabExtPatient2", "lblSpanFromHead2", "SpanFrom5", "From", "lblSpanCodes2"},
+                            {"tabExtPatient2", "lblSpanThruHead2", "SpanThru5", "Through", "lblSpanCodes2"},
+                            {"tabExtPatient2", "lblValueCodeHead2", "ValueCode13", "Code", "lblValueCodes2"},
+                            {"tabExtPatient2", "lblValueAmtHead2", "ValueAmt13", "Amount", "lblValueCodes2"}};
   std::vector<std::string> wrong;
   whileShown([&](TfrmClaimEntryUB92& shown) {
-    for (const Page& page : pages) {
-      shown.view().showPage(page.name);
+    for (const Column& c : columns) {
+      shown.view().showPage(c.page);
       QApplication::processEvents();
-      for (const Column& c : columns) {
-        const std::string stem = c.firstCell;
-        const int type = stem.starts_with("Cond") ? 0 : stem.starts_with("Occ") ? 1 : stem.starts_with("Span") ? 2 : 3;
-        const std::string name = std::string(c.heading) + page.suffix, cell = stem + page.firstRows[type];
-        QWidget* heading = shown.view().widget(name);
-        QWidget* first = shown.view().widget(cell);
-        QWidget* grid = shown.view().widget(std::string(c.grid) + page.suffix);
-        if (!heading || !first || !grid || !heading->isVisible() || shown.view().value(name) != c.caption) {
-          wrong.push_back(name + " missing");
-          continue;
-        }
-        const auto at = [&](QWidget* w) { return QRect(w->mapTo(&shown, QPoint(0, 0)), w->size()); };
-        const QRect h = at(heading), f = at(first), g = at(grid);
-        if (h.bottom() > f.top() || h.top() < g.bottom() || h.right() < f.left() || h.left() > f.right())
-          wrong.push_back(name + " not over " + cell);
-      }
+      std::string problem =
+          framework::qt::testing::HeadingOverCellProblem(shown, shown.view(), c.heading, c.firstCell, c.caption);
+      QWidget* grid = shown.view().widget(c.grid);
+      const auto top = [&](QWidget* w) { return w->mapTo(&shown, QPoint(0, 0)).y(); };
+      if (problem.empty() && (!grid || top(grid) + grid->height() > top(shown.view().widget(c.heading))))
+        problem = std::string(c.heading) + " not below " + c.grid;
+      if (!problem.empty()) wrong.push_back(problem);
     }
     ui.answerNext(platform::ModalResult::yes);
     click(shown, "BtnClose");
@@ -596,11 +585,8 @@ TEST_F(ProgramEntry, NamesAndAddressesOfUsualLengthsShowWhole) {
   whileShown([&](TfrmClaimEntryUB92& shown) {
     shown.view().showPage("tabPatient");
     QApplication::processEvents();
-    for (const char* control : {"PatLName", "PatFName", "PatAddr1", "PatAddr2", "PatCity"}) {
-      auto* edit = qobject_cast<QLineEdit*>(shown.view().widget(control));
-      if (!edit || edit->text().isEmpty() || !framework::qt::testing::ShowsWholeText(*edit))
-        cut.push_back(std::string(control) + " \"" + (edit ? edit->text().toStdString() : "") + "\"");
-    }
+    cut = framework::qt::testing::EditsNotShownWhole(shown.view(),
+                                                     {"PatLName", "PatFName", "PatAddr1", "PatAddr2", "PatCity"});
     ui.answerNext(platform::ModalResult::yes);
     click(shown, "BtnClose");
   });

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include "claims/document/testing/lob_control_file.h"
+#include "claims/framework/qt/testing/heading_over_cell.h"
 #include "claims/framework/qt/testing/key_into_control.h"
 #include "claims/framework/qt/testing/shows_whole.h"
 #include "claims/error_display/error_list_button.h"
@@ -861,11 +862,8 @@ TEST_F(ProgramSession, NamesAndAddressesOfUsualLengthsShowWhole) {
   whenShown([&](TfrmClaimEntry1500& form) {
     form.view().showPage("tabPatient");
     QApplication::processEvents();
-    for (const char* control : {"PatLName", "PatFName", "PatAddr1", "PatAddr2", "PatCity"}) {
-      auto* edit = qobject_cast<QLineEdit*>(form.view().widget(control));
-      if (!edit || edit->text().isEmpty() || !framework::qt::testing::ShowsWholeText(*edit))
-        cut.push_back(std::string(control) + " \"" + (edit ? edit->text().toStdString() : "") + "\"");
-    }
+    cut = framework::qt::testing::EditsNotShownWhole(form.view(),
+                                                     {"PatLName", "PatFName", "PatAddr1", "PatAddr2", "PatCity"});
     click(form, "BtnClose");
     if (form.isVisible()) {
       ui.answerNext(platform::ModalResult::yes);
@@ -898,17 +896,9 @@ TEST_F(ProgramSession, TheRowGridsColumnsHaveTheirHeadings) {
     for (const Column& c : columns) {
       form.view().showPage(c.page);
       QApplication::processEvents();
-      QWidget* heading = form.view().widget(c.heading);
-      QWidget* first = form.view().widget(c.firstCell);
-      if (!heading || !first || !heading->isVisible() || !first->isVisible() ||
-          form.view().value(c.heading) != c.caption) {
-        wrong.push_back(std::string(c.heading) + " missing");
-        continue;
-      }
-      const QRect h(heading->mapTo(&form, QPoint(0, 0)), heading->size());
-      const QRect f(first->mapTo(&form, QPoint(0, 0)), first->size());
-      if (h.bottom() > f.top() || f.top() - h.bottom() > f.height() || h.right() < f.left() || h.left() > f.right())
-        wrong.push_back(std::string(c.heading) + " not over " + c.firstCell);
+      const std::string problem =
+          framework::qt::testing::HeadingOverCellProblem(form, form.view(), c.heading, c.firstCell, c.caption);
+      if (!problem.empty()) wrong.push_back(problem);
     }
     click(form, "BtnClose");
     if (form.isVisible()) {
