@@ -874,16 +874,21 @@ TEST_F(ProgramSession, NamesAndAddressesOfUsualLengthsShowWhole) {
   EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
-// The grids of reference IDs, reference numbers and tooth status have their
-// columns' headings above their first rows.
+// The grids of reference IDs, reference numbers, tooth status and a COB
+// payer frame's amounts have their columns' headings above their first rows.
 TEST_F(ProgramSession, TheRowGridsColumnsHaveTheirHeadings) {
   struct Column {
-    const char* page;
-    const char* heading;
-    const char* firstCell;
-    const char* caption;
+    std::string page;
+    std::string heading;
+    std::string firstCell;
+    std::string caption;
   };
-  const Column columns[] = {{"tabExtPayerPrimary", "lblPayerInsRefNoHead1", "PayerInsRefNo11", "Reference ID"},
+  const auto primary = [](const char* control) { return cobframes::CobPayerControl(1, control); };
+  const Column columns[] = {{"tabExtPayerPrimaryMedicare", primary("lblExtMspMoaQualifier"),
+                             primary("ExtMspMoaAmtCode1"), "Qualifier"},
+                            {"tabExtPayerPrimaryMedicare", primary("lblExtMspMoaAmount"),
+                             primary("ExtMspMoaAmtAmount1"), "Amount"},
+                            {"tabExtPayerPrimary", "lblPayerInsRefNoHead1", "PayerInsRefNo11", "Reference ID"},
                             {"tabExtPayerPrimary", "lblPayerInsRefNoTypeHead1", "PayerInsRefNoType11", "Qualifier"},
                             {"tabExtPayerSecondary", "lblPayerInsRefNoHead2", "PayerInsRefNo21", "Reference ID"},
                             {"tabLineDetailExt2", "lblLineMiscRefNoHead", "LineMiscRefNo1", "Reference No."},
