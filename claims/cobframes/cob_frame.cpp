@@ -129,7 +129,10 @@ void AddPayerAdjustmentRows(ControlTable& t, const std::string& g, int reasonLoo
   CasRows(t, g, "lblExtMspCas", 2, "ExtMspCas", "lblExpMspCasLN#", kPayerCasRow, "C", "PayerCas", reasonLookup);
   t.add(FrameButton("BtnPayerCasUp", g, 3, 5, "^"));
   t.add(FrameButton("BtnPayerCasDown", g, 5, 5, "v"));
-  t.add(FrameLabel("lblExtMspMoa", g, 6, 0, "COB / MOA Amounts", 5));
+  // The heading leaves the row to the columns' headings.
+  t.add(FrameLabel("lblExtMspMoa", g, 6, 0, "COB / MOA Amounts"));
+  t.add(FrameLabel("lblExtMspMoaQualifier", g, 6, 1, "Qualifier"));
+  t.add(FrameLabel("lblExtMspMoaAmount", g, 6, 2, "Amount"));
   t.addRows({.group = "PayerMoa",
              .columns = {{.cell = FrameLabel("lblExpMspMoaAmtLN#", g, 0, 0, "#")},
                          FrameCell("ExtMspMoaAmtCode#", ControlClass::Edit, g, 1, kPayerMoaRow, 0, "CO_AMTCD(#),M", 3),

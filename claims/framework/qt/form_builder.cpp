@@ -149,6 +149,24 @@ int EditWidthForText(const QLineEdit& edit, const QString& text) {
   return edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, text_size, &edit).width();
 }
 
+void SizeNameAndAddressBoxes(const BuiltForm& form, const ControlTable& table) {
+  for (const ControlSpec& spec : table.controls()) {
+    if (spec.cls != ControlClass::Edit) continue;
+    const std::string_view name = spec.name;
+    if (name.find("Name") == std::string_view::npos && name.find("Addr") == std::string_view::npos &&
+        name.find("City") == std::string_view::npos)
+      continue;
+    auto* edit = qobject_cast<QLineEdit*>(form.control(name));
+    if (!edit) continue;
+    // The usual text: capitals and digits of their mean width.
+    static const QString kSample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789");
+    const int length = std::min(kUsualNameOrAddressLength, edit->maxLength());
+    const int sample = EditWidthForText(*edit, kSample), frame = EditWidthForText(*edit, QString());
+    const int usual = frame + (sample - frame) * length / static_cast<int>(kSample.size());
+    edit->setMinimumWidth(std::max(edit->minimumWidth(), usual));
+  }
+}
+
 const std::vector<dbaccess::TFileNode>* DatabaseStructures(const std::string& databaseName) {
   static std::map<std::string, std::vector<dbaccess::TFileNode>> read;  // by structure file
   const dbaccess::TCBDataBase* database = dbaccess::TCBEnv::Instance().FindDatabase(databaseName);

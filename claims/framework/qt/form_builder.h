@@ -36,6 +36,12 @@ BuiltForm BuildFormWidgets(QWidget& form, const ControlTable& table, const FormB
 // The width an edit needs to show the whole text in its style and font.
 int EditWidthForText(const QLineEdit& edit, const QString& text);
 
+// The name and address boxes of a built form (edits whose name holds
+// "Name", "Addr" or "City") made wide enough to show their usual contents
+// whole: up to kUsualNameOrAddressLength characters, at most their field's.
+inline constexpr int kUsualNameOrAddressLength = 18;
+void SizeNameAndAddressBoxes(const BuiltForm& form, const ControlTable& table);
+
 // The file structures of a database's dictionary (its structure file), read
 // once per structure file, so that a form's typed edits take their fields'
 // widths and decimals; nullptr when the dictionary cannot be read.

@@ -7,9 +7,14 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QLayout>
+#include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
 #include <utility>
 
 #include "claims/framework/cycle/claim_host_form.h"
@@ -28,14 +33,53 @@ inline void PlaceInWorkArea(QWidget& window) {
     window.setGeometry(area.x(), area.y(), area.width() - 8, area.height() - 8);
 }
 
+// A scroll area that keeps its widget's whole width: the window is as wide
+// as the pages and only their height scrolls (pages laid out wider than the
+// area would otherwise need a sideways scroll as well). Its minimum follows
+// the widget's as the shown pages change.
+class WholeWidthScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize minimumSizeHint() const override {
+    QSize size = QScrollArea::minimumSizeHint();
+    if (widget()) size.setWidth(std::max(size.width(), widthOf(widget()->minimumSizeHint())));
+    return size;
+  }
+  // The pages whole: a scroll area asks for little.
+  QSize sizeHint() const override {
+    if (!widget()) return QScrollArea::sizeHint();
+    const QSize pages = widget()->sizeHint().expandedTo(widget()->minimumSizeHint());
+    return {widthOf(pages), pages.height() + 2 * frameWidth()};
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::event(event);
+  }
+
+ private:
+  int widthOf(QSize pages) const {
+    const int width = std::max(pages.width(), widget()->minimumWidth());
+    return width + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+  }
+};
+
+// How the pages of a scroll area take the window's width.
+enum class PagesWidth {
+  scrolls,  // a narrow window scrolls them sideways too
+  whole,    // the window keeps their whole width; only their height scrolls
+};
+
 // The widget (a form's page control) put in a scroll area in its place in its
 // parent's layout: a screen smaller than the pages scrolls them, and what
 // lies beside them (the buttons below) stays in view; the focused control
 // is scrolled into view.
-inline QScrollArea* ScrollInPlace(QWidget* widget) {
+inline QScrollArea* ScrollInPlace(QWidget* widget, PagesWidth width = PagesWidth::scrolls) {
   QWidget* parent = widget ? widget->parentWidget() : nullptr;
   if (!parent || !parent->layout()) return nullptr;
-  auto* area = new QScrollArea(parent);
+  QScrollArea* area = width == PagesWidth::whole ? new WholeWidthScrollArea(parent) : new QScrollArea(parent);
+  if (width == PagesWidth::whole) area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setObjectName(widget->objectName() + QStringLiteral("Area"));
   area->setWidgetResizable(true);
   area->setFrameShape(QFrame::NoFrame);
@@ -48,9 +92,15 @@ inline QScrollArea* ScrollInPlace(QWidget* widget) {
   delete replaced;
   area->setWidget(widget);
   // A control the focus reaches (by Tab or by the form's own jumps) is
-  // scrolled into view.
+  // scrolled into view, once the handlers of the move have laid the window
+  // out again (a message line below the pages may have grown).
   QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
-    if (now && area->widget() && area->widget()->isAncestorOf(now)) area->ensureWidgetVisible(now);
+    if (!now || !area->widget() || !area->widget()->isAncestorOf(now)) return;
+    area->ensureWidgetVisible(now);
+    QTimer::singleShot(0, area, [area, control = QPointer<QWidget>(now)] {
+      if (control && control->hasFocus() && area->widget() && area->widget()->isAncestorOf(control))
+        area->ensureWidgetVisible(control);
+    });
   });
   return area;
 }

@@ -184,8 +184,9 @@ void AddCodeRows(ControlTable& t, const std::string& page, char type, int first,
   }
 }
 
-// The headings of the four code grids of a page, in the grid row above them:
-// the words of their code selections' captions.
+// The headings of the four code grids of a page, in the grid row above them
+// (the words of their code selections' captions), and of their columns in the
+// row below it; the rows begin in the row after.
 void AddCodeHeadings(ControlTable& t, const std::string& page, int gridRow, const std::string& suffix) {
   const struct {
     const char* name;
@@ -196,6 +197,18 @@ void AddCodeHeadings(ControlTable& t, const std::string& page, int gridRow, cons
   for (const auto& g : grids)
     t.add({.name = g.name + suffix, .cls = ControlClass::Label, .parent = page, .place = {gridRow, g.column, 1, g.span},
            .caption = g.caption});
+  // The columns' headings, in the row below, over the columns of the rows.
+  const struct {
+    const char* name;
+    const char* caption;
+    int column;
+  } columns[] = {{"lblCondCodeHead", "Code", 1},   {"lblOccCodeHead", "Code", 3},
+                 {"lblOccDateHead", "Date", 4},    {"lblSpanCodeHead", "Code", 6},
+                 {"lblSpanFromHead", "From", 7},   {"lblSpanThruHead", "Through", 8},
+                 {"lblValueCodeHead", "Code", 10}, {"lblValueAmtHead", "Amount", 11}};
+  for (const auto& c : columns)
+    t.add({.name = c.name + suffix, .cls = ControlClass::Label, .parent = page, .place = {gridRow + 1, c.column},
+           .caption = c.caption});
 }
 
 void AddCodeAnchors(PageLayout& p) {
@@ -265,10 +278,10 @@ void AddPatientPage(ControlTable& t) {
   p.skipRows(1);
   const int codes = p.row();
   AddCodeHeadings(t, p.page(), codes - 1, "");
-  AddCodeRows(t, p.page(), 'C', 1, 10, codes, 1);
-  AddCodeRows(t, p.page(), 'O', 1, 8, codes, 3);
-  AddCodeRows(t, p.page(), 'S', 1, 4, codes, 6);
-  AddCodeRows(t, p.page(), 'V', 1, 12, codes, 10);
+  AddCodeRows(t, p.page(), 'C', 1, 10, codes + 1, 1);
+  AddCodeRows(t, p.page(), 'O', 1, 8, codes + 1, 3);
+  AddCodeRows(t, p.page(), 'S', 1, 4, codes + 1, 6);
+  AddCodeRows(t, p.page(), 'V', 1, 12, codes + 1, 10);
   AddCodeAnchors(p);
 }
 
@@ -661,10 +674,10 @@ void AddExtendedGeneralPages(ControlTable& t) {
   PageLayout q(t, "tabExtPatient2");
   q.newRow();
   AddCodeHeadings(t, q.page(), 0, "2");
-  AddCodeRows(t, q.page(), 'C', 11, 16, 1, 1);
-  AddCodeRows(t, q.page(), 'O', 9, 16, 1, 3);
-  AddCodeRows(t, q.page(), 'S', 5, 10, 1, 6);
-  AddCodeRows(t, q.page(), 'V', 13, 16, 1, 10);
+  AddCodeRows(t, q.page(), 'C', 11, 16, 2, 1);
+  AddCodeRows(t, q.page(), 'O', 9, 16, 2, 3);
+  AddCodeRows(t, q.page(), 'S', 5, 10, 2, 6);
+  AddCodeRows(t, q.page(), 'V', 13, 16, 2, 10);
   PageLayout alt(t, "tabExtPatient2", 10);
   alt.field("AltFL11", "FL 11", "C_FL11");
   alt.field("AltFL31", "FL 31", "C_FL31");

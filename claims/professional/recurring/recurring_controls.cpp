@@ -137,20 +137,25 @@ void AddRecurringControls(ControlTable& table) {
   SingleRowGroup(a, "grpExtPatientClmNote", "ClmNote", "NKC", 420, true);
   a.panel("grpExtPatientToothStatus", "tabExtPatient2", 3);
   const std::string tooth = "grpExtPatientToothStatus";
+  a.label("lblToothStatusToothNoHead", tooth, 0, 1, "Tooth No.");
+  a.label("lblToothStatusCodeHead", tooth, 0, 2, "Status");
   for (int v = 1; v <= 3; ++v) {
     const std::string k = std::to_string(v);
-    a.label("lblToothStatus" + k, tooth, v - 1, 0, k);
-    a.edit("ClmToothStatusToothNo" + k, tooth, v - 1, 1, "RE_TSTNM(" + k + "),TSC", 439 + v, 0, 2);
-    a.edit("ClmToothStatusCode" + k, tooth, v - 1, 2, "RE_TSTTP(" + k + "),TSC", 439 + v, 0, 1);
-    a.hidden("ClmToothStatusSeg" + k, tooth, v - 1, "RE_SEGID(" + k + "),TSC", 439 + v);
+    a.label("lblToothStatus" + k, tooth, v, 0, k);
+    a.edit("ClmToothStatusToothNo" + k, tooth, v, 1, "RE_TSTNM(" + k + "),TSC", 439 + v, 0, 2);
+    a.edit("ClmToothStatusCode" + k, tooth, v, 2, "RE_TSTTP(" + k + "),TSC", 439 + v, 0, 1);
+    a.hidden("ClmToothStatusSeg" + k, tooth, v, "RE_SEGID(" + k + "),TSC", 439 + v);
   }
-  a.button("BtnClmToothStatusUp", tooth, 0, 5, "Up");
-  a.button("BtnClmToothStatusDown", tooth, 2, 5, "Down");
+  a.button("BtnClmToothStatusUp", tooth, 1, 5, "Up");
+  a.button("BtnClmToothStatusDown", tooth, 3, 5, "Down");
 
-  // Each payer's reference IDs, three rows at a time.
+  // Each payer's reference IDs, three rows at a time under their columns'
+  // headings.
   for (int p = 1; p <= 3; ++p) {
     const std::string n = std::to_string(p);
     const std::string g = "grpExtendedPayer" + n;
+    a.label("lblPayerInsRefNoHead" + n, g, 4, 1, "Reference ID");
+    a.label("lblPayerInsRefNoTypeHead" + n, g, 4, 2, "Qualifier");
     for (int v = 1; v <= 3; ++v) {
       const std::string k = std::to_string(v);
       const int tag = 510 + 3 * (p - 1) + v - 1;
@@ -162,7 +167,8 @@ void AddRecurringControls(ControlTable& table) {
     a.button("BtnPayerInsRefIDLinesDown" + n, g, 7, 4, "Down");
   }
 
-  // The line's roles and reference numbers.
+  // The line's roles, and its reference numbers under their columns'
+  // headings.
   const std::string ext2 = "tabLineDetailExt2";
   r = 10;
   for (const RefIdGroupInfo& g : RefIdGroups()) {
@@ -170,6 +176,10 @@ void AddRecurringControls(ControlTable& table) {
     RefIdRole(a, g, ext2, r++);
     if (const int n = FindNameGroupByType(g.type); n > 0) NameRow(a, NameGroup(n), ext2, r++);
   }
+  a.label("lblLineMiscRefNoHead", ext2, r, 1, "Reference No.");
+  a.label("lblLineMiscRefNoTypeHead", ext2, r, 2, "Qualifier");
+  a.label("lblLineMiscRefNoPayerIDHead", ext2, r, 3, "Payer ID");
+  ++r;
   for (int v = 1; v <= 3; ++v) {
     const std::string k = std::to_string(v);
     a.label("lblLineMiscRefNo" + k, ext2, r, 0, v == 1 ? "Reference Numbers" : "");

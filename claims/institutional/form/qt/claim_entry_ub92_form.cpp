@@ -17,8 +17,10 @@
 
 #include "claims/error_display/qt/error_list_window.h"
 #include "claims/framework/error_presenter.h"
+#include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/lookup_menu.h"
 #include "claims/framework/qt/page_control.h"
+#include "claims/framework/qt/window_host.h"
 #include "claims/institutional/pages/current_rows.h"
 #include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/lookups/qt/lookup_triggers.h"
@@ -106,6 +108,7 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   const framework::qt::FormBinding binding{framework::InstitutionalPrefixes(), "BCCLAIM",
                                            framework::qt::DatabaseStructures(core::kMainDataBaseName)};
   view_ = std::make_unique<ClaimFormView>(*this, framework::qt::BuildFormWidgets(*this, table, binding));
+  framework::qt::SizeNameAndAddressBoxes(view_->built(), table);
   // The pop-up memos float over their page.
   for (const ControlSpec& c : table.controls()) {
     if (c.cls != ControlClass::Memo || !core::forms::ControlTagHas(c.tag, core::forms::tsHideWhenEditEmpty)) continue;
@@ -174,6 +177,10 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   if (auto* save = qobject_cast<QPushButton*>(view_->widget("BtnSave")))
     save->setDefault(core.settings.EnterKeySavesClaim);
+  // The pages scroll down when the screen is lower than they are (the
+  // diagnosis page is taller than a 1280x800 screen); they keep their whole
+  // width, and the buttons stay in view.
+  framework::qt::ScrollInPlace(view_->widget(pages::kMain), framework::qt::PagesWidth::whole);
 }
 
 TfrmClaimEntryUB92::~TfrmClaimEntryUB92() {
@@ -294,7 +301,8 @@ bool TfrmClaimEntryUB92::InitializeForm(framework::ClaimSession& session) { retu
 
 void TfrmClaimEntryUB92::ShowModal(framework::ClaimSession&) {
   logic_->FormShow();
-  adjustSize();
+  // The pages whole where the screen has room; a smaller screen is filled.
+  resize(sizeHint().expandedTo(minimumSizeHint()));
   if (QScreen* screen = this->screen()) {
     const QRect work = screen->availableGeometry();
     const FormPlacement at = PlaceForm(width(), height(), work.width(), work.height());

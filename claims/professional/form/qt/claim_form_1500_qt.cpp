@@ -127,6 +127,7 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
       *this, table,
       {framework::ProfessionalPrefixes(), "BSCLAIM", framework::qt::DatabaseStructures(core::kMainDataBaseName)});
   view_ = std::make_unique<ClaimFormView1500>(*this, std::move(built));
+  framework::qt::SizeNameAndAddressBoxes(view_->built(), table);
   panel_ = std::make_unique<MasterHeaderPanel>(*this, view_->built(), "cbmClaim1500");
   focus_ = std::make_unique<framework::qt::FormFocus>(*this);
   lookups::InstallReferenceLookupDialogs();

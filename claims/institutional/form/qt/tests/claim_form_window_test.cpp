@@ -14,11 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,7 +30,11 @@
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/document/tests/document_fixture.h"
 #include "claims/framework/cycle/claim_kind.h"
+#include "claims/framework/qt/testing/fits_screen.h"
+#include "claims/framework/qt/testing/heading_over_cell.h"
 #include "claims/framework/qt/testing/key_into_control.h"
+#include "claims/framework/qt/testing/shows_whole.h"
+#include "claims/framework/qt/testing/test_screen.h"
 #include "core/core_state.h"
 #include "core/recordsets/edit_sessions.h"
 #include "core/recordsets/testing/killed_edit.h"
@@ -43,6 +50,9 @@
 
 namespace claims::institutional::form::qt {
 namespace {
+
+// The windows of this program open on a screen of a small laptop's size.
+const bool kLaptopScreen = framework::qt::testing::UseOffscreenScreen(1280, 800);
 
 using testing_support::ClaimFormWindow;
 using testing_support::kClaim;
@@ -433,21 +443,155 @@ TEST_F(ProgramEntry, TheCodeGridsHaveTheirHeadings) {
     for (const Grid& g : grids) {
       shown.view().showPage(g.page);
       QApplication::processEvents();
-      QWidget* heading = shown.view().widget(g.heading);
-      QWidget* code = shown.view().widget(g.firstCode);
-      if (!heading || !code || !heading->isVisible() || shown.view().value(g.heading) != g.caption) {
-        wrong.push_back(std::string(g.heading) + " missing");
-        continue;
-      }
-      const QRect h(heading->mapTo(&shown, QPoint(0, 0)), heading->size());
-      const QRect c(code->mapTo(&shown, QPoint(0, 0)), code->size());
-      if (h.bottom() > c.top() || h.right() < c.left() || h.left() > c.right()) wrong.push_back(g.heading);
+      const std::string problem =
+          framework::qt::testing::HeadingOverCellProblem(shown, shown.view(), g.heading, g.firstCode, g.caption);
+      if (!problem.empty()) wrong.push_back(problem);
     }
     ui.answerNext(platform::ModalResult::yes);
     click(shown, "BtnClose");
   });
   ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr);
   EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
+// Each column of the code grids of both code pages has its heading above its
+// first row's cell, below the grid's heading.
+TEST_F(ProgramEntry, TheCodeGridsColumnsHaveTheirHeadings) {
+  struct Column {
+    const char* page;
+    const char* heading;
+    const char* firstCell;
+    const char* caption;
+    const char* grid;
+  };
+  const Column columns[] = {{"tabPatient", "lblCondCodeHead", "CondCode1", "Code", "lblCondCodes"},
+                            {"tabPatient", "lblOccCodeHead", "OccCode1", "Code", "lblOccCodes"},
+                            {"tabPatient", "lblOccDateHead", "OccDate1", "Date", "lblOccCodes"},
+                            {"tabPatient", "lblSpanCodeHead", "SpanCode1", "Code", "lblSpanCodes"},
+                            {"tabPatient", "lblSpanFromHead", "SpanFrom1", "From", "lblSpanCodes"},
+                            {"tabPatient", "lblSpanThruHead", "SpanThru1", "Through", "lblSpanCodes"},
+                            {"tabPatient", "lblValueCodeHead", "ValueCode1", "Code", "lblValueCodes"},
+                            {"tabPatient", "lblValueAmtHead", "ValueAmt1", "Amount", "lblValueCodes"},
+                            {"tabExtPatient2", "lblCondCodeHead2", "CondCode11", "Code", "lblCondCodes2"},
+                            {"tabExtPatient2", "lblOccCodeHead2", "OccCode9", "Code", "lblOccCodes2"},
+                            {"tabExtPatient2", "lblOccDateHead2", "OccDate9", "Date", "lblOccCodes2"},
+                            {"tabExtPatient2", "lblSpanCodeHead2", "SpanCode5", "Code", "lblSpanCodes2"},
+                            {"tabExtPatient2", "lblSpanFromHead2", "SpanFrom5", "From", "lblSpanCodes2"},
+                            {"tabExtPatient2", "lblSpanThruHead2", "SpanThru5", "Through", "lblSpanCodes2"},
+                            {"tabExtPatient2", "lblValueCodeHead2", "ValueCode13", "Code", "lblValueCodes2"},
+                            {"tabExtPatient2", "lblValueAmtHead2", "ValueAmt13", "Amount", "lblValueCodes2"}};
+  std::vector<std::string> wrong;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    for (const Column& c : columns) {
+      shown.view().showPage(c.page);
+      QApplication::processEvents();
+      std::string problem =
+          framework::qt::testing::HeadingOverCellProblem(shown, shown.view(), c.heading, c.firstCell, c.caption);
+      QWidget* grid = shown.view().widget(c.grid);
+      const auto top = [&](QWidget* w) { return w->mapTo(&shown, QPoint(0, 0)).y(); };
+      if (problem.empty() && (!grid || top(grid) + grid->height() > top(shown.view().widget(c.heading))))
+        problem = std::string(c.heading) + " not below " + c.grid;
+      if (!problem.empty()) wrong.push_back(problem);
+    }
+    ui.answerNext(platform::ModalResult::yes);
+    click(shown, "BtnClose");
+  });
+  ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
+// What of a page the user cannot reach on the window as it stands: each
+// field that reaches past the right edge of the pages' area, and the page's
+// lowest field when the focus on it does not scroll its first line into view.
+std::vector<std::string> PageFieldsOutOfReach(TfrmClaimEntryUB92& shown, const std::string& page) {
+  auto* area = shown.findChild<QScrollArea*>(QStringLiteral("PageControl1Area"));
+  if (!area) return {"no scrolling area"};
+  QWidget* sheet = shown.view().widget(page);
+  shown.view().showPage(page);
+  // The page's own first focus comes before the user's.
+  static_cast<void>(QTest::qWaitFor([&] { return sheet->isAncestorOf(QApplication::focusWidget()); }, 2000));
+  std::vector<std::string> out;
+  QWidget* lowest = nullptr;
+  int bottom = -1;
+  const auto shownAt = [&](QWidget* w) { return QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size()); };
+  for (QWidget* w : sheet->findChildren<QWidget*>()) {
+    if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->objectName().isEmpty())
+      continue;
+    if (shownAt(w).right() > area->viewport()->rect().right())
+      out.push_back(page + " " + w->objectName().toStdString() + " cut");
+    if (shownAt(w).bottom() > bottom) {
+      bottom = shownAt(w).bottom();
+      lowest = w;
+    }
+  }
+  if (!lowest || !shown.view().setFocus(lowest->objectName().toStdString())) return {page + " no field to focus"};
+  // In view: its first line, where the cursor stands (a memo's lower lines scroll in it).
+  const auto firstLine = [&] {
+    QRect at = shownAt(lowest);
+    at.setHeight(std::min(at.height(), lowest->fontMetrics().height() + 8));
+    return at;
+  };
+  if (!QTest::qWaitFor([&] { return area->viewport()->rect().contains(firstLine()); }, 2000))
+    out.push_back(page + " " + lowest->objectName().toStdString() + " out of view");
+  return out;
+}
+
+// On a 1280x800 screen the form opens within the screen with a claim loaded,
+// Save, Close and the other bottom buttons in view, the pages at their whole
+// width; made lower (a screen with a panel), the window keeps its buttons in
+// view and the pages scroll down to the field the focus reaches.
+TEST_F(ProgramEntry, TheFormFitsA1280By800ScreenWithItsButtonsInView) {
+  const std::initializer_list<const char*> buttons = {"BtnSave",      "BtnClose",          "BtnRecalculate",
+                                                      "BtnErrorList", "BtnSaveWithErrors", "BtnShowPaymentHistory"};
+  std::string screen, misfit = "not shown", lowerMisfit = "not shown";
+  int lowerHeight = 0;
+  std::vector<std::string> unreachable;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    const QSize size = shown.screen()->geometry().size();
+    screen = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    misfit = framework::qt::testing::WhatDoesNotFitTheScreen(shown, shown.view(), buttons);
+    for (const std::string& page : {"tabPatient", "tabLines", "tabDiagnosis"})
+      for (const std::string& o : PageFieldsOutOfReach(shown, page)) unreachable.push_back(o);
+    shown.resize(shown.width(), 600);
+    QApplication::processEvents();
+    lowerHeight = shown.height();
+    lowerMisfit = framework::qt::testing::WhatDoesNotFitTheScreen(shown, shown.view(), buttons);
+    for (const std::string& page : {"tabPatient", "tabDiagnosis"})
+      for (const std::string& o : PageFieldsOutOfReach(shown, page)) unreachable.push_back("lower: " + o);
+    ui.answerNext(platform::ModalResult::yes);
+    click(shown, "BtnClose");
+  });
+  ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr);
+  EXPECT_EQ(screen, "1280x800");
+  EXPECT_EQ(misfit, "");
+  EXPECT_EQ(lowerHeight, 600);
+  EXPECT_EQ(lowerMisfit, "");
+  EXPECT_EQ(unreachable, std::vector<std::string>{});
+}
+
+// The patient's names and address, of usual lengths, show whole in their
+// boxes after a load.
+TEST_F(ProgramEntry, NamesAndAddressesOfUsualLengthsShowWhole) {
+  const std::pair<const char*, const char*> values[] = {{"C_PATLNAME", "WASHINGTON-HARRIS"},
+                                                        {"C_PATFNAME", "MARY-ELIZABETH"},
+                                                        {"C_PATADDR1", "1200 OAK LANE"},
+                                                        {"C_PATADDR2", "BUILDING 4 APT 12"},
+                                                        {"C_PATCITY", "SAN FRANCISCO"}};
+  const DATA4 d = d4open(other, (data + "BCCLAIM").c_str());
+  ASSERT_EQ(d4top(d), 0);
+  for (const auto& [field, value] : values) f4assign(d4field(d, field), value);
+  d4close(d);
+  std::vector<std::string> cut;
+  whileShown([&](TfrmClaimEntryUB92& shown) {
+    shown.view().showPage("tabPatient");
+    QApplication::processEvents();
+    cut = framework::qt::testing::EditsNotShownWhole(shown.view(),
+                                                     {"PatLName", "PatFName", "PatAddr1", "PatAddr2", "PatCity"});
+    ui.answerNext(platform::ModalResult::yes);
+    click(shown, "BtnClose");
+  });
+  ClaimEntry::ShowClaim(1001, false, false, false, false, false, nullptr);
+  EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 // A stored value wider than its box shows its start after the load: the

@@ -24,7 +24,9 @@
 #include <QTimer>
 
 #include "claims/document/testing/lob_control_file.h"
+#include "claims/framework/qt/testing/heading_over_cell.h"
 #include "claims/framework/qt/testing/key_into_control.h"
+#include "claims/framework/qt/testing/shows_whole.h"
 #include "claims/error_display/error_list_button.h"
 #include "claims/professional/claim_entry_services.h"
 #include "claims/save/edit_status.h"
@@ -847,6 +849,70 @@ TEST_F(ProgramSession, TheFormFitsA1280By800ScreenWithItsButtonsInView) {
   EXPECT_LE(frame.height(), 800);
   EXPECT_EQ(outside, "");
   EXPECT_TRUE(scrolls);
+}
+
+// The patient's names and address, of usual lengths, show whole in their
+// boxes after a load.
+TEST_F(ProgramSession, NamesAndAddressesOfUsualLengthsShowWhole) {
+  addRow("BSCLAIM", {{"CLAIM", "8"}, {"STATUS", "ERR"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_PCN", "KEYED008"},
+                     {"C_PATLNAME", "WASHINGTON-HARRIS"}, {"C_PATFNAME", "MARY-ELIZABETH"},
+                     {"C_PATADDR1", "1200 OAK LANE"}, {"C_PATADDR2", "BUILDING 4 APT 12"},
+                     {"C_PATCITY", "SAN FRANCISCO"}, {"MEDIA", "P"}});
+  std::vector<std::string> cut;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    form.view().showPage("tabPatient");
+    QApplication::processEvents();
+    cut = framework::qt::testing::EditsNotShownWhole(form.view(),
+                                                     {"PatLName", "PatFName", "PatAddr1", "PatAddr2", "PatCity"});
+    click(form, "BtnClose");
+    if (form.isVisible()) {
+      ui.answerNext(platform::ModalResult::yes);
+      click(form, "BtnClose");
+    }
+  });
+  claims::professional::ClaimEntry::ShowClaim(8, false, false, false, false, false, nullptr);
+  EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
+// The grids of reference IDs, reference numbers, tooth status and a COB
+// payer frame's amounts have their columns' headings above their first rows.
+TEST_F(ProgramSession, TheRowGridsColumnsHaveTheirHeadings) {
+  struct Column {
+    std::string page;
+    std::string heading;
+    std::string firstCell;
+    std::string caption;
+  };
+  const auto primary = [](const char* control) { return cobframes::CobPayerControl(1, control); };
+  const Column columns[] = {{"tabExtPayerPrimaryMedicare", primary("lblExtMspMoaQualifier"),
+                             primary("ExtMspMoaAmtCode1"), "Qualifier"},
+                            {"tabExtPayerPrimaryMedicare", primary("lblExtMspMoaAmount"),
+                             primary("ExtMspMoaAmtAmount1"), "Amount"},
+                            {"tabExtPayerPrimary", "lblPayerInsRefNoHead1", "PayerInsRefNo11", "Reference ID"},
+                            {"tabExtPayerPrimary", "lblPayerInsRefNoTypeHead1", "PayerInsRefNoType11", "Qualifier"},
+                            {"tabExtPayerSecondary", "lblPayerInsRefNoHead2", "PayerInsRefNo21", "Reference ID"},
+                            {"tabLineDetailExt2", "lblLineMiscRefNoHead", "LineMiscRefNo1", "Reference No."},
+                            {"tabLineDetailExt2", "lblLineMiscRefNoTypeHead", "LineMiscRefNoType1", "Qualifier"},
+                            {"tabLineDetailExt2", "lblLineMiscRefNoPayerIDHead", "LineMiscRefNoPayerID1", "Payer ID"},
+                            {"tabExtPatient2", "lblToothStatusToothNoHead", "ClmToothStatusToothNo1", "Tooth No."},
+                            {"tabExtPatient2", "lblToothStatusCodeHead", "ClmToothStatusCode1", "Status"}};
+  std::vector<std::string> wrong;
+  whenShown([&](TfrmClaimEntry1500& form) {
+    for (const Column& c : columns) {
+      form.view().showPage(c.page);
+      QApplication::processEvents();
+      const std::string problem =
+          framework::qt::testing::HeadingOverCellProblem(form, form.view(), c.heading, c.firstCell, c.caption);
+      if (!problem.empty()) wrong.push_back(problem);
+    }
+    click(form, "BtnClose");
+    if (form.isVisible()) {
+      ui.answerNext(platform::ModalResult::yes);
+      click(form, "BtnClose");
+    }
+  });
+  claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 }  // namespace
