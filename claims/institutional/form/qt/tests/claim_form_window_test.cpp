@@ -34,7 +34,7 @@
 #include "claims/framework/qt/testing/heading_over_cell.h"
 #include "claims/framework/qt/testing/key_into_control.h"
 #include "claims/framework/qt/testing/shows_whole.h"
-#include "claims/framework/qt/testing/test_screen.h"
+#include "platform/qtgui/test_screen.h"
 #include "core/core_state.h"
 #include "core/recordsets/edit_sessions.h"
 #include "core/recordsets/testing/killed_edit.h"
@@ -52,7 +52,7 @@ namespace claims::institutional::form::qt {
 namespace {
 
 // The windows of this program open on a screen of a small laptop's size.
-const bool kLaptopScreen = framework::qt::testing::UseOffscreenScreen(1280, 800);
+const bool kLaptopScreen = platform::testing::UseOffscreenScreen(1280, 800);
 
 using testing_support::ClaimFormWindow;
 using testing_support::kClaim;
