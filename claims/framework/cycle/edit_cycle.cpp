@@ -574,7 +574,9 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
       session_.AlreadyActivated = true;
       session_.SaveWithErrors = true;
       session_.ForceClose = false;
-      d4go(d, call.record);
+      // A move onto the record it is on would write out what the
+      // preparation left in the buffer for the save's header write.
+      if (d4recNo(d) != call.record) d4go(d, call.record);
       const std::string before = headerStatus(d);
       // The status goes into the save's own header write.
       session_.BeforeHeaderWrite = [&](const ClaimValidationOutcome& findings) {
