@@ -326,6 +326,12 @@ void FormSave::SaveAccepted(bool silent) {
   if (!silent && endEdit) endEdit();
 }
 
+void FormSave::BeforeHeaderWrite() {
+  framework::ClaimSession* const s = session ? session() : nullptr;
+  if (s && s->BeforeHeaderWrite)
+    s->BeforeHeaderWrite({edits::EditValidationListHasFatal(list_), edits::EditValidationListHasErrors(list_)});
+}
+
 SaveScreen FormSave::FormScreen() {
   SaveScreen s;
   framework::ClaimFormContext& f = form_;

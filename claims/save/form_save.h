@@ -86,6 +86,9 @@ class FormSave {
   // leaves edit mode, so that the close that follows asks nothing. A processing run's save keeps its findings for the run (the
   // edit ends with the session).
   void SaveAccepted(bool silent);
+  // Just before the save writes the header: a processing run puts the status
+  // its findings give into the same write.
+  void BeforeHeaderWrite();
   std::string Value(std::string_view control) const;
   std::string Value(const framework::ControlSpec& control) const { return form_.view.valueOf(control); }
   bool Empty(std::string_view control) const;

@@ -22,6 +22,12 @@ struct ClaimHeaderHandle {
   explicit operator bool() const { return data != 0; }
 };
 
+// What the form's error list holds after a save.
+struct ClaimValidationOutcome {
+  bool Fatal = false;   // a fatal entry
+  bool Errors = false;  // any entry that is not informational
+};
+
 // One edit session. The cycle sets the call flags; the form sets the number
 // of a new claim and how the edit ended.
 struct ClaimSession {
@@ -51,14 +57,13 @@ struct ClaimSession {
   // calls it, and from then on the edit stands whatever stops the program.
   std::function<void()> KeepSaved;
 
+  // Set by the cycle for a processing run's save: the save calls it with its
+  // findings just before it writes the header, which is the last write of
+  // the claim; the status the run stores goes into that one write.
+  std::function<void(const ClaimValidationOutcome& findings)> BeforeHeaderWrite;
+
   // Every write of the form passes here.
   ClaimWriteGate Gate;
-};
-
-// What the form's error list holds after a save.
-struct ClaimValidationOutcome {
-  bool Fatal = false;   // a fatal entry
-  bool Errors = false;  // any entry that is not informational
 };
 
 class ClaimHostForm {

@@ -52,6 +52,44 @@ class ClaimEditCycle::ExitUndo {
   std::function<void(int)> previous_;
 };
 
+// A processing run's writes of one claim. Most claims it takes are written
+// once, the header last: a stop before that write leaves the claim as it
+// was, one after it as the run left it. A claim the run writes more of (its
+// clean-up renumbers lines, drops empty rows, packs codes, or a buffer goes
+// out early) gets the edit's journal and backup copy before the first such
+// write, so that a stop at any of them leaves it as it was.
+class ClaimEditCycle::RunWrites {
+ public:
+  RunWrites(const ClaimEditCycle& cycle, Call& call) : cycle_(cycle), call_(call) {
+    code4writeWatch(&RunWrites::seen, this);
+  }
+  ~RunWrites() { code4writeWatch(nullptr, nullptr); }
+  RunWrites(const RunWrites&) = delete;
+  RunWrites& operator=(const RunWrites&) = delete;
+
+  // The save writes the header next, as its last write.
+  void headerNext() { headerNext_ = true; }
+  // A copy was needed and could not be made: the writes went on without it.
+  bool unprotected() const { return unprotected_; }
+
+ private:
+  static void seen(void* self, DATA4 data, long rec) { static_cast<RunWrites*>(self)->before(data, rec); }
+  void before(DATA4 data, long rec) {
+    if (call_.backup || unprotected_) return;
+    if (headerNext_ && data == call_.header.data && rec == call_.record) {
+      headerNext_ = false;
+      return;
+    }
+    // The rows on disk are still as they were: the copy is taken of them.
+    if (!cycle_.beginBackup(call_)) unprotected_ = true;
+  }
+
+  const ClaimEditCycle& cycle_;
+  Call& call_;
+  bool headerNext_ = false;
+  bool unprotected_ = false;
+};
+
 namespace {
 
 // The hourglass on the cycle's interaction, which can be put down and up.
@@ -453,9 +491,18 @@ long ClaimEditCycle::EnterClaim() {
 
 void ClaimEditCycle::writeStatus(const Call& call, const char* status) const {
   const DATA4 d = call.header.data;
-  if (d4go(d, call.record) != 0) return;
+  if (d4go(d, call.record) != 0 || headerStatus(d) == status) return;
   f4assign(d4field(d, "STATUS"), status);
   d4flush(d);
+}
+
+const char* ClaimEditCycle::runStatus(std::uint8_t result, const std::string& before, bool interactive) const {
+  if (result == kProcessClean) return nullptr;
+  const bool allowERR = kind_.AllowProcessSaveWithERR(env_.core().settings);
+  if (interactive || (before == "UNP" && result == kProcessNonFatal && !allowERR)) return "UNP";
+  if (allowERR && result == kProcessNonFatal && before != "ERR") return "ERR";
+  if (result == kProcessFatal && before != "ERF") return "ERF";
+  return nullptr;
 }
 
 std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits::TEditValidationList* runList) {
@@ -494,6 +541,13 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
     d4unlock(d);
     return endCall(refused);
   }
+  // A restore that stopped half way is finished first: a copy the run may
+  // need must not be taken of a half-restored claim.
+  if (rs::RestorePending(call.ctx, kind_.HeaderTable, claimNo) && !kind_.Restore(call.ctx, claimNo, d)) {
+    logLine(kind_.Texts->RestoreFailed);
+    d4unlock(d);
+    return endCall(kProcessSystemError);
+  }
 
   session_ = ClaimSession{};
   session_.ExistingClaim = true;
@@ -508,43 +562,74 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
   // A claim whose preparation fails is a system error: the run must not
   // count it as clean.
   std::uint8_t result = kProcessSystemError;
+  bool prepared = false, unprotected = false;
+  const auto outcomeOf = [](const ClaimValidationOutcome& o) {
+    return o.Fatal ? kProcessFatal : o.Errors ? kProcessNonFatal : kProcessClean;
+  };
   try {
     ExitUndo exitUndo(*this, call);
-    if (form_->InitializeForm(session_)) {
+    RunWrites writes(*this, call);
+    prepared = form_->InitializeForm(session_);
+    if (prepared) {
       session_.AlreadyActivated = true;
       session_.SaveWithErrors = true;
       session_.ForceClose = false;
-      d4go(d, call.record);
+      // A move onto the record it is on would write out what the
+      // preparation left in the buffer for the save's header write.
+      if (d4recNo(d) != call.record) d4go(d, call.record);
       const std::string before = headerStatus(d);
+      // The status goes into the save's own header write.
+      session_.BeforeHeaderWrite = [&](const ClaimValidationOutcome& findings) {
+        if (d4recNo(d) == call.record)
+          if (const char* status = runStatus(outcomeOf(findings), before, interactive))
+            f4assign(d4field(d, "STATUS"), status);
+        writes.headerNext();
+      };
       form_->SaveSilently(session_);
+      session_.BeforeHeaderWrite = nullptr;
       // Shown as in the other entry points: an unattended run's interaction
       // writes it to the activity log.
       recheckLock(call, "ProcessClaim", false);
-      const ClaimValidationOutcome outcome = form_->ValidationOutcome();
-      result = outcome.Fatal ? kProcessFatal : outcome.Errors ? kProcessNonFatal : kProcessClean;
-      const bool allowERR = kind_.AllowProcessSaveWithERR(env_.core().settings);
-      if (result != kProcessClean) {
-        if (interactive || (before == "UNP" && result == kProcessNonFatal && !allowERR))
-          writeStatus(call, "UNP");
-        else if (allowERR && result == kProcessNonFatal && before != "ERR")
-          writeStatus(call, "ERR");
-        else if (result == kProcessFatal && before != "ERF")
-          writeStatus(call, "ERF");
-      }
+      result = outcomeOf(form_->ValidationOutcome());
+      // A save that wrote no header (or a form that does not say when it
+      // does) still leaves the claim the run's status.
+      if (const char* status = runStatus(result, before, interactive)) writeStatus(call, status);
     }
     call.released = true;
     form_->UnInitializeForm(session_, true);
+    unprotected = writes.unprotected();
   } catch (...) {
     active_ = nullptr;
     session_.Silent = session_.Interactive = false;
     session_.RunList = nullptr;
-    if (!call.abandoned) d4unlock(d);
+    session_.BeforeHeaderWrite = nullptr;
+    if (call.backup)
+      abandon(call, "an error ended its processing");
+    else if (!call.abandoned)
+      d4unlock(d);
     trace("ProcessClaim (" + name + "): Exit");
     throw;
   }
   active_ = nullptr;
   session_.Silent = session_.Interactive = false;
   session_.RunList = nullptr;
+  if (unprotected) {
+    // The run's writes went on without a copy to undo them from.
+    logLine(kind_.Texts->PreserveFailed);
+    result = kProcessSystemError;
+  }
+  if (call.backup && !prepared) {
+    // Whatever the failed preparation wrote goes; the claim is as it was.
+    if (!(kind_.Restore(call.ctx, claimNo, d) && rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo)))
+      logLine(kind_.Texts->RestoreFailed);
+  } else if (call.backup && !keep(call)) {
+    // The next reader puts the claim back as it was.
+    logLine(kind_.Texts->DiscardFailed);
+    result = kProcessSystemError;
+  } else if (call.backup &&
+             (!kind_.Discard(call.ctx, claimNo) || !rs::EndEditSession(call.ctx, kind_.HeaderTable, claimNo))) {
+    logLine(kind_.Texts->DiscardFailed);  // the outcome stands; the copy goes at the next start
+  }
   d4unlock(d);
 
   if (interactive && (result == kProcessNonFatal || result == kProcessFatal)) {

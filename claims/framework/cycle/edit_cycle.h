@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "claims/framework/cycle/claim_host_form.h"
 #include "claims/framework/cycle/claim_kind.h"
@@ -79,6 +80,7 @@ class ClaimEditCycle {
  private:
   struct Call;
   class ExitUndo;
+  class RunWrites;
 
   enum class Found { locked, notFound, lockFailed };
   Found seekAndLock(Call& call) const;
@@ -102,6 +104,9 @@ class ClaimEditCycle {
   void abandon(Call& call, const std::string& why);
   void settleShown(Call& call);
   void writeStatus(const Call& call, const char* status) const;
+  // The status a processing run stores for its findings over the status the
+  // claim had (nullptr: the save's own stands).
+  const char* runStatus(std::uint8_t result, const std::string& before, bool interactive) const;
 
   const ClaimKindDescription& kind_;
   ClaimCycleEnvironment env_;

@@ -942,6 +942,7 @@ bool InstitutionalClaimSave::Save(const form::SaveRequest& request) {
     StoreBoundControls(doc_.header->DataHandle());
   }
   Gather();
+  BeforeHeaderWrite();
   doc_.header->FlushRecord();
   SaveAccepted(request.silent);
   return true;

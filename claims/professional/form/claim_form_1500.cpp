@@ -673,7 +673,8 @@ bool ProfessionalClaimForm::WriteHeader(std::string_view field, std::string_view
     } catch (const std::exception&) {
       return false;
     }
-    header_->FlushRecord();
+    // A processing run's changes go out with its save's one header write.
+    if (!ctx_.silent) header_->FlushRecord();
     return true;
   });
 }

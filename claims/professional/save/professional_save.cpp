@@ -1016,6 +1016,7 @@ bool ProfessionalClaimSave::Save(const form::SaveRequest& request) {
   // A processing run stores nothing from the controls.
   if (!request.silent) StoreBoundControls(doc_.header->DataHandle());
   Gather();
+  BeforeHeaderWrite();
   doc_.header->FlushRecord();
   SaveAccepted(request.silent);
   return true;

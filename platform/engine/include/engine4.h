@@ -480,6 +480,12 @@ int d4write(DATA4 d4, long rec);
 int d4flush(DATA4 d4);           /* writes the changed record and every buffer; 0, or
                                     r4uniqueContinue when that write left a key out of a unique tag */
 int d4changed(DATA4 d4, int flag); /* -1 reads, 0 clears (nothing will be written), 1 sets */
+/* A watch over this thread's writes: called before each record the thread
+ * writes (rec) or appends (rec 0), before any of it reaches the file. The
+ * watch may read and write other records; its own writes are not shown to
+ * it. 0 ends the watch. */
+typedef void (*WRITE4WATCH)(void *context, DATA4 d4, long rec);
+void code4writeWatch(WRITE4WATCH watch, void *context);
 int d4delete(DATA4 d4);
 int d4recall(DATA4 d4);
 

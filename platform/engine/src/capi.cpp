@@ -651,6 +651,8 @@ extern "C" int d4flush(DATA4 d4) {
   WITH_TABLE(d4, flushTable(d))
 }
 
+extern "C" void code4writeWatch(WRITE4WATCH watch, void* context) { setWriteWatch(watch, context); }
+
 extern "C" int d4changed(DATA4 d4, int flag) {
   Data4* d = table(d4);
   if (!d) return e4param;

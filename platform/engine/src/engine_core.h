@@ -457,6 +457,10 @@ long recCountDo(Data4* d);
 
 int appendStart(Data4* d, int useMemo);
 int blankRecord(Data4* d);
+// The thread's write watch (code4writeWatch), told of a write to come.
+void noteWrite(Data4* d, long rec);
+using WriteWatchFn = void (*)(void* context, std::uint32_t table, long rec);
+void setWriteWatch(WriteWatchFn watch, void* context);
 int appendRecord(Data4* d);
 int writeLow(Data4* d, long rec, bool unlock, bool doLock);
 int flushTable(Data4* d);

@@ -1152,11 +1152,39 @@ int blankRecord(Data4* d) {
   return 0;
 }
 
+namespace {
+struct WriteWatch {
+  WriteWatchFn watch = nullptr;
+  void* context = nullptr;
+  bool inside = false;  // the watch's own writes
+};
+thread_local WriteWatch tWriteWatch;
+}  // namespace
+
+void setWriteWatch(WriteWatchFn watch, void* context) {
+  tWriteWatch.watch = watch;
+  tWriteWatch.context = context;
+}
+
+void noteWrite(Data4* d, long rec) {
+  WriteWatch& w = tWriteWatch;
+  if (!w.watch || w.inside) return;
+  w.inside = true;
+  try {
+    w.watch(w.context, d->handle, rec);
+  } catch (...) {
+    w.inside = false;
+    throw;
+  }
+  w.inside = false;
+}
+
 int appendRecord(Data4* d) {
   Code4* c4 = d->c4;
   if (!d->appending) return fail(c4, e4append);
   DbfFile& file = *d->file;
   if (file.readOnly) return fail(c4, e4write);
+  noteWrite(d, 0);
   if (d->record[0] != '*') d->record[0] = ' ';
   d->dropAhead();
   std::uint32_t rec = 0;
@@ -1236,6 +1264,7 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
     if (d->shared()) file.refreshCount();
     if (recArg < 1 || static_cast<unsigned long>(recArg) > d->count()) return fail(c4, e4record);
   }
+  noteWrite(d, recArg);
   const auto rec = static_cast<std::uint32_t>(recArg);
   bool took = false;
   if (d->shared() && !d->fileLocked && !d->holdsRecord(rec)) {

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine4.h"
 #include "platform/engine/tests/test_support.h"
@@ -580,4 +583,50 @@ TEST(Files, CreateRejectsBadDefinitionsAndTags) {
   DATA4 d = d4create(c4, dir.file("bad").c_str(), good, none);
   EXPECT_NE(d, 0u);
   d4close(d);
+}
+
+// The write watch hears of each record this thread writes or appends before
+// the file holds it, may write itself unheard, and hears nothing of another
+// thread's writes.
+TEST(WriteWatch, HearsOfEachWriteOfItsThreadBeforeTheFileHoldsIt) {
+  Sample s(false, 2);
+  Context elsewhere;  // the watch's own handle
+  struct Heard {
+    CODE4 c4 = 0;
+    DATA4 d = 0;
+    std::vector<std::pair<long, std::string>> writes;  // record, its name on disk then
+  } heard{elsewhere, s.d, {}};
+  const WRITE4WATCH watch = [](void* context, DATA4 d, long rec) {
+    auto& h = *static_cast<Heard*>(context);
+    EXPECT_EQ(d, h.d);
+    // The watch's own write, of the other record, is not heard.
+    const DATA4 other = d4open(h.c4, d4fileName(d));
+    ASSERT_NE(other, 0u);
+    ASSERT_EQ(d4go(other, 2), 0);
+    ASSERT_EQ(f4assign(d4field(other, "NAME"), "BY WATCH"), 0);
+    ASSERT_EQ(d4flush(other), 0);
+    std::string before;
+    if (rec > 0 && d4go(other, rec) == 0) before = f4str(d4field(other, "NAME"));
+    d4close(other);
+    h.writes.emplace_back(rec, before.substr(0, before.find_last_not_of(' ') + 1));
+  };
+  ASSERT_EQ(d4unlock(s.d), 0);  // the appends' locks
+  code4writeWatch(watch, &heard);
+  ASSERT_EQ(d4go(s.d, 1), 0);
+  ASSERT_EQ(f4assign(s.name, "CHANGED"), 0);
+  ASSERT_EQ(d4flush(s.d), 0);
+  s.add("R3", 3, "note 3");
+  std::thread([&] {
+    ASSERT_EQ(d4go(s.d, 1), 0);
+    ASSERT_EQ(f4assign(s.name, "ELSEWHERE"), 0);
+    ASSERT_EQ(d4flush(s.d), 0);
+  }).join();
+  code4writeWatch(nullptr, nullptr);
+  ASSERT_EQ(d4go(s.d, 3), 0);
+  ASSERT_EQ(f4assign(s.name, "UNWATCHED"), 0);
+  ASSERT_EQ(d4flush(s.d), 0);
+  const std::vector<std::pair<long, std::string>> expected = {{1, "R1"}, {0, ""}};
+  EXPECT_EQ(heard.writes, expected);
+  ASSERT_EQ(d4go(s.d, 2), 0);
+  EXPECT_EQ(std::string(f4str(s.name)).rfind("BY WATCH", 0), 0u) << f4str(s.name);
 }

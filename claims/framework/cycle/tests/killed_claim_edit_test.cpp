@@ -56,6 +56,10 @@ class DocumentHost : public ClaimHostForm {
     if (edit_) edit_(*doc_, s);
   }
   void SaveSilently(ClaimSession& s) override {
+    // As the forms' saves do, the save gives the run its findings just
+    // before it writes the header.
+    if (const auto announce = s.BeforeHeaderWrite)
+      s.BeforeHeaderWrite = [this, announce](const ClaimValidationOutcome&) { announce(outcome_); };
     if (silent_) silent_(*doc_, s);
   }
   ClaimValidationOutcome ValidationOutcome() const override { return outcome_; }
@@ -79,10 +83,11 @@ class DocumentHost : public ClaimHostForm {
   std::unique_ptr<Doc> doc_;
 };
 
-// The header written as the Save writes it.
+// The header written as the Save writes it, in one write.
 void SaveHeader(dbaccess::TCBTable& header, ClaimSession& s) {
   header.ReplaceString("STATUS", "CLN");
   header.ReplaceString("CLERK", "EDITOR");
+  if (s.BeforeHeaderWrite) s.BeforeHeaderWrite({});
   header.FlushRecord();
   s.Saved = true;
 }
@@ -328,36 +333,59 @@ TEST_P(KilledClaimEdit, ACancelWithPurgeKilledAtEveryRowWriteLeavesTheClaimAsBef
   }
 }
 
-// A processing run's silent save writes rows, the header and then the status
-// its findings give: killed at any of those writes, the next start or open
-// should find the claim as it was or wholly as the run left it. Not so yet:
-// the journal and copy the form's edit uses cost the run fifteen times its
-// time, so the run's save still goes without them (kept off until it has a
-// protection of its own).
-TEST_P(KilledClaimEdit, DISABLED_AProcessingRunKilledAtEveryRowWriteLeavesTheClaimAsBeforeOrAsProcessed) {
-  silentUb92 = EditUB92;
-  silentProf = Edit1500;
-  outcome = {true, true};  // fatal findings: the run stores ERF after the save
-  for (const NextReader next : {NextReader::start, NextReader::open}) {
-    SCOPED_TRACE(static_cast<int>(next));
-    kill::KillEveryStep run = killRun(next == NextReader::start ? 50000 : 60000);
-    run.edit = [&](long n) {
-      openHeader();
-      EXPECT_EQ(cycle->ProcessClaim(n, false, nullptr), kProcessFatal);
-    };
-    run.saved = [&](long n, const kill::DocumentRows& before, const kill::DocumentRows& after) {
-      EXPECT_NE(after, before);
-      EXPECT_EQ(storedOf(n, "STATUS"), "ERF");
-      EXPECT_TRUE(kill::NothingAt(data, headerName(), -n));
-      EXPECT_TRUE(kill::JournalsIn(data).empty());
-    };
-    run.nextReader = [&](long n) {
-      if (next == NextReader::start)
-        rs::RollBackInterruptedEdits(ctx());
-      else
-        EXPECT_TRUE(openUnchanged(n));
-    };
-    EXPECT_TRUE(kill::KilledAtEveryStep(run));
+// A processing run's silent save, killed at any of its writes: the next
+// start or open finds the claim as it was or wholly as the run left it (the
+// status its findings give included). A run that writes rows besides the
+// header takes the edit's copy before the first of them; one that writes
+// only the header, as most runs do, never makes a copy: its one header write
+// is the step from before to after.
+TEST_P(KilledClaimEdit, AProcessingRunKilledAtEveryRowWriteLeavesTheClaimAsBeforeOrAsProcessed) {
+  outcome = {true, true};  // fatal findings: the run stores ERF
+  struct RunCase {
+    const char* name;
+    bool rows;  // lines, payers and COB rows besides the header
+  };
+  long base = 50000;
+  for (const RunCase& run : {RunCase{"rows and header", true}, RunCase{"header alone", false}}) {
+    if (run.rows) {
+      silentUb92 = EditUB92;
+      silentProf = Edit1500;
+    } else {
+      silentUb92 = [](institutional::document::InstitutionalDocument& d, ClaimSession& s) { SaveHeader(*d.header, s); };
+      silentProf = [](professional::document::ProfessionalDocument& d, ClaimSession& s) { SaveHeader(*d.header, s); };
+    }
+    for (const NextReader next : {NextReader::start, NextReader::open}) {
+      SCOPED_TRACE(std::string(run.name) + (next == NextReader::start ? ", next start" : ", next open"));
+      base += 10000;
+      const std::string logBefore = activityLog();
+      kill::KillEveryStep steps = killRun(base);
+      steps.edit = [&](long n) {
+        openHeader();
+        EXPECT_EQ(cycle->ProcessClaim(n, false, nullptr), kProcessFatal);
+      };
+      steps.saved = [&](long n, const kill::DocumentRows& before, const kill::DocumentRows& after) {
+        EXPECT_NE(after, before);
+        EXPECT_EQ(storedOf(n, "STATUS"), "ERF");
+        EXPECT_EQ(storedOf(n, "CLERK"), "EDITOR");
+        EXPECT_TRUE(kill::NothingAt(data, headerName(), -n));
+        EXPECT_TRUE(kill::JournalsIn(data).empty());
+      };
+      steps.nextReader = [&](long n) {
+        if (next == NextReader::start)
+          rs::RollBackInterruptedEdits(ctx());
+        else
+          EXPECT_TRUE(openUnchanged(n));
+      };
+      steps.afterReader = [&](long n, const kill::DocumentRows&, const kill::DocumentRows&) {
+        EXPECT_TRUE(kill::NothingAt(data, headerName(), -n));
+        EXPECT_TRUE(kill::JournalsIn(data).empty());
+      };
+      EXPECT_TRUE(kill::KilledAtEveryStep(steps));
+      // Nothing was ever rolled back when the run wrote the header alone.
+      const std::string logged = activityLog().substr(logBefore.size());
+      if (!run.rows) EXPECT_EQ(logged.find("rolled back"), std::string::npos) << logged;
+      if (run.rows) EXPECT_NE(logged.find("rolled back"), std::string::npos) << logged;
+    }
   }
 }
 

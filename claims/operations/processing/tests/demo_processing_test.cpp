@@ -3,6 +3,7 @@
 // user sees in the processing dialog.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -55,6 +56,40 @@ TEST_F(DemoProcessing, OneWaitingClaimComesOutCleanAndOneWithItsErrors) {
     if (claim.ClaimNumber == 8) {
       EXPECT_FALSE(claim.Errors.empty());
     }
+}
+
+// A run over a claim it only validates writes the claim's header once, its
+// status and the totals its load worked out again together, and so needs no
+// backup copy of it (a copy's header stays behind as a deleted row at the
+// negated number). Claim 3's run writes its COB rows too: that claim is
+// copied first.
+TEST_F(DemoProcessing, ARunThatOnlyValidatesAClaimWritesItsHeaderOnceAndCopiesNothing) {
+  const DATA4 header = core::SharedTable(core::kSharedBSClaim)->DataHandle();
+  const auto claimRow = [&](long claim) {
+    d4tagSelect(header, 0);
+    for (int rc = d4top(header); rc == 0; rc = d4skip(header, 1))
+      if (std::atol(f4str(d4field(header, "CLAIM"))) == claim) return true;
+    return false;
+  };
+  // Claim 7's stored total units no longer match its lines.
+  ASSERT_TRUE(claimRow(7));
+  ASSERT_EQ(d4lock(header, d4recNo(header)), 0);
+  ASSERT_EQ(f4assignDouble(d4field(header, "C_TOTUNITS"), 99), 0);
+  ASSERT_EQ(d4flush(header), 0);
+  d4unlock(header);
+
+  ProcessRunEnvironment env;
+  env.interaction = &ui;
+  TProcessClaimsInfo info;
+  ASSERT_TRUE(Process1500Claims(info, false, true, env));
+  ASSERT_TRUE(claimRow(7));
+  EXPECT_EQ(std::string(f4str(d4field(header, "STATUS"))).substr(0, 3), "CLN");
+  EXPECT_NE(f4double(d4field(header, "C_TOTUNITS")), 99);
+  ASSERT_TRUE(claimRow(8));
+  EXPECT_EQ(std::string(f4str(d4field(header, "STATUS"))).substr(0, 3), "ERF");
+  EXPECT_FALSE(claimRow(-7));
+  EXPECT_FALSE(claimRow(-8));
+  EXPECT_TRUE(claimRow(-3));
 }
 
 // A run looks for the NCCI pairs' archive once, not at every claim: one put
