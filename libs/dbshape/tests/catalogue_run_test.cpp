@@ -266,7 +266,7 @@ std::vector<std::string> valuesOf(const std::string& dbf, const std::string& fie
 
 TEST_F(CatalogueRun, TheHistoryNamesTheCataloguesStepsFoldersAndTables) {
   const auto& steps = UpdateStepCatalogue();
-  ASSERT_EQ(steps.size(), 93u);
+  ASSERT_EQ(steps.size(), 95u);
   ASSERT_EQ(history.size(), steps.size());
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(history[i].number, steps[i].number);
