@@ -470,9 +470,6 @@ std::string canonical(std::string_view term) {
   return s;
 }
 
-// The query's .AND. term q leaves out every row the tag's term t does:
-// the same term; one .OR. term of t; or q = "a=x" against t = "a<>y" where
-// neither literal begins with the other (= compares the literal's length).
 // q = "f op x" or "DTOS(f) op x" (op =, ==, >= or >) whose literal's first
 // character other than a blank is above one, against t = ".NOT.EMPTY(f)":
 // a blank f (a blank date gives DTOS() blanks) fails q. A tag kept to the
@@ -492,6 +489,10 @@ bool impliesNotEmpty(const std::string& q, const std::string& t) {
   return first != std::string::npos && static_cast<unsigned char>(lit.text[first]) > ' ';
 }
 
+// The query's .AND. term q leaves out every row the tag's term t does:
+// the same term; one .OR. term of t; q = "a=x" against t = "a<>y" where
+// neither literal begins with the other (= compares the literal's length);
+// or t = ".NOT.EMPTY(f)" that q implies.
 bool termImplies(const std::string& q, const std::string& t) {
   if (q == t) return true;
   if (impliesNotEmpty(q, t)) return true;
