@@ -22,7 +22,9 @@
 // Every other criterion of the filter dialog and the advanced filter
 // (payer, provider, paid dates, serial, batch, type of bill, source, media,
 // alternate status, user, unpaid age, the service window, a name range and
-// the PCN), each as it stands and inverted, in a sort order of the list:
+// the PCN; the professional billing provider, over the same claims as
+// professional ones; a payer or provider with a status of the list's own
+// filter), each as it stands and inverted, in a sort order of the list:
 // its first screen and the jump to the end, beside SQLite with an index on
 // each column a user would filter by. The goals at 1,000,000 claims: under
 // 20 ms a first screen, under 50 ms the end, and no worse than twice SQLite.
@@ -81,6 +83,7 @@ struct Claim {
   std::string location, status, last, first, pcn, served, entered, transmitted;
   // What the advanced filter narrows by besides.
   std::string payer, provider, paid, serial, batch, tob, source, media, status2, clerk;
+  std::string billseq;  // the professional billing provider's record sequence
 };
 
 // The date this many days after 2024-01-01, as DTOS gives it.
@@ -115,6 +118,7 @@ Claim ClaimOf(int i) {
   c.payer = text;
   std::snprintf(text, sizeof text, "PROV%02d", (scatter >> 20) % 20 + 1);
   c.provider = text;
+  c.billseq = std::to_string((scatter >> 20) % 20 + 1);
   c.paid = c.location == "PD" ? DayText(day + 35) : "";
   if (c.location != "CL") {
     std::snprintf(text, sizeof text, "%06d", day + 5);
@@ -163,6 +167,30 @@ struct Tables : benchsupport::ListBenchDatabase {
 Tables& tables() {
   static Tables t;
   return t;
+}
+
+// The same claims as professional ones, made at the first professional case.
+void ProfessionalTables() {
+  static const bool made = [] {
+    tables().CreateTables({"Professional Claims"});
+    tables().AppendRows("BSCLAIM.DBF", Claims(), [](DATA4 d, int i) {
+      using benchsupport::AssignText;
+      const Claim c = ClaimOf(i);
+      f4assignLong(d4field(d, "CLAIM"), c.number);
+      for (const auto& [field, value] :
+           {std::pair<const char*, const std::string*>{"LOCATION", &c.location}, {"STATUS", &c.status},
+            {"C_PATLNAME", &c.last}, {"C_PATFNAME", &c.first}, {"C_PCN", &c.pcn}, {"C_SERVFROM", &c.served},
+            {"DT_ENTERED", &c.entered}, {"C_PROCDATE", &c.transmitted}, {"C_PAYER_I", &c.payer},
+            {"C_BILLPROV", &c.provider}, {"C_PAIDDATE", &c.paid}, {"C_SERIAL", &c.serial}, {"SOURCE", &c.source},
+            {"MEDIA", &c.media}, {"STATUS2", &c.status2}, {"CLERK", &c.clerk}})
+        AssignText(d, field, *value);
+      AssignText(d, "C_LOB", "MCA");
+      f4assignLong(d4field(d, "C_BILLSEQ"), std::stol(c.billseq));
+      if (!c.batch.empty()) f4assignLong(d4field(d, "C_BATCH"), std::stol(c.batch));
+    });
+    return true;
+  }();
+  (void)made;
 }
 
 struct ListCase {
@@ -268,10 +296,10 @@ enum class Jump { end, middle, requeryOnLast, rerunEnd };
 // The grid's model over the list: Reset (the row count), rows learned as
 // a view would (while it can fetch more), then a screen at the place.
 void EngineJumpOver(benchmark::State& state, Jump jump, const std::string& query, const std::string& sort,
-                    bool emptyAllowed) {
+                    bool emptyAllowed, const char* alias = "BCCLAIM") {
   dbaccess::TwwCBQSet ds;
   ds.SetDataBaseName(core::kMainDataBaseName);
-  ds.SetFileAlias("BCCLAIM");
+  ds.SetFileAlias(alias);
   ds.Open();
   ds.SetQueryExpr(query);
   ds.SetSortExpr(sort);
@@ -354,7 +382,8 @@ sqlite3* sqliteDb() {
     sqlite3* d = benchsupport::OpenSqlitePeer(folder(), "claims.sqlite");
     exec(d, "CREATE TABLE claim(claim INTEGER, location TEXT, status TEXT, lname TEXT, fname TEXT, pcn TEXT,"
             " servfrom TEXT, entered TEXT, procdate TEXT, lob TEXT, payer TEXT, billprov TEXT, paiddate TEXT,"
-            " serial TEXT, batch INTEGER, tob TEXT, source TEXT, media TEXT, status2 TEXT, clerk TEXT)");
+            " serial TEXT, batch INTEGER, tob TEXT, source TEXT, media TEXT, status2 TEXT, clerk TEXT,"
+            " billseq INTEGER)");
     // The engine's tags: one per order and location class, partial on the class.
     const char* classes[] = {"location = 'CL' AND claim > 0 AND status <> 'DEL'",
                              "location IN ('TR', 'PD') AND claim > 0 AND status <> 'DEL'"};
@@ -370,12 +399,12 @@ sqlite3* sqliteDb() {
     benchsupport::SqliteInsertRows(
         d,
         "INSERT INTO claim VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'MCA', ?10, ?11, ?12, ?13, CAST(?14 AS INTEGER),"
-        " ?15, ?16, ?17, ?18, ?19)",
+        " ?15, ?16, ?17, ?18, ?19, CAST(?20 AS INTEGER))",
         Claims(), [c = Claim()](int i) mutable {
           c = ClaimOf(i);
           return std::array{&c.location, &c.status, &c.last,  &c.first,  &c.pcn,   &c.served, &c.entered,
                             &c.transmitted, &c.payer, &c.provider, &c.paid, &c.serial, &c.batch, &c.tob,
-                            &c.source, &c.media,  &c.status2, &c.clerk};
+                            &c.source, &c.media,  &c.status2, &c.clerk, &c.billseq};
         });
     return d;
   }();
@@ -486,14 +515,17 @@ void Sqlite_FilteredJumpToEnd(benchmark::State& state) {
 
 // ---- Every criterion of the filter dialog and the advanced filter ----
 
-// One criterion over a location in a sort order; each is run as it stands
-// (even case numbers) and inverted (odd ones). The SQLite terms select the
-// same claims.
+// One criterion over a location in a sort order, in the institutional
+// claims or the professional ones, with a status item of the list's own
+// filter or none; each is run as it stands (even case numbers) and inverted
+// (odd ones). The SQLite terms select the same claims.
 struct Criterion {
   const char* location;
   list::ClaimListSort sort;
   void (*set)(list::ClaimListAdvancedCriteria&);
   const char* sqlite;
+  bool professional = false;
+  const char* status = list::kAllItem;
 };
 
 using Advanced = list::ClaimListAdvancedCriteria;
@@ -534,6 +566,16 @@ const Criterion kCriteria[] = {
      [](Advanced& a) { a.fromName = "GARCIA", a.thruName = "JONES"; }, "lname BETWEEN 'GARCIA' AND 'JONES'"},
     {list::kLocationCL, list::ClaimListSort::Pcn, [](Advanced& a) { a.patientPcn = "PCN0001"; },
      "pcn BETWEEN 'PCN0001' AND 'PCN0001ZZZZZZZZZZZZZ'"},
+    // The professional billing provider, by its record sequence.
+    {list::kLocationCL, list::ClaimListSort::PatientName,
+     [](Advanced& a) { a.provider = "PROV05", a.billingProviderRecordSequence = 5; }, "billseq = 5", true},
+    {list::kLocationTRPD, list::ClaimListSort::PatientName,
+     [](Advanced& a) { a.provider = "PROV05", a.billingProviderRecordSequence = 5; }, "billseq = 5", true},
+    // A payer or provider with a status of the list's filter.
+    {list::kLocationCL, list::ClaimListSort::PatientName, [](Advanced& a) { a.payerId = "P0007"; },
+     "payer = 'P0007'", false, "UNP -- unprocessed"},
+    {list::kLocationCL, list::ClaimListSort::EntryDate, [](Advanced& a) { a.provider = "PROV05"; },
+     "billprov = 'PROV05'", false, "ERR -- has errors"},
 };
 
 const Criterion& CriterionOf(const benchmark::State& state) { return kCriteria[state.range(0) / 2]; }
@@ -543,26 +585,35 @@ list::ClaimListFilterInput CriterionInput(const benchmark::State& state) {
   const Criterion& c = CriterionOf(state);
   list::ClaimListFilterInput in;
   in.location = c.location;
+  in.status = c.status;
+  in.professional = c.professional;
   in.today = kBase + kToday;
   c.set(in.advanced);
   in.advanced.invert = Inverted(state);
   return in;
 }
 
-void Engine_CriterionFirstScreen(benchmark::State& state) {
+const char* CriterionTable(const Criterion& c) {
   tables();
+  if (!c.professional) return "BCCLAIM";
+  ProfessionalTables();
+  return "BSCLAIM";
+}
+
+void Engine_CriterionFirstScreen(benchmark::State& state) {
   const Criterion& c = CriterionOf(state);
+  const char* alias = CriterionTable(c);
   const list::ClaimListFilterInput in = CriterionInput(state);
   benchsupport::EngineScreens(
-      state, "BCCLAIM", "C_PATLNAME", 1, [&] { return list::ClaimListFilterExpression(in); },
+      state, alias, "C_PATLNAME", 1, [&] { return list::ClaimListFilterExpression(in); },
       [&] { return list::ClaimListSortExpression(c.sort, c.location); }, true, true);
 }
 
 void Engine_CriterionEnd(benchmark::State& state) {
-  tables();
   const Criterion& c = CriterionOf(state);
+  const char* alias = CriterionTable(c);
   EngineJumpOver(state, Jump::rerunEnd, list::ClaimListFilterExpression(CriterionInput(state)),
-                 list::ClaimListSortExpression(c.sort, c.location), true);
+                 list::ClaimListSortExpression(c.sort, c.location), true, alias);
 }
 
 // The indexes a SQLite user would make for these filters, made before the
@@ -570,7 +621,8 @@ void Engine_CriterionEnd(benchmark::State& state) {
 sqlite3* criteriaSqliteDb() {
   static sqlite3* db = [] {
     sqlite3* d = sqliteDb();
-    for (const char* column : {"payer", "billprov", "paiddate", "serial", "batch", "tob", "clerk", "status2"})
+    for (const char* column :
+         {"payer", "billprov", "paiddate", "serial", "batch", "tob", "clerk", "status2", "billseq"})
       exec(d, (std::string("CREATE INDEX IF NOT EXISTS by_") + column + " ON claim(" + column + ")").c_str());
     exec(d, "ANALYZE");
     return d;
@@ -581,7 +633,9 @@ sqlite3* criteriaSqliteDb() {
 std::string SqliteCriterionWhere(const benchmark::State& state) {
   const Criterion& c = CriterionOf(state);
   const std::string terms = Inverted(state) ? std::string("NOT (") + c.sqlite + ")" : std::string(c.sqlite);
-  return std::string(SqliteWhere({c.location, c.sort})) + " AND " + terms;
+  const std::string status =
+      c.status == std::string(list::kAllItem) ? "" : " AND status = '" + std::string(c.status, 3) + "'";
+  return std::string(SqliteWhere({c.location, c.sort})) + status + " AND " + terms;
 }
 
 void Sqlite_CriterionFirstScreen(benchmark::State& state) {

@@ -176,6 +176,10 @@ std::vector<StepDescription> catalogue() {
   // The claim list's payer and billing provider tags.
   s.push_back(archived(207, "updt0076", {{"bcclaim", maybe}}, {C::lacksTag, "", "BY_LOCPROV", 0, false}, "bcclaim.dbf"));
   s.push_back(archived(208, "updt0076", {{"bsclaim", memo}}, {C::lacksTag, "", "BY_LOCPAY", 0, false}, "bsclaim.dbf"));
+  // The claim list's alternate status and paid date tags (and the
+  // professional billing provider's).
+  s.push_back(archived(209, "updt0077", {{"bcclaim", maybe}}, {C::lacksTag, "", "BY_LOCPAID", 0, false}, "bcclaim.dbf"));
+  s.push_back(archived(210, "updt0077", {{"bsclaim", memo}}, {C::lacksTag, "", "BY_LOCBSEQ", 0, false}, "bsclaim.dbf"));
   return s;
 }
 

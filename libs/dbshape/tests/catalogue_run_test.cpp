@@ -287,7 +287,7 @@ TEST(CloneFolderTables, TheirDictionaryIsNeverWrittenThroughAPlantedLink) {
 
 TEST_F(CatalogueRun, TheHistoryNamesTheCataloguesStepsFoldersAndTables) {
   const auto& steps = UpdateStepCatalogue();
-  ASSERT_EQ(steps.size(), 93u);
+  ASSERT_EQ(steps.size(), 95u);
   ASSERT_EQ(history.size(), steps.size());
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(history[i].number, steps[i].number);
@@ -460,8 +460,10 @@ TEST_F(CatalogueRun, ThePasswordStepWidensTheSubmitterAndKeepsEveryValue) {
 }
 
 // The claim list's status and line-of-business tags, then its payer (and
-// the institutional billing provider) tags, reach both claim tables, in the
-// data folder and in every archive folder, every row kept.
+// the institutional billing provider) tags, then its alternate status and
+// paid date tags (and the professional billing provider's), reach both
+// claim tables, in the data folder and in every archive folder, every row
+// kept.
 TEST_F(CatalogueRun, TheListTagStepsIndexBothClaimTablesInEveryFolder) {
   makeInstallation(205);
   std::vector<std::pair<std::string, std::string>> tables;
@@ -471,6 +473,7 @@ TEST_F(CatalogueRun, TheListTagStepsIndexBothClaimTablesInEveryFolder) {
       if (!TableFileExists(folder, t, ".dbf")) continue;
       EXPECT_EQ(tagsOf(folder, t).find("BY_LOCLOB"), std::string::npos) << folder << t;
       EXPECT_EQ(tagsOf(folder, t).find("BY_LOCPAY"), std::string::npos) << folder << t;
+      EXPECT_EQ(tagsOf(folder, t).find("BY_LOCPAID"), std::string::npos) << folder << t;
       tables.emplace_back(folder, t);
       before[folder + t] = liveRows(TableFile(folder, t, ".dbf"));
     }
@@ -484,6 +487,10 @@ TEST_F(CatalogueRun, TheListTagStepsIndexBothClaimTablesInEveryFolder) {
     EXPECT_NE(tags.find("BY_LOCLOB=LOCATION+C_LOB+STATUS/"), std::string::npos) << folder << t;
     EXPECT_NE(tags.find("BY_LOCPAY=LOCATION+C_PAYER_I/"), std::string::npos) << folder << t;
     EXPECT_EQ(tags.find("BY_LOCPROV=LOCATION+C_BILLPROV/") != std::string::npos, t == std::string("bcclaim"))
+        << folder << t;
+    EXPECT_NE(tags.find("BY_LOCALT=LOCATION+STATUS2/"), std::string::npos) << folder << t;
+    EXPECT_NE(tags.find("BY_LOCPAID=LOCATION+DTOS(C_PAIDDATE)/"), std::string::npos) << folder << t;
+    EXPECT_EQ(tags.find("BY_LOCBSEQ=LOCATION+STR(C_BILLSEQ,8)/") != std::string::npos, t == std::string("bsclaim"))
         << folder << t;
     EXPECT_EQ(liveRows(TableFile(folder, t, ".dbf")), before[folder + t]) << folder << t;
   }

@@ -5,6 +5,8 @@
 // matching rows and sorts them once.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <tuple>
@@ -359,11 +361,60 @@ std::vector<std::string_view> keyParts(std::string_view key) {
   return out;
 }
 
-// The bytes a key part takes: a C field's width, a date's DTOS() 8; 0 for
-// any other part.
+// A key part STR(f,n) or STR(f,n,0) of a numeric field f without
+// decimals: f, with n the bytes the part takes (empty for any other part).
+std::string_view strPartField(Data4* d, std::string_view part, std::size_t& width) {
+  width = 0;
+  if (part.size() < 8 || part.compare(0, 4, "STR(") != 0 || part.back() != ')') return {};
+  const std::string_view inner = part.substr(4, part.size() - 5);
+  const std::size_t comma = inner.find(',');
+  if (comma == std::string_view::npos || comma == 0) return {};
+  const std::string_view field = inner.substr(0, comma);
+  std::string_view digits = inner.substr(comma + 1);
+  if (const std::size_t second = digits.find(','); second != std::string_view::npos) {
+    if (digits.substr(second + 1) != "0") return {};
+    digits = digits.substr(0, second);
+  }
+  if (digits.empty() || digits.size() > 3 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return {};
+  const int f = fieldIndex(d, field);
+  if (f < 0 || d->desc(f).type != 'N' || d->desc(f).dec != 0) return {};
+  const std::size_t n = static_cast<std::size_t>(std::stoi(std::string(digits)));
+  if (n == 0 || n > 255) return {};
+  width = n;
+  return field;
+}
+
+// A whole number held equal to a numeric field, read as the text the key's
+// STR() part of that field holds for it ("f=5" on STR(f,8): '       5');
+// false where the key has no such part or the number does not fit it. Only
+// equality: the text of a negative number does not sort as the number does.
+bool asStrPartBound(Data4* d, const std::vector<std::string_view>& kp, Bound& b) {
+  if (b.lit.isString || b.date || (b.op != "=" && b.op != "==")) return false;
+  const double n = b.lit.number;
+  if (n != std::trunc(n) || std::fabs(n) >= 1e15) return false;
+  for (std::string_view part : kp) {
+    std::size_t width = 0;
+    const std::string_view field = strPartField(d, part, width);
+    if (field.empty() || field != b.side) continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "%*lld", static_cast<int>(width), static_cast<long long>(n));
+    if (std::strlen(text) > width) return false;
+    b.side.assign(part);
+    b.lit.isString = true;
+    b.lit.text = text;
+    return true;
+  }
+  return false;
+}
+
+// The bytes a key part takes: a C field's width, a date's DTOS() 8, a
+// numeric field's STR() its width; 0 for any other part.
 std::size_t partWidth(Data4* d, std::string_view part) {
   if (part.size() > 6 && part.compare(0, 5, "DTOS(") == 0 && part.back() == ')')
     return isDateField(d, part.substr(5, part.size() - 6)) ? 8 : 0;
+  if (std::size_t width = 0; !strPartField(d, part, width).empty()) return width;
   const int f = fieldIndex(d, part);
   return f >= 0 && d->desc(f).type == 'C' ? d->desc(f).len : 0;
 }
@@ -419,11 +470,32 @@ std::string canonical(std::string_view term) {
   return s;
 }
 
+// q = "f op x" or "DTOS(f) op x" (op =, ==, >= or >) whose literal's first
+// character other than a blank is above one, against t = ".NOT.EMPTY(f)":
+// a blank f (a blank date gives DTOS() blanks) fails q. A tag kept to the
+// rows that have a value (few of them) serves such a query.
+bool impliesNotEmpty(const std::string& q, const std::string& t) {
+  constexpr std::string_view kNotEmpty = ".NOT.EMPTY(";
+  if (t.size() <= kNotEmpty.size() + 1 || t.compare(0, kNotEmpty.size(), kNotEmpty) != 0 || t.back() != ')')
+    return false;
+  const std::string_view field = std::string_view(t).substr(kNotEmpty.size(), t.size() - kNotEmpty.size() - 1);
+  std::string_view lhs, rhs;
+  std::string op;
+  if (!splitComparison(q, lhs, op, rhs) || (op != "=" && op != "==" && op != ">=" && op != ">")) return false;
+  if (lhs != field && lhs != "DTOS(" + std::string(field) + ")") return false;
+  Literal lit;
+  if (!readLiteral(rhs, lit) || !lit.isString) return false;
+  const std::size_t first = lit.text.find_first_not_of(' ');
+  return first != std::string::npos && static_cast<unsigned char>(lit.text[first]) > ' ';
+}
+
 // The query's .AND. term q leaves out every row the tag's term t does:
-// the same term; one .OR. term of t; or q = "a=x" against t = "a<>y" where
-// neither literal begins with the other (= compares the literal's length).
+// the same term; one .OR. term of t; q = "a=x" against t = "a<>y" where
+// neither literal begins with the other (= compares the literal's length);
+// or t = ".NOT.EMPTY(f)" that q implies.
 bool termImplies(const std::string& q, const std::string& t) {
   if (q == t) return true;
+  if (impliesNotEmpty(q, t)) return true;
   const std::vector<std::string_view> ors = disjuncts(t);
   if (ors.size() > 1 &&
       std::any_of(ors.begin(), ors.end(), [&](std::string_view o) { return canonical(o) == q; }))
@@ -510,6 +582,7 @@ Range planRangeOver(Relate4& r, Data4* d, Tag4* only, const std::vector<std::str
       for (std::string_view part : parts) {
         Bound b;
         if (!readBound(d, part, b)) continue;
+        asStrPartBound(d, kp, b);
         for (std::size_t i = 0; i < widths.size(); ++i)
           if (b.side == kp[i] && b.lit.isString) tighten(byPart[i], b.op, b.lit);
         Range r;
@@ -885,9 +958,10 @@ bool boundOfRange(const Range& g, Data4* d, std::string_view part, const std::st
   if (!readBound(d, part, b)) return false;
   if (b.op != "=" && b.op != "==" && b.op != ">=" && b.op != "<=") return false;
   const mdx::Tag& tag = *g.tag->tag;
-  if (g.numeric) return !b.lit.isString && b.side == key;
-  if (!b.lit.isString) return false;
   const std::vector<std::string_view> kp = keyParts(key);
+  if (g.numeric) return !b.lit.isString && b.side == key;
+  asStrPartBound(d, kp, b);
+  if (!b.lit.isString) return false;
   if (g.lead) {
     // A part the range holds to one value, or the part after them it bounds.
     for (std::size_t i = 0, at = 0; i < kp.size() && at < g.width; ++i) {

@@ -159,10 +159,18 @@ TEST_F(PrepareProcessTable, AnOlderClaimTableWithoutTheLaterFieldsStillPrepares)
     dbaccess::TCBTable t;
     t.DataBaseName = core::kMainDataBaseName;
     t.SetFileAlias("BCCLAIM");
+    const char* const later[] = {"STATUS2", "CLERK", "C_BILLNPI"};
+    const auto names = [&](const std::string& text) {
+      return std::any_of(std::begin(later), std::end(later),
+                         [&](const char* field) { return text.find(field) != std::string::npos; });
+    };
     for (const auto& f : entry->Fields)
-      if (f.Name != "STATUS2" && f.Name != "CLERK" && f.Name != "C_BILLNPI")
+      if (std::none_of(std::begin(later), std::end(later), [&](const char* field) { return f.Name == field; }))
         t.AddFieldDef(f.Name, f.FieldType, f.Len, f.Dec);
-    for (const auto& tag : entry->Tags) t.AddTagDef(tag.Name, tag.Expression, tag.Filter, tag.Unique, tag.Descending);
+    // The tags of its time: none on the later fields.
+    for (const auto& tag : entry->Tags)
+      if (!names(tag.Expression + " " + tag.Filter))
+        t.AddTagDef(tag.Name, tag.Expression, tag.Filter, tag.Unique, tag.Descending);
     t.CreateFile();
     t.Close();
   }

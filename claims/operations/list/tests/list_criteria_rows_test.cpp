@@ -1,7 +1,8 @@
 // Every criterion of the advanced filter, as it stands and inverted, in each
-// sort order of the list: the query dataset over the claim table with its
+// sort order of the list: the query dataset over either claim table with its
 // real tags gives the rows, in order both ways, that the plain evaluation
-// (each row tested, the rows sorted once) gives.
+// (each row tested, the rows sorted once) gives; where the tags hold the
+// rows of a criterion, the list knows their count at its first row.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,10 +23,17 @@ class ListCriteriaRows : public core::testing::MainDatabase {
 protected:
     void SetUp() override {
         MainDatabase::SetUp();
-        CreateTables({"Institutional Claims"});
+        CreateTables({"Institutional Claims", "Professional Claims"});
+        for (const char* alias : {"BCCLAIM", "BSCLAIM"}) Fill(alias);
+    }
+
+    // The same claims in either claim table (the professional ones with a
+    // billing provider's record sequence).
+    static void Fill(const char* alias) {
+        const bool professional = std::string(alias) == "BSCLAIM";
         dbaccess::TCBTable t;
         t.DataBaseName = core::kMainDataBaseName;
-        t.SetFileAlias("BCCLAIM");
+        t.SetFileAlias(alias);
         t.Open();
         const char* locations[] = {"CL", "TR", "PD", "TR", "CL"};
         const char* statuses[] = {"UNP", "CLN", "ERR", "DEL", "CLN", "HLD"};
@@ -38,12 +46,18 @@ protected:
             t.ReplaceString("C_PATLNAME", names[(i * 7) % 4]);
             t.ReplaceString("C_PATFNAME", i % 3 == 0 ? "ANN" : "BOB");
             t.ReplaceString("C_PCN", "PCN" + std::to_string(i % 11));
-            t.ReplaceString("C_LOB", "MCA");
+            t.ReplaceString("C_LOB", i % 7 == 0 ? "MCD" : "MCA");
             t.ReplaceString("C_PAYER_I", "P" + std::to_string((i / 2) % 3));  // a third each
             t.ReplaceString("C_BILLPROV", i % 9 == 0 ? "" : "PROV" + std::to_string(i % 4));
+            if (professional && i % 9 != 0) t.ReplaceInteger("C_BILLSEQ", i % 4 + 1);
+            // Frozen or held here and there, one of them with a blank first.
+            t.ReplaceString("STATUS2", i % 13 == 0 ? "FRZ" : i % 17 == 0 ? "HLD" : i == 50 ? " FR" : "");
             t.ReplaceDate("C_SERVFROM", EncodeDate(2026, 1, 1) + (i * 13) % 60);
             t.ReplaceDate("DT_ENTERED", EncodeDate(2026, 3, 1) + (i * 5) % 30);
             if (locations[i % 5][0] != 'C') t.ReplaceDate("C_PROCDATE", EncodeDate(2026, 4, 1) + (i * 3) % 40);
+            // Paid claims have paid dates, a few transmitted ones too.
+            if (locations[i % 5][0] == 'P' || i % 11 == 1)
+                t.ReplaceDate("C_PAIDDATE", EncodeDate(2026, 5, 1) + (i * 7) % 30);
             ASSERT_TRUE(t.AppendEnd());
         }
         t.Close();
@@ -52,11 +66,11 @@ protected:
     // The claim numbers the query dataset gives, forward, or from the end
     // back (then put in forward order); the count it knows at its first row
     // (-1: learned on the way).
-    static std::vector<int> Rows(const std::string& filter, const std::string& sort, bool fromEnd,
+    static std::vector<int> Rows(const char* alias, const std::string& filter, const std::string& sort, bool fromEnd,
                                  int* counted = nullptr) {
         dbaccess::TwwCBQSet ds;
         ds.SetDataBaseName(core::kMainDataBaseName);
-        ds.SetFileAlias("BCCLAIM");
+        ds.SetFileAlias(alias);
         ds.Open();
         ds.SetExpressions(filter, sort);
         ds.First();
@@ -81,24 +95,51 @@ TEST_F(ListCriteriaRows, EveryCriterionAsItStandsAndInvertedInEachOrder) {
         const char* location;
         const char* status;
         void (*set)(ClaimListAdvancedCriteria&);
+        bool professional = false;
+        const char* lob = kAllItem;
     };
+    using A = ClaimListAdvancedCriteria;
     const Case cases[] = {
-        {kLocationCL, kAllItem, [](ClaimListAdvancedCriteria& a) { a.payerId = "P1"; }},
-        {kLocationTRPD, kAllItem, [](ClaimListAdvancedCriteria& a) { a.payerId = "P2"; }},
-        {kLocationTR, kAllItem, [](ClaimListAdvancedCriteria& a) { a.payerId = "P0"; }},
-        {kLocationPD, "CLN -- clean/ready", [](ClaimListAdvancedCriteria& a) { a.payerId = "P0"; }},
-        {kLocationTRPD, kAllItem, [](ClaimListAdvancedCriteria& a) { a.payerId = "P9"; }},  // no claim
-        {kLocationCL, kAllItem, [](ClaimListAdvancedCriteria& a) { a.provider = "PROV2"; }},
-        {kLocationTRPD, kAllItem, [](ClaimListAdvancedCriteria& a) { a.provider = "PROV1"; }},
-        {kLocationCL, kAllItem, [](ClaimListAdvancedCriteria& a) { a.payerId = "P1", a.provider = "PROV3"; }},
+        {kLocationCL, kAllItem, [](A& a) { a.payerId = "P1"; }},
+        {kLocationTRPD, kAllItem, [](A& a) { a.payerId = "P2"; }},
+        {kLocationTR, kAllItem, [](A& a) { a.payerId = "P0"; }},
+        {kLocationPD, "CLN -- clean/ready", [](A& a) { a.payerId = "P0"; }},
+        {kLocationTRPD, kAllItem, [](A& a) { a.payerId = "P9"; }},  // no claim
+        {kLocationCL, kAllItem, [](A& a) { a.provider = "PROV2"; }},
+        {kLocationTRPD, kAllItem, [](A& a) { a.provider = "PROV1"; }},
+        {kLocationCL, kAllItem, [](A& a) { a.payerId = "P1", a.provider = "PROV3"; }},
         {kLocationTRPD, kAllItem,
-         [](ClaimListAdvancedCriteria& a) {
+         [](A& a) {
              a.serviceFrom = EncodeDate(2026, 1, 10);
              a.serviceThru = EncodeDate(2026, 2, 10);
          }},
-        {kLocationCL, kAllItem, [](ClaimListAdvancedCriteria& a) { a.fromName = "BAKER", a.thruName = "CLARK"; }},
-        {kLocationCL, kAllItem, [](ClaimListAdvancedCriteria& a) { a.patientPcn = "PCN1"; }},
-        {kLocationTR, kAllItem, [](ClaimListAdvancedCriteria& a) { a.unpaidAgeDays = 20; }},
+        {kLocationCL, kAllItem, [](A& a) { a.fromName = "BAKER", a.thruName = "CLARK"; }},
+        {kLocationCL, kAllItem, [](A& a) { a.patientPcn = "PCN1"; }},
+        {kLocationTR, kAllItem, [](A& a) { a.unpaidAgeDays = 20; }},
+        // The alternate status: the claims that have one are tagged.
+        {kLocationCL, kAllItem, [](A& a) { a.alternateStatus = "FRZ"; }},
+        {kLocationTRPD, kAllItem, [](A& a) { a.alternateStatus = "HLD"; }},
+        {kLocationTR, kAllItem, [](A& a) { a.alternateStatus = "FR"; }},  // no claim
+        {kLocationCL, kAllItem, [](A& a) { a.alternateStatus = " FR"; }},  // a blank first
+        {kLocationTRPD, kAllItem, [](A& a) { a.alternateStatus = "FRZ"; }, true},
+        // Paid dates: from a date the claims without one are left out; a
+        // thru date alone keeps them.
+        {kLocationPD, kAllItem, [](A& a) { a.paidFrom = EncodeDate(2026, 5, 5), a.paidThru = EncodeDate(2026, 5, 20); }},
+        {kLocationTRPD, kAllItem, [](A& a) { a.paidFrom = EncodeDate(2026, 5, 10); }},
+        {kLocationTRPD, kAllItem, [](A& a) { a.paidThru = EncodeDate(2026, 5, 10); }},
+        {kLocationTR, kAllItem, [](A& a) { a.paidFrom = EncodeDate(2026, 5, 1); }},
+        {kLocationPD, kAllItem, [](A& a) { a.paidFrom = EncodeDate(2026, 5, 5), a.paidThru = EncodeDate(2026, 5, 20); },
+         true},
+        // The professional billing provider, by its record sequence.
+        {kLocationCL, kAllItem, [](A& a) { a.provider = "PROV2", a.billingProviderRecordSequence = 3; }, true},
+        {kLocationTRPD, kAllItem, [](A& a) { a.provider = "PROV1", a.billingProviderRecordSequence = 2; }, true},
+        {kLocationTR, kAllItem, [](A& a) { a.provider = "PROV9", a.billingProviderRecordSequence = 9; }, true},  // none
+        // A payer or provider with a status or a line of business.
+        {kLocationCL, "UNP -- unprocessed", [](A& a) { a.payerId = "P1"; }},
+        {kLocationCL, "HLD -- held", [](A& a) { a.provider = "PROV2"; }, false, "MCD -- Medicaid"},
+        {kLocationTRPD, "CLN -- clean/ready", [](A& a) { a.payerId = "P2"; }, false, "MCA -- Medicare"},
+        {kLocationCL, "UNP -- unprocessed", [](A& a) { a.provider = "PROV1", a.billingProviderRecordSequence = 2; },
+         true, "MCA -- Medicare"},
     };
     const ClaimListSort sorts[] = {ClaimListSort::PatientName, ClaimListSort::Pcn, ClaimListSort::EntryDate,
                                    ClaimListSort::ServiceDate, ClaimListSort::TransmitDate};
@@ -107,20 +148,60 @@ TEST_F(ListCriteriaRows, EveryCriterionAsItStandsAndInvertedInEachOrder) {
             ClaimListFilterInput in;
             in.location = c.location;
             in.status = c.status;
+            in.lob = c.lob;
+            in.professional = c.professional;
             in.today = EncodeDate(2026, 5, 30);
             c.set(in.advanced);
             in.advanced.invert = invert;
             const std::string filter = ClaimListFilterExpression(in);
             for (const ClaimListSort sort : sorts) {
                 const std::string order = ClaimListSortExpression(sort, c.location);
-                const std::string what = filter + " by " + order;
+                const char* alias = c.professional ? "BSCLAIM" : "BCCLAIM";
+                const std::string what = std::string(alias) + ": " + filter + " by " + order;
                 // No tag leads "''+" the sort: every row is tested and the rows sorted once.
-                const std::vector<int> plain = Rows(filter, "''+" + order, false);
+                const std::vector<int> plain = Rows(alias, filter, "''+" + order, false);
                 int counted = 0;
-                EXPECT_EQ(Rows(filter, order, false, &counted), plain) << what;
-                EXPECT_EQ(Rows(filter, order, true), plain) << what;
+                EXPECT_EQ(Rows(alias, filter, order, false, &counted), plain) << what;
+                EXPECT_EQ(Rows(alias, filter, order, true), plain) << what;
                 if (counted != -1) EXPECT_EQ(counted, static_cast<int>(plain.size())) << what;
             }
+        }
+    }
+}
+
+// The alternate status, a paid date range and the professional billing
+// provider are held by tags: as they stand and inverted, the list counts
+// their rows from the index before it reads them.
+TEST_F(ListCriteriaRows, TaggedCriteriaAreCountedFromTheIndex) {
+    struct Case {
+        const char* location;
+        bool professional;
+        void (*set)(ClaimListAdvancedCriteria&);
+    };
+    using A = ClaimListAdvancedCriteria;
+    const Case cases[] = {
+        {kLocationCL, false, [](A& a) { a.alternateStatus = "FRZ"; }},
+        {kLocationTRPD, true, [](A& a) { a.alternateStatus = "HLD"; }},
+        {kLocationPD, false, [](A& a) { a.paidFrom = EncodeDate(2026, 5, 5), a.paidThru = EncodeDate(2026, 5, 20); }},
+        {kLocationTRPD, true, [](A& a) { a.paidFrom = EncodeDate(2026, 5, 10); }},
+        {kLocationCL, true, [](A& a) { a.provider = "PROV2", a.billingProviderRecordSequence = 3; }},
+        {kLocationTRPD, true, [](A& a) { a.provider = "PROV1", a.billingProviderRecordSequence = 2; }},
+    };
+    for (const Case& c : cases) {
+        for (const bool invert : {false, true}) {
+            ClaimListFilterInput in;
+            in.location = c.location;
+            in.professional = c.professional;
+            c.set(in.advanced);
+            in.advanced.invert = invert;
+            const std::string filter = ClaimListFilterExpression(in);
+            const char* alias = c.professional ? "BSCLAIM" : "BCCLAIM";
+            const std::string order = ClaimListSortExpression(ClaimListSort::PatientName, c.location);
+            const std::vector<int> plain = Rows(alias, filter, "''+" + order, false);
+            ASSERT_FALSE(plain.empty()) << alias << ": " << filter;
+            int counted = -1;
+            EXPECT_EQ(Rows(alias, filter, order, false, &counted), plain) << alias << ": " << filter;
+            EXPECT_EQ(counted, static_cast<int>(plain.size())) << alias << ": " << filter;
         }
     }
 }
