@@ -1,5 +1,5 @@
 // Index benchmarks: append keeping 3 tags, random seeks, a walk in name
-// order (each also on a table opened shared), the rebuild of the indexes, open + close of a table with 5 tags and
+// order and the rebuild of the indexes (each also on a table opened shared), open + close of a table with 5 tags and
 // a filtered query with and without a usable tag. Every engine case has a
 // SQLite twin (journal off, synchronous off, 256 MB cache, one transaction,
 // prepared statements); the run ends with the engine/SQLite time ratios.
@@ -256,20 +256,24 @@ void Sqlite_WalkByNameShared(benchmark::State& state) { Sqlite_WalkByName(state)
 
 // ---- rebuild of the 3 indexes ----
 
-void Engine_Reindex(benchmark::State& state) {
+// shared: the table opened shared, as a workstation's reindex run has it.
+void engineReindex(benchmark::State& state, bool shared) {
   CODE4 c4 = code4initP();
-  code4accessMode(c4, 1);
+  code4accessMode(c4, shared ? 0 : 1);
   DATA4 d = d4open(c4, tablePath("CLAIMS").c_str());
   for (auto _ : state)
     if (d4reindex(d) != 0) state.SkipWithError("reindex failed");
   d4close(d);
   code4initUndo(c4);
 }
+void Engine_Reindex(benchmark::State& state) { engineReindex(state, false); }
+void Engine_ReindexShared(benchmark::State& state) { engineReindex(state, true); }
 void Sqlite_Reindex(benchmark::State& state) {
   sqlite3* db = sqliteOpen("CLAIMS");
   for (auto _ : state) sqlite3_exec(db, "REINDEX;", nullptr, nullptr, nullptr);
   sqlite3_close(db);
 }
+void Sqlite_ReindexShared(benchmark::State& state) { Sqlite_Reindex(state); }
 
 // ---- open + close of a table with 5 tags (goal: under 0.2 ms) ----
 
@@ -425,6 +429,8 @@ BENCHMARK(Engine_WalkByNameShared)->Unit(benchmark::kMillisecond)->Iterations(2)
 BENCHMARK(Sqlite_WalkByNameShared)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
 BENCHMARK(Engine_Reindex)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
 BENCHMARK(Sqlite_Reindex)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
+BENCHMARK(Engine_ReindexShared)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
+BENCHMARK(Sqlite_ReindexShared)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
 BENCHMARK(Engine_OpenClose5Tags)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sqlite_OpenClose5Tags)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Engine_OpenClose20Fields5Tags)->Unit(benchmark::kMicrosecond);

@@ -201,8 +201,11 @@ bool WriteZipArchiveFromFile(const std::string& archivePath, const std::string& 
     return fail(text);
   }
   zip_source_t* source = zip_source_file(z, sourceFile.c_str(), 0, -1);
-  if (source == nullptr || zip_file_add(z, entryName.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS) < 0) {
-    if (source != nullptr) zip_source_free(source);
+  const zip_int64_t index =
+      source == nullptr ? -1 : zip_file_add(z, entryName.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+  if (index < 0 ||
+      zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, zip_files::kDeflateLevel) != 0) {
+    if (source != nullptr && index < 0) zip_source_free(source);
     std::string text = ErrorText(zip_get_error(z));
     zip_discard(z);
     std::remove(temp->c_str());

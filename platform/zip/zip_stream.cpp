@@ -329,8 +329,7 @@ bool ZipArchiveWriter::Add(const std::string& storedName, const std::string& sou
     return Fail(error, KindOfZipError(zip_error_code_zip(e)), zip_error_strerror(e), storedName);
   }
   const auto at = static_cast<zip_uint64_t>(index);
-  // zlib's own default level: the library's default is the slowest one.
-  zip_set_file_compression(impl_->archive, at, ZIP_CM_DEFLATE, 6);
+  zip_set_file_compression(impl_->archive, at, ZIP_CM_DEFLATE, zip_files::kDeflateLevel);
   zip_file_set_external_attributes(impl_->archive, at, 0, ZIP_OPSYS_UNIX,
                                    static_cast<zip_uint32_t>(S_IFREG | (st.st_mode & 0777)) << 16);
   impl_->names.insert(std::move(key));

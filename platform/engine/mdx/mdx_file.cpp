@@ -1783,25 +1783,43 @@ struct FileCore : StampState {
     }
   }
 
+  // The key's bytes 8 to 15 of a character key, as sortPrefix() takes the
+  // first eight (0 for other types and short keys).
+  static std::uint64_t sortPrefixNext(const Tag& t, const std::uint8_t* k) {
+    if (t.type_ != KeyType::character || t.keyLength_ <= 8) return 0;
+    const int n = std::min(t.keyLength_, 16);
+    std::uint64_t v = 0;
+    for (int i = 8; i < 16; ++i) v = v << 8 | (i < n ? k[i] : 0);
+    return v;
+  }
+
   // Sorts and (for unique tags) thins the batch into entry order.
   static void sortBatch(const Tag& t, const KeyBatch& batch, std::vector<std::uint32_t>& order,
                         std::size_t& dropped) {
+    // The comparisons stay within the items: two prefixes cover a character
+    // key of up to 16 bytes and a date whole, so only longer keys and
+    // numbers that tie on them look at the keys themselves, which lie far
+    // apart in the batch.
     struct Item {
-      std::uint64_t prefix;
-      std::uint32_t index;
+      std::uint64_t prefix, next;
+      std::uint32_t recno, index;
     };
+    const bool prefixWhole = (t.type_ == KeyType::character && t.keyLength_ <= 16) || t.type_ == KeyType::date;
     std::vector<Item> items(batch.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-      items[i] = {sortPrefix(t, reinterpret_cast<const std::uint8_t*>(batch.keyAt(i))),
-                  static_cast<std::uint32_t>(i)};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const auto* key = reinterpret_cast<const std::uint8_t*>(batch.keyAt(i));
+      items[i] = {sortPrefix(t, key), sortPrefixNext(t, key), batch.recnoAt(i), static_cast<std::uint32_t>(i)};
+    }
     const bool desc = t.descending_;
     std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
       if (x.prefix != y.prefix) return desc ? x.prefix > y.prefix : x.prefix < y.prefix;
-      const std::uint32_t a = x.index, b = y.index;
-      const int c = compareFull(t, reinterpret_cast<const std::uint8_t*>(batch.keyAt(a)),
-                                reinterpret_cast<const std::uint8_t*>(batch.keyAt(b)));
-      if (c != 0) return c < 0;
-      return batch.recnoAt(a) != batch.recnoAt(b) ? batch.recnoAt(a) < batch.recnoAt(b) : a < b;
+      if (x.next != y.next) return desc ? x.next > y.next : x.next < y.next;
+      if (!prefixWhole) {
+        const int c = compareFull(t, reinterpret_cast<const std::uint8_t*>(batch.keyAt(x.index)),
+                                  reinterpret_cast<const std::uint8_t*>(batch.keyAt(y.index)));
+        if (c != 0) return c < 0;
+      }
+      return x.recno != y.recno ? x.recno < y.recno : x.index < y.index;
     });
     order.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;

@@ -628,6 +628,11 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"DescendingTagAscendingKeys", KeyType::character, 16, true, Arrival::ascending},
                       OrderCase{"RandomShortKeys", KeyType::character, 3, false, Arrival::random},
                       OrderCase{"RandomDates", KeyType::date, 8, false, Arrival::random},
+                      // Keys that differ past their eighth and past their sixteenth byte.
+                      OrderCase{"RandomKeysOfTwelve", KeyType::character, 12, false, Arrival::random},
+                      OrderCase{"RandomKeysOfTwelveDescendingTag", KeyType::character, 12, true, Arrival::random},
+                      OrderCase{"RandomLongKeys", KeyType::character, 24, false, Arrival::random},
+                      OrderCase{"RandomLongKeysDescendingTag", KeyType::character, 24, true, Arrival::random},
                       OrderCase{"FewKeysAppended", KeyType::character, 10, false, Arrival::fewKeysAppended},
                       OrderCase{"FewDatesAppended", KeyType::date, 8, false, Arrival::fewKeysAppended},
                       OrderCase{"FewKeysBackwards", KeyType::character, 10, false, Arrival::fewKeysBackwards},
