@@ -150,20 +150,6 @@ class StatusUpdate {
     return table.Seek(std::to_string(number));
   }
 
-  // The claim table locked whole for the marks, where nobody else holds a
-  // lock in it: their changes then wait in memory and reach the file
-  // together at the flush, where a claim written on its own writes every
-  // index page its move from CL to TR touches (dozens of writes a claim).
-  // The lock covers the record locks the run holds, and is taken without
-  // giving them up; when it cannot be had, the claims are written one by
-  // one under those record locks.
-  bool LockForMarks(dbaccess::TCBTable& claims) {
-    if (claims.IsExclusive()) return false;
-    if (d4lockAllInternal(claims.DataHandle(), 0) == 0) return true;
-    code4errorCode(claims.EngineHandle(), 0);
-    return false;
-  }
-
   bool MarkRows() {
     messages_.Status("Updating prepared claim status ...");
     dbaccess::TCBTable process;
@@ -183,7 +169,6 @@ class StatusUpdate {
         family_.hasAttachments && core_.settings.EnableUB92MedicalAttachments ? core::SharedTable(core::kSharedBCMedAt)
                                                                              : nullptr;
     const std::string letter(1, family_.traceLetter);
-    const bool lockedWhole = LockForMarks(claims);
     for (process.GoTop(); !process.Eof(); process.Skip(1)) {
       if (!process.FieldAsBoolean("PREPARED")) continue;
       const long number = process.FieldAsInteger("C_CLAIM");
@@ -218,8 +203,6 @@ class StatusUpdate {
       }
     }
     claims.Flush();
-    // The marks are on file: the claims' locks, now the table's, go with it.
-    if (lockedWhole) claims.Unlock();
     if (attachments != nullptr && attachments->IsOpen()) attachments->Flush();
     process.Close();
     return true;
