@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "common/text_util.h"
 #include "core/recordsets/record_set_helpers.h"
 #include "platform/delphi/clock.h"
+#include "platform/engine/include/engine4.h"
 #include "platform/profile/profile.h"
 #include "platform/testing/test_paths.h"
 #include "platform/zip/zip_archive.h"
@@ -106,6 +108,65 @@ TEST_F(FullPrepareRun, AProfessionalAnsiRunIsTranslatedAndSplitByPayer) {
   ASSERT_TRUE(platform::ReadZipMember(data + "XBSLOG/BS250104.001", "BSTRANS.DAT", "", entry).ok());
   EXPECT_EQ(entry, x12);
 }
+
+struct PeerCase {
+  bool institutional;
+  bool peerHoldsAClaim;
+};
+
+class MarksBesideAnotherWorkstation : public FullPrepareRun, public ::testing::WithParamInterface<PeerCase> {};
+
+TEST_P(MarksBesideAnotherWorkstation, EveryPreparedClaimIsMarkedAndLeftUnlocked) {
+  const PrepareFamily& family = GetParam().institutional ? InstitutionalPrepare() : ProfessionalPrepare();
+  const char* table = GetParam().institutional ? "BCCLAIM" : "BSCLAIM";
+  // The other workstation: a context of its own, the table opened shared.
+  const CODE4 peer = code4initP();
+  const DATA4 peerClaims = d4open(peer, (data + table).c_str());
+  ASSERT_NE(peerClaims, DATA4{0});
+  const FIELD4 location = d4field(peerClaims, "LOCATION"), number = d4field(peerClaims, "CLAIM");
+  long held = 0;
+  for (int rc = d4top(peerClaims); rc == 0 && !d4eof(peerClaims) && held == 0; rc = d4skip(peerClaims, 1))
+    if (common::Trim(f4str(location)) != "CL") held = d4recNo(peerClaims);
+  ASSERT_GT(held, 0);
+  if (GetParam().peerHoldsAClaim) ASSERT_EQ(d4lock(peerClaims, held), 0);
+  const auto before = Claims(table);
+
+  common::TPrepareClaimsRequest request = Request(family, GetParam().institutional ? "BCTRANS.DAT" : "BSTRANS.DAT", 'E');
+  TLocalPrepareClaimsInfo info;
+  ASSERT_TRUE(Run(family, request, info)) << AllLogs(messages);
+  EXPECT_FALSE(halted);
+  ASSERT_GT(request.PreparedCount, 0) << AllLogs(messages);
+  std::vector<long> marked;
+  for (const auto& [claim, fields] : Claims(table))
+    if (fields[0] == "TR" && before.at(claim)[0] == "CL") {
+      EXPECT_EQ(fields[2], Trace(claim, family.traceLetter)) << claim;
+      marked.push_back(claim);
+    } else {
+      EXPECT_EQ(fields, before.at(claim)) << claim;
+    }
+  EXPECT_EQ(static_cast<long>(marked.size()), request.PreparedCount);
+
+  // The run keeps no lock on the claims it marked.
+  d4unlock(peerClaims);
+  std::size_t locked = 0;
+  for (int rc = d4top(peerClaims); rc == 0 && !d4eof(peerClaims); rc = d4skip(peerClaims, 1))
+    if (std::find(marked.begin(), marked.end(), f4long(number)) != marked.end()) {
+      EXPECT_EQ(d4lock(peerClaims, d4recNo(peerClaims)), 0) << f4long(number);
+      ++locked;
+    }
+  EXPECT_EQ(locked, marked.size());
+  code4initUndo(peer);
+}
+
+// Every claim the run prepared is marked and left unlocked, whether or not
+// another workstation holds a claim outside the run.
+INSTANTIATE_TEST_SUITE_P(BothKinds, MarksBesideAnotherWorkstation,
+                         ::testing::Values(PeerCase{true, false}, PeerCase{true, true}, PeerCase{false, false},
+                                           PeerCase{false, true}),
+                         [](const ::testing::TestParamInfo<PeerCase>& p) {
+                           return std::string(p.param.institutional ? "Institutional" : "Professional") +
+                                  (p.param.peerHoldsAClaim ? "AClaimHeldElsewhere" : "NoOtherLock");
+                         });
 
 // A run whose translation or split fails sends nothing: the claims stay CL,
 // no payer file is left in the outgoing folder, and the next run gets the
