@@ -109,7 +109,8 @@ TEST_F(ClaimFormWindow, ANewClaimKeyedAndSavedByKeyboardAlone) {
   type("MCR01");
   type("MEDICARE PART A");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
-  QTest::qWait(400);  // a mnemonic clicks after the button's animation
+  // A mnemonic clicks after the button's animation; the Save closes the form.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 60000));
   EXPECT_EQ(saves, 1);
   EXPECT_TRUE(session.Saved);
   EXPECT_FALSE(form->isVisible());
@@ -259,8 +260,7 @@ TEST_F(ClaimFormWindow, AReadOnlyOpenPageWalkAndCloseLeaveEveryTableUnchanged) {
     if (QWidget* f = QApplication::focusWidget()) QTest::keyClick(f, Qt::Key_Tab);
   }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);  // Close
-  QTest::qWait(400);
-  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 60000));
   form->UnInitializeForm(session, false);
   EXPECT_EQ(files(), before);
 }
