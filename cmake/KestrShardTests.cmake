@@ -34,10 +34,11 @@ set(kestr_run [==[
     exit 1
   fi
   exit $status]==])
-# GLib's small blocks from malloc: the tests that fork a program from a test
-# process (a kill just after Save) let the child start threads of its own,
-# and a lock of GLib's own allocator that another thread held at the fork
-# never comes free there; malloc's locks are made whole again at a fork.
+# GLib's small blocks from malloc: a helper forked from a Qt test process
+# (another workstation holding a lock) must not meet a lock of GLib's own
+# allocator that another thread held at the fork, which never comes free
+# there; malloc's locks are made whole again at a fork. A program the test
+# runs in full is a fresh run of the case (platform/testing/fresh_run.h).
 set(kestr_env "QT_QPA_PLATFORM=offscreen;G_SLICE=always-malloc")
 
 # The cases that run alone, of those the program has.

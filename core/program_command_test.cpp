@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "core/test_support.h"
+#include "platform/testing/wait_until.h"
 
 namespace core {
 namespace {
@@ -201,12 +202,12 @@ TEST_F(CoreProgramCommand, RunHiddenAndWaitReportsExitCodesAndFailures) {
   EXPECT_FALSE(RunHiddenAndWait(
       *c, "/bin/sh -c \"echo $$ > pid.txt; while [ ! -e go ]; do sleep 0.05; done; echo done > done.txt\"", 300, code));
   EXPECT_EQ(code, 97u);
-  for (int i = 0; i < 500 && readFile(install + "pid.txt").empty(); ++i) ::usleep(20000);
-  const int pid = std::stoi(readFile(install + "pid.txt"));
+  const std::string pidLine = platform::testing::WaitForLine(install + "pid.txt");
+  ASSERT_FALSE(pidLine.empty());
+  const int pid = std::stoi(pidLine);
   EXPECT_TRUE(platform::isProcessAlive(pid));
   writeFile(install + "go", "");
-  for (int i = 0; i < 500 && readFile(install + "done.txt").empty(); ++i) ::usleep(20000);
-  EXPECT_EQ(readFile(install + "done.txt"), "done\n");
+  EXPECT_EQ(platform::testing::WaitForLine(install + "done.txt"), "done\n");
 
   // Another working folder; the program is still looked for in the program folder.
   std::filesystem::create_directories(root + "/work");

@@ -58,6 +58,13 @@ inline Store& Builds() {
 
 }  // namespace folder_build_cache_detail
 
+// The folder of this process's kept builds ("" while it has none), for a
+// process killed before it could remove it.
+inline std::string KeptBuildsFolder() {
+  const folder_build_cache_detail::Store& store = folder_build_cache_detail::Builds();
+  return store.owner == getpid() ? store.root : std::string();
+}
+
 // Runs `build` on `folder`, or copies in what an
 // earlier build of the same key did to a folder holding files of the same
 // names and sizes. `build` answers whether it succeeded; a failed build, or

@@ -23,6 +23,7 @@
 #include "platform/delphi/date_time.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/testing/planted_files.h"
+#include "platform/testing/wait_until.h"
 #include "platform/usersettings/user_settings.h"
 
 namespace admin {
@@ -551,6 +552,8 @@ TEST_F(StatisticsThread, ALockHeldByAnotherProcessIsWaitedForWithoutSpinning) {
   ASSERT_TRUE(own.RegisterUserSession());
   std::atomic<clockid_t> cpuClock{0};
   std::atomic<bool> clockKnown{false};
+  // When the first and the second attempt came.
+  std::atomic<std::chrono::steady_clock::rep> firstAsked{0}, secondAsked{0};
   auto env = environment();
   env.acquireStatisticsLock = [&] {
     if (!clockKnown) {
@@ -558,6 +561,8 @@ TEST_F(StatisticsThread, ALockHeldByAnotherProcessIsWaitedForWithoutSpinning) {
       if (pthread_getcpuclockid(pthread_self(), &id) == 0) cpuClock = id;
       clockKnown = true;
     }
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    (lockAttempts == 0 ? firstAsked : secondAsked) = now;
     ++lockAttempts;
     return own.AcquireStatisticsLock(false);
   };
@@ -569,12 +574,14 @@ TEST_F(StatisticsThread, ALockHeldByAnotherProcessIsWaitedForWithoutSpinning) {
   };
   {
     TThreadStatistics thread(env);
-    while (!clockKnown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(platform::testing::WaitUntil([&] { return clockKnown.load(); }));
     const double before = cpuMs();
-    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    // Asked again after its pause, and still refused.
+    EXPECT_TRUE(platform::testing::WaitUntil([&] { return lockAttempts >= 2; }));
     const double used = cpuMs() - before;
-    EXPECT_LT(used, 50.0);     // out of 3500 ms: waiting, not spinning
-    EXPECT_EQ(lockAttempts, 2);  // asked again after its pause, and still refused
+    EXPECT_LT(used, 50.0);  // out of the pause's 3 s: waiting, not spinning
+    EXPECT_EQ(lockAttempts, 2);
+    EXPECT_GE(std::chrono::steady_clock::duration(secondAsked - firstAsked), std::chrono::milliseconds(2900));
     const auto asked = std::chrono::steady_clock::now();
     thread.Terminate();
     thread.Join();

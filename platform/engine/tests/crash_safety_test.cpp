@@ -25,6 +25,7 @@
 #include "platform/engine/tests/index_support.h"
 #include "platform/engine/tests/test_support.h"
 #include "platform/testing/child_starter.h"
+#include "platform/testing/wait_until.h"
 
 using namespace enginetest;
 
@@ -372,9 +373,8 @@ TEST(CrashSafety, AppenderKilledWaitingForTheMemoLockLeavesNoEntry) {
   ASSERT_GT(child, 0);
   char c = 0;
   ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
-  for (int i = 0; i < 500 && !lockOp(holder, kLockBase, F_OFD_GETLK); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ASSERT_TRUE(lockOp(holder, kLockBase, F_OFD_GETLK)) << "the child is appending";
+  ASSERT_TRUE(platform::testing::WaitUntil([&] { return lockOp(holder, kLockBase, F_OFD_GETLK) != 0; }))
+      << "the child is appending";
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   killAndReap(child);
   ::close(holder);

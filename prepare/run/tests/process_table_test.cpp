@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "core/sharedtables/global_lists.h"
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_table.h"
+#include "platform/testing/wait_until.h"
 #include "prepare/run/tests/prepare_run_fixture.h"
 
 namespace prepare::run {
@@ -368,6 +370,21 @@ TEST_F(PrepareProcessTable, AFailedBuildReportsAndReleasesItsLocksAtOnce) {
 namespace prepare::run {
 namespace {
 
+// Whether any handle holds record rec of the table, as the engine locks it
+// (one byte a record, from 2^40 up), asked without taking the lock.
+bool RecordHeldElsewhere(const std::string& dbf, long rec) {
+  const int fd = ::open(dbf.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = (off_t(1) << 40) + rec;
+  fl.l_len = 1;
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
 TEST_F(PrepareProcessTable, ABuildKilledWhileFillingLeavesNoIndexAndTheNextBuildStartsAfresh) {
   for (int n = 1; n <= 5; ++n) AddClaim(InstitutionalPrepare(), n);
   core::FreeSharedTables();
@@ -376,6 +393,8 @@ TEST_F(PrepareProcessTable, ABuildKilledWhileFillingLeavesNoIndexAndTheNextBuild
   const CODE4 other = code4initP();
   const DATA4 claims = d4open(other, (data + "BCCLAIM").c_str());
   ASSERT_EQ(d4lock(claims, 4), 0);
+  ASSERT_TRUE(RecordHeldElsewhere(data + "BCCLAIM.DBF", 4));
+  ASSERT_FALSE(RecordHeldElsewhere(data + "BCCLAIM.DBF", 3));
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -383,8 +402,10 @@ TEST_F(PrepareProcessTable, ABuildKilledWhileFillingLeavesNoIndexAndTheNextBuild
     Build(InstitutionalPrepare());
     _exit(0);
   }
-  while (!std::filesystem::exists(data + "BCPREPPR.DBF")) usleep(1000);
-  usleep(200000);
+  // Killed once it holds claim 3, the last it can take before the one it
+  // waits on: the table is being filled and has no index yet.
+  EXPECT_TRUE(platform::testing::WaitUntil([&] { return RecordHeldElsewhere(data + "BCCLAIM.DBF", 3); }));
+  EXPECT_TRUE(std::filesystem::exists(data + "BCPREPPR.DBF"));
   kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

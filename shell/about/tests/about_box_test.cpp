@@ -78,11 +78,12 @@ TEST_F(ShellAboutBox, SecondClickWithinTheDelayOpensTheSiteOnce) {
   QTest::mouseClick(box.WebSiteLink, Qt::LeftButton);
   QTest::mouseDClick(box.WebSiteLink, Qt::LeftButton);
   EXPECT_TRUE(opened.empty());  // not before the timer
-  QTest::qWait(400);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 60000));
+  QTest::qWait(300);  // a timer left running would open it again by then
   EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("https://www.corvane.example/")});
   box.OpenUrl = [](const QString&) { return false; };
   box.WebSiteLinkClick();
-  QTest::qWait(400);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.texts().empty(); }, 60000));
   EXPECT_EQ(ui.texts(), std::vector<std::string>{kMsgWebSiteLaunchFailed});
 }
 

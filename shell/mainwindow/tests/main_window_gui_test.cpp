@@ -235,8 +235,7 @@ TEST_F(ShellMainWindowGui, CreatesOnAScratchInstallationWithItsButtonsAndMenus) 
   ui.clear();
   core::core().DatabaseErrorOccurred = false;
   QTimer::singleShot(0, platform::guardedSlot([] { throw dbaccess::ECBError("The BCCLAIM file is not opened."); }));
-  QTest::qWait(50);
-  EXPECT_TRUE(core::core().DatabaseErrorOccurred);
+  EXPECT_TRUE(QTest::qWaitFor([] { return core::core().DatabaseErrorOccurred; }, 60000));
   ASSERT_EQ(ui.texts().size(), 1u);
   EXPECT_NE(ui.texts()[0].find("An unexpected database error [The BCCLAIM file is not opened.] has occurred."),
             std::string::npos);

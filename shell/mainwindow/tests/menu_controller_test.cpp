@@ -25,6 +25,7 @@
 #include "platform/engine/include/engine4.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/testing/test_paths.h"
+#include "platform/testing/wait_until.h"
 
 namespace shell {
 namespace {
@@ -462,8 +463,7 @@ TEST_F(ShellMainWindowController, TheProgramEndsCleanlyWithTheStatisticsThreadAt
             while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
           };
           admin::StartStatisticsThread(std::move(env));
-          for (int i = 0; !reached && i < 5000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          if (!reached) ::_exit(3);
+          if (!platform::testing::WaitUntil([&reached] { return reached.load(); })) ::_exit(3);
           if (!controller->FormCloseQuery()) ::_exit(4);
           controller->FormClose(ScreenPoint{});
           if (!admin::StopStatisticsThread(false, 0)) ::_exit(5);  // already ended and joined

@@ -8,6 +8,7 @@
 #include "core/text_lines.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/wait_until.h"
 #include "shell/support/online_update.h"
 #include "shell/support/web_links.h"
 
@@ -257,8 +258,13 @@ TEST_F(ShellSupportOnlineUpdate, LaunchedProgramGetsAccountOnlyInItsEnvironment)
   services.account = [this] { return ReadUpdateAccount(*c); };
   services.start = [](const AutoUpdateLaunch& l) { return StartAutoUpdate(l); };
   ASSERT_TRUE(RunOnlineSoftwareUpdate(*c, ui, services));
-  for (int i = 0; i < 200 && readFile(out).find("PASS:") == std::string::npos; ++i) usleep(10000);
-  const std::string text = readFile(out);
+  // The program's last line, whole.
+  std::string text;
+  EXPECT_TRUE(platform::testing::WaitUntil([&] {
+    text = readFile(out);
+    const auto pass = text.find("PASS:");
+    return pass != std::string::npos && text.find('\n', pass) != std::string::npos;
+  })) << text;
   EXPECT_NE(text.find("ARGS:App=kestr32 Ftp=updates.example Port=21 Dir=/rel ease\n"), std::string::npos) << text;
   EXPECT_NE(text.find("USER:upduser\n"), std::string::npos) << text;  // lower-cased
   EXPECT_NE(text.find("PASS:s3cret-pw\n"), std::string::npos) << text;

@@ -19,6 +19,7 @@
 #include "core/recordsets/edit_sessions.h"
 #include "core/recordsets/testing/killed_edit.h"
 #include "platform/interaction/recording_interaction.h"
+#include "platform/testing/child_starter.h"
 
 namespace attachments::plan_of_care::form {
 namespace {
@@ -690,19 +691,19 @@ TEST_F(PocKilledEdit, AtEveryRowWriteTheNextStartOrOpenFindsThePlanAsBeforeOrAsS
 TEST_F(PocKilledEdit, AKillJustAfterSaveReturnedLeavesThePlanAsSaved) {
   addPlan(7);
   db->header->Close();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    reopenHeader();
-    script = [](HeadlessPocForm& f) {
-      edit(f);
-      ::kill(::getpid(), SIGKILL);
-    };
-    show(7);
-    _exit(3);
+  int status = -1;
+  {
+    platform::testing::ChildStarter program([this](const platform::testing::ChildStarter::Request&) {
+      reopenHeader();
+      script = [](HeadlessPocForm& f) {
+        edit(f);
+        ::kill(::getpid(), SIGKILL);
+      };
+      show(7);
+      _exit(3);
+    });
+    status = program.run(0, 0);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
   reopenHeader();
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   core::recordsets::RollBackInterruptedEdits(ctx());

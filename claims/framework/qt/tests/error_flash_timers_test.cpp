@@ -48,7 +48,7 @@ struct ErrorFlashTimersTest : ::testing::Test {
   QWidget* Widget(const char* control) const { return view.widget(control); }
   QColor Base(const char* control) const { return Widget(control)->palette().color(QPalette::Base); }
   bool WaitBase(const char* control, const QColor& colour) {
-    return QTest::qWaitFor([&] { return Base(control) == colour; }, 3000);
+    return QTest::qWaitFor([&] { return Base(control) == colour; }, 60000);
   }
 };
 
@@ -111,7 +111,7 @@ TEST_F(ErrorFlashTimersTest, SteadyColoursAndTheirEndWithTheList) {
   // The field is mended: the next tick resets it and the timer stops itself.
   edits::SetEditValidationEntry(list, presenter.Ref("PatientID"), 0, "C_PCN", 0, true, false, "", "", 0, 0, 0);
   ASSERT_TRUE(WaitBase("PatientID", window));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !timers.FlashErrorTimer->isActive(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !timers.FlashErrorTimer->isActive(); }, 60000));
   EXPECT_FALSE(presenter.ErrorFlashRunning());
 }
 

@@ -4,12 +4,11 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "claims/operations/import/tests/import_fixture.h"
 #include "platform/process/process.h"
+#include "platform/testing/wait_until.h"
 
 namespace claims::operations::import {
 namespace {
@@ -122,9 +121,7 @@ TEST_F(ChildPrograms, AStalledChildIsEndedAndSteadyProgressIsNot) {
             std::string::npos);
   for (const char* file : {"pid.txt", "child.txt"}) {
     const int pid = std::stoi(core::test_support::readFile(folder() + file));
-    for (int i = 0; i < 50 && platform::isProcessAlive(pid); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(platform::isProcessAlive(pid)) << file;
+    EXPECT_TRUE(platform::testing::WaitUntil([&] { return !platform::isProcessAlive(pid); })) << file;
   }
 
   translatorStall = 1;

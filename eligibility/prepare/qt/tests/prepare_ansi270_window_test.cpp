@@ -102,7 +102,7 @@ TEST_F(PrepareAnsi270Window, ARunFromThePrepareButton) {
   ui.answerNext(platform::ModalResult::ok);  // Ready to prepare?
   QTest::mouseClick(child<QPushButton>(window, "BtnPrepare"), Qt::LeftButton);
   auto* cancel = child<QPushButton>(window, "BtnCancel");
-  for (int i = 0; i < 100 && cancel->text() != QStringLiteral("&Close"); ++i) QTest::qWait(50);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cancel->text() == QStringLiteral("&Close"); }, 60000));
   ASSERT_EQ(cancel->text(), QStringLiteral("&Close"));
   EXPECT_TRUE(child<QPushButton>(window, "BtnViewResults")->isVisible());
   EXPECT_FALSE(child<QPushButton>(window, "BtnViewErrors")->isVisible());

@@ -22,6 +22,7 @@
 #include "eligibility/preferences/eligibility_parties.h"
 #include "eligibility/quick/form/headless_lite_form.h"
 #include "eligibility/quick/form/quick_entry.h"
+#include "platform/testing/child_starter.h"
 
 namespace eligibility::quick {
 namespace {
@@ -178,30 +179,32 @@ TEST_P(LiteEntry, AKillJustAfterSaveReturnedLeavesTheRequestAsSaved) {
   closeHeaders();
   int numberPipe[2];
   ASSERT_EQ(pipe(numberPipe), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(numberPipe[0]);
-    // Handles of its own: a lock through a shared descriptor outlives it.
-    openHeaders();
-    script = [&numberPipe](HeadlessLiteForm& f) {
-      const long n = f.requestNumber();
-      if (write(numberPipe[1], &n, sizeof n) != sizeof n) _exit(4);
-      pickReferencePayer(f);
-      f.type("SubMemberID", "W123");
-      f.type("SubLastName", "SMITH");
-      f.click("BtnSave");
-      if (!f.IsVisible()) ::kill(::getpid(), SIGKILL);
-    };
-    enter();
-    _exit(3);
+  int status = -1;
+  {
+    platform::testing::ChildStarter program([this, &numberPipe](const platform::testing::ChildStarter::Request&) {
+      close(numberPipe[0]);
+      // Handles of its own: a lock through a shared descriptor outlives it.
+      openHeaders();
+      script = [&numberPipe](HeadlessLiteForm& f) {
+        const long n = f.requestNumber();
+        if (write(numberPipe[1], &n, sizeof n) != sizeof n) _exit(4);
+        pickReferencePayer(f);
+        f.type("SubMemberID", "W123");
+        f.type("SubLastName", "SMITH");
+        f.click("BtnSave");
+        if (!f.IsVisible()) ::kill(::getpid(), SIGKILL);
+      };
+      enter();
+      _exit(3);
+    });
+    status = program.run(0, 0);
   }
+  // The starter gone, this is the last writer's end: a child that told
+  // nothing reads as the end of the pipe.
   close(numberPipe[1]);
   long n = 0;
   const bool told = read(numberPipe[0], &n, sizeof n) == sizeof n;
   close(numberPipe[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
   openHeaders();
   ASSERT_TRUE(told);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -31,10 +32,13 @@ inline void TakeWayOut(frame::UpdateFormWindow& form, WayOut way) {
     case WayOut::Escape:
       QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Escape);
       break;
-    case WayOut::AltC:
+    case WayOut::AltC: {
+      // A mnemonic clicks its button after the press is shown.
+      QSignalSpy clicked(form.BtnClose, &QAbstractButton::clicked);
       QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_C, Qt::AltModifier);
-      QTest::qWait(300);  // a mnemonic clicks its button after the press is shown
+      EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() > 0; }, 60000)) << "Alt+C clicked no Close";
       break;
+    }
   }
   QApplication::processEvents();
 }

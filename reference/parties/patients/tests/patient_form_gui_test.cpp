@@ -244,7 +244,8 @@ TEST_F(PatientFormGui, SaveWithErrorsLeavesAnUnreadableDateInItsEdit) {
     dob->setFocus();
     dob->setText("02/30/1950");
     form.BtnSaveWithErrorsClick();
-    QTest::qWait(100);  // the refusal is shown once the focus has settled back
+    // The refusal is shown once the focus has settled back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.texts().empty(); }, 60000));
     EXPECT_FALSE(form.Patient().Frame().Saved);
     EXPECT_EQ(QApplication::focusWidget(), dob);
     const std::vector<std::string> texts = ui.texts();

@@ -165,8 +165,9 @@ TEST_F(PayerFormsGui, ALocalFieldErrorOpensTheEditorOnThatField) {
     form.Edit("cbeLocal2")->setText("X");
     form.BtnSaveWithErrorsClick();
     EXPECT_FALSE(form.Payer().Frame().Saved);
-    QTest::qWait(300);  // the editor opens 150 ms after the list
-    EXPECT_EQ(form.Edit("cbeLocal2")->text(), "Y");
+    // The editor opens 150 ms after the list.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Edit("cbeLocal2")->text() == "Y"; }, 60000))
+        << form.Edit("cbeLocal2")->text().toStdString();
     form.BtnSaveWithErrorsClick();
     EXPECT_TRUE(form.Payer().Frame().Saved);
     return 1;

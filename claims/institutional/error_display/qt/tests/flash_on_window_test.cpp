@@ -55,8 +55,9 @@ TEST_F(FlashOnWindow, TheFormsTimersBlinkTheEntrysControl) {
       {.resultCode = 2, .fieldLevel = true, .messages = "Units required"});
   context.errors->Settings.FlashEditErrors = false;
   context.errors->StartErrorFlash();
-  QTest::qWait(700);  // one tick of the 500 ms timer
-  EXPECT_EQ(context.view.colour("Units1"), context.errors->Settings.EditFieldErrorBlinkColor);
+  // The first tick of the 500 ms timer colours it.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return context.view.colour("Units1") == context.errors->Settings.EditFieldErrorBlinkColor; }, 60000));
   EXPECT_EQ(context.view.colour("Units2"), framework::kClWindow);
   context.errors->StopErrorFlash();
   EXPECT_EQ(context.view.colour("Units1"), framework::kClWindow);

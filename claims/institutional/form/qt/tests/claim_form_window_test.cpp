@@ -2,7 +2,6 @@
 // page and sub-page drawn to test-output, a new claim keyed by keyboard
 // alone, and a read-only open that changes nothing.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -18,7 +17,6 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,6 +25,7 @@
 #include <vector>
 
 #include "claims/document/testing/lob_control_file.h"
+#include "claims/document/testing/saved_at_next_start.h"
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/document/tests/document_fixture.h"
 #include "claims/framework/cycle/claim_kind.h"
@@ -46,6 +45,7 @@
 #include "claims/save/edit_status.h"
 #include "claims/save/tests/reference_tables_fixture.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/testing/fresh_run.h"
 #include "platform/testing/test_paths.h"
 
 namespace claims::institutional::form::qt {
@@ -119,7 +119,8 @@ TEST_F(ClaimFormWindow, ANewClaimKeyedAndSavedByKeyboardAlone) {
   type("MCR01");
   type("MEDICARE PART A");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
-  QTest::qWait(400);  // a mnemonic clicks after the button's animation
+  // A mnemonic clicks after the button's animation; the Save closes the form.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 60000));
   EXPECT_EQ(saves, 1);
   EXPECT_TRUE(session.Saved);
   EXPECT_FALSE(form->isVisible());
@@ -269,8 +270,7 @@ TEST_F(ClaimFormWindow, AReadOnlyOpenPageWalkAndCloseLeaveEveryTableUnchanged) {
     if (QWidget* f = QApplication::focusWidget()) QTest::keyClick(f, Qt::Key_Tab);
   }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);  // Close
-  QTest::qWait(400);
-  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 60000));
   form->UnInitializeForm(session, false);
   EXPECT_EQ(files(), before);
 }
@@ -702,20 +702,14 @@ TEST_F(ProgramEntry, AltQAnsweredNoKeepsTheClaimOpenAndWithdrawsTheStop) {
 
 // Once the form has accepted the Save, the edit stands: a program killed
 // just after Save returned (the form closed as saved) is found as saved by
-// the next start, its backup copy and journal gone.
+// the next start, its backup copy and journal gone. The program is a fresh
+// run of this case over a data folder of its own, killed by itself; this
+// run is the next start over that folder.
 TEST_F(ProgramEntry, AKillJustAfterSaveReturnedLeavesTheClaimAsSaved) {
-  addCleanClaim();
-  const std::uint8_t slot = framework::InstitutionalClaimKind().SharedSlot;
-  // No painting thread of the pool outlives into the child (a fork keeps
-  // the pool's record of it, not the thread): it makes its own.
-  QThreadPool::globalInstance()->waitForDone();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Handles of the child's own: its locks go with it.
-    core::CloseSharedTable(slot);
-    if (!core::OpenSharedTable(slot)) _exit(2);
-    core::core().CodeBaseSession = core::SharedTable(slot)->EngineHandle();
+  if (platform::testing::InFreshRun()) {
+    addCleanClaim();
+    platform::testing::LeaveToStarter(root);
+    platform::testing::TellStarter(data);
     whileShown([](TfrmClaimEntryUB92& shown) {
       shown.view().showPage("tabPatient");
       if (!shown.view().setFocus("MedRec")) _exit(4);
@@ -727,13 +721,11 @@ TEST_F(ProgramEntry, AKillJustAfterSaveReturnedLeavesTheClaimAsSaved) {
     ClaimEntry::ShowClaim(1002, false, false, false, false, false, nullptr);
     _exit(3);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  core::RollBackInterruptedEdits(core::core());
-  EXPECT_EQ(storedWhere("BCCLAIM", "CLAIM", 1002, "C_MEDREC"), "MR1002");
-  EXPECT_EQ(liveRows("BCLINES", "CLAIM", -1002).first, 0);
-  EXPECT_TRUE(core::recordsets::testing_support::JournalsIn(data).empty());
+  const platform::testing::FreshRun program;
+  ASSERT_TRUE(program.killedBy(SIGKILL)) << program.status() << "\n" << program.output();
+  ASSERT_EQ(program.told().size(), 1u) << program.output();
+  EXPECT_TRUE(::claims::document::testing_support::SavedAtTheNextStart(other, program.told()[0],
+                                                                      "BCCLAIM", 1002, "C_MEDREC", "MR1002"));
 }
 
 // Save closes the form as saved without the abandon question; ShowClaim

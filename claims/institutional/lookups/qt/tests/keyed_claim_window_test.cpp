@@ -150,10 +150,9 @@ TEST_F(KeyedClaimWindow, AWholeClaimIsKeyedAndSavedByKeyboardAlone) {
   });
   guard.start(500);
   press(Qt::Key_S, Qt::AltModifier);
-  QTest::qWait(400);  // a mnemonic clicks after the button's animation
-  QApplication::processEvents();
+  // A mnemonic clicks after the button's animation; the Save closes the form.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 60000));
   EXPECT_TRUE(session.Saved);
-  EXPECT_FALSE(form->isVisible());
   for (dbaccess::TCBTable* t : form->logic().document().tables.All())
     if (t->IsOpen()) t->Flush();
   headerTable.Flush();

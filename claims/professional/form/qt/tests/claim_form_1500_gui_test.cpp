@@ -3,7 +3,6 @@
 // (screenshots in the test output folder), and the paging and keys reaching
 // the form through its widgets.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -20,10 +19,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 
 #include "claims/document/testing/lob_control_file.h"
+#include "claims/document/testing/saved_at_next_start.h"
 #include "claims/framework/qt/testing/heading_over_cell.h"
 #include "claims/framework/qt/testing/key_into_control.h"
 #include "claims/framework/qt/testing/shows_whole.h"
@@ -45,6 +44,7 @@
 #include "dbaccess/cb_values.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/testing/fresh_run.h"
 #include "platform/testing/test_paths.h"
 
 namespace claims::professional::form::qt {
@@ -627,18 +627,13 @@ TEST_F(ProgramSession, SaveClosesAsSavedAndCancelPutsTheSavedClaimBack) {
 
 // Once the form has accepted the Save, the edit stands: a program killed
 // just after Save returned (the form closed as saved) is found as saved by
-// the next start, its backup copy and journal gone.
+// the next start, its backup copy and journal gone. The program is a fresh
+// run of this case over a data folder of its own, killed by itself; this
+// run is the next start over that folder.
 TEST_F(ProgramSession, AKillJustAfterSaveReturnedLeavesTheClaimAsSaved) {
-  // No painting thread of the pool outlives into the child (a fork keeps
-  // the pool's record of it, not the thread): it makes its own.
-  QThreadPool::globalInstance()->waitForDone();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Handles of the child's own: its locks go with it.
-    core::CloseSharedTable(core::kSharedBSClaim);
-    if (!core::OpenSharedTable(core::kSharedBSClaim)) _exit(2);
-    core::core().CodeBaseSession = core::SharedTable(core::kSharedBSClaim)->EngineHandle();
+  if (platform::testing::InFreshRun()) {
+    platform::testing::LeaveToStarter(root);
+    platform::testing::TellStarter(data);
     whenShown([](TfrmClaimEntry1500& form) {
       type(form, "tabPatient", "PatLName", "JONES");
       click(form, "BtnSave");
@@ -647,13 +642,11 @@ TEST_F(ProgramSession, AKillJustAfterSaveReturnedLeavesTheClaimAsSaved) {
     claims::professional::ClaimEntry::ShowClaim(6, false, false, false, false, false, nullptr);
     _exit(3);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  core::RollBackInterruptedEdits(core::core());
-  EXPECT_EQ(storedOf(6, "C_PATLNAME"), "JONES");
-  EXPECT_EQ(liveClaims(-6), 0);
-  EXPECT_TRUE(core::recordsets::testing_support::JournalsIn(data).empty());
+  const platform::testing::FreshRun program;
+  ASSERT_TRUE(program.killedBy(SIGKILL)) << program.status() << "\n" << program.output();
+  ASSERT_EQ(program.told().size(), 1u) << program.output();
+  EXPECT_TRUE(::claims::document::testing_support::SavedAtTheNextStart(other, program.told()[0],
+                                                                      "BSCLAIM", 6, "C_PATLNAME", "JONES"));
 }
 
 // A new claim saved (with its findings) is kept and its number returned; the
