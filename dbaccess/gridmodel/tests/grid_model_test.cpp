@@ -404,8 +404,9 @@ TEST_F(GridModelCodes, ADeferredCountReadsTheFirstScreenAndCountsOnceScrolledPas
 // A query set over a tag whose filter and range hold exactly its rows knows
 // its count at once and reaches the middle or the end by row number; one
 // walked in another tag's order is counted on that tag all the same and
-// reaches the end from there; other queries learn their rows as they read
-// them. Deleted rows, rows outside the range and rows the query tests itself
+// reaches the end from there; other queries read their first page, then
+// count their rows in one pass once the view asks past it, and read the end
+// from there. Deleted rows, rows outside the range and rows the query tests itself
 // leave no blank row, and after another handle adds and deletes rows a
 // re-query follows.
 TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
@@ -468,6 +469,7 @@ TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
             EXPECT_EQ(model.rowCount(), 0);
             while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
             EXPECT_TRUE(model.CountKnown());
+            EXPECT_EQ(model.RowsRead(), static_cast<std::uint64_t>(model.PageSize));  // the first page only
         }
         const std::uint64_t before = model.RowsRead();
         ASSERT_NO_FATAL_FAILURE(expectRows(model, expected(c)));

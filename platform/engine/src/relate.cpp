@@ -1654,6 +1654,99 @@ extern "C" long relate4count(RELATE4 r4) {
   return rc < 0 ? rc : n;
 }
 
+namespace {
+
+// The record numbers of range g on its tag, one bit each.
+mdx::Status markRange(const Range& g, std::vector<std::uint64_t>& bits) {
+  mdx::Cursor c(*g.tag->tag);
+  mdx::Status st = g.hasLow ? c.seek(g.numeric ? mdx::encodeNumericKey(g.lowN) : g.low) : c.first();
+  for (; st == mdx::Status::ok || st == mdx::Status::after; st = c.next()) {
+    if (afterHigh(g, c.key())) break;
+    const std::uint32_t rec = c.recno();
+    if (rec / 64 >= bits.size()) bits.resize(rec / 64 + 1);
+    bits[rec / 64] |= std::uint64_t{1} << (rec % 64);
+  }
+  return st == mdx::Status::end ? mdx::Status::ok : st == mdx::Status::after ? mdx::Status::ok : st;
+}
+
+// The walked range or the other planned one, whichever holds fewer entries
+// (both hold every row of the query); null for record order.
+const Range* smallestRangeOf(Relate4& r) {
+  const Range* best = nullptr;
+  std::size_t fewest = 0;
+  const auto consider = [&](const Range& g, Tag4* on) {
+    if (!on || g.tag != on) return;
+    std::size_t from = 0, to = 0;
+    if (entriesOf(g, on, from, to) != mdx::Status::ok) return;
+    if (!best || to - from < fewest) best = &g, fewest = to - from;
+  };
+  if (r.cursor) consider(r.range, r.walkTag);
+  consider(r.shape.other, r.shape.other.tag);
+  consider(r.shape.byTag, r.shape.byTag.tag);
+  return best;
+}
+
+// The query's rows counted by reading them: the record numbers of the
+// smallest range that holds them, read in record order (the order the file
+// reads fastest in) and each tested; in record order every record.
+int countByReading(Relate4& r, Data4* d, long& n) {
+  n = 0;
+  const auto test = [&](std::uint32_t rec) -> int {
+    const int rc = goRecord(d, static_cast<long>(rec), true);
+    if (rc) return rc > 0 ? 0 : rc;
+    if (!r.query) return ++n, 0;
+    HandleView view(d, &r.queryOthers);
+    if (int e = r.query->evaluate(view, r.c4->eval)) return fail(r.c4, e);
+    if (r.query->resultTruth() == 1) ++n;
+    return 0;
+  };
+  const Range* g = smallestRangeOf(r);
+  if (!g) {
+    if (d->shared()) d->file->refreshCount();
+    const std::uint32_t count = static_cast<std::uint32_t>(d->count());
+    for (std::uint32_t rec = 1; rec <= count; ++rec)
+      if (int rc = test(rec)) return rc;
+    return 0;
+  }
+  std::vector<std::uint64_t> bits;
+  if (const mdx::Status st = markRange(*g, bits); st != mdx::Status::ok) return fail(r.c4, statusToError(st));
+  for (std::size_t word = 0; word < bits.size(); ++word)
+    for (std::uint64_t w = bits[word]; w; w &= w - 1) {
+      const auto rec = static_cast<std::uint32_t>(word * 64 + static_cast<unsigned>(__builtin_ctzll(w)));
+      if (int rc = test(rec)) return rc;
+    }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" long relate4countRows(RELATE4 r4) {
+  const long counted = relate4count(r4);
+  if (counted != -1) return counted;
+  Relate4* r = relateOf(r4);
+  long n = -1;
+  const int rc = guarded(r, [&](Data4* d) -> int {
+    if (r->at == Relate4::At::nowhere) plan(*r, d);
+    if (!walked(*r)) {
+      if (r->at == Relate4::At::nowhere)
+        if (int e = collectSorted(*r, d)) return e;
+      n = static_cast<long>(r->rows.size());
+      return 0;
+    }
+    // The reads leave the table's buffer elsewhere: the query's row is read again.
+    const int e = countByReading(*r, d, n);
+    if (e < 0) return e;
+    if (r->at == Relate4::At::row) {
+      const int back = goRecord(d, static_cast<long>(r->rec), true);
+      if (back < 0) return back;
+    } else if (r->at == Relate4::At::end) {
+      goEof(d);
+    }
+    return 0;
+  });
+  return rc < 0 ? rc : n;
+}
+
 extern "C" int relate4numbered(RELATE4 r4) {
   Relate4* r = relateOf(r4);
   if (!r) return e4param;

@@ -1,7 +1,8 @@
 // Every criterion of the advanced filter, as it stands and inverted, in each
 // sort order of the list: the query dataset over the claim table with its
 // real tags gives the rows, in order both ways, that the plain evaluation
-// (each row tested, the rows sorted once) gives.
+// (each row tested, the rows sorted once) gives, and counts them exactly
+// where the tags do not, keeping its place.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,8 +44,26 @@ protected:
             t.ReplaceString("C_BILLPROV", i % 9 == 0 ? "" : "PROV" + std::to_string(i % 4));
             t.ReplaceDate("C_SERVFROM", EncodeDate(2026, 1, 1) + (i * 13) % 60);
             t.ReplaceDate("DT_ENTERED", EncodeDate(2026, 3, 1) + (i * 5) % 30);
-            if (locations[i % 5][0] != 'C') t.ReplaceDate("C_PROCDATE", EncodeDate(2026, 4, 1) + (i * 3) % 40);
+            if (locations[i % 5][0] != 'C') {
+                t.ReplaceDate("C_PROCDATE", EncodeDate(2026, 4, 1) + (i * 3) % 40);
+                t.ReplaceString("C_SERIAL", "0000" + std::to_string(10 + (i * 3) % 40));
+                t.ReplaceInteger("C_BATCH", 100 + (i * 11) % 50);
+            }
+            if (locations[i % 5][0] == 'P') t.ReplaceDate("C_PAIDDATE", EncodeDate(2026, 5, 1) + (i * 7) % 20);
+            const char* tobs[] = {"111", "131", "711", "132"};
+            t.ReplaceString("C_TOB", tobs[(i / 3) % 4]);
+            t.ReplaceString("SOURCE", i % 6 == 0 ? "I" : "K");
+            t.ReplaceString("MEDIA", i % 8 == 0 ? "P" : "E");
+            t.ReplaceString("STATUS2", i % 10 == 0 ? "FRZ" : "");
+            t.ReplaceString("CLERK", "USER" + std::to_string(i % 3));
             ASSERT_TRUE(t.AppendEnd());
+        }
+        // Deleted rows among them, which no list shows.
+        for (int rec : {4, 5, 300, 301, 302, 899, 900}) {
+            t.GoBookMark(rec);
+            ASSERT_TRUE(t.RecordLock());
+            t.Delete();
+            t.Unlock();
         }
         t.Close();
     }
@@ -74,6 +93,24 @@ protected:
         ds.Close();
         return out;
     }
+
+    // As the grid counts a list the index does not count, past its first
+    // screen: the count, and the claim numbers of the first rows with the
+    // rows that follow them once counted.
+    static std::vector<int> CountPastFirstRows(const std::string& filter, const std::string& sort, int* counted) {
+        dbaccess::TwwCBQSet ds;
+        ds.SetDataBaseName(core::kMainDataBaseName);
+        ds.SetFileAlias("BCCLAIM");
+        ds.Open();
+        ds.SetExpressions(filter, sort);
+        ds.First();
+        std::vector<int> out;
+        for (int i = 0; i < 10 && !ds.Eof(); ++i, ds.Next()) out.push_back(ds.FieldAsInteger("CLAIM"));
+        *counted = ds.Query().CountRows();
+        for (; !ds.Eof(); ds.Next()) out.push_back(ds.FieldAsInteger("CLAIM"));
+        ds.Close();
+        return out;
+    }
 };
 
 TEST_F(ListCriteriaRows, EveryCriterionAsItStandsAndInvertedInEachOrder) {
@@ -99,6 +136,21 @@ TEST_F(ListCriteriaRows, EveryCriterionAsItStandsAndInvertedInEachOrder) {
         {kLocationCL, kAllItem, [](ClaimListAdvancedCriteria& a) { a.fromName = "BAKER", a.thruName = "CLARK"; }},
         {kLocationCL, kAllItem, [](ClaimListAdvancedCriteria& a) { a.patientPcn = "PCN1"; }},
         {kLocationTR, kAllItem, [](ClaimListAdvancedCriteria& a) { a.unpaidAgeDays = 20; }},
+        // No tag holds these fields: the rows are tested.
+        {kLocationTRPD, kAllItem,
+         [](ClaimListAdvancedCriteria& a) { a.transmitSerialFrom = "000020", a.transmitSerialThru = "000035"; }},
+        {kLocationTR, kAllItem, [](ClaimListAdvancedCriteria& a) { a.transmitBatchFrom = "110", a.transmitBatchThru = "130"; }},
+        {kLocationPD, kAllItem,
+         [](ClaimListAdvancedCriteria& a) {
+             a.paidFrom = EncodeDate(2026, 5, 5);
+             a.paidThru = EncodeDate(2026, 5, 12);
+         }},
+        {kLocationTRPD, kAllItem, [](ClaimListAdvancedCriteria& a) { a.typeOfBill = "131"; }},
+        {kLocationCL, kAllItem, [](ClaimListAdvancedCriteria& a) { a.typeOfBill = "13"; }},
+        {kLocationCL, kAllItem, [](ClaimListAdvancedCriteria& a) { a.source = "I"; }},
+        {kLocationTRPD, kAllItem, [](ClaimListAdvancedCriteria& a) { a.media = "P"; }},
+        {kLocationTRPD, kAllItem, [](ClaimListAdvancedCriteria& a) { a.alternateStatus = "FRZ"; }},
+        {kLocationCL, "UNP -- unprocessed", [](ClaimListAdvancedCriteria& a) { a.userId = "USER1"; }},
     };
     const ClaimListSort sorts[] = {ClaimListSort::PatientName, ClaimListSort::Pcn, ClaimListSort::EntryDate,
                                    ClaimListSort::ServiceDate, ClaimListSort::TransmitDate};
@@ -120,6 +172,8 @@ TEST_F(ListCriteriaRows, EveryCriterionAsItStandsAndInvertedInEachOrder) {
                 EXPECT_EQ(Rows(filter, order, false, &counted), plain) << what;
                 EXPECT_EQ(Rows(filter, order, true), plain) << what;
                 if (counted != -1) EXPECT_EQ(counted, static_cast<int>(plain.size())) << what;
+                EXPECT_EQ(CountPastFirstRows(filter, order, &counted), plain) << what;
+                EXPECT_EQ(counted, static_cast<int>(plain.size())) << what;
             }
         }
     }
