@@ -516,6 +516,38 @@ TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
         EXPECT_TRUE(model.CountKnown());
         ASSERT_NO_FATAL_FAILURE(expectRows(model, want));
     }
+
+    // A query the index does not count: a row another handle adds between
+    // the count and the read of the end is shown there, the rows before it
+    // each once and in order, under the count taken; the re-query counts it.
+    const Case& tested = cases[2];
+    std::vector<std::string> want = expected(tested);
+    want.push_back(Code(kRows + 1));
+    want.push_back(Code(kRows + 2));
+    TwwCBQSet qs;
+    openQuery(qs, tested);
+    TCBGridModel model(&qs);
+    model.SetColumns({"CODE", "DESC"});
+    model.fetchMore(QModelIndex());
+    model.fetchMore(QModelIndex());
+    ASSERT_TRUE(model.CountKnown());
+    const int counted = model.rowCount();
+    ASSERT_EQ(counted, static_cast<int>(want.size()));
+    t->Open();
+    t->AppendStart();
+    t->ReplaceString("CODE", Code(kRows + 3));
+    t->ReplaceString("DESC", "ADDED");
+    ASSERT_TRUE(t->AppendEnd());
+    t->Close();
+    want.push_back(Code(kRows + 3));
+    std::vector<std::string> shown;
+    for (int row = counted - 20; row < counted; ++row)
+        shown.push_back(model.data(model.index(row, 0)).toString().toStdString());
+    EXPECT_EQ(shown, std::vector<std::string>(want.end() - 20, want.end()));
+    qs.SetQueryExpr(tested.query);
+    model.Reset();
+    while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+    ASSERT_NO_FATAL_FAILURE(expectRows(model, want));
 }
 
 }  // namespace
