@@ -141,7 +141,7 @@ std::int32_t TCBQuery::CountRows() {
     const long count = ec::RelateCountRows(relation_);
     if (count < 0) {
         ClearEngineError();
-        throw ECBQueryError("Count failed.");
+        return -1;  // learned by walking the rows
     }
     resultCount_ = static_cast<std::int32_t>(count);
     return resultCount_;
@@ -230,7 +230,9 @@ void TCBQuery::GoBottom() {
     CheckOpen("GoBottom");
     FlushRecord();
     RequireTop("GoBottom");
-    CountRows();
+    if (CountRows() < 0) {
+        while (!Eof()) Skip(1);
+    }
     if (resultCount_ == 0) {
         bofFlag_ = true;
         TCBDataSource::GoBottom();

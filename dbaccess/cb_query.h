@@ -40,7 +40,8 @@ public:
     std::int32_t Position() const { return position_; }
     std::int32_t ResultCount() const { return resultCount_; }
     // The result count, read through the rows where the index does not
-    // give it (the position stays); -1 before GoTop.
+    // give it (the position stays); -1 before GoTop or where the rows
+    // could not be read.
     std::int32_t CountRows();
 
 private:

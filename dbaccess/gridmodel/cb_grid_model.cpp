@@ -5,7 +5,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <exception>
 
 #include <QTimer>
 
@@ -166,12 +165,8 @@ bool TCBGridModel::GoToRow(int row) const {
 // and the view knows where the end is.
 bool TCBGridModel::CountQueryRows() {
     if (!QueryCounts()) return false;
-    try {
-        if (static_cast<dbaccess::TCBQuerySet*>(ds_)->Query().CountRows() < 0) return false;
-    } catch (const std::exception&) {
-        code4errorCode(ds_->DataSource()->EngineHandle(), 0);
-        return false;  // learned page by page
-    }
+    // Where the rows cannot be counted so, they are learned page by page.
+    if (static_cast<dbaccess::TCBQuerySet*>(ds_)->Query().CountRows() < 0) return false;
     CountDeferred();
     return countKnown_;
 }
