@@ -410,7 +410,7 @@ TEST_F(GridModelCodes, ADeferredCountReadsTheFirstScreenAndCountsOnceScrolledPas
 // leave no blank row, and after another handle adds and deletes rows a
 // re-query follows.
 TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
-    constexpr int kRows = 30000;
+    constexpr int kRows = 40000;  // more rows than a count keeps to sort
     Fill(kRows);
     Open("LIVE");
     std::set<int> deleted = {150, 151, 20000, kRows};

@@ -1767,7 +1767,11 @@ int countByReading(Relate4& r, Data4* d, long& n, bool sorted, F f) {
 
 // A walk of the sort's tag that found few rows: the count's pass keeps them
 // with their sort keys, and they are sorted as a collected query's are, so
-// that the end of the list is reached without walking the tag back to it.
+// that the end of the list is reached without walking the tag back to it
+// (a walk that, over rows spread thinly, reads as many records as the count).
+// Up to this many: a few megabytes of keys, sorted in milliseconds.
+constexpr std::size_t kKeptRows = 32768;
+
 struct FewRows {
   bool kept = true;
   char type = 'C';
@@ -1777,8 +1781,13 @@ struct FewRows {
 
   int keep(Relate4& r, Data4* d, std::uint32_t rec, expr::RecordView* view) {
     if (!kept) return 0;
-    if (recs.size() >= kFewRows) {
+    if (recs.size() >= kKeptRows) {
       kept = false;
+      recs.clear();
+      keys.clear();
+      offsets.clear();
+      lengths.clear();
+      numbers.clear();
       return 0;
     }
     HandleView handle(d, &r.sortOthers);
