@@ -455,6 +455,9 @@ using RecordSpans = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 // stays where it is. False where the mapping cannot give them as readShared
 // would: the caller reads the record.
 bool readMappedSpans(Data4* d, std::uint32_t rec, const RecordSpans& spans, char* out);
+// Asks the mapping for those spans of rec ahead of their read (a hint: the
+// page walks of records read one after another overlap).
+void prefetchSpans(const Data4* d, std::uint32_t rec, const RecordSpans& spans);
 int goTop(Data4* d);
 int goBottom(Data4* d);
 int skip(Data4* d, long n);

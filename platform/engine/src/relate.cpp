@@ -1748,20 +1748,27 @@ int countByReading(Relate4& r, Data4* d, long& n, bool sorted, F f) {
     ++n;
     return f(rec, view);
   };
+  // The records a few places on are asked for while this one is tested.
+  constexpr std::size_t kAhead = 8;
   const Range* g = smallestRangeOf(r, d);
   if (!g) {
     const std::uint32_t count = static_cast<std::uint32_t>(d->count());
-    for (std::uint32_t rec = 1; rec <= count; ++rec)
+    for (std::uint32_t rec = 1; rec <= count; ++rec) {
+      if (byFields) prefetchSpans(d, rec + kAhead, spans);
       if (int rc = test(rec)) return rc;
+    }
     return 0;
   }
   std::vector<std::uint64_t> bits;
   if (const mdx::Status st = markRange(*g, bits); st != mdx::Status::ok) return fail(r.c4, statusToError(st));
+  std::vector<std::uint32_t> recs;
   for (std::size_t word = 0; word < bits.size(); ++word)
-    for (std::uint64_t w = bits[word]; w; w &= w - 1) {
-      const auto rec = static_cast<std::uint32_t>(word * 64 + static_cast<unsigned>(__builtin_ctzll(w)));
-      if (int rc = test(rec)) return rc;
-    }
+    for (std::uint64_t w = bits[word]; w; w &= w - 1)
+      recs.push_back(static_cast<std::uint32_t>(word * 64 + static_cast<unsigned>(__builtin_ctzll(w))));
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    if (byFields && i + kAhead < recs.size()) prefetchSpans(d, recs[i + kAhead], spans);
+    if (int rc = test(recs[i])) return rc;
+  }
   return 0;
 }
 

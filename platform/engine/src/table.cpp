@@ -1029,6 +1029,14 @@ bool readMappedSpans(Data4* d, std::uint32_t rec, const RecordSpans& spans, char
   return true;
 }
 
+void prefetchSpans(const Data4* d, std::uint32_t rec, const RecordSpans& spans) {
+  const DbfFile& file = *d->file;
+  if (!file.mapping || rec < 1 || rec > file.header.count) return;
+  const std::uint64_t offset = file.recordOffset(rec);
+  if (offset + file.header.recordLen > file.mappedSize) return;
+  for (const auto& [at, length] : spans) file.mapping->prefetch(offset + at, length);
+}
+
 int goEof(Data4* d) {
   if (int rc = writeCurrent(d)) return rc;
   d->tagSynced = false;
