@@ -406,9 +406,9 @@ TEST_F(GridModelCodes, ADeferredCountReadsTheFirstScreenAndCountsOnceScrolledPas
 // walked in another tag's order is counted on that tag all the same and
 // reaches the end from there; other queries read their first page, then
 // count their rows in one pass once the view asks past it, and read the end
-// from there. Deleted rows, rows outside the range and rows the query tests itself
-// leave no blank row, and after another handle adds and deletes rows a
-// re-query follows.
+// from there. Deleted rows, rows outside the range and rows the query tests
+// itself leave no blank row, and after another handle adds and deletes rows
+// a re-query follows.
 TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
     constexpr int kRows = 40000;  // more rows than a count keeps to sort
     Fill(kRows);
