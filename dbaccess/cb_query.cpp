@@ -134,6 +134,19 @@ void TCBQuery::RecountFromIndex() {
     numbered_ = ec::RelateNumbered(relation_);
 }
 
+std::int32_t TCBQuery::CountRows() {
+    if (!IsPositioned()) return -1;
+    RecountFromIndex();
+    if (resultCount_ >= 0) return resultCount_;
+    const long count = ec::RelateCountRows(relation_);
+    if (count < 0) {
+        ClearEngineError();
+        return -1;  // learned by walking the rows
+    }
+    resultCount_ = static_cast<std::int32_t>(count);
+    return resultCount_;
+}
+
 void TCBQuery::Skip(int Count) {
     CheckOpen("Skip");
     FlushRecord();
@@ -217,8 +230,7 @@ void TCBQuery::GoBottom() {
     CheckOpen("GoBottom");
     FlushRecord();
     RequireTop("GoBottom");
-    RecountFromIndex();
-    if (resultCount_ == -1) {
+    if (CountRows() < 0) {
         while (!Eof()) Skip(1);
     }
     if (resultCount_ == 0) {

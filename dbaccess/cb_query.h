@@ -39,6 +39,10 @@ public:
     const std::string& SortText() const { return sortText_; }
     std::int32_t Position() const { return position_; }
     std::int32_t ResultCount() const { return resultCount_; }
+    // The result count, read through the rows where the index does not
+    // give it (the position stays); -1 before GoTop or where the rows
+    // could not be read.
+    std::int32_t CountRows();
 
 private:
     // Where the index holds exactly the rows, the count is read again from

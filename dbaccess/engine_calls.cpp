@@ -46,6 +46,7 @@ int RelateTop(RELATE4H r) { return relate4top(r); }
 int RelateBottom(RELATE4H r) { return relate4bottom(r); }
 int RelateSkip(RELATE4H r, long n) { return relate4skip(r, n); }
 long RelateCount(RELATE4H r) { return relate4count(r); }
+long RelateCountRows(RELATE4H r) { return relate4countRows(r); }
 bool RelateNumbered(RELATE4H r) { return relate4numbered(r) == 1; }
 void RelateFree(RELATE4H r) {
     if (r) relate4free(r, 0);

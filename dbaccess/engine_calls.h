@@ -53,6 +53,7 @@ int RelateTop(RELATE4H r);
 int RelateBottom(RELATE4H r);
 int RelateSkip(RELATE4H r, long n);
 long RelateCount(RELATE4H r);  // -1 where the index does not hold exactly the rows
+long RelateCountRows(RELATE4H r);  // exactly, reading the rows where the index does not count them
 bool RelateNumbered(RELATE4H r);  // long skips go by key number, not row by row
 void RelateFree(RELATE4H r);
 

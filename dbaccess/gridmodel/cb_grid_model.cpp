@@ -119,6 +119,7 @@ void TCBGridModel::fetchMore(const QModelIndex& parent) {
         CountDeferred();
         if (countKnown_) return;
     }
+    if (rowCount_ > 0 && CountQueryRows()) return;
     const bool firstScreen = deferred_ && rowCount_ == 0 && ScreenRows > 0;
     const int page = rowCount_ / PageSize;
     Page& p = Load(page, firstScreen ? std::min(ScreenRows, PageSize) : PageSize);
@@ -157,6 +158,17 @@ bool TCBGridModel::GoToRow(int row) const {
     if (!QueryCounts() || CountRange() < 0) return false;
     src.GoBookMark(row + 1);  // a query's bookmark is its row number
     return true;
+}
+
+// Past the first page of a query the index does not count: the query counts
+// its rows in one pass (cheaper than reading them page by page to the end),
+// and the view knows where the end is.
+bool TCBGridModel::CountQueryRows() {
+    if (!QueryCounts()) return false;
+    // Where the rows cannot be counted so, they are learned page by page.
+    if (static_cast<dbaccess::TCBQuerySet*>(ds_)->Query().CountRows() < 0) return false;
+    CountDeferred();
+    return countKnown_;
 }
 
 // Past the first screen: the range is counted now, and the rows not read

@@ -5,9 +5,9 @@
 // a tag's order the row count is the number of keys in its range (when the
 // tag leaves deleted rows out, or they are shown), in plain record order the
 // record count the engine keeps; over a query the count the query knows
-// (the index's where its tag range holds exactly the rows, else learned once
-// a walk reached the end); with a record filter rows are learned page by
-// page through fetchMore. A page far from those read is reached by row
+// (the index's where its tag range holds exactly the rows, else counted in
+// one pass once the view asks for rows past the first page); with a record
+// filter rows are learned page by page through fetchMore. A page far from those read is reached by row
 // number where the source numbers rows, not by walking to it. With DeferCount the range is counted only when
 // the view asks for rows past the first screen: until then the rows read are
 // the rows there are.
@@ -93,6 +93,7 @@ private:
     // Onto a row in one move where the source numbers its rows.
     bool GoToRow(int row) const;
     void CountDeferred();
+    bool CountQueryRows();
     // A row the engine could not read ends the page (reported once).
     bool ReadFailed(bool erredBefore) const;
     bool EngineErred() const;

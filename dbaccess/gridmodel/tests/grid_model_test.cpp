@@ -404,12 +404,13 @@ TEST_F(GridModelCodes, ADeferredCountReadsTheFirstScreenAndCountsOnceScrolledPas
 // A query set over a tag whose filter and range hold exactly its rows knows
 // its count at once and reaches the middle or the end by row number; one
 // walked in another tag's order is counted on that tag all the same and
-// reaches the end from there; other queries learn their rows as they read
-// them. Deleted rows, rows outside the range and rows the query tests itself
-// leave no blank row, and after another handle adds and deletes rows a
-// re-query follows.
+// reaches the end from there; other queries read their first page, then
+// count their rows in one pass once the view asks past it, and read the end
+// from there. Deleted rows, rows outside the range and rows the query tests
+// itself leave no blank row, and after another handle adds and deletes rows
+// a re-query follows.
 TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
-    constexpr int kRows = 30000;
+    constexpr int kRows = 40000;  // more rows than a count keeps to sort
     Fill(kRows);
     Open("LIVE");
     std::set<int> deleted = {150, 151, 20000, kRows};
@@ -468,6 +469,7 @@ TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
             EXPECT_EQ(model.rowCount(), 0);
             while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
             EXPECT_TRUE(model.CountKnown());
+            EXPECT_EQ(model.RowsRead(), static_cast<std::uint64_t>(model.PageSize));  // the first page only
         }
         const std::uint64_t before = model.RowsRead();
         ASSERT_NO_FATAL_FAILURE(expectRows(model, expected(c)));
@@ -514,6 +516,38 @@ TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
         EXPECT_TRUE(model.CountKnown());
         ASSERT_NO_FATAL_FAILURE(expectRows(model, want));
     }
+
+    // A query the index does not count: a row another handle adds between
+    // the count and the read of the end is shown there, the rows before it
+    // each once and in order, under the count taken; the re-query counts it.
+    const Case& tested = cases[2];
+    std::vector<std::string> want = expected(tested);
+    want.push_back(Code(kRows + 1));
+    want.push_back(Code(kRows + 2));
+    TwwCBQSet qs;
+    openQuery(qs, tested);
+    TCBGridModel model(&qs);
+    model.SetColumns({"CODE", "DESC"});
+    model.fetchMore(QModelIndex());
+    model.fetchMore(QModelIndex());
+    ASSERT_TRUE(model.CountKnown());
+    const int counted = model.rowCount();
+    ASSERT_EQ(counted, static_cast<int>(want.size()));
+    t->Open();
+    t->AppendStart();
+    t->ReplaceString("CODE", Code(kRows + 3));
+    t->ReplaceString("DESC", "ADDED");
+    ASSERT_TRUE(t->AppendEnd());
+    t->Close();
+    want.push_back(Code(kRows + 3));
+    std::vector<std::string> shown;
+    for (int row = counted - 20; row < counted; ++row)
+        shown.push_back(model.data(model.index(row, 0)).toString().toStdString());
+    EXPECT_EQ(shown, std::vector<std::string>(want.end() - 20, want.end()));
+    qs.SetQueryExpr(tested.query);
+    model.Reset();
+    while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+    ASSERT_NO_FATAL_FAILURE(expectRows(model, want));
 }
 
 }  // namespace

@@ -27,6 +27,12 @@ extern "C" {
  * collected. -1 otherwise (the rows are then learned by walking them). */
 long relate4count(RELATE4 r4);
 
+/* The rows the query gives, exactly: as relate4count where the index or a
+ * collected sort knows them; otherwise counted by reading the records of the
+ * smallest tag range that holds them, in record order, and testing each (the
+ * query's position stays). Below 0 on error. */
+long relate4countRows(RELATE4 r4);
+
 /* 1 where the query's long skips go by key number (its walked range holds
  * exactly its rows), 0 where they walk the rows between; below 0 on error. */
 int relate4numbered(RELATE4 r4);

@@ -447,6 +447,17 @@ inline bool landsMapped(const Data4* d, std::uint32_t rec) {
 // That read, the handle standing on rec; false when the copy fails (the
 // buffer then holds anything, and the file is read).
 bool goRecordMapped(Data4* d, std::uint32_t rec, std::uint64_t stamp);
+// Parts of a record: (offset, length) within it.
+using RecordSpans = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+// A move without the lock reads only some fields of many records (a count
+// testing each): the deletion flag and the spans of rec straight from the
+// mapping into out (a record's length), under the move's stamp; the handle
+// stays where it is. False where the mapping cannot give them as readShared
+// would: the caller reads the record.
+bool readMappedSpans(Data4* d, std::uint32_t rec, const RecordSpans& spans, char* out);
+// Asks the mapping for those spans of rec ahead of their read (a hint: the
+// page walks of records read one after another overlap).
+void prefetchSpans(const Data4* d, std::uint32_t rec, const RecordSpans& spans);
 int goTop(Data4* d);
 int goBottom(Data4* d);
 int skip(Data4* d, long n);

@@ -1728,6 +1728,242 @@ extern "C" long relate4count(RELATE4 r4) {
   return rc < 0 ? rc : n;
 }
 
+namespace {
+
+// The record numbers of range g on its tag, one bit each.
+mdx::Status markRange(const Range& g, std::vector<std::uint64_t>& bits) {
+  mdx::Cursor c(*g.tag->tag);
+  mdx::Status st = g.hasLow ? c.seek(g.numeric ? mdx::encodeNumericKey(g.lowN) : g.low) : c.first();
+  for (; st == mdx::Status::ok || st == mdx::Status::after; st = c.next()) {
+    if (afterHigh(g, c.key())) break;
+    const std::uint32_t rec = c.recno();
+    if (rec / 64 >= bits.size()) bits.resize(rec / 64 + 1);
+    bits[rec / 64] |= std::uint64_t{1} << (rec % 64);
+  }
+  return st == mdx::Status::end ? mdx::Status::ok : st == mdx::Status::after ? mdx::Status::ok : st;
+}
+
+// The walked range or the other planned one, whichever holds fewer entries
+// (both hold every row of the query); null for record order, or where the
+// range holds half the records or more: the query tests every record then,
+// read in order, for less than a walk of the tag to find them.
+const Range* smallestRangeOf(Relate4& r, Data4* d) {
+  const Range* best = nullptr;
+  std::size_t fewest = 0;
+  const auto consider = [&](const Range& g, Tag4* on) {
+    if (!on || g.tag != on) return;
+    std::size_t from = 0, to = 0;
+    if (entriesOf(g, on, from, to) != mdx::Status::ok) return;
+    if (!best || to - from < fewest) best = &g, fewest = to - from;
+  };
+  if (r.cursor) consider(r.range, r.walkTag);
+  consider(r.shape.other, r.shape.other.tag);
+  consider(r.shape.byTag, r.shape.byTag.tag);
+  if (d->shared()) d->file->refreshCount();
+  return best && fewest * 2 < d->count() ? best : nullptr;
+}
+
+// The parts of the record the expressions read, fields close together
+// joined; false where one reads more than its own record's fields.
+bool spansOf(Data4* d, const std::vector<const expr::Expression*>& expressions, RecordSpans& spans) {
+  spans.clear();
+  for (const expr::Expression* e : expressions) {
+    if (!e->readsOwnRecordAlone()) return false;
+    for (const expr::FieldInfo& f : e->fields()) {
+      if (f.source != 0 || f.index < 0 || static_cast<std::size_t>(f.index) >= d->file->header.fields.size())
+        return false;
+      const auto& field = d->file->header.fields[static_cast<std::size_t>(f.index)];
+      spans.emplace_back(field.offset, field.len);
+    }
+  }
+  std::sort(spans.begin(), spans.end());
+  RecordSpans joined;
+  constexpr std::uint32_t kJoinedGap = 64;
+  for (const auto& [at, length] : spans) {
+    if (!joined.empty() && at <= joined.back().first + joined.back().second + kJoinedGap)
+      joined.back().second = std::max(joined.back().second, at + length - joined.back().first);
+    else
+      joined.emplace_back(at, length);
+  }
+  spans = std::move(joined);
+  return true;
+}
+
+// The query's rows counted by reading them: the record numbers of the
+// smallest range that holds them, read in record order (the order the file
+// reads fastest in) and each tested; in record order every record. Where a
+// move without the lock reads the mapping, only the fields the query (and
+// with sorted, the sort) reads are taken from each record. f(rec, view) on
+// each row that passes; view the record read, or null for the handle's.
+template <class F>
+int countByReading(Relate4& r, Data4* d, long& n, bool sorted, F f) {
+  n = 0;
+  RecordSpans spans;
+  std::vector<const expr::Expression*> read;
+  if (r.query) read.push_back(r.query.get());
+  if (sorted) read.push_back(r.sort.get());
+  const bool byFields = !read.empty() && spansOf(d, read, spans);
+  std::vector<char> fields(byFields ? d->file->header.recordLen : 0);
+  RawView raw(*d->file);
+  const auto test = [&](std::uint32_t rec) -> int {
+    expr::RecordView* view = nullptr;
+    if (byFields && readMappedSpans(d, rec, spans, fields.data())) {
+      raw.set(fields.data(), rec);
+      view = &raw;
+    } else {
+      const int rc = goRecord(d, static_cast<long>(rec), true);
+      if (rc) return rc > 0 ? 0 : rc;
+    }
+    if (r.query) {
+      HandleView handle(d, &r.queryOthers);
+      if (int e = r.query->evaluate(view ? *view : handle, r.c4->eval)) return fail(r.c4, e);
+      if (r.query->resultTruth() != 1) return 0;
+    }
+    ++n;
+    return f(rec, view);
+  };
+  // The records a few places on are asked for while this one is tested.
+  constexpr std::size_t kAhead = 8;
+  const Range* g = smallestRangeOf(r, d);
+  if (!g) {
+    const std::uint32_t count = static_cast<std::uint32_t>(d->count());
+    for (std::uint32_t rec = 1; rec <= count; ++rec) {
+      if (byFields) prefetchSpans(d, rec + kAhead, spans);
+      if (int rc = test(rec)) return rc;
+    }
+    return 0;
+  }
+  std::vector<std::uint64_t> bits;
+  if (const mdx::Status st = markRange(*g, bits); st != mdx::Status::ok) return fail(r.c4, statusToError(st));
+  std::vector<std::uint32_t> recs;
+  for (std::size_t word = 0; word < bits.size(); ++word)
+    for (std::uint64_t w = bits[word]; w; w &= w - 1)
+      recs.push_back(static_cast<std::uint32_t>(word * 64 + static_cast<unsigned>(__builtin_ctzll(w))));
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    if (byFields && i + kAhead < recs.size()) prefetchSpans(d, recs[i + kAhead], spans);
+    if (int rc = test(recs[i])) return rc;
+  }
+  return 0;
+}
+
+// A walk of the sort's tag that found few rows: the count's pass keeps them
+// with their sort keys, and they are sorted as a collected query's are, so
+// that the end of the list is reached without walking the tag back to it
+// (a walk that, over rows spread thinly, reads as many records as the count).
+// Up to this many: a few megabytes of keys, sorted in milliseconds.
+constexpr std::size_t kKeptRows = 32768;
+
+struct FewRows {
+  bool kept = true;
+  char type = 'C';
+  std::vector<std::uint32_t> recs, offsets, lengths;
+  std::vector<double> numbers;
+  std::string keys;
+
+  int keep(Relate4& r, Data4* d, std::uint32_t rec, expr::RecordView* view) {
+    if (!kept) return 0;
+    if (recs.size() >= kKeptRows) {
+      kept = false;
+      recs.clear();
+      keys.clear();
+      offsets.clear();
+      lengths.clear();
+      numbers.clear();
+      return 0;
+    }
+    HandleView handle(d, &r.sortOthers);
+    if (int e = r.sort->evaluate(view ? *view : handle, r.c4->eval)) return fail(r.c4, e);
+    recs.push_back(rec);
+    if (type == 'C') {
+      const std::string_view t = r.sort->resultText();
+      offsets.push_back(static_cast<std::uint32_t>(keys.size()));
+      lengths.push_back(static_cast<std::uint32_t>(t.size()));
+      keys.append(t);
+    } else {
+      numbers.push_back(r.sort->resultNumber());
+    }
+    return 0;
+  }
+
+  // The record numbers in the sort's order (then record order).
+  std::vector<std::uint32_t> sorted() const {
+    std::vector<std::size_t> order(recs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      if (type == 'C') {
+        const int c = std::string_view(keys.data() + offsets[a], lengths[a])
+                          .compare(std::string_view(keys.data() + offsets[b], lengths[b]));
+        if (c != 0) return c < 0;
+      } else if (numbers[a] != numbers[b]) {
+        return numbers[a] < numbers[b];
+      }
+      return recs[a] < recs[b];
+    });
+    std::vector<std::uint32_t> out;
+    out.reserve(order.size());
+    for (std::size_t i : order) out.push_back(recs[i]);
+    return out;
+  }
+};
+
+// The walk becomes the collected query over rows (sorted): on the row it
+// stood on, or at the end. False, and the walk stays, where that row is
+// not among them.
+bool walkToCollected(Relate4& r, std::vector<std::uint32_t> rows) {
+  std::size_t pos = 0;
+  if (r.at == Relate4::At::row) {
+    const auto it = std::find(rows.begin(), rows.end(), r.rec);
+    if (it == rows.end()) return false;
+    pos = static_cast<std::size_t>(it - rows.begin());
+  }
+  r.rows = std::move(rows);
+  r.copies.clear();
+  r.copyBytes.clear();
+  r.pos = pos;
+  r.sortByTag = r.grouped = r.exact = r.fromCounter = r.byMembers = false;
+  r.cursor.reset();
+  r.walkTag = nullptr;
+  return true;
+}
+
+}  // namespace
+
+extern "C" long relate4countRows(RELATE4 r4) {
+  const long counted = relate4count(r4);
+  if (counted != -1) return counted;
+  Relate4* r = relateOf(r4);
+  long n = -1;
+  FewRows few;
+  bool walkedTag = false;
+  const int rc = guarded(r, [&](Data4* d) -> int {
+    if (r->at == Relate4::At::nowhere) plan(*r, d);
+    if (!walked(*r)) {
+      if (r->at == Relate4::At::nowhere)
+        if (int e = collectSorted(*r, d)) return e;
+      n = static_cast<long>(r->rows.size());
+      return 0;
+    }
+    few = FewRows();
+    walkedTag = r->sort && r->sortByTag && r->at != Relate4::At::nowhere;
+    few.kept = walkedTag;
+    if (walkedTag) few.type = r->sort->type();
+    const int e = countByReading(*r, d, n, walkedTag,
+                                 [&](std::uint32_t rec, expr::RecordView* view) { return few.keep(*r, d, rec, view); });
+    if (e < 0) return e;
+    // The reads leave the table's buffer elsewhere: the query's row is read again.
+    if (r->at == Relate4::At::row) {
+      const int back = goRecord(d, static_cast<long>(r->rec), true);
+      if (back < 0) return back;
+    } else if (r->at == Relate4::At::end) {
+      goEof(d);
+    }
+    return 0;
+  });
+  if (rc < 0) return rc;
+  if (walkedTag && few.kept) walkToCollected(*r, few.sorted());
+  return n;
+}
+
 extern "C" int relate4numbered(RELATE4 r4) {
   Relate4* r = relateOf(r4);
   if (!r) return e4param;

@@ -1022,6 +1022,26 @@ bool goRecordMapped(Data4* d, std::uint32_t rec, std::uint64_t stamp) {
   return true;
 }
 
+bool readMappedSpans(Data4* d, std::uint32_t rec, const RecordSpans& spans, char* out) {
+  DbfFile& file = *d->file;
+  const std::uint64_t stamp = d->tagStamp;
+  if (!stamp || !landsMapped(d, rec) || !file.mapping || file.mappedStamp != stamp) return false;
+  const std::uint64_t offset = file.recordOffset(rec);
+  if (offset + file.header.recordLen > file.mappedSize) return false;
+  if (!file.mapping->copy(out, 1, offset) || (out[0] != ' ' && out[0] != '*')) return false;
+  for (const auto& [at, length] : spans)
+    if (!file.mapping->copy(out + at, length, offset + at)) return false;
+  return true;
+}
+
+void prefetchSpans(const Data4* d, std::uint32_t rec, const RecordSpans& spans) {
+  const DbfFile& file = *d->file;
+  if (!file.mapping || rec < 1 || rec > file.header.count) return;
+  const std::uint64_t offset = file.recordOffset(rec);
+  if (offset + file.header.recordLen > file.mappedSize) return;
+  for (const auto& [at, length] : spans) file.mapping->prefetch(offset + at, length);
+}
+
 int goEof(Data4* d) {
   if (int rc = writeCurrent(d)) return rc;
   d->tagSynced = false;

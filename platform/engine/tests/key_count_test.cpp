@@ -156,7 +156,8 @@ TEST_F(KeyCounts, TagCountsAndLongSkipsMatchTheWalk) {
 
 // relate4count knows the rows where a tag's range holds exactly them: the
 // walked range (whose long skips then go by number), or another tag's. It
-// says -1 where only a row-by-row test decides. The walk gives the rows a
+// says -1 where only a row-by-row test decides; relate4countRows then tests
+// them in one pass, the query keeping its row. The walk gives the rows a
 // scan finds, in order, and the long skips agree with it either way.
 TEST_F(KeyCounts, QueryCountsWhereARangeHoldsExactlyTheRows) {
   enum Counted { no, walked, elsewhere, collected };
@@ -192,6 +193,7 @@ TEST_F(KeyCounts, QueryCountsWhereARangeHoldsExactlyTheRows) {
       {nullptr, "NAME = 'Baker' .AND. AMOUNT < 300", "KEY+STR(AMOUNT,10)", no},
       {nullptr, "AMOUNT > 100", "DTOS(BORN)", collected},  // sorted once: counted as collected
       {nullptr, "", "", elsewhere},                    // record order; BY_KEY holds every row
+      {nullptr, "AMOUNT < 300", "", no},               // record order, each record tested
       // Dates: a date-led key bounded by STOD() or DTOS() terms; blank dates
       // are left to the test where only an upper bound is given.
       {nullptr, "BORN >= STOD('20210101') .AND. .NOT. DELETED()", "KEY", elsewhere},
@@ -219,6 +221,18 @@ TEST_F(KeyCounts, QueryCountsWhereARangeHoldsExactlyTheRows) {
     if (!c.tag) expectScannedRowsInOrder(d, c.query, c.sort, want, what);
     EXPECT_EQ(relate4count(r), c.counted != no ? static_cast<long>(want.size()) : -1L) << what;
     EXPECT_EQ(relate4numbered(r), c.counted == walked ? 1 : 0) << what;
+    if (want.size() >= 2) {
+      ASSERT_EQ(relate4top(r), 0) << what;
+      ASSERT_EQ(relate4skip(r, 1), 0) << what;
+      const std::string key = field(d, "KEY");
+      EXPECT_EQ(relate4countRows(r), static_cast<long>(want.size())) << what;
+      EXPECT_EQ(d4recNo(d), want[1]) << what;
+      EXPECT_EQ(field(d, "KEY"), key) << what;
+      if (want.size() >= 3) {
+        ASSERT_EQ(relate4skip(r, 1), 0) << what;
+        EXPECT_EQ(d4recNo(d), want[2]) << what;
+      }
+    }
     expectQuerySkipsMatch(r, d, want, what);
   }
 }

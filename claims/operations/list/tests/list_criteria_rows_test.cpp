@@ -2,7 +2,8 @@
 // sort order of the list: the query dataset over either claim table with its
 // real tags gives the rows, in order both ways, that the plain evaluation
 // (each row tested, the rows sorted once) gives; where the tags hold the
-// rows of a criterion, the list knows their count at its first row.
+// rows of a criterion, the list knows their count at its first row, and it
+// counts them exactly where the tags do not, keeping its place.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,11 +55,27 @@ protected:
             t.ReplaceString("STATUS2", i % 13 == 0 ? "FRZ" : i % 17 == 0 ? "HLD" : i == 50 ? " FR" : "");
             t.ReplaceDate("C_SERVFROM", EncodeDate(2026, 1, 1) + (i * 13) % 60);
             t.ReplaceDate("DT_ENTERED", EncodeDate(2026, 3, 1) + (i * 5) % 30);
-            if (locations[i % 5][0] != 'C') t.ReplaceDate("C_PROCDATE", EncodeDate(2026, 4, 1) + (i * 3) % 40);
+            if (locations[i % 5][0] != 'C') {
+                t.ReplaceDate("C_PROCDATE", EncodeDate(2026, 4, 1) + (i * 3) % 40);
+                t.ReplaceString("C_SERIAL", "0000" + std::to_string(10 + (i * 3) % 40));
+                t.ReplaceInteger("C_BATCH", 100 + (i * 11) % 50);
+            }
+            const char* tobs[] = {"111", "131", "711", "132"};
+            t.ReplaceString("C_TOB", tobs[(i / 3) % 4]);
+            t.ReplaceString("SOURCE", i % 6 == 0 ? "I" : "K");
+            t.ReplaceString("MEDIA", i % 8 == 0 ? "P" : "E");
+            t.ReplaceString("CLERK", "USER" + std::to_string(i % 3));
             // Paid claims have paid dates, a few transmitted ones too.
             if (locations[i % 5][0] == 'P' || i % 11 == 1)
                 t.ReplaceDate("C_PAIDDATE", EncodeDate(2026, 5, 1) + (i * 7) % 30);
             ASSERT_TRUE(t.AppendEnd());
+        }
+        // Deleted rows among them, which no list shows.
+        for (int rec : {4, 5, 300, 301, 302, 899, 900}) {
+            t.GoBookMark(rec);
+            ASSERT_TRUE(t.RecordLock());
+            t.Delete();
+            t.Unlock();
         }
         t.Close();
     }
@@ -85,6 +102,25 @@ protected:
         } else if (!fromEnd) {
             for (; !ds.Eof(); ds.Next()) out.push_back(ds.FieldAsInteger("CLAIM"));
         }
+        ds.Close();
+        return out;
+    }
+
+    // As the grid counts a list the index does not count, past its first
+    // screen: the count, and the claim numbers of the first rows with the
+    // rows that follow them once counted.
+    static std::vector<int> CountPastFirstRows(const char* alias, const std::string& filter, const std::string& sort,
+                                               int* counted) {
+        dbaccess::TwwCBQSet ds;
+        ds.SetDataBaseName(core::kMainDataBaseName);
+        ds.SetFileAlias(alias);
+        ds.Open();
+        ds.SetExpressions(filter, sort);
+        ds.First();
+        std::vector<int> out;
+        for (int i = 0; i < 10 && !ds.Eof(); ++i, ds.Next()) out.push_back(ds.FieldAsInteger("CLAIM"));
+        *counted = ds.Query().CountRows();
+        for (; !ds.Eof(); ds.Next()) out.push_back(ds.FieldAsInteger("CLAIM"));
         ds.Close();
         return out;
     }
@@ -140,6 +176,14 @@ TEST_F(ListCriteriaRows, EveryCriterionAsItStandsAndInvertedInEachOrder) {
         {kLocationTRPD, "CLN -- clean/ready", [](A& a) { a.payerId = "P2"; }, false, "MCA -- Medicare"},
         {kLocationCL, "UNP -- unprocessed", [](A& a) { a.provider = "PROV1", a.billingProviderRecordSequence = 2; },
          true, "MCA -- Medicare"},
+        // No tag holds these fields: the rows are tested.
+        {kLocationTRPD, kAllItem, [](A& a) { a.transmitSerialFrom = "000020", a.transmitSerialThru = "000035"; }},
+        {kLocationTR, kAllItem, [](A& a) { a.transmitBatchFrom = "110", a.transmitBatchThru = "130"; }},
+        {kLocationTRPD, kAllItem, [](A& a) { a.typeOfBill = "131"; }},
+        {kLocationCL, kAllItem, [](A& a) { a.typeOfBill = "13"; }},
+        {kLocationCL, kAllItem, [](A& a) { a.source = "I"; }},
+        {kLocationTRPD, kAllItem, [](A& a) { a.media = "P"; }},
+        {kLocationCL, "UNP -- unprocessed", [](A& a) { a.userId = "USER1"; }},
     };
     const ClaimListSort sorts[] = {ClaimListSort::PatientName, ClaimListSort::Pcn, ClaimListSort::EntryDate,
                                    ClaimListSort::ServiceDate, ClaimListSort::TransmitDate};
@@ -164,6 +208,8 @@ TEST_F(ListCriteriaRows, EveryCriterionAsItStandsAndInvertedInEachOrder) {
                 EXPECT_EQ(Rows(alias, filter, order, false, &counted), plain) << what;
                 EXPECT_EQ(Rows(alias, filter, order, true), plain) << what;
                 if (counted != -1) EXPECT_EQ(counted, static_cast<int>(plain.size())) << what;
+                EXPECT_EQ(CountPastFirstRows(alias, filter, order, &counted), plain) << what;
+                EXPECT_EQ(counted, static_cast<int>(plain.size())) << what;
             }
         }
     }
