@@ -61,7 +61,7 @@ protected:
                 t.ReplaceInteger("C_BATCH", 100 + (i * 11) % 50);
             }
             const char* tobs[] = {"111", "131", "711", "132"};
-            t.ReplaceString("C_TOB", tobs[(i / 3) % 4]);
+            if (!professional) t.ReplaceString("C_TOB", tobs[(i / 3) % 4]);
             t.ReplaceString("SOURCE", i % 6 == 0 ? "I" : "K");
             t.ReplaceString("MEDIA", i % 8 == 0 ? "P" : "E");
             t.ReplaceString("CLERK", "USER" + std::to_string(i % 3));
