@@ -13,6 +13,7 @@
 
 #include "common/legacy_text.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
 
 namespace common {
 
@@ -55,20 +56,21 @@ std::string keyPathOf(const std::string& serverDir) {
 }
 
 std::optional<KeyBytes> readKeyFile(const std::string& path, std::string& problem) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    problem = errno == ENOENT ? "is missing" : "cannot be opened";
+  // The server folder is shared: only a regular file is read as the key, so
+  // a FIFO, or a link to one or to /dev/zero, at its name is refused at once.
+  KeyBytes key{};
+  const platform::ReadResult read = platform::ReadRegularFileFollowingLinks(path, key.size());
+  if (!read.ok()) {
+    problem = read.status == platform::ReadStatus::missing    ? "is missing"
+              : read.status == platform::ReadStatus::tooLarge ? "is not a valid key"
+                                                              : "cannot be opened";
     return std::nullopt;
   }
-  KeyBytes key{};
-  unsigned char extra = 0;
-  const ssize_t got = ::read(fd, key.data(), key.size());
-  const ssize_t more = got == static_cast<ssize_t>(key.size()) ? ::read(fd, &extra, 1) : 0;
-  ::close(fd);
-  if (got != static_cast<ssize_t>(key.size()) || more != 0) {
+  if (read.bytes.size() != key.size()) {
     problem = "is not a valid key";
     return std::nullopt;
   }
+  std::memcpy(key.data(), read.bytes.data(), key.size());
   return key;
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/legacy_text.h"
 #include "common/site_credentials.h"
+#include "platform/testing/planted_files.h"
 
 namespace {
 
@@ -107,6 +108,30 @@ TEST_F(SiteCredentialsTest, MissingWrongOrDamagedKeysAndValuesAreRefused) {
   EXPECT_THROW(SiteCredentials(server_).Protect("NEW"), CredentialError);
   EXPECT_THROW(SiteCredentials("").Protect("NEW"), CredentialError);
   EXPECT_THROW(EnsureSiteKey(""), CredentialError);
+}
+
+// The key lies in the shared server folder: a FIFO, or a link to one or to
+// /dev/zero, at its name refuses the credentials at once.
+TEST_F(SiteCredentialsTest, APlantAtTheKeysNameIsRefusedAndNeverWaitedOn) {
+  using platform::testing::Plant;
+  EnsureSiteKey(server_);
+  const std::string stored = SiteCredentials(server_).Protect("HOSTID");
+  const platform::testing::Outside outside(server_ + "outside");
+  for (const Plant plant : {Plant::fifo, Plant::linkToFifo, Plant::linkToDevZero}) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::PlantAt(KeyFile(), plant, outside);
+    const auto code = platform::testing::RunWithDeadline([&] {
+      try {
+        SiteCredentials(server_).Reveal(stored);
+      } catch (const CredentialError& e) {
+        return std::string(e.what()).find(kSiteKeyFileName) != std::string::npos ? 0 : 2;
+      }
+      return 1;
+    });
+    ASSERT_TRUE(code.has_value()) << "the key read did not end";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(outside.Unchanged());
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "platform/fileswap/file_set_swap.h"
 #include "platform/fileversion/file_version.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
 #include "platform/safefile/safe_file.h"
 #include "platform/profile/profile.h"
 #include "platform/usersettings/user_settings.h"
@@ -44,11 +45,8 @@ std::string Advice(const BackupContext& ctx) { return core::ComposeSupportPersis
 
 bool RemoveIfThere(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
 
-bool CopyFile(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  return !ec;
-}
+// Replaces whatever stands at `to`, never writing through a link there.
+bool CopyFile(const std::string& from, const std::string& to) { return platform::CopyRegularFile(from, to); }
 
 bool Removable(const BackupContext& ctx, const std::string& path) {
   return IsRemovableBackupPath(path, ctx.core.settings.EnableRemovableMediaBackups);

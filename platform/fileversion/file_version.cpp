@@ -1,6 +1,7 @@
 #include "platform/fileversion/file_version.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,8 +104,17 @@ std::optional<FileVersion> findVersionMarker(std::string_view bytes) {
 
 std::optional<FileVersion> readFileVersion(const std::string& path, std::size_t chunkSize) {
   chunkSize = std::max<std::size_t>(chunkSize, 1);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // The program files read here lie in the shared folders: a link the site
+  // made is followed, but only a regular file is read, so a FIFO (or a link
+  // to one) never holds the open and /dev/zero is never read without end.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
   // What is carried over never exceeds one marker and its version text.

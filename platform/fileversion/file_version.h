@@ -40,7 +40,9 @@ std::optional<FileVersion> findVersionMarker(std::string_view bytes);
 
 // The version of a file: its first well-formed marker, read in chunks of
 // chunkSize bytes (a marker may straddle chunks). nullopt when the file has
-// no such marker or cannot be read.
+// no such marker or cannot be read. A link at the name is followed; anything
+// but a regular file (a FIFO, a device, a folder) has no version and is never
+// waited on.
 std::optional<FileVersion> readFileVersion(const std::string& path,
                                            std::size_t chunkSize = 64 * 1024);
 

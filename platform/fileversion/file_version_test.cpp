@@ -1,5 +1,7 @@
 #include "platform/fileversion/file_version.h"
 
+#include "platform/testing/planted_files.h"
+
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -116,6 +118,27 @@ TEST_F(FileVersionFileTest, FilesWithoutVersion) {
   EXPECT_EQ(readFileVersion(dir_ + "/missing.dll"), std::nullopt);
   EXPECT_EQ(readFileVersion(dir_), std::nullopt);  // a folder cannot be read
   EXPECT_EQ(readFileVersion(write("late.bin", big + marker("3.1.4.1") + '\0')), (FileVersion{3, 1, 4, 1}));
+}
+
+// The program files whose versions are read lie in the shared folders: a
+// link the site made to a program file is followed, but a FIFO, a link to
+// one or to /dev/zero at the name gives no version at once.
+TEST_F(FileVersionFileTest, APlantAtAProgramFilesNameGivesNoVersionAndNeverHolds) {
+  using platform::testing::Plant;
+  const platform::testing::Outside outside(dir_ + "/outside");
+  const std::string program = dir_ + "/KESTR32";
+  for (const Plant plant : {Plant::fifo, Plant::linkToFifo, Plant::linkToDevZero}) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::PlantAt(program, plant, outside);
+    const auto code = platform::testing::RunWithDeadline([&] { return readFileVersion(program) ? 1 : 0; });
+    ASSERT_TRUE(code.has_value()) << "the read did not end";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(outside.Unchanged());
+  }
+  const std::string real = write("KESTR32.real", "ELF" + marker("4.2.0.9") + '\0');
+  std::filesystem::remove(program);
+  std::filesystem::create_symlink(real, program);
+  EXPECT_EQ(readFileVersion(program), (FileVersion{4, 2, 0, 9}));
 }
 
 TEST(FileVersionTest, OurOwnBinaryCarriesTheBuildVersion) {

@@ -83,3 +83,42 @@ ReadResult ReadHeadFollowingLinks(const std::string& path, std::size_t count) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+bool CopyRegularFile(const std::string& from, const std::string& to, std::string* reason) {
+  const auto fail = [&](std::string text) {
+    if (reason) *reason = std::move(text);
+    return false;
+  };
+  ReadResult refused;
+  struct stat st {};
+  const int in = OpenRegularFollowingLinks(from, refused, st);
+  if (in < 0) return fail(refused.reason.empty() ? "Cannot read \"" + from + "\": it is missing." : refused.reason);
+  SafeTemporary copy;
+  if (!copy.Create(to, st.st_mode & 0777)) {
+    ::close(in);
+    return fail(copy.reason());
+  }
+  char chunk[1 << 16];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(in, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = fail("Cannot read \"" + from + "\": " + std::strerror(errno) + ".");
+      break;
+    }
+    if (n == 0) break;
+    if (!copy.Write(std::string_view(chunk, static_cast<std::size_t>(n)))) {
+      ok = fail(copy.reason().empty() ? "Cannot write \"" + to + "\"." : copy.reason());
+      break;
+    }
+  }
+  ::close(in);
+  if (!ok) return false;  // the temporary goes with `copy`
+  if (!copy.Commit()) return fail(copy.reason());
+  return true;
+}
+
+}  // namespace platform

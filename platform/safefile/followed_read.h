@@ -32,6 +32,14 @@ ReadResult ReadRegularFileFollowingLinks(const std::string& path, std::size_t ma
 // folder, which are never waited on.
 ReadResult ReadHeadFollowingLinks(const std::string& path, std::size_t count);
 
+// Copies a regular file (a link at from followed, a FIFO or a device
+// refused without waiting) to the file `to` through a SafeTemporary renamed
+// over it, so that whatever stands at `to`, a link planted there included,
+// is replaced and never written through. The copy keeps the source's
+// permission bits. False with *reason (when given); `to` then stands as it
+// was.
+bool CopyRegularFile(const std::string& from, const std::string& to, std::string* reason = nullptr);
+
 // The cap of the reads of text files the program keeps (control files,
 // lists, small records): far more than any of them holds.
 inline constexpr std::size_t kTextFileReadCap = std::size_t{64} << 20;

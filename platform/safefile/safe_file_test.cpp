@@ -160,6 +160,42 @@ TEST_F(SafeFileTest, DurableWriteReplacesAPlantAtItsNameNeverWritesThroughIt) {
   }
 }
 
+// A copy into a shared folder replaces a plant at its name and never writes
+// through it; a source that is no regular file fails the copy at once and
+// leaves the target as it stood.
+TEST_F(SafeFileTest, CopyReplacesAPlantAtItsTargetAndRefusesOneAtItsSource) {
+  const std::string source = (root_ / "source.bin").string();
+  writeText(source, "copied bytes");
+  ASSERT_EQ(::chmod(source.c_str(), 0750), 0);
+  const std::string target = data_ + "BCA277PR.DBF";
+  for (const Plant plant : kAllPlants) {
+    SCOPED_TRACE(std::string("target ") + std::string(PlantName(plant)));
+    PlantAt(target, plant, *outside_);
+    const auto code = RunWithDeadline([&] { return platform::CopyRegularFile(source, target) ? 0 : 1; });
+    ASSERT_TRUE(code.has_value()) << "the copy did not end";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(PlainFileBytes(target), "copied bytes");
+    EXPECT_TRUE(outside_->Unchanged());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data_), std::filesystem::directory_iterator()), 1);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0100, 0100u) << "the copy of a program keeps its execute bit";
+  const std::string planted = data_ + "PLANTED.DBF";
+  for (const Plant plant : {Plant::fifo, Plant::linkToFifo, Plant::linkToDevZero}) {
+    SCOPED_TRACE(std::string("source ") + std::string(PlantName(plant)));
+    PlantAt(planted, plant, *outside_);
+    const auto code = RunWithDeadline([&] {
+      std::string reason;
+      return !platform::CopyRegularFile(planted, target, &reason) && !reason.empty() ? 0 : 1;
+    });
+    ASSERT_TRUE(code.has_value()) << "the copy did not end";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(PlainFileBytes(target), "copied bytes");
+    EXPECT_TRUE(outside_->Unchanged());
+  }
+}
+
 TEST_F(SafeFileTest, TemporaryIsExclusiveOfItsPatternAndGoesUnlessCommitted) {
   const std::string final = data_ + "BCCLAIM.SWP";
   std::string left;

@@ -96,10 +96,14 @@ zip_int64_t FileSourceCallback(void* state, void* data, zip_uint64_t length, zip
   auto* source = static_cast<FileSource*>(state);
   switch (command) {
     case ZIP_SOURCE_OPEN: {
-      source->fd = ::open(source->path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      // The source was a regular file when it was added; another user of the
+      // folder may have put a FIFO at its name since, which must never hold
+      // the open.
+      source->fd = ::open(source->path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       if (source->fd < 0) return source->Fail(ZIP_ER_OPEN);
       struct stat st;
-      if (::fstat(source->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      if (::fstat(source->fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+          ::fcntl(source->fd, F_SETFL, ::fcntl(source->fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(source->fd);
         source->fd = -1;
         errno = EINVAL;
@@ -264,7 +268,9 @@ bool ZipArchiveWriter::Open(const std::string& archivePath, ZipError* error) {
   // Made now, so a folder that cannot be written is known before any work.
   // Owner and group only: a backup holds every claim and patient; the zip
   // library keeps the mode of the file it writes over.
-  const int fd = ::open(impl_->tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0660);
+  // Made exclusively: whatever stood at the name went with the leftovers, and
+  // a FIFO or a second name of a file elsewhere put there since is refused.
+  const int fd = ::open(impl_->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0660);
   if (fd < 0) {
     const std::string text = "Cannot create the archive " + impl_->tempPath + ": " + std::strerror(errno);
     impl_->tempPath.clear();
@@ -377,7 +383,8 @@ bool ZipArchiveWriter::Commit(const ZipProgress& progress, ZipError* error) {
   impl_->archive = nullptr;
   if (empty) {
     static constexpr char kEndRecord[22] = {'P', 'K', 5, 6};
-    const int fd = ::open(impl_->tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0660);
+    // The zip library removed the empty file it closed: made again exclusively.
+    const int fd = ::open(impl_->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0660);
     const bool written = fd >= 0 && writeAll(fd, std::string_view(kEndRecord, sizeof kEndRecord));
     if (fd >= 0) ::close(fd);
     if (!written) {

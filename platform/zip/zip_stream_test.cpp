@@ -3,6 +3,8 @@
 // killed write, and the stored-name check.
 #include "platform/zip/zip_stream.h"
 
+#include "platform/testing/planted_files.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <signal.h>
@@ -360,6 +362,33 @@ TEST_F(ZipStreamTest, SourcesThatAreNoRegularFilesAreRefused) {
   ASSERT_TRUE(writer.Add("datazen/BCCLAIM.DBF", folder + "data/BCCLAIM.DBF", &error));
   EXPECT_FALSE(writer.Add("DATAZEN\\bcclaim.dbf", folder + "data/BCCLAIM.DBF", &error));
   EXPECT_EQ(writer.Count(), 1u);
+}
+
+// A backup reads the data folder's files at its commit, well after they
+// were added: a FIFO, or a link to one or to /dev/zero, put at a name in
+// between fails that entry at once, and what stood at the temporary's name
+// is never written through.
+TEST_F(ZipStreamTest, APlantAtAnAddedSourcesNameFailsTheCommitAtOnce) {
+  using platform::testing::Plant;
+  DataFiles();
+  const platform::testing::Outside outside(folder + "outside");
+  for (const Plant plant : {Plant::fifo, Plant::linkToFifo, Plant::linkToDevZero}) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    const std::string source = folder + "data/PLANTED.DBF";
+    fs::remove(source);  // the last case's plant
+    WriteFile(source, "table bytes");
+    const auto code = platform::testing::RunWithDeadline([&] {
+      ZipArchiveWriter writer;
+      ZipError error;
+      if (!writer.Open(folder + "B.ZIP", &error) || !writer.Add("datazen/PLANTED.DBF", source, &error)) return 2;
+      platform::testing::PlantAt(source, plant, outside);
+      return writer.Commit({}, &error) ? 1 : 0;
+    });
+    ASSERT_TRUE(code.has_value()) << "the commit did not end";
+    EXPECT_EQ(*code, 0);
+    EXPECT_FALSE(fs::exists(folder + "B.ZIP"));
+    EXPECT_TRUE(outside.Unchanged());
+  }
 }
 
 // Flips one byte in the middle of the named entry's data.

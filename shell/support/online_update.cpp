@@ -13,6 +13,7 @@
 #include "platform/fileversion/file_version.h"
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
 #include "platform/usersettings/user_settings.h"
@@ -33,11 +34,9 @@ void showLogged(core::Core& core, platform::UserInteraction& interaction, const 
   core::ShowLoggedMessage(core, interaction, text, MessageKind::error, platform::Button::ok, 0, true, true);
 }
 
-bool copyReplacing(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-  return !ec;
-}
+// The program folder is shared: the copy replaces whatever stands at its
+// name (a link planted there included), never writing through it.
+bool copyReplacing(const std::string& from, const std::string& to) { return platform::CopyRegularFile(from, to); }
 
 // The long-file-name test file; errors are ignored, only its presence counts.
 void createLongFileNameTestFile(const std::string& path) {

@@ -13,6 +13,7 @@
 #include "core/gui/printer_selection.h"
 #include "core/gui/report_preview.h"
 #include "platform/paths/paths.h"
+#include "platform/safefile/followed_read.h"
 #include "platform/qttext/qttext.h"
 #include "responses/archives/response_archive.h"
 #include "responses/reports/qt/report_printer.h"
@@ -257,9 +258,10 @@ bool PreviewClaimStatusPostReport(bool institutional, const std::string& archive
   } privateCopy{copy};
   const ResponseArchive archive(ResponseKind::ClaimStatus277, institutional);
   const std::string detail = archive.DetailFolder() + PostingDetailName(archiveName);
-  std::error_code ec;
+  // The private folder is shared with whoever signs on here: the copy
+  // replaces whatever stands at its name, never writing through a link.
   if (!platform::isPlainFileName(archiveName) || !platform::fileExists(detail) ||
-      !std::filesystem::copy_file(detail, copy, std::filesystem::copy_options::overwrite_existing, ec))
+      !platform::CopyRegularFile(detail, copy))
     return false;
   std::unique_ptr<TrepResponsePost> report;
   try {

@@ -12,11 +12,13 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 
 #include "core/gui/report_preview.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/testing/planted_files.h"
 #include "responses/archives/response_archive.h"
 
 namespace responses::reports::qt {
@@ -130,19 +132,40 @@ TEST_F(PostReport, TheProfessionalFormHasNoTobHeadingButPrintsTheValue) {
   EXPECT_NE(text.find("$1,234.50 131"), std::string::npos) << text;
 }
 
-TEST_F(PostReport, ThePreviewShowsTheDetailCopyAndDeletesThePrivateCopy) {
-  core::Core& global = core::core();
-  const core::Folders saved = global.folders;
-  global.folders = c->folders;
-  global.settings.BypassDefaultPrinterAssignmentCheck = true;
-  std::filesystem::create_directories(c->folders.PrivateDir);
-  dbaccess::TCBDataBase privateDb{"cdbPrivate"};
-  privateDb.SetCBEngine(&engine);
-  privateDb.SetDataPath(c->folders.PrivateDir);
-  const std::string detailFolder = server + "ansi277/statub92/archive/detail/";
-  std::filesystem::create_directories(detailFolder);
-  Add({{1, true}});
-  std::filesystem::copy_file(data + "BCA277PR.DBF", detailFolder + "RU240604.D01");
+// The core's folders and printer check as a run of the program has them,
+// and an archived posting detail RU240604.D01; put back on the way out.
+class PostReportPreview : public PostReport {
+ protected:
+  void SetUp() override {
+    PostReport::SetUp();
+    if (IsSkipped()) return;
+    core::Core& global = core::core();
+    saved_ = global.folders;
+    global.folders = c->folders;
+    global.settings.BypassDefaultPrinterAssignmentCheck = true;
+    std::filesystem::create_directories(c->folders.PrivateDir);
+    privateDb_.emplace("cdbPrivate");
+    privateDb_->SetCBEngine(&engine);
+    privateDb_->SetDataPath(c->folders.PrivateDir);
+    const std::string detailFolder = server + "ansi277/statub92/archive/detail/";
+    std::filesystem::create_directories(detailFolder);
+    Add({{1, true}});
+    std::filesystem::copy_file(data + "BCA277PR.DBF", detailFolder + "RU240604.D01");
+  }
+  void TearDown() override {
+    if (privateDb_) {
+      core::core().folders = saved_;
+      core::core().settings.BypassDefaultPrinterAssignmentCheck = false;
+      privateDb_->SetCBEngine(nullptr);
+      privateDb_.reset();
+    }
+    PostReport::TearDown();
+  }
+  core::Folders saved_;
+  std::optional<dbaccess::TCBDataBase> privateDb_;
+};
+
+TEST_F(PostReportPreview, ThePreviewShowsTheDetailCopyAndDeletesThePrivateCopy) {
   bool shown = false;
   QTimer::singleShot(50, [&] {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -155,9 +178,21 @@ TEST_F(PostReport, ThePreviewShowsTheDetailCopyAndDeletesThePrivateCopy) {
   EXPECT_TRUE(shown);
   EXPECT_FALSE(std::filesystem::exists(c->folders.PrivateDir + "BCA277PR.DBF"));
   EXPECT_FALSE(PreviewClaimStatusPostReport(true, "RU240604.002", "20240604", "0815", PostReportMode::all));
-  global.folders = saved;
-  global.settings.BypassDefaultPrinterAssignmentCheck = false;
-  privateDb.SetCBEngine(nullptr);
+}
+
+// The private folder is shared with whoever signs on at the workstation: a
+// link planted at the private copy's name is replaced by the copy, and the
+// file it led to keeps its bytes.
+TEST_F(PostReportPreview, ALinkAtThePrivateCopysNameIsReplacedNeverWrittenThrough) {
+  const platform::testing::Outside outside(server + "outside");
+  platform::testing::PlantAt(c->folders.PrivateDir + "BCA277PR.DBF", platform::testing::Plant::linkOut, outside);
+  QTimer::singleShot(50, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* preview = dynamic_cast<core::gui::TFrmReportPreview*>(w); preview && preview->isVisible())
+        preview->close();
+  });
+  EXPECT_TRUE(PreviewClaimStatusPostReport(true, "RU240604.001", "20240604", "0815", PostReportMode::all));
+  EXPECT_TRUE(outside.Unchanged());
 }
 
 }  // namespace
