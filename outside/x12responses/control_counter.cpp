@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/safefile/safe_file.h"
+
 namespace outside::x12 {
 namespace {
 
@@ -16,7 +18,10 @@ constexpr int kWidth = 9;
 }  // namespace
 
 long NextControlNumber(const std::string& counterFile) {
-  const int fd = ::open(counterFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
+  // The counter lies in the shared program folder: only a regular file of
+  // its own is rewritten, never a link, a FIFO or a hard link to a file
+  // elsewhere.
+  const int fd = platform::OpenRegularForWrite(counterFile, platform::OpenForWrite::rewrite, 0660);
   if (fd < 0) return 0;
   struct flock lock{};
   lock.l_type = F_WRLCK;

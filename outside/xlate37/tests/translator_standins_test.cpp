@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "common/ansi_control_check.h"
+#include "outside/x12responses/control_counter.h"
 #include "platform/process/process.h"
 #include "platform/testing/planted_files.h"
 
@@ -255,6 +257,34 @@ TEST_F(TranslatorStandIns, APlantAtAnInputsNameIsRefusedAndEndsInTime) {
       fs::remove(folder / reader.read);
     }
   }
+}
+
+// The translators' control-number counter lies in the shared program
+// folder: it counts on in a file of its own, and what another user put at
+// its name (a link out, a FIFO, a link to one or to /dev/zero, a hard link
+// to a file elsewhere) gives no number, never written through or waited on.
+TEST_F(TranslatorStandIns, TheControlCounterCountsOnlyInAFileOfItsOwn) {
+  using platform::testing::Plant;
+  const std::string counter = (folder / "XLATE37.CNT").string();
+  EXPECT_EQ(outside::x12::NextControlNumber(counter), 1);
+  EXPECT_EQ(outside::x12::NextControlNumber(counter), 2);
+  EXPECT_EQ(ReadFile(counter), "000000002");
+  fs::remove(counter);
+
+  const platform::testing::Outside outside((folder / "outside").string());
+  for (const Plant plant : platform::testing::kAllPlants) {
+    SCOPED_TRACE(std::string(platform::testing::PlantName(plant)));
+    platform::testing::PlantAt(counter, plant, outside);
+    const auto number = platform::testing::RunWithDeadline(
+        [&] { return static_cast<int>(outside::x12::NextControlNumber(counter)); });
+    ASSERT_TRUE(number.has_value()) << "the counter did not end";
+    EXPECT_EQ(*number, 0);
+    EXPECT_TRUE(outside.Unchanged());
+    fs::remove(counter);
+  }
+  ASSERT_EQ(::link(outside.file().c_str(), counter.c_str()), 0);
+  EXPECT_EQ(outside::x12::NextControlNumber(counter), 0);
+  EXPECT_TRUE(outside.Unchanged());
 }
 
 }  // namespace
