@@ -80,17 +80,23 @@ protected:
         t.Close();
     }
 
+    // The query dataset over the claim table, on its first row.
+    static void OpenOnFirstRow(dbaccess::TwwCBQSet& ds, const char* alias, const std::string& filter,
+                               const std::string& sort) {
+        ds.SetDataBaseName(core::kMainDataBaseName);
+        ds.SetFileAlias(alias);
+        ds.Open();
+        ds.SetExpressions(filter, sort);
+        ds.First();
+    }
+
     // The claim numbers the query dataset gives, forward, or from the end
     // back (then put in forward order); the count it knows at its first row
     // (-1: learned on the way).
     static std::vector<int> Rows(const char* alias, const std::string& filter, const std::string& sort, bool fromEnd,
                                  int* counted = nullptr) {
         dbaccess::TwwCBQSet ds;
-        ds.SetDataBaseName(core::kMainDataBaseName);
-        ds.SetFileAlias(alias);
-        ds.Open();
-        ds.SetExpressions(filter, sort);
-        ds.First();
+        OpenOnFirstRow(ds, alias, filter, sort);
         if (counted) *counted = ds.Query().ResultCount();
         std::vector<int> out;
         if (fromEnd && !ds.Eof()) {
@@ -112,11 +118,7 @@ protected:
     static std::vector<int> CountPastFirstRows(const char* alias, const std::string& filter, const std::string& sort,
                                                int* counted) {
         dbaccess::TwwCBQSet ds;
-        ds.SetDataBaseName(core::kMainDataBaseName);
-        ds.SetFileAlias(alias);
-        ds.Open();
-        ds.SetExpressions(filter, sort);
-        ds.First();
+        OpenOnFirstRow(ds, alias, filter, sort);
         std::vector<int> out;
         for (int i = 0; i < 10 && !ds.Eof(); ++i, ds.Next()) out.push_back(ds.FieldAsInteger("CLAIM"));
         *counted = ds.Query().CountRows();
