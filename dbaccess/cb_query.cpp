@@ -36,6 +36,7 @@ void TCBQuery::Open() {
     sortText_.clear();
     resultCount_ = -1;
     indexCounted_ = false;
+    countRead_ = false;
     positioned_ = false;
     if (HideDeleted()) {
         if (ec::RelateQuerySet(relation_, kNotDeleted) < 0) {
@@ -77,6 +78,7 @@ void TCBQuery::SetQueryNT(const std::string& Expression) {
     queryText_.clear();
     resultCount_ = -1;
     indexCounted_ = false;
+    countRead_ = false;
     positioned_ = false;
 }
 
@@ -100,6 +102,7 @@ void TCBQuery::GoTop() {
     CheckOpen("GoTop");
     FlushRecord();
     const int rc = ec::RelateTop(relation_);
+    countRead_ = false;
     if (rc == 0) {
         position_ = 1;
         // Known at once where the index holds exactly the rows; else learned.
@@ -144,7 +147,21 @@ std::int32_t TCBQuery::CountRows() {
         return -1;  // learned by walking the rows
     }
     resultCount_ = static_cast<std::int32_t>(count);
+    countRead_ = true;
     return resultCount_;
+}
+
+void TCBQuery::RecountForEnd() {
+    if (!countRead_ || endRecounted_) return;
+    endRecounted_ = true;
+    const long count = ec::RelateCountRows(relation_);
+    if (count < 0) {
+        ClearEngineError();
+        countRead_ = false;
+        resultCount_ = -1;  // learned by walking the rows
+        return;
+    }
+    resultCount_ = static_cast<std::int32_t>(count);
 }
 
 void TCBQuery::Skip(int Count) {
@@ -152,6 +169,16 @@ void TCBQuery::Skip(int Count) {
     FlushRecord();
     RequireTop("Skip");
     if (Count > 1 || Count < -1 || (Count < 0 && position_ == 0)) RecountFromIndex();
+    if (countRead_ && resultCount_ > 0 && (Count > 1 || Count < -1 || (Count < 0 && position_ == 0))) {
+        // Does the move count from the end (from past it, or by going there)?
+        const std::int64_t here = position_ == 0 ? std::int64_t(resultCount_) + 1 : position_;
+        const std::int64_t target = std::clamp<std::int64_t>(here + Count, 1, std::int64_t(resultCount_) + 1);
+        const std::int64_t direct = target > here ? target - here : here - target;
+        const std::int64_t fromEnd = resultCount_ - target, fromTop = target - 1;
+        if (position_ == 0 || (!numbered_ && target <= resultCount_ && fromEnd < direct && fromEnd <= fromTop))
+            RecountForEnd();
+    }
+    endRecounted_ = false;
     if (resultCount_ > 0 && (Count > 1 || Count < -1)) {
         // With the count known, a long move is one engine call (by key
         // number where the index holds the rows): row 1 before the first,
@@ -180,7 +207,10 @@ void TCBQuery::Skip(int Count) {
         }
         if (rc == r4eof || target > resultCount_) {
             // Rows came or went since the count: learned again on the way.
-            if (rc != r4eof || target <= resultCount_) resultCount_ = -1;
+            if (rc != r4eof || target <= resultCount_) {
+                resultCount_ = -1;
+                countRead_ = false;
+            }
             position_ = 0;
             d4goEof(data_);
             bofFlag_ = false;
@@ -230,6 +260,8 @@ void TCBQuery::GoBottom() {
     CheckOpen("GoBottom");
     FlushRecord();
     RequireTop("GoBottom");
+    RecountForEnd();
+    endRecounted_ = false;
     if (CountRows() < 0) {
         while (!Eof()) Skip(1);
     }
@@ -253,7 +285,9 @@ void TCBQuery::GoBookMark(std::int32_t BookMark) {
         if (BookMark > 0 && position_ != 0) {
             Skip(BookMark - position_);
         } else if (BookMark > 0 && resultCount_ > 0) {
-            Skip(BookMark - (resultCount_ + 1));  // back from the end, by number
+            RecountForEnd();  // once, for this move's Skip as well
+            if (resultCount_ > 0) Skip(BookMark - (resultCount_ + 1));  // back from the end, by number
+            endRecounted_ = false;
         } else if (BookMark > 0) {
             if (resultCount_ == -1 || BookMark < resultCount_ / 2) {
                 GoTop();

@@ -48,6 +48,11 @@ private:
     // Where the index holds exactly the rows, the count is read again from
     // it before it is relied on: rows other stations add since GoTop count.
     void RecountFromIndex();
+    // A count read through the rows is taken again before a move relies on
+    // it from the end: rows other stations delete, add or change since then
+    // would shift every number counted back from the end against those
+    // counted from the top (a row shown twice, or one left out).
+    void RecountForEnd();
 
     std::uint32_t relation_ = 0;
     std::string queryText_, sortText_;
@@ -56,6 +61,8 @@ private:
     bool positioned_ = false;
     bool indexCounted_ = false;
     bool numbered_ = false;  // long skips go by key number
+    bool countRead_ = false;  // resultCount_ came from reading the rows
+    bool endRecounted_ = false;  // RecountForEnd ran for the move under way
 };
 
 }  // namespace dbaccess

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 
@@ -518,8 +519,9 @@ TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
     }
 
     // A query the index does not count: a row another handle adds between
-    // the count and the read of the end is shown there, the rows before it
-    // each once and in order, under the count taken; the re-query counts it.
+    // the count and the read of the end waits for the re-query, which counts
+    // it; the rows shown under the count taken are those counted, each once
+    // and in order, none left out for it.
     const Case& tested = cases[2];
     std::vector<std::string> want = expected(tested);
     want.push_back(Code(kRows + 1));
@@ -539,15 +541,69 @@ TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
     t->ReplaceString("DESC", "ADDED");
     ASSERT_TRUE(t->AppendEnd());
     t->Close();
-    want.push_back(Code(kRows + 3));
     std::vector<std::string> shown;
     for (int row = counted - 20; row < counted; ++row)
         shown.push_back(model.data(model.index(row, 0)).toString().toStdString());
     EXPECT_EQ(shown, std::vector<std::string>(want.end() - 20, want.end()));
+    want.push_back(Code(kRows + 3));
     qs.SetQueryExpr(tested.query);
     model.Reset();
     while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
     ASSERT_NO_FATAL_FAILURE(expectRows(model, want));
+}
+
+// A query the index does not count, on more rows than a count keeps: rows
+// another handle deletes, changes out of the query or adds between the
+// count and the read of the end change the rows at the end (the count
+// stands until the re-query), but read from the end back to the top no row
+// is shown twice, none is left out, and no deleted or changed row is shown.
+TEST_F(GridModelCodes, RowsGoneBetweenTheCountAndTheEndAreNeitherShownNorDoubled) {
+    constexpr int kRows = 40000;
+    Fill(kRows);
+    Open("LIVE");
+    TwwCBQSet qs;
+    qs.SetDataBaseName("cdbTest");
+    qs.SetFileAlias("CODES");
+    qs.SetQueryExpr("CODE >= '000100' .AND. DESC <> 'ROW 170'");
+    qs.SetSortExpr("CODE");
+    qs.ExecuteOnOpen = true;
+    qs.Open();
+    TCBGridModel model(&qs);
+    model.SetColumns({"CODE", "DESC"});
+    while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+    ASSERT_TRUE(model.CountKnown());
+    const int counted = model.rowCount();
+    ASSERT_EQ(counted, kRows - 99 - 1);
+    const std::set<int> deleted = {5000, 39990};
+    for (int i : deleted) ASSERT_NO_FATAL_FAILURE(Delete(i));
+    ASSERT_TRUE(ds->Seek(Code(20000)));
+    ASSERT_TRUE(ds->LockAndEdit());
+    ds->ReplaceString("DESC", "ROW 170");
+    ds->PostAndUnlock();
+    auto t = MakeTable("CODES");
+    t->Open();
+    t->AppendStart();
+    t->ReplaceString("CODE", Code(30000));  // beside the row of that code
+    t->ReplaceString("DESC", "ADDED");
+    ASSERT_TRUE(t->AppendEnd());
+    t->Close();
+    std::set<std::string> gone = {Code(20000)};
+    for (int i : deleted) gone.insert(Code(i));
+    std::map<std::string, int> rowOf;  // code and description: the added row shares its code
+    std::vector<std::string> shown;
+    for (int row = counted - 1; row >= 0; --row) {
+        const std::string code = model.data(model.index(row, 0)).toString().toStdString();
+        if (code.empty()) continue;  // a row the count still holds
+        EXPECT_EQ(gone.count(code), 0u) << "row " << row << " shows " << code;
+        const std::string desc = model.data(model.index(row, 1)).toString().toStdString();
+        const auto [it, fresh] = rowOf.emplace(code + " " + desc, row);
+        EXPECT_TRUE(fresh) << code << " at rows " << it->second << " and " << row;
+        shown.push_back(code);
+    }
+    std::reverse(shown.begin(), shown.end());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(rowOf.count(Code(30000) + " ADDED"), 1u);
+    EXPECT_EQ(shown.size(), static_cast<std::size_t>(counted) - gone.size() + 1);
 }
 
 }  // namespace
