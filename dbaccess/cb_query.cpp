@@ -164,41 +164,47 @@ void TCBQuery::RecountForEnd() {
     resultCount_ = static_cast<std::int32_t>(count);
 }
 
+TCBQuery::LongMove TCBQuery::PlanLongMove(int Count) const {
+    LongMove move;
+    move.here = position_ == 0 ? std::int64_t(resultCount_) + 1 : position_;
+    move.target = std::clamp<std::int64_t>(move.here + Count, 1, std::int64_t(resultCount_) + 1);
+    // Counted but walked row by row: the move starts from whichever end or
+    // place is nearest.
+    if (!numbered_ && move.target <= resultCount_) {
+        const std::int64_t direct = move.target > move.here ? move.target - move.here : move.here - move.target;
+        const std::int64_t fromEnd = resultCount_ - move.target, fromTop = move.target - 1;
+        if (fromEnd < direct && fromEnd <= fromTop)
+            move.start = Start::end;
+        else if (fromTop < direct)
+            move.start = Start::top;
+    }
+    return move;
+}
+
 void TCBQuery::Skip(int Count) {
     CheckOpen("Skip");
     FlushRecord();
     RequireTop("Skip");
     if (Count > 1 || Count < -1 || (Count < 0 && position_ == 0)) RecountFromIndex();
-    if (countRead_ && resultCount_ > 0 && (Count > 1 || Count < -1 || (Count < 0 && position_ == 0))) {
-        // Does the move count from the end (from past it, or by going there)?
-        const std::int64_t here = position_ == 0 ? std::int64_t(resultCount_) + 1 : position_;
-        const std::int64_t target = std::clamp<std::int64_t>(here + Count, 1, std::int64_t(resultCount_) + 1);
-        const std::int64_t direct = target > here ? target - here : here - target;
-        const std::int64_t fromEnd = resultCount_ - target, fromTop = target - 1;
-        if (position_ == 0 || (!numbered_ && target <= resultCount_ && fromEnd < direct && fromEnd <= fromTop))
-            RecountForEnd();
-    }
+    const bool longMove = Count > 1 || Count < -1;
+    if (countRead_ && resultCount_ > 0 && (position_ == 0 ? Count < 0 : longMove) &&
+        (position_ == 0 || PlanLongMove(Count).start == Start::end))
+        RecountForEnd();  // the move counts back from the end
     endRecounted_ = false;
-    if (resultCount_ > 0 && (Count > 1 || Count < -1)) {
+    if (resultCount_ > 0 && longMove) {
         // With the count known, a long move is one engine call (by key
         // number where the index holds the rows): row 1 before the first,
         // the end past the last.
-        const std::int64_t here = position_ == 0 ? std::int64_t(resultCount_) + 1 : position_;
-        const std::int64_t target = std::clamp<std::int64_t>(here + Count, 1, std::int64_t(resultCount_) + 1);
-        // Counted but walked row by row: the move starts from whichever end
-        // or place is nearest.
-        std::int64_t from = here;
+        const LongMove move = PlanLongMove(Count);
+        const std::int64_t target = move.target;
+        std::int64_t from = move.here;
         int rc = 0;
-        if (!numbered_ && target <= resultCount_) {
-            const std::int64_t direct = target > here ? target - here : here - target;
-            const std::int64_t fromEnd = resultCount_ - target, fromTop = target - 1;
-            if (fromEnd < direct && fromEnd <= fromTop) {
-                rc = ec::RelateBottom(relation_);
-                from = resultCount_;
-            } else if (fromTop < direct) {
-                rc = ec::RelateTop(relation_);
-                from = 1;
-            }
+        if (move.start == Start::end) {
+            rc = ec::RelateBottom(relation_);
+            from = resultCount_;
+        } else if (move.start == Start::top) {
+            rc = ec::RelateTop(relation_);
+            from = 1;
         }
         if (rc == 0 && target != from) rc = ec::RelateSkip(relation_, static_cast<long>(target - from));
         if (rc < 0) {
@@ -216,7 +222,7 @@ void TCBQuery::Skip(int Count) {
             bofFlag_ = false;
         } else {
             position_ = static_cast<std::int32_t>(target);
-            bofFlag_ = here + Count < 1;
+            bofFlag_ = move.here + Count < 1;
         }
     } else if (Count > 0) {
         for (int i = 0; i < Count; ++i) {

@@ -53,6 +53,14 @@ private:
     // would shift every number counted back from the end against those
     // counted from the top (a row shown twice, or one left out).
     void RecountForEnd();
+    // A long move with the count known: from where it starts to which row
+    // (the count + 1: past the end).
+    enum class Start { here, top, end };
+    struct LongMove {
+        std::int64_t here = 0, target = 0;
+        Start start = Start::here;
+    };
+    LongMove PlanLongMove(int Count) const;
 
     std::uint32_t relation_ = 0;
     std::string queryText_, sortText_;
