@@ -40,6 +40,10 @@ bool InstitutionalDocument::ControlChanged(std::string_view control, bool contro
   if (guards.load.loading() || scattering) return false;
   if (refreshControlEntry) refreshControlEntry(control);
   if (!controlReadOnly) StartMasterEdit();
+  return TabsToItselfAfterChange(control);
+}
+
+bool InstitutionalDocument::TabsToItselfAfterChange(std::string_view control) const {
   if (StartsWith(control, "NonCovChgs")) return true;
   if (cobActive) {
     for (std::string_view stem : {"ExtMspCasUnits", "ExtMspMoaAmtAmount", "LineSvdLineRef", "LineSvdCasUnits"})

@@ -143,6 +143,15 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   };
   logic_->window.close = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
   logic_->window.processPendingMessages = [] { QApplication::processEvents(); };
+  logic_->window.shouldAutoTab = [this](std::string_view control) {
+    QWidget* w = view_->widget(control);
+    return w && core::gui::ShouldAutoTab(w);
+  };
+  // On along the window's Tab chain from the control, which has the focus.
+  logic_->window.focusNext = [this](std::string_view control) {
+    QWidget* w = view_->widget(control);
+    if (w && w->hasFocus()) focusNextPrevChild(true);
+  };
   logic_->window.showAudit = [this](const std::string& user, double added, double changed) {
     core::gui::ShowAuditInformation(user, added, changed, this);
   };

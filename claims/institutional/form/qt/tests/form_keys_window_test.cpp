@@ -16,6 +16,7 @@
 #include "claims/institutional/error_display/register_error_display.h"
 #include "common/text_util.h"
 #include "core/session_rights.h"
+#include "dbaccess/controls/cb_typed_edits.h"
 
 namespace claims::institutional::form::qt {
 namespace {
@@ -150,6 +151,65 @@ TEST_F(FormKeysWindow, PagingTheLinesShowsTheNewCurrentLinesDetails) {
     seen.push_back(FocusedName());
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"1 F02", "8 F09", "Revcd8"}));
+}
+
+// A field typed full moves on by itself: a complete date to the next field,
+// the last shown line's full non-covered charges on as a Tab there goes
+// (the lines page on to the next line).
+TEST_F(FormKeysWindow, AFieldTypedFullMovesOnByItself) {
+  addLines(9);
+  std::vector<std::string> seen;
+  show([&](TfrmClaimEntryUB92& shown) {
+    FocusOn(shown, "tabPatient", "StmtFrom");
+    QTest::keyClicks(QApplication::focusWidget(), "1201202");
+    seen.push_back(FocusedName());  // not yet complete
+    QTest::keyClicks(QApplication::focusWidget(), "6");
+    QApplication::processEvents();
+    seen.push_back(FocusedName());
+    seen.push_back(ShownText(shown, "StmtFrom"));
+    FocusOn(shown, "tabLines", "NonCovChgs8");
+    auto* charges = dynamic_cast<dbaccess::TCBNumEdit*>(shown.view().widget("NonCovChgs8"));
+    ASSERT_NE(charges, nullptr);
+    ASSERT_GT(charges->Length(), charges->Decimals() + 1);
+    charges->selectAll();
+    QTest::keyClicks(charges, (std::string(static_cast<std::size_t>(charges->Length() - charges->Decimals() - 1), '1') +
+                               "." + std::string(static_cast<std::size_t>(charges->Decimals()), '0'))
+                                  .c_str());
+    QApplication::processEvents();
+    seen.push_back(FocusedName());
+    seen.push_back(std::to_string(shown.logic().document().copy.currentLine) + " " + ShownText(shown, "FL49"));
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"StmtFrom", "StmtThru", "12/01/2026", "Revcd8", "8 F09"}));
+}
+
+// The program's own fills move nothing: the claim shown again with the focus
+// in a date field keeps it there though its date is complete; and with the
+// advance off a complete date stays where it was typed.
+TEST_F(FormKeysWindow, NoAdvanceWhileTheClaimLoadsOrWithTheSettingOff) {
+  {
+    const DATA4 d = d4open(other, (data + "BCCLAIM").c_str());
+    ASSERT_EQ(d4top(d), 0);
+    f4assign(d4field(d, "C_SERVFROM"), "20261201");
+    d4close(d);
+  }
+  std::vector<std::string> seen;
+  show([&](TfrmClaimEntryUB92& shown) {
+    FocusOn(shown, "tabPatient", "StmtFrom");
+    qobject_cast<QLineEdit*>(QApplication::focusWidget())->selectAll();
+    Press(Qt::Key_Delete);
+    shown.logic().ActivateMasterPanel();  // the claim's fields shown again
+    QApplication::processEvents();
+    seen.push_back(FocusedName());
+    seen.push_back(ShownText(shown, "StmtFrom"));
+    const bool autoTab = core::core().settings.AutoTabInForms;
+    core::core().settings.AutoTabInForms = false;
+    FocusOn(shown, "tabPatient", "StmtThru");
+    QTest::keyClicks(QApplication::focusWidget(), "12052026");
+    QApplication::processEvents();
+    seen.push_back(FocusedName());
+    core::core().settings.AutoTabInForms = autoTab;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"StmtFrom", "12/01/2026", "StmtThru"}));
 }
 
 // Up and Down with Shift are the form's too: a list under them keeps its line.
