@@ -1516,12 +1516,10 @@ void InstitutionalClaimForm::ButtonClick(std::string_view button) {
 }
 
 void InstitutionalClaimForm::ControlChange(std::string_view control) {
-  if (!ctx_.handlers.Run(control, framework::ControlEvent::Change) && !doc_.guards.load.loading() &&
-      !doc_.scattering && !ctx_.readOnly) {
-    const ControlSpec* c = controls().find(control);
-    if (c && framework::IsDataClass(c->cls) && !view_.readOnly(control)) StartEdit();
-  }
-  AutoTabAfterChange(control);
+  if (ctx_.handlers.Run(control, framework::ControlEvent::Change)) return;
+  if (doc_.guards.load.loading() || doc_.scattering || ctx_.readOnly) return;
+  const ControlSpec* c = controls().find(control);
+  if (c && framework::IsDataClass(c->cls) && !view_.readOnly(control)) StartEdit();
 }
 
 void InstitutionalClaimForm::AutoTabAfterChange(std::string_view control) {

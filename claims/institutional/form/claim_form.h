@@ -132,8 +132,10 @@ class InstitutionalClaimForm {
   void ControlExit(std::string_view control);
   // A control's text changed; the user's changes put the claim into edit mode.
   void ControlChange(std::string_view control);
-  // A changed control typed full moves on: a Tab to the control itself where
-  // its row group pages, else the focus to the next control.
+  // A control the user typed full moves on: a Tab to the control itself
+  // where its row group pages, else the focus to the next control. The
+  // window calls it after the change handling of the user's edits, never
+  // for the program's fills or an edit's own reformatting.
   void AutoTabAfterChange(std::string_view control);
   // The lookup of a control with a lookup kind (its pop-up menu).
   void ControlLookup(std::string_view control);

@@ -228,9 +228,11 @@ void TfrmClaimEntryUB92::bindControls() {
       continue;
     }
     if (!framework::IsDataClass(c.cls) || c.cls == ControlClass::Anchor) continue;
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
       QObject::connect(edit, &QLineEdit::textChanged, this, [this, name] { logic_->ControlChange(name); });
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+      // Qt tells the user's edits after every change: the change handling has run.
+      QObject::connect(edit, &QLineEdit::textEdited, this, [this, name] { logic_->AutoTabAfterChange(name); });
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
       QObject::connect(memo, &QPlainTextEdit::textChanged, this, [this, name] { logic_->ControlChange(name); });
     if (name == "LOB") {
       // The LOB's own pop-up list of the institutional lines of business.
