@@ -408,6 +408,10 @@ TEST_F(FormKeysWindow, JumpsReturnsAndSkipsFollowTheFormsTabOrder) {
       {"empty other diagnoses", "tabDiagnosis", "ODiag5", {{"", Qt::Key_Tab, none, "tabDiagnosis", "ECode1"}}},
       {"empty external causes", "tabDiagnosis", "ECode1", {{"", Qt::Key_Tab, none, "tabDiagnosis", "PProc"}}},
   };
+  // The jumps are the Tab key's: the codes are typed with the advance of a
+  // full field off (it moves on in plain tab order, without the jumps).
+  const bool autoTab = core::core().settings.AutoTabInForms;
+  core::core().settings.AutoTabInForms = false;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     std::vector<std::string> seen, expected;
@@ -422,6 +426,7 @@ TEST_F(FormKeysWindow, JumpsReturnsAndSkipsFollowTheFormsTabOrder) {
     });
     EXPECT_EQ(seen, expected);
   }
+  core::core().settings.AutoTabInForms = autoTab;
 }
 
 // At the LOB's line limit (eight lines here) Tab out of the last line says so,
