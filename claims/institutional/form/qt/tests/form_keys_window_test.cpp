@@ -732,5 +732,22 @@ TEST_F(FormKeysWindow, TheErrorWalkLeavesAReferenceIdRowOnlyFromItsEnds) {
   EXPECT_EQ(message, expectedMessage);
 }
 
+// Condition codes typed full one after another: the last one of the first
+// page carries on to the additional codes, which are walked in turn, and
+// leaving the last of them returns to the occurrence codes.
+TEST_F(FormKeysWindow, ConditionCodesTypedFullWalkTheAdditionalCodesAndBack) {
+  std::vector<std::string> seen;
+  show([&](TfrmClaimEntryUB92& shown) {
+    FocusOn(shown, "tabPatient", "CondCode10");
+    for (int i = 0; i < 7; ++i) {
+      QTest::keyClicks(QApplication::focusWidget(), "01");
+      QApplication::processEvents();
+      seen.push_back(FocusedName());
+    }
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"CondCode11", "CondCode12", "CondCode13", "CondCode14", "CondCode15",
+                                            "CondCode16", "OccCode1"}));
+}
+
 }  // namespace
 }  // namespace claims::institutional::form::qt
