@@ -147,6 +147,8 @@ class InstitutionalDocument {
   // the next control.
   std::function<void(std::string_view control)> refreshControlEntry;
   bool ControlChanged(std::string_view control, bool controlReadOnly);
+  // The controls whose change moves on by a Tab to the control itself.
+  bool TabsToItselfAfterChange(std::string_view control) const;
 
   // The header fields the user does not key, written just before the
   // header record (the master panel's gather).

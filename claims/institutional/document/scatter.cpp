@@ -3,6 +3,8 @@
 
 #include "claims/institutional/document/institutional_document.h"
 
+#include "claims/cobframes/cob_frame.h"
+
 namespace claims::institutional::document {
 
 namespace {
@@ -40,10 +42,16 @@ bool InstitutionalDocument::ControlChanged(std::string_view control, bool contro
   if (guards.load.loading() || scattering) return false;
   if (refreshControlEntry) refreshControlEntry(control);
   if (!controlReadOnly) StartMasterEdit();
+  return TabsToItselfAfterChange(control);
+}
+
+bool InstitutionalDocument::TabsToItselfAfterChange(std::string_view control) const {
   if (StartsWith(control, "NonCovChgs")) return true;
   if (cobActive) {
+    // The payer frames' controls are named by their frame.
+    const std::string_view local = claims::cobframes::FrameLocalName(control);
     for (std::string_view stem : {"ExtMspCasUnits", "ExtMspMoaAmtAmount", "LineSvdLineRef", "LineSvdCasUnits"})
-      if (StartsWith(control, stem)) return true;
+      if (StartsWith(local, stem)) return true;
   }
   for (std::string_view end : kGroupEnds)
     if (control == end) return true;

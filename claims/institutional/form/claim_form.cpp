@@ -1522,6 +1522,21 @@ void InstitutionalClaimForm::ControlChange(std::string_view control) {
   if (c && framework::IsDataClass(c->cls) && !view_.readOnly(control)) StartEdit();
 }
 
+void InstitutionalClaimForm::AutoTabAfterChange(std::string_view control) {
+  if (firstActivationPending_ || closeAccepted_ || (session_ && session_->ForceClose)) return;
+  if (doc_.guards.load.loading() || doc_.scattering) return;
+  if ((keyboard_ && keyboard_->movingFocus()) || ctx_.guards.switchingPage) return;
+  // Only the control the user is in moves on: a fill of another control
+  // leaves the focus where the user has it.
+  if (view_.activeControl() != control) return;
+  if (!window.shouldAutoTab || !window.shouldAutoTab(control)) return;
+  if (doc_.TabsToItselfAfterChange(control)) {
+    view_.postKey({framework::vkTab, framework::ssNone});
+    return;
+  }
+  if (window.focusNext) window.focusNext(control);
+}
+
 void InstitutionalClaimForm::ControlLookup(std::string_view control) {
   const ControlSpec* c = controls().find(control);
   if (!c || !view_.visible(control) || !view_.enabled(control)) return;

@@ -51,6 +51,10 @@ struct FormWindow {
   std::function<void(const std::string& text)> setClipboardText;
   // The payment history window over the claim (its outputs filled on close).
   std::function<void(payments::TClaimPaymentHistoryInfo& info)> showPaymentHistory;
+  // Whether a changed control is now full (the per-user auto-tab setting
+  // applied), and the focus on from it to the next control in tab order.
+  std::function<bool(std::string_view control)> shouldAutoTab;
+  std::function<void(std::string_view control)> focusNext;
 };
 
 struct FormPlacement {
@@ -128,6 +132,11 @@ class InstitutionalClaimForm {
   void ControlExit(std::string_view control);
   // A control's text changed; the user's changes put the claim into edit mode.
   void ControlChange(std::string_view control);
+  // A control the user typed full moves on: a Tab to the control itself
+  // where its row group pages, else the focus to the next control. The
+  // window calls it after the change handling of the user's edits, never
+  // for the program's fills or an edit's own reformatting.
+  void AutoTabAfterChange(std::string_view control);
   // The lookup of a control with a lookup kind (its pop-up menu).
   void ControlLookup(std::string_view control);
   // An entry ("code description") chosen from a field's pop-up list: the

@@ -244,19 +244,20 @@ TEST_F(RowWriters, ChangedControlStartsTheEditAndMovesTheFocus) {
   const ChangeCase cases[] = {
       {"NonCovChgs3", false, true},       {"LineSvdCasUnits2", true, true}, {"LineSvdCasUnits2", false, false},
       {"ClmNoteNarrative", false, true},  {"LinePwkACN3", false, true},     {"Revcd1", false, false},
+      {"FrameUB92CobPayer2.ExtMspCasUnits3", true, true}, {"FrameUB92CobPayer2.ExtMspCasUnits3", false, false},
   };
   for (const ChangeCase& k : cases) {
     doc->SetClaimCobActive(k.cob);
     EXPECT_EQ(doc->ControlChanged(k.control, false), k.tabToItself) << k.control;
   }
-  EXPECT_EQ(masterEdits, 6);
+  EXPECT_EQ(masterEdits, 8);
   doc->ControlChanged("Revcd1", true);  // a read-only control starts no edit
-  EXPECT_EQ(masterEdits, 6);
+  EXPECT_EQ(masterEdits, 8);
   {
     framework::LoadScope loading(doc->guards.load);
     doc->ControlChanged("Revcd1", false);  // the program's own fill
   }
-  EXPECT_EQ(masterEdits, 6);
+  EXPECT_EQ(masterEdits, 8);
 }
 
 }  // namespace

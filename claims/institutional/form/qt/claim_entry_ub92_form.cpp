@@ -143,6 +143,15 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   };
   logic_->window.close = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
   logic_->window.processPendingMessages = [] { QApplication::processEvents(); };
+  logic_->window.shouldAutoTab = [this](std::string_view control) {
+    QWidget* w = view_->widget(control);
+    return w && core::gui::ShouldAutoTab(w);
+  };
+  // On along the window's Tab chain from the control, which has the focus.
+  logic_->window.focusNext = [this](std::string_view control) {
+    QWidget* w = view_->widget(control);
+    if (w && w->hasFocus()) focusNextPrevChild(true);
+  };
   logic_->window.showAudit = [this](const std::string& user, double added, double changed) {
     core::gui::ShowAuditInformation(user, added, changed, this);
   };
@@ -219,9 +228,11 @@ void TfrmClaimEntryUB92::bindControls() {
       continue;
     }
     if (!framework::IsDataClass(c.cls) || c.cls == ControlClass::Anchor) continue;
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
       QObject::connect(edit, &QLineEdit::textChanged, this, [this, name] { logic_->ControlChange(name); });
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+      // Qt tells the user's edits after every change: the change handling has run.
+      QObject::connect(edit, &QLineEdit::textEdited, this, [this, name] { logic_->AutoTabAfterChange(name); });
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
       QObject::connect(memo, &QPlainTextEdit::textChanged, this, [this, name] { logic_->ControlChange(name); });
     if (name == "LOB") {
       // The LOB's own pop-up list of the institutional lines of business.

@@ -16,6 +16,7 @@
 #include "claims/institutional/error_display/register_error_display.h"
 #include "common/text_util.h"
 #include "core/session_rights.h"
+#include "dbaccess/controls/cb_typed_edits.h"
 
 namespace claims::institutional::form::qt {
 namespace {
@@ -150,6 +151,65 @@ TEST_F(FormKeysWindow, PagingTheLinesShowsTheNewCurrentLinesDetails) {
     seen.push_back(FocusedName());
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"1 F02", "8 F09", "Revcd8"}));
+}
+
+// A field typed full moves on by itself: a complete date to the next field,
+// the last shown line's full non-covered charges on as a Tab there goes
+// (the lines page on to the next line).
+TEST_F(FormKeysWindow, AFieldTypedFullMovesOnByItself) {
+  addLines(9);
+  std::vector<std::string> seen;
+  show([&](TfrmClaimEntryUB92& shown) {
+    FocusOn(shown, "tabPatient", "StmtFrom");
+    QTest::keyClicks(QApplication::focusWidget(), "1201202");
+    seen.push_back(FocusedName());  // not yet complete
+    QTest::keyClicks(QApplication::focusWidget(), "6");
+    QApplication::processEvents();
+    seen.push_back(FocusedName());
+    seen.push_back(ShownText(shown, "StmtFrom"));
+    FocusOn(shown, "tabLines", "NonCovChgs8");
+    auto* charges = dynamic_cast<dbaccess::TCBNumEdit*>(shown.view().widget("NonCovChgs8"));
+    ASSERT_NE(charges, nullptr);
+    ASSERT_GT(charges->Length(), charges->Decimals() + 1);
+    charges->selectAll();
+    QTest::keyClicks(charges, (std::string(static_cast<std::size_t>(charges->Length() - charges->Decimals() - 1), '1') +
+                               "." + std::string(static_cast<std::size_t>(charges->Decimals()), '0'))
+                                  .c_str());
+    QApplication::processEvents();
+    seen.push_back(FocusedName());
+    seen.push_back(std::to_string(shown.logic().document().copy.currentLine) + " " + ShownText(shown, "FL49"));
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"StmtFrom", "StmtThru", "12/01/2026", "Revcd8", "8 F09"}));
+}
+
+// The program's own fills move nothing: the claim shown again with the focus
+// in a date field keeps it there though its date is complete; and with the
+// advance off a complete date stays where it was typed.
+TEST_F(FormKeysWindow, NoAdvanceWhileTheClaimLoadsOrWithTheSettingOff) {
+  {
+    const DATA4 d = d4open(other, (data + "BCCLAIM").c_str());
+    ASSERT_EQ(d4top(d), 0);
+    f4assign(d4field(d, "C_SERVFROM"), "20261201");
+    d4close(d);
+  }
+  std::vector<std::string> seen;
+  show([&](TfrmClaimEntryUB92& shown) {
+    FocusOn(shown, "tabPatient", "StmtFrom");
+    qobject_cast<QLineEdit*>(QApplication::focusWidget())->selectAll();
+    Press(Qt::Key_Delete);
+    shown.logic().ActivateMasterPanel();  // the claim's fields shown again
+    QApplication::processEvents();
+    seen.push_back(FocusedName());
+    seen.push_back(ShownText(shown, "StmtFrom"));
+    const bool autoTab = core::core().settings.AutoTabInForms;
+    core::core().settings.AutoTabInForms = false;
+    FocusOn(shown, "tabPatient", "StmtThru");
+    QTest::keyClicks(QApplication::focusWidget(), "12052026");
+    QApplication::processEvents();
+    seen.push_back(FocusedName());
+    core::core().settings.AutoTabInForms = autoTab;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"StmtFrom", "12/01/2026", "StmtThru"}));
 }
 
 // Up and Down with Shift are the form's too: a list under them keeps its line.
@@ -348,6 +408,10 @@ TEST_F(FormKeysWindow, JumpsReturnsAndSkipsFollowTheFormsTabOrder) {
       {"empty other diagnoses", "tabDiagnosis", "ODiag5", {{"", Qt::Key_Tab, none, "tabDiagnosis", "ECode1"}}},
       {"empty external causes", "tabDiagnosis", "ECode1", {{"", Qt::Key_Tab, none, "tabDiagnosis", "PProc"}}},
   };
+  // The jumps are the Tab key's: the codes are typed with the advance of a
+  // full field off (it moves on in plain tab order, without the jumps).
+  const bool autoTab = core::core().settings.AutoTabInForms;
+  core::core().settings.AutoTabInForms = false;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     std::vector<std::string> seen, expected;
@@ -362,6 +426,7 @@ TEST_F(FormKeysWindow, JumpsReturnsAndSkipsFollowTheFormsTabOrder) {
     });
     EXPECT_EQ(seen, expected);
   }
+  core::core().settings.AutoTabInForms = autoTab;
 }
 
 // At the LOB's line limit (eight lines here) Tab out of the last line says so,
@@ -665,6 +730,23 @@ TEST_F(FormKeysWindow, TheErrorWalkLeavesAReferenceIdRowOnlyFromItsEnds) {
   }
   EXPECT_EQ(focus, expectedFocus);
   EXPECT_EQ(message, expectedMessage);
+}
+
+// Condition codes typed full one after another: the last one of the first
+// page carries on to the additional codes, which are walked in turn, and
+// leaving the last of them returns to the occurrence codes.
+TEST_F(FormKeysWindow, ConditionCodesTypedFullWalkTheAdditionalCodesAndBack) {
+  std::vector<std::string> seen;
+  show([&](TfrmClaimEntryUB92& shown) {
+    FocusOn(shown, "tabPatient", "CondCode10");
+    for (int i = 0; i < 7; ++i) {
+      QTest::keyClicks(QApplication::focusWidget(), "01");
+      QApplication::processEvents();
+      seen.push_back(FocusedName());
+    }
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"CondCode11", "CondCode12", "CondCode13", "CondCode14", "CondCode15",
+                                            "CondCode16", "OccCode1"}));
 }
 
 }  // namespace

@@ -146,16 +146,16 @@ void NewClaimWindow::KeyAStatementDateThatCannotBe(const std::function<std::vect
     Settle();
     EXPECT_EQ(messages(), std::vector<std::string>{"'13/45/2026' is not a valid date"});
     EXPECT_EQ(Focused(), "StmtFrom");
-    KeyOver(from, "12012026");
-    QTest::keyClick(from, Qt::Key_Tab);
+    KeyOver(from, "12012026");  // complete: the date moves on by itself
     Settle();
     EXPECT_EQ(Focused(), "StmtThru");
     KeyOver(form.view().widget("StmtThru"), "12052026");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     Settle();
     ASSERT_EQ(Focused(), "AdmitDate");
     QTest::keyClicks(QApplication::focusWidget(), "11302026");
-    for (int i = 0; i < 3; ++i) {
+    Settle();
+    ASSERT_EQ(Focused(), "AdmitHour");
+    for (int i = 0; i < 2; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       Settle();
     }
@@ -204,7 +204,10 @@ TEST_F(NewClaimWindow, EscapeKeepsWhatWasTyped) {
       QWidget* edit = form.view().widget(control);
       ASSERT_NE(edit, nullptr);
       ASSERT_TRUE(form.view().setFocus(control));
-      const std::string typed = std::string_view(control) == "Revcd1" ? "0250" : "SMITH";
+      // Short of the field's width: a field typed full would move on by itself.
+      const std::string typed = std::string_view(control) == "Revcd1"   ? "025"
+                                : std::string_view(control) == "HCPCS1" ? "SMIT"
+                                                                        : "SMITH";
       QTest::keyClicks(edit, QString::fromStdString(typed));
       ASSERT_EQ(form.view().value(control), typed);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -260,11 +260,17 @@ TEST_F(ClaimFormTypedFields, EveryTypedFieldOfTheClaimRoundTripsThroughTheForm) 
       {"BCCOB", &moa2, child("CO", "MS"), childField},
       {"BCCOB", &lineCas, child("CO", "CL"), childField},
   };
+  // What is stored is the question here: each value is typed and stays in
+  // view until the form accepts it, so a full field's advance (the focus on
+  // to the next field, perhaps on another page) is off; it has tests of its own.
+  const bool autoTab = core::core().settings.AutoTabInForms;
+  core::core().settings.AutoTabInForms = false;
   for (const Table& t : tables) {
     SCOPED_TRACE(t.alias);
     ClaimTable form(t.alias, t.binds, t.fieldOf, editor);
     reference::testing::CheckTypedFields(form, static_cast<std::int32_t>(*t.recNo), ui);
   }
+  core::core().settings.AutoTabInForms = autoTab;
 }
 
 // Texts pasted as a spreadsheet gives them (a line break after the cell, a

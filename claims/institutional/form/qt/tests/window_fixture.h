@@ -62,9 +62,14 @@ class ClaimFormWindow : public document::testing_support::DocumentTest {
       if (t->IsOpen()) t->Flush();
     return snapshot();
   }
+  // Types into the focused field and leaves it with Tab, as a clerk does
+  // when the field, typed full, did not move on by itself.
   void type(const char* text) {
-    QTest::keyClicks(QApplication::focusWidget(), text);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* field = QApplication::focusWidget();
+    QTest::keyClicks(field, text);
+    QApplication::processEvents();
+    if (QApplication::focusWidget() != field) return;
+    QTest::keyClick(field, Qt::Key_Tab);
     QApplication::processEvents();
   }
   std::string focused() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : ""; }

@@ -43,10 +43,13 @@ class KeyedClaimWindow : public ClaimWindowTest {
     QTest::keyClick(QApplication::focusWidget(), key, mods);
     QApplication::processEvents();
   }
-  // Types into the focused field and leaves it with Tab.
+  // Types into the focused field and leaves it with Tab, as a clerk does
+  // when the field, typed full, did not move on by itself.
   void type(const char* text) {
-    QTest::keyClicks(QApplication::focusWidget(), text);
-    press(Qt::Key_Tab);
+    QWidget* field = QApplication::focusWidget();
+    QTest::keyClicks(field, text);
+    QApplication::processEvents();
+    if (QApplication::focusWidget() == field) press(Qt::Key_Tab);
   }
   // Tabs on until the control has the focus.
   void tabTo(const std::string& control) {
