@@ -382,19 +382,7 @@ std::optional<std::string> StageFileKeepingDate(const std::string& source, const
   const int out = made.fd();
   bool ok = out >= 0;
   if (ok) {
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-      const ssize_t got = ::read(in, buffer.data(), buffer.size());
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        ok = got == 0;
-        break;
-      }
-      if (!platform::writeAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
-        ok = false;
-        break;
-      }
-    }
+    ok = platform::CopyOpenFileInto(in, made);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ok = ok && ::fchmod(out, st.st_mode & 07777) == 0 && ::futimens(out, times) == 0;
   }

@@ -90,16 +90,7 @@ bool CopyFileKeepingTime(const std::string& source, const std::string& target) {
   if (in < 0) return false;
   platform::SafeTemporary temporary;
   bool ok = temporary.Create(target);
-  std::vector<char> chunk(std::size_t{1} << 16);
-  while (ok) {
-    const ssize_t n = ::read(in, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    ok = temporary.Write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
-  }
+  ok = ok && platform::CopyOpenFileInto(in, temporary);
   ::close(in);
   if (ok) {
     const struct timespec times[2] = {s.st_atim, s.st_mtim};

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -100,25 +101,29 @@ bool CopyRegularFile(const std::string& from, const std::string& to, std::string
     ::close(in);
     return fail(copy.reason());
   }
-  char chunk[1 << 16];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(in, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = fail("Cannot read \"" + from + "\": " + std::strerror(errno) + ".");
-      break;
-    }
-    if (n == 0) break;
-    if (!copy.Write(std::string_view(chunk, static_cast<std::size_t>(n)))) {
-      ok = fail(copy.reason().empty() ? "Cannot write \"" + to + "\"." : copy.reason());
-      break;
-    }
-  }
+  std::string why;
+  const bool ok = CopyOpenFileInto(in, copy, &why);
   ::close(in);
-  if (!ok) return false;  // the temporary goes with `copy`
+  if (!ok) return fail("Cannot copy \"" + from + "\" to \"" + to + "\": " + why);  // the temporary goes with `copy`
   if (!copy.Commit()) return fail(copy.reason());
   return true;
+}
+
+bool CopyOpenFileInto(int in, SafeTemporary& out, std::string* reason) {
+  std::vector<char> chunk(std::size_t{1} << 16);
+  for (;;) {
+    const ssize_t n = ::read(in, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (reason) *reason = std::string("Cannot read the file copied: ") + std::strerror(errno) + ".";
+      return false;
+    }
+    if (n == 0) return true;
+    if (!out.Write(std::string_view(chunk.data(), static_cast<std::size_t>(n)))) {
+      if (reason) *reason = out.reason().empty() ? "Cannot write the copy." : out.reason();
+      return false;
+    }
+  }
 }
 
 }  // namespace platform

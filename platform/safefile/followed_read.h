@@ -40,6 +40,10 @@ ReadResult ReadHeadFollowingLinks(const std::string& path, std::size_t count);
 // was.
 bool CopyRegularFile(const std::string& from, const std::string& to, std::string* reason = nullptr);
 
+// Reads the open file `in` to its end into `out`; false with *reason (when
+// given) on a read or write failure. Neither is closed nor committed.
+bool CopyOpenFileInto(int in, SafeTemporary& out, std::string* reason = nullptr);
+
 // The cap of the reads of text files the program keeps (control files,
 // lists, small records): far more than any of them holds.
 inline constexpr std::size_t kTextFileReadCap = std::size_t{64} << 20;
